@@ -1,0 +1,7 @@
+#include "tavro/version.hpp"
+
+namespace tavro {
+
+std::string_view version() { return TAVRO_VERSION; }
+
+}  // namespace tavro
