@@ -1,0 +1,23 @@
+// Entry point of the editor document: starts the engine module and publishes the formula engine.
+import { createFormulaEngine } from './engine/formula-engine';
+import { findEngineFactory, loadEngine } from './engine/load-engine';
+import { detectHost } from './platform/host';
+import { publishService } from './services/publish';
+import { showEngineFailed, showEngineReady } from './ui/engine-status';
+import { applyHostMarks } from './ui/host-marks';
+
+async function start(): Promise<void> {
+  applyHostMarks(document, detectHost(window) !== null);
+  const status = document.getElementById('engine-status');
+  try {
+    const factory = findEngineFactory(globalThis);
+    const module = await loadEngine(factory, new URL('../engine/', document.baseURI));
+    const engine = publishService('TavroFormulaEngine', createFormulaEngine(module));
+    if (status) showEngineReady(status, engine.engineVersion());
+  } catch (error) {
+    console.error('Engine start failed:', error);
+    if (status) showEngineFailed(status);
+  }
+}
+
+void start();

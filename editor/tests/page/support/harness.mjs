@@ -1,0 +1,107 @@
+// @ts-check
+// Starts the static server and a headless Chromium for page tests.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const editorDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+
+export const CHROMIUM = process.env['TAVRO_CHROMIUM'] ?? '/usr/bin/chromium';
+
+export function siteDir() {
+  const fromEnv = process.env['TAVRO_SITE_DIR'];
+  return path.resolve(fromEnv && fromEnv.length > 0 ? fromEnv : path.join(editorDir, '..', 'build', 'site'));
+}
+
+/** Fails early with the command that is missing rather than with a blank page. */
+export function requireBuiltSite(/** @type {string} */ site) {
+  const needed = [
+    ['editor/index-study.html', 'npm run build'],
+    ['editor/app.js', 'npm run build'],
+    ['engine/tavro-engine.js', 'scripts/build-wasm.sh'],
+    ['engine/tavro-engine.wasm', 'scripts/build-wasm.sh'],
+  ];
+  for (const [file, command] of needed) {
+    if (!existsSync(path.join(site, file ?? ''))) throw new Error(`${path.join(site, file ?? '')} is missing; run ${command}`);
+  }
+}
+
+/**
+ * Runs tools/serve.mjs on an ephemeral port.
+ * @param {string} root
+ * @returns {Promise<{ url: string, origin: string, stop: () => Promise<void> }>}
+ */
+export async function startServer(root) {
+  const child = spawn(process.execPath, [path.join(editorDir, 'tools', 'serve.mjs'), '--port', '0', '--root', root], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (/** @type {Buffer} */ chunk) => {
+      out += chunk.toString('utf8');
+      const end = out.indexOf('\n');
+      if (end >= 0) resolve(out.slice(0, end));
+    });
+    child.on('exit', (code) => reject(new Error(`serve.mjs exited with ${code}`)));
+  });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  return {
+    url,
+    origin: new URL(url).origin,
+    stop: async () => {
+      child.kill();
+      await exited;
+    },
+  };
+}
+
+/** @returns {Promise<{ context: import('playwright-core').BrowserContext, close: () => Promise<void> }>} */
+export async function launchBrowser() {
+  const profile = mkdtempSync(path.join(os.tmpdir(), 'tavro-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+    ],
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Opens a page that records console errors, uncaught errors and policy violations from the start.
+ * @param {import('playwright-core').BrowserContext} context
+ */
+export async function openRecordedPage(context) {
+  const page = await context.newPage();
+  /** @type {string[]} */
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.addInitScript(() => {
+    /** @type {{ directive: string, blocked: string, sample: string }[]} */
+    const violations = [];
+    Object.defineProperty(window, '__cspViolations', { value: violations });
+    document.addEventListener('securitypolicyviolation', (event) => {
+      violations.push({ directive: event.effectiveDirective, blocked: event.blockedURI, sample: event.sample });
+    });
+  });
+  const violations = () => page.evaluate(() => /** @type {any} */ (window).__cspViolations.slice());
+  return { page, errors, violations };
+}

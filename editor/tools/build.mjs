@@ -1,0 +1,31 @@
+// @ts-check
+// Bundles the editor into <site>/editor: app.js, the page and its style sheets.
+import { build } from 'esbuild';
+import { cp, mkdir, readdir, rm } from 'node:fs/promises';
+import path from 'node:path';
+import { editorDir, siteDir } from './paths.mjs';
+
+const outDir = path.join(siteDir(), 'editor');
+
+// The folder is ours alone; clearing it keeps deleted files from lingering in the served tree.
+await rm(outDir, { recursive: true, force: true });
+await mkdir(outDir, { recursive: true });
+
+const result = await build({
+  entryPoints: [path.join(editorDir, 'src', 'main.ts')],
+  outfile: path.join(outDir, 'app.js'),
+  bundle: true,
+  format: 'iife',
+  platform: 'browser',
+  target: ['es2022'],
+  charset: 'utf8',
+  legalComments: 'none',
+  logLevel: 'warning',
+});
+if (result.warnings.length > 0) process.exitCode = 1;
+
+await cp(path.join(editorDir, 'index-study.html'), path.join(outDir, 'index-study.html'));
+for (const name of await readdir(path.join(editorDir, 'styles'))) {
+  if (name.endsWith('.css')) await cp(path.join(editorDir, 'styles', name), path.join(outDir, name));
+}
+console.log(`editor: ${outDir}`);
