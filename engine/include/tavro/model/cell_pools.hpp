@@ -1,0 +1,49 @@
+// Shared, append-only storage behind compact cells: texts and formula texts are stored once,
+// styles are interned, and cell records that do not fit the compact form live here whole.
+// Append-only so that every snapshot of a workbook can keep pointing into the same pools.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "tavro/model/json_value.hpp"
+
+namespace tavro::model {
+
+class StringPool {
+ public:
+  std::uint32_t intern(std::string_view text);
+  [[nodiscard]] const std::string& text(std::uint32_t id) const { return texts_[id]; }
+  [[nodiscard]] std::size_t size() const { return texts_.size(); }
+  [[nodiscard]] std::size_t bytes() const { return bytes_; }
+
+ private:
+  std::deque<std::string> texts_;
+  std::unordered_map<std::string_view, std::uint32_t> ids_;
+  std::size_t bytes_ = 0;
+};
+
+class StylePool {
+ public:
+  StylePool();
+  // 0 stands for "no style".
+  std::uint32_t intern(const JsonObject& style);
+  [[nodiscard]] const JsonObject& style(std::uint32_t id) const { return styles_[id]; }
+  [[nodiscard]] std::size_t size() const { return styles_.size(); }
+
+ private:
+  std::deque<JsonObject> styles_;
+  std::unordered_map<std::string, std::uint32_t> ids_;
+};
+
+struct CellPools {
+  StringPool texts;
+  StringPool formulas;
+  StylePool styles;
+  std::deque<JsonValue> rich;
+};
+
+}  // namespace tavro::model

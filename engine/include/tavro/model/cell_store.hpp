@@ -1,0 +1,114 @@
+// The cells of one sheet: compact 24-byte cells in 32 x 32 blocks that are shared between
+// snapshots and copied only when written (copy-on-write at block and index level).
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tavro/model/range.hpp"
+
+namespace tavro::model {
+
+enum class ValueKind : std::uint8_t { None, Number, Text, False, True, Null, Rich };
+
+// Order of the keys v, f and s in the record, two bits per key (1 = v, 2 = f, 3 = s).
+using KeyLayout = std::uint8_t;
+
+struct Cell {
+  std::uint64_t payload = 0;  // double bits, text id or rich-record id
+  std::uint32_t formula = 0;  // formula pool id + 1; 0 = none
+  std::uint32_t style = 0;    // style pool id; 0 = none
+  std::uint32_t seq = 0;      // insertion order, as the cell map's order
+  ValueKind kind = ValueKind::None;
+  KeyLayout layout = 0;
+
+  [[nodiscard]] double number() const { return std::bit_cast<double>(payload); }
+  [[nodiscard]] std::uint32_t ref() const { return static_cast<std::uint32_t>(payload); }
+  friend bool operator==(const Cell& a, const Cell& b) {
+    return a.payload == b.payload && a.formula == b.formula && a.style == b.style &&
+           a.kind == b.kind && a.layout == b.layout;
+  }
+};
+
+class CellStore {
+ public:
+  static constexpr int kBlockShift = 5;
+  static constexpr int kBlockSide = 1 << kBlockShift;
+  static constexpr int kBlockSlots = kBlockSide * kBlockSide;
+
+  struct Block {
+    std::array<std::uint64_t, kBlockSlots / 64> bits{};
+    std::vector<Cell> cells;  // in slot order
+  };
+  struct Entry {
+    std::uint32_t key;
+    std::shared_ptr<Block> block;
+  };
+  using Index = std::vector<Entry>;
+
+  [[nodiscard]] const Cell* find(int row, int col) const;
+  // Stores a cell; an existing cell keeps its place in the insertion order.
+  void put(int row, int col, Cell cell);
+  bool erase(int row, int col);
+  [[nodiscard]] std::size_t size() const { return count_; }
+  [[nodiscard]] std::size_t blockCount() const { return index_ ? index_->size() : 0; }
+
+  // Visits cells block by block: f(row, col, const Cell&).
+  template <class F>
+  void forEach(F&& f) const {
+    if (!index_) return;
+    for (const Entry& e : *index_) visitBlock(e, f);
+  }
+  template <class F>
+  void forEachInRange(const Range& r, F&& f) const {
+    if (!index_) return;
+    for (const Entry& e : *index_) {
+      const int br = static_cast<int>(e.key >> 9) << kBlockShift;
+      const int bc = static_cast<int>(e.key & 511u) << kBlockShift;
+      if (br > r.maxRow || br + kBlockSide <= r.minRow || bc > r.maxCol ||
+          bc + kBlockSide <= r.minCol)
+        continue;
+      visitBlock(e, [&](int row, int col, const Cell& c) {
+        if (r.contains(row, col)) f(row, col, c);
+      });
+    }
+  }
+
+  struct Position {
+    std::uint32_t seq;
+    int row;
+    int col;
+  };
+  // Every cell's position in insertion order (the order the document lists them).
+  [[nodiscard]] std::vector<Position> insertionOrder() const;
+
+  // Same cells (positions and contents, ignoring insertion order) without serialising;
+  // shared blocks compare by pointer.
+  [[nodiscard]] bool sameCells(const CellStore& other) const;
+
+ private:
+  template <class F>
+  static void visitBlock(const Entry& e, F&& f) {
+    const int br = static_cast<int>(e.key >> 9) << kBlockShift;
+    const int bc = static_cast<int>(e.key & 511u) << kBlockShift;
+    std::size_t rank = 0;
+    for (std::size_t w = 0; w < e.block->bits.size(); ++w) {
+      std::uint64_t bits = e.block->bits[w];
+      while (bits) {
+        const int slot = static_cast<int>(w * 64) + std::countr_zero(bits);
+        bits &= bits - 1;
+        f(br + (slot >> kBlockShift), bc + (slot & (kBlockSide - 1)), e.block->cells[rank++]);
+      }
+    }
+  }
+  Index& mutableIndex();
+
+  std::shared_ptr<Index> index_;
+  std::size_t count_ = 0;
+  std::uint32_t nextSeq_ = 0;
+};
+
+}  // namespace tavro::model

@@ -1,0 +1,150 @@
+// The only translation unit that includes the JSON library: it is costly to compile.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tavro/model/json_text.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace tavro::model {
+
+namespace {
+
+enum class Role { Plain, RootObject, SheetsArray, SheetObject, CellsArray };
+
+struct Frame {
+  JsonValue value;
+  std::string key;
+  Role role = Role::Plain;
+  std::size_t sheetIndex = 0;
+  std::size_t children = 0;
+  bool sawSpecialKey = false;
+};
+
+class TreeBuilder {
+ public:
+  using json = nlohmann::json;
+
+  explicit TreeBuilder(const CellStreamSink* sink) : sink_(sink) {}
+
+  bool null() { return finish(JsonValue(nullptr)); }
+  bool boolean(bool b) { return finish(JsonValue(b)); }
+  bool number_integer(json::number_integer_t n) { return finish(JsonValue(static_cast<double>(n))); }
+  bool number_unsigned(json::number_unsigned_t n) {
+    return finish(JsonValue(static_cast<double>(n)));
+  }
+  bool number_float(json::number_float_t d, const std::string& /*text*/) {
+    return finish(JsonValue(static_cast<double>(d)));
+  }
+  bool string(std::string& s) { return finish(JsonValue(std::move(s))); }
+  bool binary(json::binary_t& /*b*/) { return false; }
+
+  bool start_object(std::size_t /*n*/) { return open(JsonValue(JsonObject{}), true); }
+  bool start_array(std::size_t /*n*/) { return open(JsonValue(JsonArray{}), false); }
+
+  bool key(std::string& k) {
+    Frame& f = stack_.back();
+    if (sink_ && f.role == Role::RootObject && k == "sheets") {
+      if (f.sawSpecialKey && sink_->reset) sink_->reset(-1);
+      f.sawSpecialKey = true;
+    } else if (sink_ && f.role == Role::SheetObject && k == "cells") {
+      if (f.sawSpecialKey && sink_->reset) sink_->reset(static_cast<long>(f.sheetIndex));
+      f.sawSpecialKey = true;
+    }
+    f.key = std::move(k);
+    return true;
+  }
+
+  bool end_object() {
+    Frame f = std::move(stack_.back());
+    stack_.pop_back();
+    f.value.asObject().finishParsed();
+    return finish(std::move(f.value));
+  }
+  bool end_array() {
+    Frame f = std::move(stack_.back());
+    stack_.pop_back();
+    return finish(std::move(f.value));
+  }
+
+  bool parse_error(std::size_t /*pos*/, const std::string& /*token*/,
+                   const nlohmann::detail::exception& /*ex*/) {
+    failed_ = true;
+    return false;
+  }
+
+  std::optional<JsonValue> take() {
+    if (failed_ || !done_) return std::nullopt;
+    return std::move(result_);
+  }
+
+ private:
+  bool open(JsonValue container, bool isObject) {
+    if (stack_.size() >= kMaxJsonDepth) return false;
+    Frame f;
+    f.value = std::move(container);
+    if (sink_) {
+      if (stack_.empty()) {
+        if (isObject) f.role = Role::RootObject;
+      } else {
+        const Frame& parent = stack_.back();
+        if (parent.role == Role::RootObject && !isObject && parent.key == "sheets") {
+          f.role = Role::SheetsArray;
+        } else if (parent.role == Role::SheetsArray && isObject) {
+          f.role = Role::SheetObject;
+          f.sheetIndex = parent.children;
+        } else if (parent.role == Role::SheetObject && !isObject && parent.key == "cells") {
+          f.role = Role::CellsArray;
+          f.sheetIndex = parent.sheetIndex;
+        }
+      }
+    }
+    stack_.push_back(std::move(f));
+    return true;
+  }
+
+  bool finish(JsonValue v) {
+    if (stack_.empty()) {
+      result_ = std::move(v);
+      done_ = true;
+      return true;
+    }
+    Frame& parent = stack_.back();
+    ++parent.children;
+    if (parent.role == Role::CellsArray) {
+      if (sink_->triple) sink_->triple(parent.sheetIndex, std::move(v));
+      return true;
+    }
+    if (parent.value.isArray()) {
+      parent.value.asArray().push_back(std::move(v));
+    } else {
+      parent.value.asObject().appendUnchecked(std::move(parent.key), std::move(v));
+      parent.key.clear();
+    }
+    return true;
+  }
+
+  const CellStreamSink* sink_;
+  std::vector<Frame> stack_;
+  JsonValue result_;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+std::optional<JsonValue> parseWith(std::string_view text, const CellStreamSink* sink) {
+  TreeBuilder builder(sink);
+  const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+  if (!ok) return std::nullopt;
+  return builder.take();
+}
+
+}  // namespace
+
+std::optional<JsonValue> parseJson(std::string_view text) { return parseWith(text, nullptr); }
+
+std::optional<JsonValue> parseWorkbookJson(std::string_view text, const CellStreamSink& sink) {
+  return parseWith(text, &sink);
+}
+
+}  // namespace tavro::model
