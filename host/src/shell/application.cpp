@@ -1,0 +1,87 @@
+#include "application.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "command_bridge.hpp"
+#include "main_thread.hpp"
+#include "main_window.hpp"
+#include "resource_scheme.hpp"
+#include "tavro/host/close_guard.hpp"
+#include "tavro/host/command_router.hpp"
+#include "tavro/host/embedded_resource.hpp"
+#include "tavro/host/resource_store.hpp"
+#include "tavro/host/worker_pool.hpp"
+
+namespace tavro::host::shell {
+
+namespace {
+
+constexpr std::size_t kWorkerThreads = 4;
+
+int startFailure(const std::string& error) {
+  std::fprintf(stderr, "Tavro Calculate could not start: %s\n", error.c_str());
+  return 1;
+}
+
+// TAVRO_TEST_INJECT names a script the end-to-end test runs in the page.
+std::optional<std::string> readTestScript(std::string& failure) {
+  const char* path = std::getenv("TAVRO_TEST_INJECT");
+  if (path == nullptr || *path == '\0') return std::nullopt;
+  gchar* text = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(path, &text, &size, nullptr)) {
+    failure = std::string("cannot read the test script ") + path;
+    return std::nullopt;
+  }
+  std::string script(text, size);
+  g_free(text);
+  return script;
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+  g_set_prgname("tavro-calculate");
+  g_set_application_name("Tavro Calculate");
+  GError* error = nullptr;
+  if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
+    const std::string message = error != nullptr ? error->message : "cannot open the display";
+    if (error != nullptr) g_error_free(error);
+    return startFailure(message);
+  }
+
+  std::string failure;
+  std::optional<std::string> testScript = readTestScript(failure);
+  if (!failure.empty()) return startFailure(failure);
+
+  CloseGuard guard;
+  const ResourceStore store(embeddedResources());
+  WorkerPool pool(kWorkerThreads);
+  CommandRouter router(pool, mainThreadPoster());
+
+  WebKitWebContext* context = webkit_web_context_new();
+  registerResourceScheme(context, store);
+  WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
+  connectCommandChannel(contentManager, router);
+
+  {
+    MainWindow window(context, contentManager, guard, std::move(testScript));
+    registerCloseCommands(router, guard, window);
+    window.open();
+    gtk_main();
+  }
+
+  // Queued commands finish before the state they use goes away.
+  pool.shutdown();
+  g_object_unref(contentManager);
+  g_object_unref(context);
+  return 0;
+}
+
+}  // namespace tavro::host::shell
