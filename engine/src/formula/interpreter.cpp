@@ -1,0 +1,595 @@
+#include "formula/interpreter.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "formula/parser.hpp"
+#include "tavro/address.hpp"
+#include "tavro/coerce.hpp"
+#include "tavro/formula.hpp"
+#include "tavro/text_case.hpp"
+
+namespace tavro {
+
+namespace {
+
+thread_local std::shared_ptr<const void> tCompileOwner;
+
+struct FrameGuard {
+  explicit FrameGuard(int& f) : f_(f) { ++f_; }
+  ~FrameGuard() { --f_; }
+  int& f_;
+};
+
+const Node& peelGroups(const Node& node) {
+  const Node* n = &node;
+  while (n->kind == NodeKind::Group) n = n->kids[0].get();
+  return *n;
+}
+
+Value numberResult(double d) {
+  if (!std::isfinite(d)) return makeError(ErrorCode::Num);
+  return d;
+}
+
+Value arithmetic(Op op, const Value& a, const Value& b) {
+  if (isError(a)) return a;
+  if (isError(b)) return b;
+  NumberOrError x = toNumberOrError(a);
+  if (!x.ok()) return *x.error;
+  NumberOrError y = toNumberOrError(b);
+  if (!y.ok()) return *y.error;
+  switch (op) {
+    case Op::Add: return numberResult(x.number + y.number);
+    case Op::Sub: return numberResult(x.number - y.number);
+    case Op::Mul: return numberResult(x.number * y.number);
+    case Op::Div:
+      if (y.number == 0) return makeError(ErrorCode::Div0);
+      return numberResult(x.number / y.number);
+    default: return numberResult(std::pow(x.number, y.number));
+  }
+}
+
+Value comparison(Op op, const Value& a, const Value& b) {
+  if (isError(a)) return a;
+  if (isError(b)) return b;
+  int c = compareValues(a, b);
+  switch (op) {
+    case Op::Eq: return c == 0;
+    case Op::Ne: return c != 0;
+    case Op::Lt: return c < 0;
+    case Op::Gt: return c > 0;
+    case Op::Le: return c <= 0;
+    default: return c >= 0;
+  }
+}
+
+Value concatenate(const Value& a, const Value& b) {
+  std::string out;
+  appendText(out, a);
+  appendText(out, b);
+  return out;
+}
+
+Value applyScalarBinary(Op op, const Value& a, const Value& b) {
+  switch (op) {
+    case Op::Concat: return concatenate(a, b);
+    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge:
+      return comparison(op, a, b);
+    default: return arithmetic(op, a, b);
+  }
+}
+
+Value negateOrKeep(Op op, const Value& v) {
+  NumberOrError n = toNumberOrError(v);
+  if (!n.ok()) return *n.error;
+  return op == Op::Neg ? Value(-n.number) : Value(n.number);
+}
+
+Value percentOf(const Value& v) {
+  NumberOrError n = toNumberOrError(v);
+  if (!n.ok()) return *n.error;
+  return numberResult(n.number / 100);
+}
+
+RangeRef refOfNode(const Node& n) { return n.ref; }
+
+}  // namespace
+
+void setCompileOwner(std::shared_ptr<const void> owner) { tCompileOwner = std::move(owner); }
+
+Value Interpreter::eval(const Node& node, Scope& scope) {
+  FrameGuard g(frames_);
+  if (frames_ > kMaxEvalFrames) return makeError(ErrorCode::Num);
+  return evalNode(node, scope);
+}
+
+Value Interpreter::evalKeepRef(const Node& node, Scope& scope) {
+  const Node& n = peelGroups(node);
+  if (n.kind == NodeKind::Ref) return refOfNode(n);
+  return eval(n, scope);
+}
+
+Value Interpreter::evalNode(const Node& node, Scope& scope) {
+  switch (node.kind) {
+    case NodeKind::Literal: return node.value;
+    case NodeKind::Failed: return makeError(ErrorCode::Value);
+    case NodeKind::Omitted: return Omitted{};
+    case NodeKind::Ref:
+      if (node.keepRef) return refOfNode(node);
+      return scope.getCellValue(node.ref.start.row, node.ref.start.col, node.ref.sheetName());
+    case NodeKind::Range:
+      if (node.sheetMismatch) return makeError(ErrorCode::Ref);
+      return refOfNode(node);
+    case NodeKind::Structured: return scope.resolveStructuredReference(node.tableName, node.spec);
+    case NodeKind::Name: {
+      auto v = scope.resolveName(node.text);
+      if (!v) return makeError(ErrorCode::Name);
+      return std::move(*v);
+    }
+    case NodeKind::Group:
+      if (node.keepRef) return evalKeepRef(node, scope);
+      return eval(*node.kids[0], scope);
+    case NodeKind::Unary: return applyUnary(node.op, eval(*node.kids[0], scope), scope);
+    case NodeKind::Percent: return applyPercent(eval(*node.kids[0], scope), scope);
+    case NodeKind::Binary: return evalBinaryChain(node, scope);
+    case NodeKind::Call: return evalCall(node, scope);
+    case NodeKind::Special: return evalSpecial(node, scope);
+  }
+  return makeError(ErrorCode::Value);
+}
+
+// Left-associative chains are walked iteratively: a long sum of terms does not nest frames.
+Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
+  if (node.op == Op::Pow) {
+    Value a = eval(*node.kids[0], scope);
+    Value b = eval(*node.kids[1], scope);
+    return applyBinary(node.op, a, b, scope);
+  }
+  std::vector<const Node*> spine;
+  const Node* n = &node;
+  while (n->kind == NodeKind::Binary && n->op != Op::Pow) {
+    spine.push_back(n);
+    n = n->kids[0].get();
+  }
+  Value acc = eval(*n, scope);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    Value right = eval(*(*it)->kids[1], scope);
+    acc = applyBinary((*it)->op, acc, right, scope);
+  }
+  return acc;
+}
+
+Value Interpreter::applyBinary(Op op, const Value& a, const Value& b, Scope& scope) {
+  return elementwise(a, b, scope, [op](const Value& x, const Value& y) { return applyScalarBinary(op, x, y); });
+}
+
+Value Interpreter::applyUnary(Op op, const Value& a, Scope& scope) {
+  return mapElements(a, scope, [op](const Value& x) { return negateOrKeep(op, x); });
+}
+
+Value Interpreter::applyPercent(const Value& a, Scope& scope) {
+  return mapElements(a, scope, [](const Value& x) { return percentOf(x); });
+}
+
+Value Interpreter::evalCall(const Node& node, Scope& scope) {
+  std::vector<Value> args;
+  args.reserve(node.kids.size());
+  for (const auto& kid : node.kids) {
+    if (kid->kind == NodeKind::Omitted) args.emplace_back(Omitted{});
+    else if (kid->keepRef) args.push_back(evalKeepRef(*kid, scope));
+    else args.push_back(eval(*kid, scope));
+  }
+  if (auto named = scope.resolveName(node.text)) {
+    if (auto* l = std::get_if<LambdaPtr>(&*named)) return invokeLambda(**l, args, scope);
+  }
+  if (!node.fn || !node.fn->fn) return makeError(ErrorCode::Name);
+  if (!(node.fn->flags & kReceivesOmitted))
+    for (Value& v : args)
+      if (isOmitted(v)) v = Blank{};
+  CallContext call(node.text, args, scope, this);
+  Value result = node.fn->fn(call);
+  if (auto* d = std::get_if<double>(&result); d && !std::isfinite(*d)) return makeError(ErrorCode::Num);
+  return result;
+}
+
+Value Interpreter::invokeLambda(const Lambda& lambda, std::span<const Value> args, Scope& caller) {
+  if (args.size() > lambda.params.size()) return makeError(ErrorCode::Value);
+  int depth = caller.depth();
+  if (lambda.scope && lambda.scope->depth() > depth) depth = lambda.scope->depth();
+  if (depth >= kMaxLambdaDepth) return makeError(ErrorCode::Num);
+  const Node* body = lambda.compiled.get();
+  std::shared_ptr<const void> owner = lambda.keepAlive;
+  if (!body) {
+    auto compiled = compileCached(lambda.body);
+    if (!compiled->root) return makeError(ErrorCode::Value);
+    body = compiled->root.get();
+    owner = compiled;
+  }
+  EvalContext* base = lambda.scope && lambda.scope->base() ? lambda.scope->base() : caller.base();
+  auto scope = std::make_shared<Scope>(base, lambda.scope, depth + 1);
+  for (size_t i = 0; i < lambda.params.size(); ++i)
+    scope->bind(lambda.params[i], i < args.size() ? args[i] : Value(Omitted{}));
+  std::shared_ptr<const void> saved = std::exchange(tCompileOwner, std::move(owner));
+  Value result = eval(*body, *scope);
+  tCompileOwner = std::move(saved);
+  return result;
+}
+
+Value Interpreter::evalSpecial(const Node& node, Scope& scope) {
+  switch (node.form) {
+    case SpecialForm::If: return evalIf(node, scope);
+    case SpecialForm::Let: return evalLet(node, scope);
+    case SpecialForm::Lambda: return evalLambda(node, scope);
+    case SpecialForm::Row: return evalRowColumn(node, scope, true);
+    case SpecialForm::Column: return evalRowColumn(node, scope, false);
+    case SpecialForm::Offset: return evalOffset(node, scope);
+    case SpecialForm::Indirect: return evalIndirect(node, scope);
+    case SpecialForm::ErrorType: return evalErrorType(node, scope);
+    default: return evalInspect(node, scope);
+  }
+}
+
+Value Interpreter::evalIf(const Node& node, Scope& scope) {
+  size_t n = node.kids.size();
+  if (n < 2 || n > 3) return makeError(ErrorCode::Value);
+  const Node& condNode = *node.kids[0];
+  Value cond = condNode.kind == NodeKind::Omitted ? makeError(ErrorCode::Value) : eval(condNode, scope);
+  Value t = truthy(scalarView(cond, scope));
+  if (isError(t)) return t;
+  bool held = std::get<bool>(t);
+  size_t branch = held ? 1 : 2;
+  if (branch >= n || node.kids[branch]->kind == NodeKind::Omitted) return held;
+  return eval(*node.kids[branch], scope);
+}
+
+Value Interpreter::evalLet(const Node& node, Scope& scope) {
+  size_t n = node.kids.size();
+  if (n < 3 || n % 2 == 0 || node.namesInvalid) return makeError(ErrorCode::Value);
+  // One scope per binding, so that a LAMBDA made in a value sees only the earlier bindings.
+  std::shared_ptr<Scope> current;
+  auto evalIn = [&](const Node& k) -> Value {
+    if (k.kind == NodeKind::Omitted) return makeError(ErrorCode::Value);
+    return eval(k, current ? *current : scope);
+  };
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    Value v = evalIn(*node.kids[i + 1]);
+    std::shared_ptr<const Scope> parent = current;
+    if (!parent) parent = scope.weak_from_this().lock();
+    auto next = std::make_shared<Scope>(scope.base(), std::move(parent), scope.depth());
+    next->bind(node.names[i / 2], std::move(v));
+    current = std::move(next);
+  }
+  return evalIn(*node.kids[n - 1]);
+}
+
+Value Interpreter::evalLambda(const Node& node, Scope& scope) {
+  if (node.kids.empty() || node.namesInvalid) return makeError(ErrorCode::Value);
+  auto lambda = std::make_shared<Lambda>();
+  lambda->params = node.names;
+  lambda->body = node.argTexts.back();
+  lambda->keepAlive = tCompileOwner;
+  // A body that failed to parse is a Failed node: calling the LAMBDA gives "#VALUE!".
+  lambda->compiled = std::shared_ptr<const Node>(tCompileOwner, node.kids.back().get());
+  lambda->scope = scope.weak_from_this().lock();
+  return LambdaPtr(std::move(lambda));
+}
+
+Value Interpreter::evalRowColumn(const Node& node, Scope& scope, bool row) {
+  size_t n = node.kids.size();
+  if (n > 1) return makeError(ErrorCode::Value);
+  if (n == 0 || node.kids[0]->kind == NodeKind::Omitted) {
+    auto cell = scope.currentCell();
+    if (!cell) return 1.0;
+    return double((row ? cell->row : cell->col) + 1);
+  }
+  Value v = evalKeepRef(*node.kids[0], scope);
+  auto* ref = std::get_if<RangeRef>(&v);
+  if (!ref) return makeError(ErrorCode::Value);
+  int32_t lo = row ? ref->minRow() : ref->minCol();
+  int32_t hi = row ? ref->maxRow() : ref->maxCol();
+  if (lo == hi) return double(lo + 1);
+  std::vector<Value> values;
+  for (int32_t i = lo; i <= hi; ++i) values.emplace_back(double(i + 1));
+  int32_t count = hi - lo + 1;
+  return row ? makeArray(count, 1, std::move(values)) : makeArray(1, count, std::move(values));
+}
+
+Value Interpreter::evalOffset(const Node& node, Scope& scope) {
+  size_t n = node.kids.size();
+  if (n < 3 || n > 5) return makeError(ErrorCode::Value);
+  scope.markVolatile();
+  Value refValue = node.kids[0]->kind == NodeKind::Omitted ? makeError(ErrorCode::Value)
+                                                           : evalKeepRef(*node.kids[0], scope);
+  auto* ref = std::get_if<RangeRef>(&refValue);
+  if (!ref) return makeError(ErrorCode::Ref);
+  double parts[4] = {0, 0, double(ref->rows()), double(ref->cols())};
+  for (size_t i = 1; i < n; ++i) {
+    const Node& k = *node.kids[i];
+    bool defaultable = i >= 3;
+    if (defaultable && k.kind == NodeKind::Omitted) continue;
+    Value v = k.kind == NodeKind::Omitted ? makeError(ErrorCode::Value) : eval(k, scope);
+    Value s = scalarView(v, scope);
+    if (defaultable && isBlank(s)) continue;
+    NumberOrError num = toNumberOrError(s);
+    if (!num.ok()) return *num.error;
+    if (!std::isfinite(num.number)) return makeError(ErrorCode::Value);
+    parts[i - 1] = std::trunc(num.number);
+  }
+  if (parts[2] < 1 || parts[3] < 1) return makeError(ErrorCode::Ref);
+  double top = ref->minRow() + parts[0];
+  double left = ref->minCol() + parts[1];
+  double bottom = top + parts[2] - 1;
+  double right = left + parts[3] - 1;
+  if (top < 0 || left < 0 || bottom >= kMaxRows || right >= kMaxCols) return makeError(ErrorCode::Ref);
+  RangeRef out;
+  out.start = {int32_t(top), int32_t(left)};
+  out.end = {int32_t(bottom), int32_t(right)};
+  out.sheet = ref->sheet;
+  return out;
+}
+
+Value Interpreter::evalIndirect(const Node& node, Scope& scope) {
+  size_t n = node.kids.size();
+  if (n < 1 || n > 2) return makeError(ErrorCode::Value);
+  scope.markVolatile();
+  const Node& first = *node.kids[0];
+  Value textValue = first.kind == NodeKind::Omitted ? makeError(ErrorCode::Value) : eval(first, scope);
+  Value scalar = scalarView(textValue, scope);
+  if (isError(scalar)) return scalar;
+  bool a1 = true;
+  if (n == 2 && node.kids[1]->kind != NodeKind::Omitted) {
+    Value style = truthy(scalarView(eval(*node.kids[1], scope), scope));
+    if (isError(style)) return style;
+    a1 = std::get<bool>(style);
+  }
+  std::string text = toText(scalar);
+  if (!text.empty() && text[0] == '[') return makeError(ErrorCode::Ref);
+  if (a1) {
+    auto compiled = compileCached(text);
+    if (!compiled->root) return makeError(ErrorCode::Ref);
+    std::shared_ptr<const void> saved = tCompileOwner;
+    tCompileOwner = compiled;
+    Value v = evalKeepRef(*compiled->root, scope);
+    tCompileOwner = saved;
+    if (isRange(v)) return v;
+    return makeError(ErrorCode::Ref);
+  }
+  auto cell = scope.currentCell();
+  auto ref = readR1C1(text, cell ? cell->row : 0, cell ? cell->col : 0);
+  if (!ref) return makeError(ErrorCode::Ref);
+  return *ref;
+}
+
+Value Interpreter::evalInspect(const Node& node, Scope& scope) {
+  if (node.kids.size() != 1 || node.kids[0]->kind == NodeKind::Omitted) return makeError(ErrorCode::Value);
+  SpecialForm form = node.form;
+  Value v = evalKeepRef(*node.kids[0], scope);
+  auto* ref = std::get_if<RangeRef>(&v);
+  if (!ref) {
+    if (form == SpecialForm::IsBlank || form == SpecialForm::IsRef) return false;
+    return makeError(ErrorCode::Value);
+  }
+  if (ref->isSpan()) {
+    if (form == SpecialForm::IsRef) return false;
+    return makeError(ErrorCode::Ref);
+  }
+  int32_t row = ref->minRow(), col = ref->minCol();
+  RawCell raw = scope.getCellRaw(row, col, ref->sheetName());
+  if (raw.kind == RawCell::Kind::UnknownSheet) {
+    if (form == SpecialForm::IsRef) return false;
+    return makeError(ErrorCode::Ref);
+  }
+  if (form == SpecialForm::IsRef) return true;
+  auto formulaText = [&]() -> std::string {
+    if (raw.kind == RawCell::Kind::Record && !raw.formula.empty()) return raw.formula;
+    auto f = scope.getCellFormula(row, col, ref->sheetName());
+    return f ? *f : std::string();
+  };
+  if (form == SpecialForm::IsFormula) {
+    std::string f = formulaText();
+    return !f.empty() && f[0] == '=';
+  }
+  if (form == SpecialForm::FormulaText) {
+    std::string f = formulaText();
+    if (!f.empty() && f[0] == '=' && utf16Length(f) <= 8192) return f;
+    return makeError(ErrorCode::NA);
+  }
+  // ISBLANK
+  switch (raw.kind) {
+    case RawCell::Kind::NoRecord: return true;
+    case RawCell::Kind::Record: {
+      if (!raw.formula.empty()) return false;
+      if (isBlank(raw.value)) return true;
+      auto* s = std::get_if<std::string>(&raw.value);
+      return s && s->empty();
+    }
+    default: {
+      Value cellValue = scope.getCellValue(row, col, ref->sheetName());
+      if (isBlank(cellValue)) return true;
+      auto* s = std::get_if<std::string>(&cellValue);
+      return s && s->empty();
+    }
+  }
+}
+
+Value Interpreter::evalErrorType(const Node& node, Scope& scope) {
+  if (node.kids.size() != 1 || node.kids[0]->kind == NodeKind::Omitted) return makeError(ErrorCode::Value);
+  const Node& arg = *node.kids[0];
+  if (arg.kind == NodeKind::Literal && isText(arg.value)) return makeError(ErrorCode::NA);
+  Value v = evalKeepRef(arg, scope);
+  if (auto* ref = std::get_if<RangeRef>(&v); ref && !ref->isSpan()) {
+    RawCell raw = scope.getCellRaw(ref->minRow(), ref->minCol(), ref->sheetName());
+    if (raw.kind == RawCell::Kind::Record && raw.formula.empty()) {
+      if (auto* s = std::get_if<std::string>(&raw.value); s && looksLikeError(*s))
+        return makeError(ErrorCode::NA);
+    }
+  }
+  Value s = scalarView(v, scope);
+  std::string_view text;
+  if (auto* e = std::get_if<Error>(&s)) text = errorCodeText(e->code);
+  else if (auto* t = std::get_if<std::string>(&s)) text = *t;
+  static constexpr std::pair<std::string_view, double> kTypes[] = {
+      {"#NULL!", 1}, {"#DIV/0!", 2}, {"#VALUE!", 3}, {"#REF!", 4},
+      {"#NAME?", 5}, {"#NUM!", 6},   {"#N/A", 7},    {"#GETTING_DATA", 8}};
+  for (const auto& [name, code] : kTypes)
+    if (text == name) return code;
+  return makeError(ErrorCode::NA);
+}
+
+// ---- R1C1 ----
+
+std::optional<RangeRef> readR1C1(std::string_view input, int32_t baseRow, int32_t baseCol) {
+  std::string_view s = trimText(input);
+  RangeRef out;
+  // Sheet qualifier.
+  size_t bang = std::string_view::npos;
+  if (!s.empty() && s[0] == '\'') {
+    std::string name;
+    size_t j = 1;
+    bool closed = false;
+    while (j < s.size()) {
+      if (s[j] == '\'') {
+        if (j + 1 < s.size() && s[j + 1] == '\'') {
+          name += '\'';
+          j += 2;
+          continue;
+        }
+        closed = true;
+        break;
+      }
+      name += s[j++];
+    }
+    if (!closed || j + 1 >= s.size() || s[j + 1] != '!') return std::nullopt;
+    out.sheet = std::make_shared<const std::string>(name);
+    s.remove_prefix(j + 2);
+  } else if ((bang = s.find('!')) != std::string_view::npos) {
+    std::string_view name = s.substr(0, bang);
+    if (name.empty()) return std::nullopt;
+    for (char c : name)
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'))
+        return std::nullopt;
+    out.sheet = std::make_shared<const std::string>(name);
+    s.remove_prefix(bang + 1);
+  }
+  auto readPart = [&](std::string_view part, CellPoint& p) -> bool {
+    size_t i = 0;
+    auto readAxis = [&](char letter, int32_t base, int64_t limit, int32_t& result) -> bool {
+      if (i >= part.size() || (part[i] != letter && part[i] != letter + 32)) return false;
+      ++i;
+      int64_t value = base;
+      if (i < part.size() && part[i] == '[') {
+        size_t close = part.find(']', i);
+        if (close == std::string_view::npos) return false;
+        std::string_view num = part.substr(i + 1, close - i - 1);
+        size_t k = 0;
+        bool neg = false;
+        if (k < num.size() && (num[k] == '-' || num[k] == '+')) neg = num[k++] == '-';
+        if (k >= num.size() || num.size() - k > 8) return false;
+        int64_t off = 0;
+        for (; k < num.size(); ++k) {
+          if (num[k] < '0' || num[k] > '9') return false;
+          off = off * 10 + (num[k] - '0');
+        }
+        value = base + (neg ? -off : off);
+        i = close + 1;
+      } else if (i < part.size() && part[i] >= '0' && part[i] <= '9') {
+        int64_t v = 0;
+        size_t start = i;
+        while (i < part.size() && part[i] >= '0' && part[i] <= '9' && i - start < 9) v = v * 10 + (part[i++] - '0');
+        value = v - 1;
+      }
+      if (value < 0 || value >= limit) return false;
+      result = int32_t(value);
+      return true;
+    };
+    if (!readAxis('R', baseRow, kMaxRows, p.row)) return false;
+    if (!readAxis('C', baseCol, kMaxCols, p.col)) return false;
+    return i == part.size();
+  };
+  size_t colon = s.find(':');
+  if (colon == std::string_view::npos) {
+    if (!readPart(s, out.start)) return std::nullopt;
+    out.end = out.start;
+    return out;
+  }
+  if (s.find(':', colon + 1) != std::string_view::npos) return std::nullopt;
+  if (!readPart(s.substr(0, colon), out.start) || !readPart(s.substr(colon + 1), out.end)) return std::nullopt;
+  return out;
+}
+
+// ---- What built-ins use to call LAMBDA values ----
+
+Value CallContext::callLambda(const Value& v, std::span<const Value> args) {
+  auto* l = std::get_if<LambdaPtr>(&v);
+  if (!l || !*l) return makeError(ErrorCode::Value);
+  Interpreter local;
+  Interpreter& interp = interp_ ? *interp_ : local;
+  if (auto* scope = dynamic_cast<Scope*>(&ctx_)) return interp.invokeLambda(**l, args, *scope);
+  Scope root(&ctx_, nullptr, 0);
+  return interp.invokeLambda(**l, args, root);
+}
+
+// ---- Entry points ----
+
+namespace {
+
+Value finalValue(Value v, EvalContext& ctx, bool keepLambda) {
+  if (auto* r = std::get_if<RangeRef>(&v)) return ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
+  if (auto* l = std::get_if<LambdaPtr>(&v)) {
+    if (!keepLambda) return makeError(ErrorCode::Calc);
+    // Detach from this evaluation's context: a later call reads through its caller's context.
+    auto copy = std::make_shared<Lambda>(**l);
+    int depth = copy->scope ? copy->scope->depth() : 0;
+    copy->scope = std::make_shared<Scope>(nullptr, copy->scope, depth);
+    return LambdaPtr(std::move(copy));
+  }
+  return v;
+}
+
+Value evaluate(std::string_view formula, EvalContext& ctx, bool keepLambda) {
+  if (formula.empty() || formula[0] != '=') return std::string(formula);
+  auto compiled = compileCached(formula.substr(1));
+  if (!compiled->root) return makeError(ErrorCode::Value);
+  std::shared_ptr<const void> saved = tCompileOwner;
+  tCompileOwner = compiled;
+  Scope root(&ctx, nullptr, 0);
+  Interpreter interp;
+  Value v = interp.eval(*compiled->root, root);
+  tCompileOwner = saved;
+  return finalValue(std::move(v), ctx, keepLambda);
+}
+
+}  // namespace
+
+Value evaluateFormula(std::string_view formula, EvalContext& ctx) { return evaluate(formula, ctx, false); }
+Value evaluateFormulaValue(std::string_view formula, EvalContext& ctx) { return evaluate(formula, ctx, true); }
+
+Value bindLambdaContext(const Value& v, std::shared_ptr<EvalContext> ctx) {
+  auto* l = std::get_if<LambdaPtr>(&v);
+  if (!l || !*l) return v;
+  auto copy = std::make_shared<Lambda>(**l);
+  std::shared_ptr<const Scope> parent = copy->scope;
+  int depth = parent ? parent->depth() : 0;
+  // Skip a detached wrapper (no base, no bindings).
+  if (parent && !parent->base() && parent->bindings().empty()) parent = parent->parent();
+  auto scope = std::make_shared<Scope>(ctx.get(), parent, depth);
+  scope->own(std::move(ctx));
+  copy->scope = std::move(scope);
+  return LambdaPtr(std::move(copy));
+}
+
+bool referencesDefinedName(std::string_view formula, std::string_view name) {
+  if (formula.empty() || formula[0] != '=') return false;
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  Tokenizer tz(formula.substr(1));
+  for (;;) {
+    Token t = tz.next();
+    if (t.kind == Tok::Eof) return false;
+    if (t.kind == Tok::Ident && t.text == upper) return true;
+  }
+}
+
+}  // namespace tavro

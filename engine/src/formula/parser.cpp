@@ -1,0 +1,458 @@
+#include "formula/parser.hpp"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "tavro/address.hpp"
+#include "tavro/coerce.hpp"
+#include "tavro/formula.hpp"
+#include "tavro/text_case.hpp"
+
+namespace tavro {
+
+namespace {
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return out;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && isBlankChar(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlankChar(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+SpecialForm formOf(std::string_view name) {
+  if (name == "IF") return SpecialForm::If;
+  if (name == "LET") return SpecialForm::Let;
+  if (name == "LAMBDA") return SpecialForm::Lambda;
+  if (name == "ROW") return SpecialForm::Row;
+  if (name == "COLUMN") return SpecialForm::Column;
+  if (name == "OFFSET") return SpecialForm::Offset;
+  if (name == "INDIRECT") return SpecialForm::Indirect;
+  if (name == "ISBLANK") return SpecialForm::IsBlank;
+  if (name == "ISFORMULA") return SpecialForm::IsFormula;
+  if (name == "FORMULATEXT") return SpecialForm::FormulaText;
+  if (name == "ISREF") return SpecialForm::IsRef;
+  return SpecialForm::ErrorType;
+}
+
+std::unique_ptr<Node> makeNode(NodeKind kind) {
+  auto n = std::make_unique<Node>();
+  n->kind = kind;
+  return n;
+}
+
+bool sameSheet(const std::string& a, const std::string& b) { return toLowerText(a) == toLowerText(b); }
+
+class Parser {
+ public:
+  Parser(std::string_view src, ParseMode mode, int depth) : tz_(src), src_(src), mode_(mode), depth_(depth) {}
+
+  ParseOutcome run() {
+    ParseOutcome out;
+    advance();
+    auto node = parseComparison();
+    if (node && cur_.kind != Tok::Eof) node = fail("Unexpected token " + cur_.text);
+    if (!node) {
+      out.error = error_.empty() ? "Unexpected token " : error_;
+      return out;
+    }
+    out.node = std::move(node);
+    return out;
+  }
+
+ private:
+  struct DepthGuard {
+    explicit DepthGuard(Parser& p) : p_(p) { ++p_.depth_; }
+    ~DepthGuard() { --p_.depth_; }
+    Parser& p_;
+  };
+
+  void advance() { cur_ = tz_.next(); }
+  std::unique_ptr<Node> fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    return nullptr;
+  }
+  bool tooDeep() const { return depth_ > kMaxFormulaNesting; }
+  bool isOp(std::string_view op) const { return cur_.kind == Tok::Op && cur_.text == op; }
+
+  std::unique_ptr<Node> binary(Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
+    auto n = makeNode(NodeKind::Binary);
+    n->op = op;
+    n->kids.push_back(std::move(l));
+    n->kids.push_back(std::move(r));
+    return n;
+  }
+
+  std::unique_ptr<Node> parseComparison() {
+    DepthGuard g(*this);
+    if (tooDeep()) return fail("Formula is nested too deeply");
+    auto left = parseConcat();
+    while (left && cur_.kind == Tok::Op) {
+      Op op;
+      const std::string& t = cur_.text;
+      if (t == "=") op = Op::Eq;
+      else if (t == "<>") op = Op::Ne;
+      else if (t == "<") op = Op::Lt;
+      else if (t == ">") op = Op::Gt;
+      else if (t == "<=") op = Op::Le;
+      else if (t == ">=") op = Op::Ge;
+      else break;
+      advance();
+      auto right = parseConcat();
+      if (!right) return nullptr;
+      left = binary(op, std::move(left), std::move(right));
+    }
+    return left;
+  }
+
+  std::unique_ptr<Node> parseConcat() {
+    auto left = parseAdditive();
+    while (left && isOp("&")) {
+      advance();
+      auto right = parseAdditive();
+      if (!right) return nullptr;
+      left = binary(Op::Concat, std::move(left), std::move(right));
+    }
+    return left;
+  }
+
+  std::unique_ptr<Node> parseAdditive() {
+    auto left = parseMultiplicative();
+    while (left && (isOp("+") || isOp("-"))) {
+      Op op = cur_.text == "+" ? Op::Add : Op::Sub;
+      advance();
+      auto right = parseMultiplicative();
+      if (!right) return nullptr;
+      left = binary(op, std::move(left), std::move(right));
+    }
+    return left;
+  }
+
+  std::unique_ptr<Node> parseMultiplicative() {
+    auto left = parsePower();
+    while (left && (isOp("*") || isOp("/"))) {
+      Op op = cur_.text == "*" ? Op::Mul : Op::Div;
+      advance();
+      auto right = parsePower();
+      if (!right) return nullptr;
+      left = binary(op, std::move(left), std::move(right));
+    }
+    return left;
+  }
+
+  std::unique_ptr<Node> parsePower() {
+    DepthGuard g(*this);
+    if (tooDeep()) return fail("Formula is nested too deeply");
+    auto base = parseUnary();
+    if (!base || !isOp("^")) return base;
+    advance();
+    auto exponent = parsePower();
+    if (!exponent) return nullptr;
+    return binary(Op::Pow, std::move(base), std::move(exponent));
+  }
+
+  std::unique_ptr<Node> parseUnary() {
+    if (isOp("+") || isOp("-")) {
+      DepthGuard g(*this);
+      if (tooDeep()) return fail("Formula is nested too deeply");
+      Op op = cur_.text == "+" ? Op::Plus : Op::Neg;
+      advance();
+      auto arg = parseUnary();
+      if (!arg) return nullptr;
+      auto n = makeNode(NodeKind::Unary);
+      n->op = op;
+      n->kids.push_back(std::move(arg));
+      return n;
+    }
+    auto node = parsePrimary();
+    int percents = 0;
+    while (node && isOp("%")) {
+      if (depth_ + ++percents > kMaxFormulaNesting) return fail("Formula is nested too deeply");
+      advance();
+      auto n = makeNode(NodeKind::Percent);
+      n->kids.push_back(std::move(node));
+      node = std::move(n);
+    }
+    return node;
+  }
+
+  std::unique_ptr<Node> parsePrimary() {
+    switch (cur_.kind) {
+      case Tok::Number: {
+        auto n = makeNode(NodeKind::Literal);
+        n->text = cur_.text;
+        if (std::isfinite(cur_.number)) n->value = cur_.number;
+        else n->value = makeError(ErrorCode::Num);
+        advance();
+        return n;
+      }
+      case Tok::String: {
+        auto n = makeNode(NodeKind::Literal);
+        n->value = cur_.text;
+        advance();
+        return n;
+      }
+      case Tok::Ref: return parseReference();
+      case Tok::Structured: {
+        auto n = makeNode(NodeKind::Structured);
+        n->text = cur_.text;
+        n->tableName = cur_.tableName;
+        n->spec = cur_.spec;
+        advance();
+        return n;
+      }
+      case Tok::Ident: {
+        std::string name = cur_.text;
+        advance();
+        if (cur_.kind == Tok::LParen) return parseCall(std::move(name));
+        if (name == "TRUE" || name == "FALSE") {
+          auto n = makeNode(NodeKind::Literal);
+          n->value = name == "TRUE";
+          return n;
+        }
+        auto n = makeNode(NodeKind::Name);
+        n->text = std::move(name);
+        return n;
+      }
+      case Tok::LParen: {
+        advance();
+        auto inner = parseComparison();
+        if (!inner) return nullptr;
+        if (cur_.kind != Tok::RParen) return fail("Expected )");
+        advance();
+        auto n = makeNode(NodeKind::Group);
+        n->kids.push_back(std::move(inner));
+        return n;
+      }
+      case Tok::Invalid: return fail("Invalid token " + cur_.text);
+      default: return fail("Unexpected token " + cur_.text);
+    }
+  }
+
+  std::unique_ptr<Node> parseReference() {
+    Token first = std::move(cur_);
+    advance();
+    if (cur_.kind != Tok::Colon) {
+      bool span = first.sheet && first.sheet->find(':') != std::string::npos;
+      auto n = makeNode(span ? NodeKind::Range : NodeKind::Ref);
+      n->ref.start = n->ref.end = first.cell;
+      n->ref.sheet = first.sheet;
+      n->text = first.text;
+      return n;
+    }
+    advance();
+    if (cur_.kind != Tok::Ref) return fail("Expected ref");
+    Token second = std::move(cur_);
+    advance();
+    auto n = makeNode(NodeKind::Range);
+    n->ref.start = first.cell;
+    n->ref.end = second.cell;
+    n->ref.sheet = first.sheet ? first.sheet : second.sheet;
+    if (mode_ == ParseMode::Compile && first.sheet && second.sheet && !sameSheet(*first.sheet, *second.sheet))
+      n->sheetMismatch = true;
+    n->text = first.text + ":" + second.text;
+    return n;
+  }
+
+  std::unique_ptr<Node> parseCall(std::string name) {
+    DepthGuard g(*this);
+    if (tooDeep()) return fail("Formula is nested too deeply");
+    const FunctionRegistry& reg = FunctionRegistry::instance();
+    if (mode_ == ParseMode::Compile && (isSpecialForm(name) || isReferencePreserving(name))) {
+      std::vector<std::string_view> texts;
+      size_t after = 0;
+      if (!cutRawArguments(src_, cur_.end, texts, after)) return fail("Unclosed function call");
+      tz_.seek(after);
+      advance();
+      if (isSpecialForm(name)) return buildSpecial(name, texts);
+      auto n = makeNode(NodeKind::Call);
+      n->text = std::move(name);
+      n->fn = reg.find(n->text);
+      for (std::string_view t : texts) {
+        if (t.empty()) {
+          n->kids.push_back(makeNode(NodeKind::Omitted));
+          continue;
+        }
+        ParseOutcome sub = parseFormulaText(t, ParseMode::Compile, depth_);
+        if (!sub.node) return fail(sub.error);
+        sub.node->keepRef = true;
+        n->kids.push_back(std::move(sub.node));
+      }
+      return n;
+    }
+    auto n = makeNode(NodeKind::Call);
+    n->text = std::move(name);
+    n->fn = reg.find(n->text);
+    advance();  // "("
+    if (cur_.kind == Tok::RParen) {
+      advance();
+      return n;
+    }
+    for (;;) {
+      if (cur_.kind == Tok::Comma || cur_.kind == Tok::RParen) {
+        n->kids.push_back(makeNode(NodeKind::Omitted));
+      } else {
+        auto arg = parseComparison();
+        if (!arg) return nullptr;
+        n->kids.push_back(std::move(arg));
+      }
+      if (cur_.kind == Tok::Comma) {
+        advance();
+        continue;
+      }
+      if (cur_.kind == Tok::RParen) {
+        advance();
+        return n;
+      }
+      if (cur_.kind == Tok::Eof) return fail("Expected )");
+      return fail("Unexpected token " + cur_.text);
+    }
+  }
+
+  std::unique_ptr<Node> compileArgument(std::string_view text) {
+    if (text.empty()) return makeNode(NodeKind::Omitted);
+    ParseOutcome sub = parseFormulaText(text, ParseMode::Compile, depth_);
+    if (sub.node) return std::move(sub.node);
+    auto failed = makeNode(NodeKind::Failed);
+    failed->value = makeError(ErrorCode::Value);
+    failed->text = sub.error;
+    return failed;
+  }
+
+  std::unique_ptr<Node> buildSpecial(const std::string& name, const std::vector<std::string_view>& texts) {
+    auto n = makeNode(NodeKind::Special);
+    n->text = name;
+    n->form = formOf(name);
+    for (std::string_view t : texts) n->argTexts.emplace_back(t);
+    size_t count = texts.size();
+    if (n->form == SpecialForm::Let) {
+      for (size_t i = 0; i < count; ++i) {
+        bool isName = i + 1 < count && i % 2 == 0;
+        if (isName) {
+          std::string upper = upperAscii(texts[i]);
+          if (!isValidLocalName(upper)) n->namesInvalid = true;
+          n->names.push_back(std::move(upper));
+          n->kids.push_back(makeNode(NodeKind::Omitted));
+        } else {
+          n->kids.push_back(compileArgument(texts[i]));
+        }
+      }
+      return n;
+    }
+    if (n->form == SpecialForm::Lambda) {
+      if (count == 0) return n;
+      if (count - 1 > 253) n->namesInvalid = true;
+      for (size_t i = 0; i + 1 < count; ++i) {
+        std::string upper = upperAscii(texts[i]);
+        if (!isValidLocalName(upper)) n->namesInvalid = true;
+        for (const auto& prior : n->names)
+          if (prior == upper) n->namesInvalid = true;
+        n->names.push_back(std::move(upper));
+        n->kids.push_back(makeNode(NodeKind::Omitted));
+      }
+      if (texts.back().empty()) n->namesInvalid = true;
+      n->kids.push_back(compileArgument(texts.back()));
+      return n;
+    }
+    for (std::string_view t : texts) n->kids.push_back(compileArgument(t));
+    return n;
+  }
+
+  Tokenizer tz_;
+  std::string_view src_;
+  ParseMode mode_;
+  int depth_;
+  Token cur_;
+  std::string error_;
+};
+
+}  // namespace
+
+bool isValidLocalName(std::string_view name) {
+  if (name.empty()) return false;
+  char c0 = name[0];
+  if (!((c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z') || c0 == '_')) return false;
+  for (char c : name.substr(1))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'))
+      return false;
+  return !parseCellRef(name).has_value();
+}
+
+bool cutRawArguments(std::string_view src, size_t start, std::vector<std::string_view>& args,
+                     size_t& after) {
+  int depth = 0;
+  int brackets = 0;
+  size_t argStart = start;
+  size_t i = start;
+  auto push = [&](size_t end) { args.push_back(trimBlanks(src.substr(argStart, end - argStart))); };
+  while (i < src.size()) {
+    char c = src[i];
+    if (brackets > 0) {
+      if (c == '[') ++brackets;
+      else if (c == ']') --brackets;
+      ++i;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      size_t j = i + 1;
+      while (j < src.size()) {
+        if (src[j] == c) {
+          if (j + 1 < src.size() && src[j + 1] == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      i = j < src.size() ? j + 1 : j;
+      continue;
+    }
+    if (c == '[') ++brackets;
+    else if (c == ']') {
+      // never below zero
+    } else if (c == '(') ++depth;
+    else if (c == ')') {
+      if (depth == 0) {
+        push(i);
+        after = i + 1;
+        if (args.size() == 1 && args[0].empty()) args.clear();
+        return true;
+      }
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      push(i);
+      argStart = i + 1;
+    }
+    ++i;
+  }
+  return false;
+}
+
+ParseOutcome parseFormulaText(std::string_view text, ParseMode mode, int depth) {
+  Parser p(text, mode, depth);
+  return p.run();
+}
+
+std::shared_ptr<const CompiledFormula> compileCached(std::string_view text) {
+  // Compiled trees are kept per text; the cache is dropped whole when it grows too large.
+  static thread_local std::unordered_map<std::string, std::shared_ptr<const CompiledFormula>> cache;
+  constexpr size_t kMaxCached = 50000;
+  auto it = cache.find(std::string(text));
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= kMaxCached) cache.clear();
+  auto compiled = std::make_shared<CompiledFormula>();
+  ParseOutcome out = parseFormulaText(text, ParseMode::Compile);
+  compiled->root = std::move(out.node);
+  compiled->error = std::move(out.error);
+  std::shared_ptr<const CompiledFormula> result = compiled;
+  cache.emplace(std::string(text), result);
+  return result;
+}
+
+}  // namespace tavro

@@ -1,0 +1,247 @@
+#include "formula/tokenizer.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "tavro/address.hpp"
+#include "tavro/text_case.hpp"
+
+namespace tavro {
+
+namespace {
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNameStart(char c) { return isLetter(c) || c == '_'; }
+bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '.'; }
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return out;
+}
+
+}  // namespace
+
+bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+size_t Tokenizer::nameEnd(size_t at) const {
+  if (at >= src_.size() || !isNameStart(src_[at])) return at;
+  size_t i = at + 1;
+  while (i < src_.size() && isNameChar(src_[i])) ++i;
+  return i;
+}
+
+// An A1 reference with optional "$" marks at `at`, not followed by a name character.
+bool Tokenizer::matchRefAt(size_t at, size_t& endOut, CellPoint& cell) const {
+  size_t i = at;
+  if (i < src_.size() && src_[i] == '$') ++i;
+  size_t ls = i;
+  while (i < src_.size() && isLetter(src_[i]) && i - ls < 4) ++i;
+  if (i - ls < 1 || i - ls > 3) return false;
+  if (i < src_.size() && src_[i] == '$') ++i;
+  size_t ds = i;
+  while (i < src_.size() && isDigit(src_[i]) && i - ds < 8) ++i;
+  if (i - ds < 1 || i - ds > 7) return false;
+  if (i < src_.size() && isNameChar(src_[i])) return false;
+  auto parsed = parseCellRef(src_.substr(at, i - at));
+  if (!parsed) return false;
+  cell = *parsed;
+  endOut = i;
+  return true;
+}
+
+bool Tokenizer::matchQualifiedRef(Token& t) {
+  size_t i = pos_;
+  std::string sheet;
+  if (src_[i] == '\'') {
+    size_t j = i + 1;
+    bool closed = false;
+    while (j < src_.size()) {
+      if (src_[j] == '\'') {
+        if (j + 1 < src_.size() && src_[j + 1] == '\'') {
+          sheet += '\'';
+          j += 2;
+          continue;
+        }
+        closed = true;
+        ++j;
+        break;
+      }
+      sheet += src_[j++];
+    }
+    if (!closed || sheet.empty()) return false;
+    i = j;
+  } else {
+    size_t e = nameEnd(i);
+    if (e == i) return false;
+    if (e < src_.size() && src_[e] == ':') {
+      size_t e2 = nameEnd(e + 1);
+      if (e2 > e + 1 && e2 < src_.size() && src_[e2] == '!') e = e2;
+    }
+    sheet = std::string(src_.substr(i, e - i));
+    i = e;
+  }
+  if (i >= src_.size() || src_[i] != '!') return false;
+  size_t refEnd = 0;
+  CellPoint cell;
+  if (!matchRefAt(i + 1, refEnd, cell)) return false;
+  t.kind = Tok::Ref;
+  t.begin = pos_;
+  t.end = refEnd;
+  t.text = std::string(src_.substr(pos_, refEnd - pos_));
+  t.cell = cell;
+  t.sheet = std::make_shared<const std::string>(std::move(sheet));
+  pos_ = refEnd;
+  return true;
+}
+
+bool Tokenizer::matchStructured(Token& t) {
+  size_t i = pos_;
+  size_t nameStop = i;
+  if (src_[i] != '[') {
+    nameStop = nameEnd(i);
+    if (nameStop == i || nameStop >= src_.size() || src_[nameStop] != '[') return false;
+  }
+  int depth = 0;
+  size_t j = nameStop;
+  for (; j < src_.size(); ++j) {
+    if (src_[j] == '[') ++depth;
+    else if (src_[j] == ']' && --depth == 0) break;
+  }
+  if (j >= src_.size()) return false;
+  t.kind = Tok::Structured;
+  t.begin = pos_;
+  t.end = j + 1;
+  t.text = std::string(src_.substr(pos_, j + 1 - pos_));
+  t.tableName = std::string(src_.substr(pos_, nameStop - pos_));
+  t.spec = std::string(src_.substr(nameStop, j + 1 - nameStop));
+  pos_ = j + 1;
+  return true;
+}
+
+Token Tokenizer::next() {
+  while (pos_ < src_.size() && isBlankChar(src_[pos_])) ++pos_;
+  Token t;
+  t.begin = pos_;
+  if (pos_ >= src_.size()) {
+    t.kind = Tok::Eof;
+    t.end = pos_;
+    return t;
+  }
+  char c = src_[pos_];
+  if (c == '"') {
+    size_t j = pos_ + 1;
+    std::string text;
+    while (j < src_.size()) {
+      if (src_[j] == '"') {
+        if (j + 1 < src_.size() && src_[j + 1] == '"') {
+          text += '"';
+          j += 2;
+          continue;
+        }
+        ++j;
+        break;
+      }
+      text += src_[j++];
+    }
+    t.kind = Tok::String;
+    t.text = std::move(text);
+    t.end = pos_ = j;
+    return t;
+  }
+  if (isDigit(c) || (c == '.' && pos_ + 1 < src_.size() && isDigit(src_[pos_ + 1]))) {
+    size_t j = pos_;
+    while (j < src_.size() && isDigit(src_[j])) ++j;
+    if (j < src_.size() && src_[j] == '.') {
+      ++j;
+      while (j < src_.size() && isDigit(src_[j])) ++j;
+    }
+    if (j < src_.size() && (src_[j] == 'e' || src_[j] == 'E')) {
+      size_t k = j + 1;
+      if (k < src_.size() && (src_[k] == '+' || src_[k] == '-')) ++k;
+      if (k < src_.size() && isDigit(src_[k])) {
+        while (k < src_.size() && isDigit(src_[k])) ++k;
+        j = k;
+      }
+    }
+    std::string num(src_.substr(pos_, j - pos_));
+    t.kind = Tok::Number;
+    t.text = num;
+    t.number = std::strtod(num.c_str(), nullptr);
+    t.end = pos_ = j;
+    return t;
+  }
+  if (isNameStart(c)) {
+    size_t e = nameEnd(pos_);
+    size_t k = e;
+    while (k < src_.size() && isBlankChar(src_[k])) ++k;
+    if (k < src_.size() && src_[k] == '(') {
+      t.kind = Tok::Ident;
+      t.text = upperAscii(src_.substr(pos_, e - pos_));
+      t.end = pos_ = e;
+      return t;
+    }
+  }
+  if (c == '\'' || isNameStart(c)) {
+    if (matchQualifiedRef(t)) return t;
+  }
+  if (c == '$' || isLetter(c)) {
+    size_t e = 0;
+    CellPoint cell;
+    if (matchRefAt(pos_, e, cell)) {
+      t.kind = Tok::Ref;
+      t.text = upperAscii(src_.substr(pos_, e - pos_));
+      t.cell = cell;
+      t.end = pos_ = e;
+      return t;
+    }
+  }
+  if (c == '[' || isNameStart(c)) {
+    if (matchStructured(t)) return t;
+  }
+  if (isNameStart(c)) {
+    size_t e = nameEnd(pos_);
+    t.kind = Tok::Ident;
+    t.text = upperAscii(src_.substr(pos_, e - pos_));
+    t.end = pos_ = e;
+    return t;
+  }
+  if (pos_ + 1 < src_.size()) {
+    std::string_view two = src_.substr(pos_, 2);
+    if (two == "<=" || two == ">=" || two == "<>" || two == "!=") {
+      t.kind = Tok::Op;
+      t.text = two == "!=" ? "<>" : std::string(two);
+      t.end = pos_ = pos_ + 2;
+      return t;
+    }
+  }
+  t.end = pos_ + 1;
+  t.text = std::string(1, c);
+  switch (c) {
+    case '+': case '-': case '*': case '/': case '^': case '%': case '&': case '=': case '<': case '>':
+      t.kind = Tok::Op;
+      break;
+    case '(': t.kind = Tok::LParen; break;
+    case ')': t.kind = Tok::RParen; break;
+    case ',': t.kind = Tok::Comma; break;
+    case ':': t.kind = Tok::Colon; break;
+    default: {
+      // One whole UTF-8 character, so that messages stay valid text.
+      size_t len = 1;
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 0xF0) len = 4;
+      else if (u >= 0xE0) len = 3;
+      else if (u >= 0xC0) len = 2;
+      if (pos_ + len > src_.size()) len = src_.size() - pos_;
+      t.kind = Tok::Invalid;
+      t.text = std::string(src_.substr(pos_, len));
+      t.end = pos_ + len;
+    }
+  }
+  pos_ = t.end;
+  return t;
+}
+
+}  // namespace tavro

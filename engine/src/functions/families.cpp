@@ -1,0 +1,28 @@
+#include "functions/families.hpp"
+
+namespace tavro {
+
+// The families in registration order; a later family may replace an earlier implementation.
+void registerAllFamilies(FunctionRegistry& r) {
+  registerCoreFunctions(r);
+  registerSumsAndCounts(r);
+  registerAggregationFunctions(r);
+  registerMathFunctions(r);
+  registerLogicFunctions(r);
+  registerInformationFunctions(r);
+  registerTextFunctions(r);
+  registerRegexFunctions(r);
+  registerLookupFunctions(r);
+  registerDateTimeFunctions(r);
+  registerDynamicArrayFunctions(r);
+  registerStatisticsFunctions(r);
+  registerRegressionFunctions(r);
+  registerDistributionFunctions(r);
+  registerMatrixFunctions(r);
+  registerFinanceFunctions(r);
+  registerDatabaseFunctions(r);
+  registerTextFormatFunctions(r);
+  registerConvertFunctions(r);
+}
+
+}  // namespace tavro

@@ -1,0 +1,29 @@
+#pragma once
+// One registration function per family; each is defined in its family's file. A new family
+// adds its declaration here and its call in families.cpp.
+
+#include "tavro/functions.hpp"
+
+namespace tavro {
+
+void registerCoreFunctions(FunctionRegistry& r);         // core.cpp: ISOMITTED
+void registerSumsAndCounts(FunctionRegistry& r);         // sums_counts.cpp: SUM, COUNT, COUNTA, AVERAGE, AVG
+void registerAggregationFunctions(FunctionRegistry& r);  // aggregation.cpp
+void registerMathFunctions(FunctionRegistry& r);         // math.cpp (mathematics and trigonometry)
+void registerLogicFunctions(FunctionRegistry& r);        // logic.cpp
+void registerInformationFunctions(FunctionRegistry& r);  // information.cpp
+void registerTextFunctions(FunctionRegistry& r);         // text.cpp
+void registerRegexFunctions(FunctionRegistry& r);        // regex.cpp
+void registerLookupFunctions(FunctionRegistry& r);       // lookup.cpp
+void registerDateTimeFunctions(FunctionRegistry& r);     // datetime.cpp
+void registerDynamicArrayFunctions(FunctionRegistry& r); // dynamic_arrays.cpp
+void registerStatisticsFunctions(FunctionRegistry& r);   // statistics.cpp
+void registerRegressionFunctions(FunctionRegistry& r);   // regression.cpp
+void registerDistributionFunctions(FunctionRegistry& r); // distributions.cpp
+void registerMatrixFunctions(FunctionRegistry& r);       // matrices.cpp
+void registerFinanceFunctions(FunctionRegistry& r);      // finance.cpp
+void registerDatabaseFunctions(FunctionRegistry& r);     // database.cpp
+void registerTextFormatFunctions(FunctionRegistry& r);   // text_format.cpp (TEXT)
+void registerConvertFunctions(FunctionRegistry& r);      // convert.cpp
+
+}  // namespace tavro

@@ -1,0 +1,9 @@
+// Family: descriptive statistics, SUBTOTAL and AGGREGATE. Placeholder until the family lands; its names are already known to the
+// registry and give "#NAME?" until they are added here.
+#include "functions/families.hpp"
+
+namespace tavro {
+
+void registerStatisticsFunctions(FunctionRegistry& /*r*/) {}
+
+}  // namespace tavro
