@@ -28,7 +28,8 @@ bool hasSlot(const CellStore::Block& b, int slot) {
   return (b.bits[slot >> 6] >> (slot & 63)) & 1u;
 }
 
-auto lowerBound(const CellStore::Index& index, std::uint32_t key) {
+template <class IndexT>
+auto lowerBound(IndexT& index, std::uint32_t key) {
   return std::lower_bound(index.begin(), index.end(), key,
                           [](const CellStore::Entry& e, std::uint32_t k) { return e.key < k; });
 }

@@ -1,0 +1,201 @@
+// The in-memory workbook: sheets addressed by id, their cells and features, defined names.
+// Operations refuse bad input by their result and leave the model unchanged; every change
+// calls touch(). Snapshots share storage with the model and cost O(sheets).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavro/model/cell_pools.hpp"
+#include "tavro/model/json_value.hpp"
+#include "tavro/model/range.hpp"
+#include "tavro/model/sheet.hpp"
+
+namespace tavro::model {
+
+inline constexpr double DEFAULT_COL_WIDTH = 96;
+inline constexpr double DEFAULT_ROW_HEIGHT = 22;
+inline constexpr double MAX_ROW_HEIGHT = 546;
+inline constexpr int MAX_SCENARIOS = 32;
+inline constexpr int MAX_SCENARIO_INPUTS = 32;
+inline constexpr int MAX_SCENARIO_NAME = 80;
+inline constexpr int MAX_SCENARIO_VALUE = 32767;
+inline constexpr long long kMaxStyledCells = 100000;
+inline constexpr std::string_view kInvalidWorkbookData = "Invalid workbook data.";
+inline constexpr std::string_view kTooManyStyledCells =
+    "Formatting more than 100,000 cells at once is not supported.";
+
+struct WorkbookProperties {
+  std::string author, subject, description, keywords, category;
+  bool protectStructure = false;
+  friend bool operator==(const WorkbookProperties&, const WorkbookProperties&) = default;
+};
+
+struct WorkbookState {
+  std::string title = "Book1";
+  WorkbookProperties properties;
+  std::string createdAt;
+  std::string modifiedAt;
+  std::string activeSheetId;
+  std::vector<std::shared_ptr<Sheet>> sheets;
+  std::shared_ptr<const std::vector<JsonValue>> namedRanges =
+      std::make_shared<const std::vector<JsonValue>>();
+};
+
+// A whole-workbook state that shares storage with the model it came from.
+struct WorkbookSnapshot {
+  WorkbookState state;
+  std::shared_ptr<CellPools> pools;
+};
+
+// A cell as read by the engine: no copies of texts or styles.
+struct CellView {
+  ValueKind kind = ValueKind::None;
+  double number = 0;
+  const std::string* text = nullptr;
+  const std::string* formula = nullptr;
+  const JsonObject* style = nullptr;
+};
+
+struct StyleResult {
+  long long written = 0;
+  std::string failure;  // non-empty when refused
+};
+
+struct AddSheetOptions {
+  std::optional<double> index;
+  bool activate = true;
+  bool touch = true;
+};
+
+struct LoadResult {
+  bool ok = false;
+  std::string failure;
+};
+
+class WorkbookModel {
+ public:
+  WorkbookModel();
+
+  // --- document (toJSON / serialize / load) ---
+  LoadResult load(std::string_view jsonText);
+  LoadResult load(const JsonValue& document);
+  [[nodiscard]] JsonValue toJSON() const;
+  [[nodiscard]] std::string serialize(bool pretty = false) const;
+
+  // --- snapshots ---
+  [[nodiscard]] WorkbookSnapshot snapshot() const { return WorkbookSnapshot{state_, pools_}; }
+  bool restore(const WorkbookSnapshot& snap);
+  static bool sameContent(const WorkbookSnapshot& a, const WorkbookSnapshot& b);
+
+  // --- workbook and sheets ---
+  void reset(std::string_view title = "Book1");
+  void touch();
+  [[nodiscard]] const std::string& title() const { return state_.title; }
+  bool setTitle(std::string_view title);
+  [[nodiscard]] const WorkbookProperties& properties() const { return state_.properties; }
+  bool setProperties(const JsonValue& patch);
+  [[nodiscard]] const std::string& createdAt() const { return state_.createdAt; }
+  [[nodiscard]] const std::string& modifiedAt() const { return state_.modifiedAt; }
+  [[nodiscard]] std::vector<std::string> sheetIds() const;
+  [[nodiscard]] std::size_t sheetCount() const { return state_.sheets.size(); }
+  [[nodiscard]] const Sheet* sheetById(std::string_view id) const;
+  [[nodiscard]] const Sheet* activeSheet() const;
+  [[nodiscard]] const std::string& activeSheetId() const { return state_.activeSheetId; }
+  [[nodiscard]] std::string uniqueSheetName(std::string_view base = "Sheet") const;
+  // Returns the new sheet's id.
+  std::string addSheet(std::string_view name = {}, const AddSheetOptions& options = {});
+  bool activateSheet(std::string_view id);
+  bool setSheetHidden(std::string_view id, bool hidden = true);
+  bool moveSheet(std::string_view id, double targetIndex);
+  // A name that is empty after trimming, taken, or holds one of \ / ? * [ ] : is refused.
+  bool renameSheet(std::string_view id, std::string_view name);
+  bool deleteSheet(std::string_view id);
+  // Returns the copy's id, or "" when refused.
+  std::string duplicateSheet(std::string_view id);
+  [[nodiscard]] JsonValue sheetRecord(std::string_view id) const;
+
+  // --- cells ---
+  [[nodiscard]] std::optional<JsonValue> getCell(std::string_view sheetId, int row, int col) const;
+  [[nodiscard]] CellView cellView(std::string_view sheetId, int row, int col) const;
+  bool setCellObject(std::string_view sheetId, int row, int col, const JsonValue& cell);
+  bool setRaw(std::string_view sheetId, int row, int col, const JsonValue& raw);
+  struct ClearedCell {
+    int row;
+    int col;
+    JsonValue cell;
+  };
+  std::vector<ClearedCell> clearRange(std::string_view sheetId, const Range& range, bool all);
+  StyleResult applyStyle(std::string_view sheetId, const Range& range, const JsonObject& patch);
+  [[nodiscard]] Range usedRange(std::string_view sheetId) const;
+
+  // --- dimensions and lines ---
+  bool setColumnWidth(std::string_view sheetId, int col, const JsonValue& width);
+  bool setRowHeight(std::string_view sheetId, int row, const JsonValue& height);
+  [[nodiscard]] double columnWidth(std::string_view sheetId, int col) const;
+  [[nodiscard]] double rowHeight(std::string_view sheetId, int row) const;
+  bool setRowsHidden(std::string_view sheetId, int start, int end, bool hidden);
+  bool setColsHidden(std::string_view sheetId, int start, int end, bool hidden);
+  bool unhideAllRows(std::string_view sheetId);
+  bool unhideAllCols(std::string_view sheetId);
+  bool setFreeze(std::string_view sheetId, double rows, double cols);
+  bool setSheetTabColor(std::string_view sheetId, const JsonValue& color);
+  bool setShowGridlines(std::string_view sheetId, bool show);
+  bool setSheetProtection(std::string_view sheetId, bool isProtected, const JsonValue& options);
+  bool setPageLayout(std::string_view sheetId, const JsonValue& patch);
+  JsonValue groupRange(std::string_view sheetId, std::string_view axis, int start, int end);
+  bool ungroupRange(std::string_view sheetId, std::string_view axis, int start, int end);
+  bool setGroupCollapsed(std::string_view sheetId, std::string_view axis, std::string_view id,
+                         bool collapsed);
+
+  // --- merges ---
+  [[nodiscard]] std::optional<Range> mergedRangeAt(std::string_view sheetId, int row,
+                                                   int col) const;
+  bool mergeRange(std::string_view sheetId, const Range& range);
+  bool unmergeRange(std::string_view sheetId, const Range& range);
+
+  // --- comments and objects ---
+  JsonValue addComment(std::string_view sheetId, const JsonValue& row, const JsonValue& col,
+                       std::string_view text, std::string_view author);
+  bool updateComment(std::string_view sheetId, std::string_view id, const JsonValue& patch);
+  bool removeComment(std::string_view sheetId, std::string_view id);
+  JsonValue addObject(std::string_view sheetId, const JsonValue& object);
+  bool removeObject(std::string_view sheetId, std::string_view id);
+
+  // --- charts ---
+  JsonValue addChart(std::string_view sheetId, const std::optional<Range>& sourceRange,
+                     const JsonValue& options);
+  [[nodiscard]] JsonValue chartById(std::string_view sheetId, std::string_view id) const;
+  bool removeChart(std::string_view sheetId, std::string_view id);
+  bool moveChartBetweenSheets(std::string_view sourceSheetId, std::string_view destSheetId,
+                              std::string_view id, const Range& newSourceRange);
+
+  // --- defined names ---
+  [[nodiscard]] const std::vector<JsonValue>& namedRanges() const { return *state_.namedRanges; }
+
+  // --- statistics for benchmarks ---
+  [[nodiscard]] const CellPools& pools() const { return *pools_; }
+
+ private:
+  friend class WorkbookLoader;
+  int indexOf(std::string_view id) const;
+  Sheet* editSheet(std::string_view id);
+  static SheetFeatures& editFeatures(Sheet& sheet);
+  std::shared_ptr<Sheet> makeSheet(std::string_view name) const;
+  JsonValue cellRecord(const Cell& cell) const;
+  std::optional<Cell> encodeCell(const JsonValue& record);
+  void chooseActiveVisibleSheet();
+
+  WorkbookState state_;
+  std::shared_ptr<CellPools> pools_ = std::make_shared<CellPools>();
+};
+
+// Sheet name characters refused on every rename path.
+bool hasForbiddenSheetNameChar(std::string_view name);
+JsonValue defaultPageLayout();
+JsonValue normalizePageLayout(const JsonValue& value);
+
+}  // namespace tavro::model
