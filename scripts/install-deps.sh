@@ -3,12 +3,12 @@
 set -euo pipefail
 
 want_build=(build-essential cmake ninja-build pkg-config clang lld
-  libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev brotli
+  libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev brotli libx11-dev
   emscripten
   nlohmann-json3-dev libfmt-dev libboost1.81-dev
   libgtest-dev googletest libbenchmark-dev
   libssl-dev libzip-dev libexpat1-dev libxlsxwriter-dev)
-want_test=(xvfb xauth imagemagick xdotool x11-utils chromium unzip
+want_test=(xvfb xauth imagemagick xdotool x11-utils chromium unzip python3
   libclang-rt-14-dev)
 
 mode=${1:-build}

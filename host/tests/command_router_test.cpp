@@ -66,9 +66,8 @@ class CommandRouterTest : public ::testing::Test {
       return {{"token", token ? Json(*token) : Json(nullptr)},
               {"data", data ? *data : Json(nullptr)}};
     });
-    router_.add("nothing", Execution::kCommandThread, [](const CommandArgs&) -> Json {
-      return nullptr;
-    });
+    router_.add("nothing", Execution::kCommandThread,
+                [](const CommandArgs&) -> Json { return nullptr; });
   }
 
   // A command-thread call answers before dispatch returns.
@@ -87,15 +86,16 @@ class CommandRouterTest : public ::testing::Test {
 };
 
 TEST_F(CommandRouterTest, ReturnsTheHandlersResult) {
-  const auto outcome = call({{"command", "set_state"}, {"args", {{"dirty", true}, {"title", "A"}}}});
+  const auto outcome =
+      call({{"command", "set_state"}, {"args", {{"dirty", true}, {"title", "A"}}}});
   ASSERT_TRUE(outcome.ok()) << *outcome.error;
   EXPECT_EQ(outcome.value, (Json{{"dirty", true}, {"title", "A"}}));
 }
 
 TEST_F(CommandRouterTest, MissingOrNullArgsMeanNoArguments) {
-  for (const Json& message : {Json{{"command", "nothing"}},
-                              Json{{"command", "nothing"}, {"args", nullptr}},
-                              Json{{"command", "nothing"}, {"args", Json::object()}}}) {
+  for (const Json& message :
+       {Json{{"command", "nothing"}}, Json{{"command", "nothing"}, {"args", nullptr}},
+        Json{{"command", "nothing"}, {"args", Json::object()}}}) {
     const auto outcome = call(message);
     ASSERT_TRUE(outcome.ok()) << message.dump() << ": " << *outcome.error;
     EXPECT_TRUE(outcome.value.is_null());
@@ -177,7 +177,8 @@ TEST_F(CommandRouterTest, AnythingAHandlerThrowsBecomesOneErrorText) {
   router_.add("odd_throw", Execution::kCommandThread, [](const CommandArgs&) -> Json { throw 42; });
   EXPECT_EQ(errorOf({{"command", "own_check"}}), "Not a workbook file.");
   EXPECT_EQ(errorOf({{"command", "os_error"}}), "Permission denied (os error 13)");
-  EXPECT_EQ(errorOf({{"command", "odd_throw"}}), "command `odd_throw` failed with an unknown error");
+  EXPECT_EQ(errorOf({{"command", "odd_throw"}}),
+            "command `odd_throw` failed with an unknown error");
 }
 
 TEST_F(CommandRouterTest, WorkerCommandsRunOffThreadAndAnswerThroughThePostedTask) {
@@ -205,9 +206,8 @@ TEST_F(CommandRouterTest, WorkerCommandsRunOffThreadAndAnswerThroughThePostedTas
 }
 
 TEST_F(CommandRouterTest, WorkerFailuresComeBackAsErrorText) {
-  router_.add("crash", Execution::kWorker, [](const CommandArgs&) -> Json {
-    throw std::runtime_error("disk on fire");
-  });
+  router_.add("crash", Execution::kWorker,
+              [](const CommandArgs&) -> Json { throw std::runtime_error("disk on fire"); });
   router_.add("needs_token", Execution::kWorker,
               [](const CommandArgs& args) -> Json { return args.text("token"); });
 

@@ -108,7 +108,8 @@ TEST_F(ResourceStoreTest, EveryResponseCarriesThePolicyAndNosniff) {
     ASSERT_EQ(headers.size(), 3u);
     EXPECT_EQ(headers[1].first, "Content-Security-Policy");
     EXPECT_TRUE(headers[1].second.starts_with("default-src 'self';")) << request;
-    EXPECT_EQ(headers[2], (std::pair<std::string, std::string>{"X-Content-Type-Options", "nosniff"}));
+    EXPECT_EQ(headers[2],
+              (std::pair<std::string, std::string>{"X-Content-Type-Options", "nosniff"}));
   }
 }
 
@@ -135,12 +136,12 @@ TEST_F(ResourceStoreTest, UnknownPathsAre404) {
 TEST_F(ResourceStoreTest, PathsThatLeaveOrBendTheSiteAreRefused) {
   const ResourceStore store(site_.entries());
   // "etc/passwd" exists inside the site: a traversal that normalised would reach it.
-  for (const char* request : {
-           "editor/../../etc/passwd", "editor/../etc/passwd", "../etc/passwd",
-           "%2e%2e/etc/passwd", "editor/%2E%2E/etc/passwd", "editor%2f..%2f..%2fetc/passwd",
-           "editor/./index-study.html", "editor//index-study.html", "//etc/passwd",
-           "editor\\..\\etc\\passwd", "editor/%5c../etc/passwd", "editor/index-study.html%00.png",
-           "editor/%zz", "editor/%2", "", "/", "editor/"}) {
+  for (const char* request :
+       {"editor/../../etc/passwd", "editor/../etc/passwd", "../etc/passwd", "%2e%2e/etc/passwd",
+        "editor/%2E%2E/etc/passwd", "editor%2f..%2f..%2fetc/passwd", "editor/./index-study.html",
+        "editor//index-study.html", "//etc/passwd", "editor\\..\\etc\\passwd",
+        "editor/%5c../etc/passwd", "editor/index-study.html%00.png", "editor/%zz", "editor/%2", "",
+        "/", "editor/"}) {
     const auto response = store.fetch(request);
     EXPECT_EQ(response.status, 400) << request;
     EXPECT_EQ(response.body.find("harmless"), std::string::npos) << request;
@@ -183,11 +184,16 @@ TEST(MimeTypes, ByExtensionIgnoringCase) {
     const char* path;
     const char* mime;
   } cases[] = {
-      {"a.HTML", "text/html"},          {"a.mjs", "text/javascript"},
-      {"a.json", "application/json"},   {"a.svg", "image/svg+xml"},
-      {"fonts/x.woff2", "font/woff2"},  {"img/Logo.PNG", "image/png"},
-      {"README", "application/octet-stream"}, {"dir.d/file", "application/octet-stream"},
-      {"trailing.", "application/octet-stream"}, {"a.tar.gz", "application/octet-stream"},
+      {"a.HTML", "text/html"},
+      {"a.mjs", "text/javascript"},
+      {"a.json", "application/json"},
+      {"a.svg", "image/svg+xml"},
+      {"fonts/x.woff2", "font/woff2"},
+      {"img/Logo.PNG", "image/png"},
+      {"README", "application/octet-stream"},
+      {"dir.d/file", "application/octet-stream"},
+      {"trailing.", "application/octet-stream"},
+      {"a.tar.gz", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(mimeTypeForPath(c.path), c.mime) << c.path;
   EXPECT_EQ(contentTypeHeader("image/png"), "image/png");
@@ -208,7 +214,7 @@ TEST(ResourceEmbedder, GeneratesEveryFileOfTheSiteKeyedByRelativePath) {
   std::vector<std::string> paths;
   for (const auto& entry : entries) paths.emplace_back(entry.path);
   EXPECT_EQ(paths, (std::vector<std::string>{"editor/app.js", "editor/index-study.html",
-                                              "engine/tiny.wasm"}));
+                                             "engine/tiny.wasm"}));
   const ResourceStore store(entries);
   for (const auto& path : paths) {
     const auto response = store.fetch(path);

@@ -86,10 +86,10 @@ std::string compress(const std::string& data, bool text) {
   std::string out(BrotliEncoderMaxCompressedSize(data.size()), '\0');
   if (out.empty()) out.resize(data.size() + 1024);
   std::size_t size = out.size();
-  const bool ok = BrotliEncoderCompress(
-      BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
-      data.size(), reinterpret_cast<const std::uint8_t*>(data.data()), &size,
-      reinterpret_cast<std::uint8_t*>(out.data()));
+  const bool ok = BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
+                                        text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, data.size(),
+                                        reinterpret_cast<const std::uint8_t*>(data.data()), &size,
+                                        reinterpret_cast<std::uint8_t*>(out.data()));
   if (!ok) throw std::runtime_error("Brotli compression failed");
   out.resize(size);
   return out;
@@ -151,8 +151,7 @@ std::string render(const std::vector<SiteFile>& files, const Options& options) {
         << compressedSizes[i] << "u, " << sizes[i] << "u},\n";
   }
   out << "};\n\n}  // namespace\n\n"
-      << "std::span<const EmbeddedResource> " << options.function
-      << "() { return kResources; }\n\n"
+      << "std::span<const EmbeddedResource> " << options.function << "() { return kResources; }\n\n"
       << "}  // namespace tavro::host\n";
   return out.str();
 }

@@ -17,7 +17,9 @@ std::string argumentErrorText(std::string_view command, std::string_view argumen
 CommandArgs::CommandArgs(std::string_view command, const Json& object)
     : command_(command), object_(object) {}
 
-const Json* CommandArgs::find(std::string_view name) const { return findMember(object_, name); }
+const Json* CommandArgs::find(std::string_view name) const {
+  return findMember(object_, name);
+}
 
 const Json& CommandArgs::required(std::string_view name) const {
   const Json* value = find(name);

@@ -57,7 +57,9 @@ void CommandRouter::add(std::string name, Execution execution, CommandHandler ha
   commands_.insert_or_assign(std::move(name), Entry{execution, std::move(handler)});
 }
 
-bool CommandRouter::has(std::string_view name) const { return commands_.find(name) != commands_.end(); }
+bool CommandRouter::has(std::string_view name) const {
+  return commands_.find(name) != commands_.end();
+}
 
 void CommandRouter::dispatchMessage(const Json& message, CommandReply reply) const {
   const Json* command = findMember(message, "command");
@@ -71,8 +73,7 @@ void CommandRouter::dispatchMessage(const Json& message, CommandReply reply) con
   dispatch(command->get_ref<const std::string&>(), argsValue, std::move(reply));
 }
 
-void CommandRouter::dispatch(std::string_view command, const Json& args,
-                             CommandReply reply) const {
+void CommandRouter::dispatch(std::string_view command, const Json& args, CommandReply reply) const {
   const auto found = commands_.find(command);
   if (found == commands_.end()) {
     std::string text = "unknown command `";

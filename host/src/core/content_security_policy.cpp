@@ -24,7 +24,9 @@ constexpr std::array<CspDirective, 11> kDirectives{{
 
 }  // namespace
 
-std::span<const CspDirective> contentSecurityPolicyDirectives() { return kDirectives; }
+std::span<const CspDirective> contentSecurityPolicyDirectives() {
+  return kDirectives;
+}
 
 std::string contentSecurityPolicy() {
   std::string policy;

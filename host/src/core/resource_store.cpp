@@ -26,9 +26,8 @@ std::vector<std::pair<std::string, std::string>> ResourceResponse::headers() con
 std::optional<std::string> decompressResource(const EmbeddedResource& entry) {
   std::string out(entry.size, '\0');
   std::size_t decodedSize = out.size();
-  const auto result =
-      BrotliDecoderDecompress(entry.brotliSize, entry.brotli, &decodedSize,
-                              reinterpret_cast<std::uint8_t*>(out.data()));
+  const auto result = BrotliDecoderDecompress(entry.brotliSize, entry.brotli, &decodedSize,
+                                              reinterpret_cast<std::uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != entry.size) return std::nullopt;
   return out;
 }

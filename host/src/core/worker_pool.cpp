@@ -12,7 +12,9 @@ WorkerPool::WorkerPool(std::size_t threadCount) {
   for (std::size_t i = 0; i < threadCount; ++i) threads_.emplace_back([this] { run(); });
 }
 
-WorkerPool::~WorkerPool() { shutdown(); }
+WorkerPool::~WorkerPool() {
+  shutdown();
+}
 
 bool WorkerPool::submit(std::function<void()> task) {
   {

@@ -49,11 +49,11 @@ std::optional<std::string> readTestScript(std::string& failure) {
 int runApplication(int argc, char** argv) {
   g_set_prgname("tavro-calculate");
   g_set_application_name("Tavro Calculate");
-  GError* error = nullptr;
-  if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
-    const std::string message = error != nullptr ? error->message : "cannot open the display";
-    if (error != nullptr) g_error_free(error);
-    return startFailure(message);
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') display = std::getenv("WAYLAND_DISPLAY");
+    return startFailure(std::string("cannot open the display ") +
+                        (display != nullptr ? display : "(none)"));
   }
 
   std::string failure;
@@ -66,6 +66,8 @@ int runApplication(int argc, char** argv) {
   CommandRouter router(pool, mainThreadPoster());
 
   WebKitWebContext* context = webkit_web_context_new();
+  // The page runs in a sandboxed web process; it must be set before that process starts.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
   registerResourceScheme(context, store);
   WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
   connectCommandChannel(contentManager, router);

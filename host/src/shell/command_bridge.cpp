@@ -41,10 +41,9 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     char* json = jsc_value_to_json(value, 0);
     std::optional<Json> message = json != nullptr ? parseJsonText(json) : std::nullopt;
     g_free(json);
-    router.dispatchMessage(message.value_or(Json()),
-                           [heldReply, context](CommandOutcome outcome) {
-                             sendReply(heldReply.get(), context.get(), outcome);
-                           });
+    router.dispatchMessage(message.value_or(Json()), [heldReply, context](CommandOutcome outcome) {
+      sendReply(heldReply.get(), context.get(), outcome);
+    });
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tavro-calculate: a command could not be dispatched: %s\n", error.what());
     webkit_script_message_reply_return_error_message(heldReply.get(), error.what());

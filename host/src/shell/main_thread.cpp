@@ -21,7 +21,9 @@ gboolean runTask(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void deleteTask(gpointer data) { std::unique_ptr<MainThreadTask>(static_cast<MainThreadTask*>(data)); }
+void deleteTask(gpointer data) {
+  const std::unique_ptr<MainThreadTask> task(static_cast<MainThreadTask*>(data));
+}
 
 }  // namespace
 

@@ -103,9 +103,9 @@ void MainWindow::raiseEvent(std::string_view name, const Json& detail) {
                         g_variant_new_string(std::string(name).c_str()));
   g_variant_builder_add(&arguments, "{sv}", "detail",
                         g_variant_new_string(toJsonText(detail).c_str()));
-  webkit_web_view_call_async_javascript_function(
-      view_, kDispatchEventBody, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
-      reportEventResult, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, kDispatchEventBody, -1,
+                                                 g_variant_builder_end(&arguments), nullptr,
+                                                 nullptr, nullptr, reportEventResult, nullptr);
 }
 
 gboolean MainWindow::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
@@ -126,10 +126,9 @@ void MainWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   auto* window = static_cast<MainWindow*>(self);
   if (event != WEBKIT_LOAD_FINISHED || !window->testScript_) return;
   // Evaluated from outside the page, so the page's policy does not apply to it.
-  webkit_web_view_evaluate_javascript(view, window->testScript_->data(),
-                                      static_cast<gssize>(window->testScript_->size()), nullptr,
-                                      "tavro-test-script.js", nullptr, reportScriptResult,
-                                      const_cast<char*>("the test script"));
+  webkit_web_view_evaluate_javascript(
+      view, window->testScript_->data(), static_cast<gssize>(window->testScript_->size()), nullptr,
+      "tavro-test-script.js", nullptr, reportScriptResult, const_cast<char*>("the test script"));
 }
 
 gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
