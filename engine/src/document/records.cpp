@@ -84,10 +84,12 @@ std::optional<JsonValue> normalizeCommentRecord(const JsonValue& raw) {
 std::optional<JsonValue> normalizeChartPlacement(const JsonValue& raw, std::string_view holdingSheetId) {
   const JsonValue* source = raw.get("sourceRange");
   if (!raw.isObject() || !source || !source->isObject()) return std::nullopt;
-  JsonObject c = charts::normalizeWorksheetChart(raw);
-  c.set("id", idField(raw, "chart"));
+  // zIndex always given, so that it sits where the chart record puts it on every load.
+  JsonValue withZ = raw;
   const JsonValue* z = raw.get("zIndex");
-  c.set("zIndex", z && z->isFiniteNumber() ? std::max(0.0, std::floor(z->asNumber())) : 0.0);
+  withZ.asObject().set("zIndex", z && z->isFiniteNumber() ? std::max(0.0, std::floor(z->asNumber())) : 0.0);
+  JsonObject c = charts::normalizeWorksheetChart(withZ);
+  c.set("id", idField(raw, "chart"));
   const JsonValue* sheet = raw.get("sourceSheetId");
   const std::string sourceSheet = sheet && sheet->isString() && !sheet->asString().empty()
                                       ? sheet->asString()

@@ -330,7 +330,7 @@ LoadResult WorkbookModel::load(std::string_view jsonText) {
   return r;
 }
 
-LoadResult WorkbookModel::load(const JsonValue& document) {
+LoadResult WorkbookModel::loadDocument(const JsonValue& document) {
   WorkbookModel fresh;
   fresh.pools_ = std::make_shared<CellPools>();
   WorkbookLoader loader(fresh);

@@ -82,7 +82,8 @@ class WorkbookModel {
 
   // --- document (toJSON / serialize / load) ---
   LoadResult load(std::string_view jsonText);
-  LoadResult load(const JsonValue& document);
+  LoadResult loadDocument(const JsonValue& document);
+  LoadResult load(const char* jsonText) { return load(std::string_view(jsonText)); }
   [[nodiscard]] JsonValue toJSON() const;
   [[nodiscard]] std::string serialize(bool pretty = false) const;
 
@@ -114,8 +115,6 @@ class WorkbookModel {
   // A name that is empty after trimming, taken, or holds one of \ / ? * [ ] : is refused.
   bool renameSheet(std::string_view id, std::string_view name);
   bool deleteSheet(std::string_view id);
-  // Returns the copy's id, or "" when refused.
-  std::string duplicateSheet(std::string_view id);
   [[nodiscard]] JsonValue sheetRecord(std::string_view id) const;
 
   // --- cells ---
