@@ -1,6 +1,7 @@
 // Entry point of the editor document: starts the engine module and publishes the formula engine.
 import { createFormulaEngine } from './engine/formula-engine';
 import { findEngineFactory, loadEngine } from './engine/load-engine';
+import { publishPackageServices } from './packages/publish-packages';
 import { detectHost } from './platform/host';
 import { publishService } from './services/publish';
 import { showEngineFailed, showEngineReady } from './ui/engine-status';
@@ -18,6 +19,7 @@ async function start(): Promise<void> {
     console.error('Engine start failed:', error);
     if (status) showEngineFailed(status);
   }
+  publishPackageServices();
 }
 
 void start();

@@ -15,6 +15,7 @@
 #include "tavro/host/close_guard.hpp"
 #include "tavro/host/command_router.hpp"
 #include "tavro/host/embedded_resource.hpp"
+#include "tavro/host/evidence/evidence_commands.hpp"
 #include "tavro/host/resource_store.hpp"
 #include "tavro/host/worker_pool.hpp"
 
@@ -64,6 +65,9 @@ int runApplication(int argc, char** argv) {
   const ResourceStore store(embeddedResources());
   WorkerPool pool(kWorkerThreads);
   CommandRouter router(pool, mainThreadPoster());
+  evidence::KeyAccess keyAccess;
+  const evidence::IdentityLocations identityLocations = evidence::defaultIdentityLocations();
+  evidence::registerEvidenceCommands(router, keyAccess, identityLocations);
 
   WebKitWebContext* context = webkit_web_context_new();
   // The page runs in a sandboxed web process; it must be set before that process starts.

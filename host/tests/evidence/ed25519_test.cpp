@@ -124,6 +124,21 @@ TEST(Ed25519, Base64IsStrictAndRoundTrips) {
   }
 }
 
+// The same key, payload and signature are checked by the editor's tests in Node and in Chromium:
+// a signature made here verifies there, and one made there is this same byte string.
+TEST(Ed25519, SharedInteropVectorMatchesTheEditor) {
+  const std::string payload =
+      R"({"createdAt":"2024-03-01T08:00:00.000Z","events":[],"label":"čćž €","version":1})";
+  const std::string expected =
+      "FHN2/0n8PYRe27gwLElrrlVyKucT8xM4WGppcsnELGR8PUwrsxbvD8iq7DLFEki9h2pFI7dZd8TFmQvsMtGBAA==";
+  const std::string seed(64, '3');
+  EXPECT_EQ(signBase64(pkcs8Pem(seed), payload), expected);
+  EXPECT_EQ(publicPemOfPrivate(pkcs8Pem(seed)),
+            "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEAF8t5+ytBIPKx7GXkGY1uCLKOgT/rAeSkAIObheGAgM4=\n"
+            "-----END PUBLIC KEY-----\n");
+  EXPECT_TRUE(verifyStrict(*publicPemOfPrivate(pkcs8Pem(seed)), expected, payload));
+}
+
 TEST(Ed25519, GeneratedKeysSignAndVerify) {
   std::string error;
   const auto pair = generateKeyPair(error);

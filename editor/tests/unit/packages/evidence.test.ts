@@ -82,6 +82,15 @@ describe('strict Ed25519', () => {
     });
   }
 
+  test('the vector shared with the host and Chromium signs and verifies identically in Node', async () => {
+    const payload = '{"createdAt":"2024-03-01T08:00:00.000Z","events":[],"label":"čćž €","version":1}';
+    const expected = 'FHN2/0n8PYRe27gwLElrrlVyKucT8xM4WGppcsnELGR8PUwrsxbvD8iq7DLFEki9h2pFI7dZd8TFmQvsMtGBAA==';
+    const key = privateKeyOf('33'.repeat(32));
+    assert.equal(nodeSign(null, Buffer.from(payload, 'utf8'), key).toString('base64'), expected);
+    const pem = createPublicKey(key).export({ format: 'pem', type: 'spki' }).toString();
+    assert.equal(await check(pem, expected, payload), true);
+  });
+
   test('a signature with S + L (non-canonical) is refused', async () => {
     const v = RFC8032[0]!;
     const sig = hex(v.signature);
