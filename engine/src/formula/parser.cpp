@@ -146,11 +146,11 @@ class Parser {
   }
 
   std::unique_ptr<Node> parsePower() {
-    DepthGuard g(*this);
-    if (tooDeep()) return fail("Formula is nested too deeply");
     auto base = parseUnary();
     if (!base || !isOp("^")) return base;
     advance();
+    DepthGuard g(*this);
+    if (tooDeep()) return fail("Formula is nested too deeply");
     auto exponent = parsePower();
     if (!exponent) return nullptr;
     return binary(Op::Pow, std::move(base), std::move(exponent));
@@ -260,8 +260,6 @@ class Parser {
   }
 
   std::unique_ptr<Node> parseCall(std::string name) {
-    DepthGuard g(*this);
-    if (tooDeep()) return fail("Formula is nested too deeply");
     const FunctionRegistry& reg = FunctionRegistry::instance();
     if (mode_ == ParseMode::Compile && (isSpecialForm(name) || isReferencePreserving(name))) {
       std::vector<std::string_view> texts;
