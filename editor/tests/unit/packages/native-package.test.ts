@@ -5,7 +5,7 @@ import { encodeBase64 } from '../../../src/packages/base64';
 import { jsonBytes } from '../../../src/packages/canonical-json';
 import { verifyStrict } from '../../../src/packages/ed25519-strict';
 import { signerIdOf, type SigningIdentity } from '../../../src/packages/evidence-record';
-import type { EvidenceSigning } from '../../../src/packages/evidence-signing';
+import { hostSigning, type EvidenceSigning } from '../../../src/packages/evidence-signing';
 import { createPackageBrowser, WORKBOOK_OPTIONS } from '../../../src/packages/native-package';
 import { createPackageCore } from '../../../src/packages/package-core';
 import { sha256 } from '../../../src/packages/sha256';
@@ -211,4 +211,43 @@ describe('content normalisation', () => {
       }
     });
   }
+});
+
+describe('through the desktop host bridge', () => {
+  // Answers the three evidence commands the way the host does, recording what was asked.
+  function fakeHost() {
+    const identity = keyFrom('44'.repeat(32));
+    const calls: { command: string; args: Record<string, unknown> }[] = [];
+    const handler = {
+      postMessage: async (message: unknown) => {
+        const { command, args } = message as { command: string; args: Record<string, unknown> };
+        calls.push({ command, args });
+        if (command === 'evidence_identity') {
+          if (args['signerId'] !== null && args['signerId'] !== identity.signerId) throw new Error('The original signing key is required to edit this .tcalc file. Save a copy as ODS or XLSX to continue.');
+          return { signerId: identity.signerId, publicSpki: identity.publicSpki };
+        }
+        if (command === 'evidence_sign') return identity.sign(String(args['payload']));
+        if (command === 'evidence_verify') return verifyStrict(globalThis.crypto.subtle, String(args['publicKey']), String(args['signature']), String(args['payload']));
+        throw new Error(`unknown command ${command}`);
+      },
+    };
+    return { handler, calls, identity };
+  }
+
+  test('a package sealed by the host verifies in the editor without the host, and one changed byte is refused', async () => {
+    const host = fakeHost();
+    const viaHost = createPackageBrowser(core, hostSigning(host.handler));
+    const built = await viaHost.build(workbook(3), { ...WORKBOOK_OPTIONS, studentOwnerMode: 'required', studentOwner: student });
+    assert.equal(built.verification.status, 'verified');
+    assert.deepEqual([...new Set(host.calls.map((c) => c.command))], ['evidence_identity', 'evidence_sign', 'evidence_verify']);
+    assert.deepEqual(host.calls[0]?.args, { signerId: null });
+    assert.deepEqual(Object.keys(host.calls[1]?.args ?? {}), ['signerId', 'payload']);
+    // The browser-side verifier (WebCrypto, strict) agrees with the host's seal.
+    assert.equal((await mine.inspect(built.buffer, WORKBOOK_OPTIONS)).verification.status, 'verified');
+    const changed = await rewrite(built.buffer, 'creation-evidence.json', (t) => t.replace('"Ana Marija"', '"Ana Marijb"'));
+    await assert.rejects(viaHost.inspect(changed, WORKBOOK_OPTIONS), { message: 'Tavro Calculate Creation Evidence hash does not match the package.' });
+    // The owner's signer id is asked for on the next save.
+    await viaHost.build(workbook(4), { ...WORKBOOK_OPTIONS, previousBytes: built.buffer, studentOwnerMode: 'required' });
+    assert.deepEqual(host.calls.filter((c) => c.command === 'evidence_identity').at(-1)?.args, { signerId: host.identity.signerId });
+  });
 });
