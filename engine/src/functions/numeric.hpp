@@ -2,8 +2,12 @@
 // Numerical helpers shared by the function families.
 
 #include <cmath>
+#include <optional>
 #include <span>
+#include <vector>
 
+#include "tavro/coerce.hpp"
+#include "tavro/functions.hpp"
 #include "tavro/value.hpp"
 
 namespace tavro {
@@ -55,6 +59,35 @@ inline Value stableMean(std::span<const double> values) {
   }
   if (!std::isfinite(mean)) return makeError(ErrorCode::Num);
   return mean;
+}
+
+// A number-list element: finite numbers, and texts that read as plain numerals (an empty or
+// blank text does not). Blanks, logicals and other texts give nothing.
+inline std::optional<double> numberListElement(const Value& v) {
+  if (auto* d = std::get_if<double>(&v)) {
+    if (std::isfinite(*d)) return *d;
+    return std::nullopt;
+  }
+  if (auto* s = std::get_if<std::string>(&v)) {
+    std::string_view t = trimText(*s);
+    if (t.empty()) return std::nullopt;
+    return readNumeral(t);
+  }
+  return std::nullopt;
+}
+
+// The number list of arguments [first, count): the flattened sparse readings; the first
+// error met is returned, otherwise nothing and `out` holds the numbers in order.
+inline std::optional<Value> readNumberList(CallContext& call, std::vector<double>& out, size_t first = 0) {
+  for (size_t i = first; i < call.count(); ++i) {
+    RangeRead read = call.sparse(i);
+    if (!read.ok()) return *read.error;
+    for (const Value& v : read.values) {
+      if (isError(v)) return v;
+      if (auto n = numberListElement(v)) out.push_back(*n);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tavro
