@@ -1,6 +1,6 @@
 // Between cell records ({v, f, s} in any order) and compact cells. Records with other keys or
 // other value types are kept whole, so that a loaded document is written back unchanged.
-#include <bit>
+#include "tavro/bit_cast.hpp"
 
 #include "tavro/model/workbook_model.hpp"
 
@@ -24,7 +24,7 @@ std::optional<Cell> WorkbookModel::encodeCell(const JsonValue& record) {
         code = kKeyV;
         if (m.value.isNumber()) {
           cell.kind = ValueKind::Number;
-          cell.payload = std::bit_cast<std::uint64_t>(m.value.asNumber());
+          cell.payload = tavro::bitCast<std::uint64_t>(m.value.asNumber());
         } else if (m.value.isString()) {
           cell.kind = ValueKind::Text;
           cell.payload = pools_->texts.intern(m.value.asString());

@@ -8,7 +8,7 @@ namespace {
 Cell number(double d) {
   Cell c;
   c.kind = ValueKind::Number;
-  c.payload = std::bit_cast<std::uint64_t>(d);
+  c.payload = tavro::bitCast<std::uint64_t>(d);
   c.layout = 1;
   return c;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "tavro/bit_cast.hpp"
 #include "tavro/model/range.hpp"
 
 namespace tavro::model {
@@ -25,7 +26,7 @@ struct Cell {
   ValueKind kind = ValueKind::None;
   KeyLayout layout = 0;
 
-  [[nodiscard]] double number() const { return std::bit_cast<double>(payload); }
+  [[nodiscard]] double number() const { return tavro::bitCast<double>(payload); }
   [[nodiscard]] std::uint32_t ref() const { return static_cast<std::uint32_t>(payload); }
   friend bool operator==(const Cell& a, const Cell& b) {
     return a.payload == b.payload && a.formula == b.formula && a.style == b.style &&
