@@ -42,6 +42,10 @@ struct AstNode {
   bool hasSheet = false;
   std::vector<std::shared_ptr<const AstNode>> children;  // group child, unary/percent arg,
                                                          // binary left and right, call args
+  AstNode() = default;
+  AstNode(const AstNode&) = default;
+  AstNode& operator=(const AstNode&) = default;
+  ~AstNode();  // iterative, so that long operator chains cannot exhaust the stack
 };
 
 struct TraceStep {

@@ -1,0 +1,50 @@
+// Fuzz target: tokenizer, parser, evaluator and trace over arbitrary formula text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tavro/formula.hpp"
+
+namespace {
+
+class FuzzContext : public tavro::EvalContext {
+ public:
+  tavro::Value getCellValue(int32_t row, int32_t col, std::string_view sheet) override {
+    if (!sheet.empty() && sheet[0] == 'X') return tavro::makeError(tavro::ErrorCode::Ref);
+    switch ((row + col) % 5) {
+      case 0: return double(row - col);
+      case 1: return std::string("t") + std::to_string(col);
+      case 2: return (row & 1) == 0;
+      case 3: return tavro::Blank{};
+      default: return std::string("#N/A");
+    }
+  }
+  std::optional<tavro::Value> resolveName(std::string_view name) override {
+    if (name == "F") return tavro::evaluateFormulaValue("=LAMBDA(n,IF(n<=0,0,F(n-1)+1))", *this);
+    if (name == "R") {
+      tavro::RangeRef r;
+      r.start = {0, 0};
+      r.end = {3, 2};
+      return tavro::Value(r);
+    }
+    return std::nullopt;
+  }
+  std::optional<tavro::CellPoint> currentCell() const override { return tavro::CellPoint{4, 2}; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return 0;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  FuzzContext ctx;
+  std::string formula = "=" + text;
+  tavro::Value v = tavro::evaluateFormula(formula, ctx);
+  (void)v;
+  tavro::Value w = tavro::evaluateFormulaValue(formula, ctx);
+  (void)w;
+  tavro::TraceResult t = tavro::evaluateFormulaTrace(formula, ctx, 64);
+  (void)t;
+  (void)tavro::referencesDefinedName(formula, "F");
+  return 0;
+}
