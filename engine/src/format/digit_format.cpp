@@ -195,7 +195,8 @@ bool compileDigits(Section& s) {
   return true;
 }
 
-FormattedText formatDigits(const Section& s, double magnitude) {
+FormattedText formatDigits(const Section& s, double magnitude, bool& zero) {
+  zero = false;
   if (s.kind == Section::Kind::Literal) return {s.prefix, std::nullopt};
   // Percent and thousands scaling move the decimal point, so 0.256 shows as 25.6% exactly.
   Decimal value = toDecimal(magnitude);
@@ -204,6 +205,7 @@ FormattedText formatDigits(const Section& s, double magnitude) {
     if (s.kind == Section::Kind::Number) value.point -= 3 * s.run.scaleCommas;
   }
   std::string body = s.kind == Section::Kind::Scientific ? scientificDigits(s, value) : fixedDigits(s, value);
+  zero = body.find_first_of("123456789") == std::string::npos;
   return {s.prefix + body + s.suffix, std::nullopt};
 }
 

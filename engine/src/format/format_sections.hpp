@@ -57,6 +57,7 @@ FormattedText formatDate(const Section& s, double value);
 
 // digit_format.cpp: fills the digit-pattern fields; false for an invalid pattern.
 bool compileDigits(Section& s);
-FormattedText formatDigits(const Section& s, double magnitude);
+// zero: set when every digit shown is 0 (the value rounds to zero).
+FormattedText formatDigits(const Section& s, double magnitude, bool& zero);
 
 }  // namespace tavro::numfmt

@@ -115,6 +115,7 @@ FormattedText NumberFormat::format(double value) const {
   const Section& s = sections_[index];
   bool signInFront = value < 0 && sections_.size() == 1;
   FormattedText out;
+  bool zero = false;
   switch (s.kind) {
     case Section::Kind::Empty: return {};
     case Section::Kind::Date:
@@ -123,9 +124,10 @@ FormattedText NumberFormat::format(double value) const {
       return out;
     case Section::Kind::Literal:
     case Section::Kind::Number:
-    case Section::Kind::Scientific: out = numfmt::formatDigits(s, std::fabs(value)); break;
+    case Section::Kind::Scientific: out = numfmt::formatDigits(s, std::fabs(value), zero); break;
   }
-  if (out.ok() && signInFront) out.text.insert(0, 1, '-');
+  // A value that rounds to zero shows no sign.
+  if (out.ok() && signInFront && !zero) out.text.insert(0, 1, '-');
   return out;
 }
 
