@@ -67,7 +67,8 @@ constexpr Unit kUnits[] = {
     {"yd3", Group::Volume, 0.764554857984}, {"yd^3", Group::Volume, 0.764554857984},
     {"barrel", Group::Volume, 158.987294928e-3},
 
-    {"m2", Group::Area, 1}, {"m^2", Group::Area, 1}, {"ar", Group::Area, 0.0001}, {"ha", Group::Area, 1e4},
+    {"m2", Group::Area, 1}, {"m^2", Group::Area, 1}, {"ha", Group::Area, 1e4},
+    {"ar", Group::Area, 100},  // an are is 100 m2
     {"uk_acre", Group::Area, 4046.8564224}, {"us_acre", Group::Area, 4046.87260987425},
     {"ft2", Group::Area, 0.09290304}, {"ft^2", Group::Area, 0.09290304}, {"in2", Group::Area, 0.00064516},
     {"in^2", Group::Area, 0.00064516}, {"yd2", Group::Area, 0.83612736}, {"yd^2", Group::Area, 0.83612736},

@@ -55,6 +55,7 @@ TEST(Convert, UnitsAndPrefixes) {
       {"=CONVERT(1,\"km2\",\"m2\")", 1e6},
       {"=CONVERT(1,\"cm^3\",\"m^3\")", 1e-6},
       {"=CONVERT(1,\"ha\",\"m^2\")", 10000.0},
+      {"=CONVERT(1,\"ar\",\"m2\")", 100.0},
       {"=CONVERT(36,\"km/h\",\"m/s\")", err(ErrorCode::NA)},
       {"=CONVERT(3600,\"m/h\",\"m/s\")", 1.0},
       {"=CONVERT(1,\"mph\",\"m/s\")", 0.44704},
