@@ -67,3 +67,4 @@
     await fail(`exception: ${error && error.message}`);
   }
 })();
+undefined;  // the completion value: a Promise cannot be handed back to the shell

@@ -46,7 +46,7 @@ void reportEventResult(GObject* source, GAsyncResult* result, gpointer) {
 }  // namespace
 
 MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* contentManager,
-                       const CloseGuard& guard, std::optional<std::string> testScript)
+                       CloseGuard& guard, std::optional<std::string> testScript)
     : guard_(guard), testScript_(std::move(testScript)) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", contentManager, nullptr));
@@ -149,9 +149,15 @@ gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
 }
 
 void MainWindow::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                        gpointer) {
-  std::fprintf(stderr, "tavro-calculate: the web process ended (%s)\n",
-               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "exceeded its memory limit");
+                                        gpointer self) {
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "exceeded its memory limit"
+                        : "was terminated";
+  std::fprintf(stderr, "tavro-calculate: the web process ended: it %s\n", why);
+  // The workbook lived in that process and nothing is left to answer tavro-dirty-close;
+  // holding the close back now would only leave a window that cannot be closed.
+  static_cast<MainWindow*>(self)->guard_.exchangeDirty(false);
 }
 
 }  // namespace tavro::host::shell

@@ -18,8 +18,8 @@ namespace tavro::host::shell {
 class MainWindow final : public WindowControl {
  public:
   // `testScript`, when given, is run in the page after every load (test harness only).
-  MainWindow(WebKitWebContext* context, WebKitUserContentManager* contentManager,
-             const CloseGuard& guard, std::optional<std::string> testScript);
+  MainWindow(WebKitWebContext* context, WebKitUserContentManager* contentManager, CloseGuard& guard,
+             std::optional<std::string> testScript);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -41,7 +41,7 @@ class MainWindow final : public WindowControl {
                                      gpointer self);
   static gboolean closeFromIdle(gpointer self);
 
-  const CloseGuard& guard_;
+  CloseGuard& guard_;
   std::optional<std::string> testScript_;
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   WebKitWebView* view_ = nullptr;
