@@ -29,8 +29,7 @@ std::string errorText(zip_error_t* error) {
 std::span<const std::string_view> requiredEntries(std::string_view format) {
   static constexpr std::array<std::string_view, 3> kOds = {"mimetype", "content.xml",
                                                            "META-INF/manifest.xml"};
-  static constexpr std::array<std::string_view, 2> kXlsx = {"[Content_Types].xml",
-                                                            "_rels/.rels"};
+  static constexpr std::array<std::string_view, 2> kXlsx = {"[Content_Types].xml", "_rels/.rels"};
   static constexpr std::array<std::string_view, 3> kTcalc = {"manifest.json", "workbook.json",
                                                              "creation-evidence.json"};
   if (format == "ods") return kOds;
@@ -66,8 +65,8 @@ std::optional<std::string> checkWorkbookArchive(std::span<const std::uint8_t> by
   zip_error_t error;
   zip_error_init(&error);
   // The source only borrows the bytes (freep = 0); the archive owns the source once opened.
-  zip_source_t* source = zip_source_buffer_create(bytes.empty() ? nullptr : bytes.data(),
-                                                  bytes.size(), 0, &error);
+  zip_source_t* source =
+      zip_source_buffer_create(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 0, &error);
   if (source == nullptr) {
     std::string text = errorText(&error);
     zip_error_fini(&error);
@@ -97,7 +96,8 @@ std::optional<std::string> checkWorkbookArchive(std::span<const std::uint8_t> by
     }
     const std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
     expanded = size > UINT64_MAX - expanded ? UINT64_MAX : expanded + size;
-    if (expanded > kMaxExpandedBytes) return std::string("The expanded workbook archive is too large.");
+    if (expanded > kMaxExpandedBytes)
+      return std::string("The expanded workbook archive is too large.");
   }
 
   const auto required = requiredEntries(format);

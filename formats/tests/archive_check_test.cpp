@@ -21,18 +21,21 @@ std::vector<FixtureEntry> odsEntries(std::string mimetype = kOdsMime) {
           {"META-INF/manifest.xml", "<manifest:manifest/>"}};
 }
 
-std::optional<std::string> check(const std::vector<FixtureEntry>& entries, std::string_view format) {
+std::optional<std::string> check(const std::vector<FixtureEntry>& entries,
+                                 std::string_view format) {
   const auto bytes = storedZip(entries);
   return checkWorkbookArchive(bytes, format);
 }
 
 TEST(ArchiveCheck, AcceptsMinimalArchivesOfEachFormat) {
   EXPECT_EQ(check(odsEntries(), "ods"), std::nullopt);
-  EXPECT_EQ(check({{"[Content_Types].xml", "<Types/>"}, {"_rels/.rels", "<Relationships/>"}}, "xlsx"),
-            std::nullopt);
-  EXPECT_EQ(check({{"manifest.json", "{}"}, {"workbook.json", "{}"}, {"creation-evidence.json", "{}"}},
-                  "tcalc"),
-            std::nullopt);
+  EXPECT_EQ(
+      check({{"[Content_Types].xml", "<Types/>"}, {"_rels/.rels", "<Relationships/>"}}, "xlsx"),
+      std::nullopt);
+  EXPECT_EQ(
+      check({{"manifest.json", "{}"}, {"workbook.json", "{}"}, {"creation-evidence.json", "{}"}},
+            "tcalc"),
+      std::nullopt);
 }
 
 struct MissingCase {
@@ -46,9 +49,11 @@ TEST(ArchiveCheck, ReportsTheFirstMissingEntryInOrder) {
       {"ods", {{"META-INF/manifest.xml", ""}}, "The ods file is missing mimetype."},
       {"ods", {{"mimetype", kOdsMime}}, "The ods file is missing content.xml."},
       {"xlsx", {{"_rels/.rels", ""}}, "The xlsx file is missing [Content_Types].xml."},
-      {"tcalc", {{"manifest.json", "{}"}, {"creation-evidence.json", "{}"}},
+      {"tcalc",
+       {{"manifest.json", "{}"}, {"creation-evidence.json", "{}"}},
        "The tcalc file is missing workbook.json."},
-      {"tcalc", {{"manifest.json", "{}"}, {"workbook.json", "{}"}},
+      {"tcalc",
+       {{"manifest.json", "{}"}, {"workbook.json", "{}"}},
        "The tcalc file is missing creation-evidence.json."},
       {"csv", {{"manifest.json", "{}"}}, "Unknown workbook format."},
   };
@@ -56,9 +61,9 @@ TEST(ArchiveCheck, ReportsTheFirstMissingEntryInOrder) {
 }
 
 TEST(ArchiveCheck, OdsMimetypeMustMatchExactly) {
-  for (const std::string& bad : {kOdsMime + "\n", " " + kOdsMime,
-                                std::string("application/vnd.oasis.opendocument.text"),
-                                kOdsMime + std::string(200, ' ')}) {
+  for (const std::string& bad :
+       {kOdsMime + "\n", " " + kOdsMime, std::string("application/vnd.oasis.opendocument.text"),
+        kOdsMime + std::string(200, ' ')}) {
     EXPECT_EQ(check(odsEntries(bad), "ods"), "This is not an OpenDocument spreadsheet.");
   }
 }
@@ -66,7 +71,8 @@ TEST(ArchiveCheck, OdsMimetypeMustMatchExactly) {
 TEST(ArchiveCheck, EntryCountLimitIs4096) {
   std::vector<FixtureEntry> entries = {
       {"manifest.json", "{}"}, {"workbook.json", "{}"}, {"creation-evidence.json", "{}"}};
-  while (entries.size() < kMaxArchiveEntries) entries.push_back({"m/" + std::to_string(entries.size()), ""});
+  while (entries.size() < kMaxArchiveEntries)
+    entries.push_back({"m/" + std::to_string(entries.size()), ""});
   EXPECT_EQ(check(entries, "tcalc"), std::nullopt);
   entries.push_back({"one-more", ""});
   EXPECT_EQ(check(entries, "tcalc"), "The workbook archive has too many entries.");

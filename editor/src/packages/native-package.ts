@@ -13,6 +13,7 @@ import {
 import type { EvidenceSigning } from './evidence-signing';
 import type { BuildEntry, PackageCore, PackageSession } from './package-core';
 import { sha256 } from './sha256';
+import { toBytes } from './zip-index';
 import * as owners from './student-owner';
 import { normalize } from './study-schema';
 
@@ -80,8 +81,6 @@ function settle(options: PackageOptions) {
   return { ...DEFAULT_OPTIONS, ...Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined)) } as typeof DEFAULT_OPTIONS;
 }
 
-const utf8 = new TextDecoder('utf-8');
-
 export function createPackageBrowser(core: PackageCore, signing: EvidenceSigning) {
   async function inspect(input: Uint8Array | ArrayBuffer, options: PackageOptions = {}): Promise<InspectResult> {
     const o = settle(options);
@@ -141,7 +140,7 @@ export function createPackageBrowser(core: PackageCore, signing: EvidenceSigning
       authorship: record as EvidenceRecord,
       verification: { ...verification, contentSha256, eventCount: events.length },
       session,
-      bytes: session.byteLength === 0 ? new Uint8Array(0) : (input instanceof Uint8Array ? input : new Uint8Array(input)),
+      bytes: toBytes(input),
     };
   }
 
@@ -282,7 +281,6 @@ export function createPackageBrowser(core: PackageCore, signing: EvidenceSigning
     seal: async (record: EvidenceRecord, identity?: Awaited<ReturnType<EvidenceSigning['identity']>>) =>
       seal(record, identity ?? (await signing.identity(null))),
     verify: (record: unknown) => verify(record, signing.check),
-    textOf: (bytes: Uint8Array) => utf8.decode(bytes),
   };
 }
 

@@ -26,7 +26,9 @@ constexpr const char* kOriginalKeyRequired =
     "The original signing key is required to edit this .tcalc file. Save a copy as ODS or XLSX "
     "to continue.";
 
-std::string osError(int code) { return std::system_category().message(code); }
+std::string osError(int code) {
+  return std::system_category().message(code);
+}
 
 fs::path homeFolder() {
   const char* home = std::getenv("HOME");

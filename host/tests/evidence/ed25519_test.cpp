@@ -12,7 +12,8 @@ namespace {
 std::vector<std::uint8_t> hex(std::string_view text) {
   std::vector<std::uint8_t> out;
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+    out.push_back(
+        static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
   }
   return out;
 }
@@ -108,7 +109,8 @@ TEST(Ed25519, MalformedInputsVerifyFalse) {
   EXPECT_FALSE(verifyStrict(key, encodeBase64(signature), ""));  // 63 bytes
   EXPECT_FALSE(verifyStrict(key, "not base64!", ""));
   EXPECT_FALSE(verifyStrict("not a key", encodeBase64(hex(kRfc8032[0].signature)), ""));
-  EXPECT_FALSE(verifyStrict(pkcs8Pem(kRfc8032[0].secret), encodeBase64(hex(kRfc8032[0].signature)), ""));
+  EXPECT_FALSE(
+      verifyStrict(pkcs8Pem(kRfc8032[0].secret), encodeBase64(hex(kRfc8032[0].signature)), ""));
 }
 
 TEST(Ed25519, Base64IsStrictAndRoundTrips) {
@@ -133,9 +135,10 @@ TEST(Ed25519, SharedInteropVectorMatchesTheEditor) {
       "FHN2/0n8PYRe27gwLElrrlVyKucT8xM4WGppcsnELGR8PUwrsxbvD8iq7DLFEki9h2pFI7dZd8TFmQvsMtGBAA==";
   const std::string seed(64, '3');
   EXPECT_EQ(signBase64(pkcs8Pem(seed), payload), expected);
-  EXPECT_EQ(publicPemOfPrivate(pkcs8Pem(seed)),
-            "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEAF8t5+ytBIPKx7GXkGY1uCLKOgT/rAeSkAIObheGAgM4=\n"
-            "-----END PUBLIC KEY-----\n");
+  EXPECT_EQ(
+      publicPemOfPrivate(pkcs8Pem(seed)),
+      "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEAF8t5+ytBIPKx7GXkGY1uCLKOgT/rAeSkAIObheGAgM4=\n"
+      "-----END PUBLIC KEY-----\n");
   EXPECT_TRUE(verifyStrict(*publicPemOfPrivate(pkcs8Pem(seed)), expected, payload));
 }
 

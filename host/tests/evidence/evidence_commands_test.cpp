@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 class EvidenceCommandsTest : public ::testing::Test {
  protected:
   EvidenceCommandsTest() : pool_(1), router_(pool_, [](MainThreadTask task) { task(); }) {
-    root_ = fs::temp_directory_path() / ("tavro-evidence-" + std::to_string(std::random_device{}()));
+    root_ =
+        fs::temp_directory_path() / ("tavro-evidence-" + std::to_string(std::random_device{}()));
     locations_.folders = {root_ / "org.tavro.calculate", root_ / "other"};
     registerEvidenceCommands(router_, access_, locations_);
   }
@@ -59,18 +60,21 @@ TEST_F(EvidenceCommandsTest, IdentitySignVerifyRoundTrip) {
 
 TEST_F(EvidenceCommandsTest, SignRefusesUnknownSignersAndHugePayloads) {
   const auto unknown = call("evidence_sign", Json{{"signerId", "abc"}, {"payload", "x"}});
-  EXPECT_EQ(unknown.error, "The original signing key is required to edit this .tcalc file. Save a "
-                           "copy as ODS or XLSX to continue.");
-  const auto huge = call("evidence_sign", Json{{"signerId", "abc"},
-                                               {"payload", std::string(kMaxPayloadBytes + 1, 'a')}});
+  EXPECT_EQ(unknown.error,
+            "The original signing key is required to edit this .tcalc file. Save a "
+            "copy as ODS or XLSX to continue.");
+  const auto huge =
+      call("evidence_sign",
+           Json{{"signerId", "abc"}, {"payload", std::string(kMaxPayloadBytes + 1, 'a')}});
   EXPECT_EQ(huge.error, "The evidence record is too large.");
   // Asking for a signer id never creates an identity.
   EXPECT_FALSE(fs::exists(locations_.folders[0]));
 }
 
 TEST_F(EvidenceCommandsTest, VerifyIsFalseRatherThanAnError) {
-  for (const Json& args : {Json::object(), Json{{"publicKey", 1}, {"signature", "x"}, {"payload", ""}},
-                           Json{{"publicKey", "k"}, {"signature", "x"}, {"payload", "p"}}}) {
+  for (const Json& args :
+       {Json::object(), Json{{"publicKey", 1}, {"signature", "x"}, {"payload", ""}},
+        Json{{"publicKey", "k"}, {"signature", "x"}, {"payload", "p"}}}) {
     const auto outcome = call("evidence_verify", args);
     EXPECT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.value, false);

@@ -27,7 +27,8 @@ std::string readText(const fs::path& path) {
 class IdentityStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("tavro-identity-" + std::to_string(std::random_device{}()));
+    root_ =
+        fs::temp_directory_path() / ("tavro-identity-" + std::to_string(std::random_device{}()));
     fs::create_directories(root_);
     for (const char* name : {"data/org.tavro.calculate", "data/org.tavro.calculate.previous",
                              "config/Tavro Calculate", "config/Tavro Calculate Orv"}) {
@@ -36,7 +37,9 @@ class IdentityStoreTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  fs::path file(std::size_t location) const { return locations_.folders[location] / kIdentityFileName; }
+  fs::path file(std::size_t location) const {
+    return locations_.folders[location] / kIdentityFileName;
+  }
 
   void write(std::size_t location, const std::string& text) const {
     fs::create_directories(locations_.folders[location]);
@@ -49,7 +52,8 @@ class IdentityStoreTest : public ::testing::Test {
     const auto pair = generateKeyPair(error);
     const SigningIdentity identity{pair->publicKeyPem, pair->privateKeyPem,
                                    signerIdOf(pair->publicKeyPem)};
-    write(location, Json{{"publicKey", identity.publicKeyPem}, {"privateKey", identity.privateKeyPem},
+    write(location, Json{{"publicKey", identity.publicKeyPem},
+                         {"privateKey", identity.privateKeyPem},
                          {"signerId", identity.signerId}}
                         .dump());
     return identity;
@@ -85,7 +89,8 @@ TEST_F(IdentityStoreTest, CreatesAPrivateFileOnceAndLoadsItAfterwards) {
   EXPECT_EQ(findIdentity(locations_, std::nullopt).signerId, created.signerId);
   EXPECT_EQ(findIdentity(locations_, created.signerId).signerId, created.signerId);
   // No temporary file is left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(locations_.folders[0]), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(locations_.folders[0]), fs::directory_iterator()),
+            1);
 }
 
 TEST_F(IdentityStoreTest, SearchesLocationsInOrderAndByWantedSigner) {
@@ -151,7 +156,8 @@ TEST_F(IdentityStoreTest, RacingCreatorsEndWithTheSameIdentity) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 1u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(locations_.folders[0]), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(locations_.folders[0]), fs::directory_iterator()),
+            1);
 }
 
 }  // namespace
