@@ -23,11 +23,11 @@ class JsonObject {
  public:
   JsonObject() = default;
 
-  [[nodiscard]] std::size_t size() const { return members_.size(); }
-  [[nodiscard]] bool empty() const { return members_.empty(); }
+  [[nodiscard]] std::size_t size() const;
+  [[nodiscard]] bool empty() const;
   [[nodiscard]] const JsonValue* find(std::string_view key) const;
   JsonValue* find(std::string_view key);
-  [[nodiscard]] bool contains(std::string_view key) const { return find(key) != nullptr; }
+  [[nodiscard]] bool contains(std::string_view key) const;
   // Sets a property; an existing key keeps its position, as in JavaScript.
   JsonValue& set(std::string_view key, JsonValue value);
   bool erase(std::string_view key);
@@ -47,18 +47,18 @@ class JsonValue {
  public:
   using Storage = std::variant<std::nullptr_t, bool, double, std::string, JsonArray, JsonObject>;
 
-  JsonValue() : data_(nullptr) {}
-  JsonValue(std::nullptr_t) : data_(nullptr) {}
-  JsonValue(bool b) : data_(b) {}
-  JsonValue(double d) : data_(d) {}
-  JsonValue(int i) : data_(static_cast<double>(i)) {}
-  JsonValue(std::int64_t i) : data_(static_cast<double>(i)) {}
-  JsonValue(std::size_t i) : data_(static_cast<double>(i)) {}
-  JsonValue(const char* s) : data_(std::string(s)) {}
-  JsonValue(std::string s) : data_(std::move(s)) {}
-  JsonValue(std::string_view s) : data_(std::string(s)) {}
-  JsonValue(JsonArray a) : data_(std::move(a)) {}
-  JsonValue(JsonObject o) : data_(std::move(o)) {}
+  JsonValue();
+  JsonValue(std::nullptr_t);
+  JsonValue(bool b);
+  JsonValue(double d);
+  JsonValue(int i);
+  JsonValue(std::int64_t i);
+  JsonValue(std::size_t i);
+  JsonValue(const char* s);
+  JsonValue(std::string s);
+  JsonValue(std::string_view s);
+  JsonValue(JsonArray a);
+  JsonValue(JsonObject o);
 
   [[nodiscard]] bool isNull() const { return std::holds_alternative<std::nullptr_t>(data_); }
   [[nodiscard]] bool isBool() const { return std::holds_alternative<bool>(data_); }
@@ -97,6 +97,23 @@ struct JsonMember {
     return a.key == b.key && a.value == b.value;
   }
 };
+
+inline JsonValue::JsonValue() : data_(nullptr) {}
+inline JsonValue::JsonValue(std::nullptr_t) : data_(nullptr) {}
+inline JsonValue::JsonValue(bool b) : data_(b) {}
+inline JsonValue::JsonValue(double d) : data_(d) {}
+inline JsonValue::JsonValue(int i) : data_(static_cast<double>(i)) {}
+inline JsonValue::JsonValue(std::int64_t i) : data_(static_cast<double>(i)) {}
+inline JsonValue::JsonValue(std::size_t i) : data_(static_cast<double>(i)) {}
+inline JsonValue::JsonValue(const char* s) : data_(std::string(s)) {}
+inline JsonValue::JsonValue(std::string s) : data_(std::move(s)) {}
+inline JsonValue::JsonValue(std::string_view s) : data_(std::string(s)) {}
+inline JsonValue::JsonValue(JsonArray a) : data_(std::move(a)) {}
+inline JsonValue::JsonValue(JsonObject o) : data_(std::move(o)) {}
+
+inline std::size_t JsonObject::size() const { return members_.size(); }
+inline bool JsonObject::empty() const { return members_.empty(); }
+inline bool JsonObject::contains(std::string_view key) const { return find(key) != nullptr; }
 
 // True for keys that JavaScript treats as array indices ("0", "17"; not "01" or "-1").
 bool isArrayIndexKey(std::string_view key);
