@@ -1,6 +1,8 @@
-// Entry point of the editor document: starts the engine module and publishes the formula engine.
+// Entry point of the editor document: starts the engine module and publishes the formula engine
+// and the workbook model.
 import { createFormulaEngine } from './engine/formula-engine';
 import { findEngineFactory, loadEngine } from './engine/load-engine';
+import { createWorkbookModelService } from './engine/workbook-model';
 import { publishPackageServices } from './packages/publish-packages';
 import { detectHost } from './platform/host';
 import { publishService } from './services/publish';
@@ -14,6 +16,7 @@ async function start(): Promise<void> {
     const factory = findEngineFactory(globalThis);
     const module = await loadEngine(factory, new URL('../engine/', document.baseURI));
     const engine = publishService('TavroFormulaEngine', createFormulaEngine(module));
+    publishService('TavroWorkbookModel', createWorkbookModelService(module));
     if (status) showEngineReady(status, engine.engineVersion());
   } catch (error) {
     console.error('Engine start failed:', error);

@@ -127,6 +127,14 @@ JsonValue WorkbookModel::sheetRecord(std::string_view id) const {
   return s;
 }
 
+JsonValue WorkbookModel::sheetSummary(std::string_view id) const {
+  const Sheet* sheet = sheetById(id);
+  if (!sheet) return nullptr;
+  JsonObject s = sheetShell(*sheet);
+  s.erase("cells");
+  return s;
+}
+
 JsonValue WorkbookModel::toJSON() const {
   JsonObject top = topShell(state_);
   JsonArray sheets;

@@ -43,6 +43,20 @@ Value toValue(const JsonValue& v) {
 
 }  // namespace
 
+JsonValue rawInputRecord(const JsonValue& raw) {
+  const RawInput input = parseRawInput(toValue(raw));
+  JsonObject o;
+  if (input.kind == RawInput::Kind::Formula) {
+    o.set("f", input.formula);
+  } else if (input.kind == RawInput::Kind::Stored) {
+    o.set("v", fromValue(input.value));
+    if (!input.inferredNumFormat.empty()) o.set("inferredNumFormat", std::string(input.inferredNumFormat));
+  } else {
+    return nullptr;
+  }
+  return o;
+}
+
 std::optional<JsonValue> WorkbookModel::getCell(std::string_view sheetId, int row, int col) const {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet) return std::nullopt;

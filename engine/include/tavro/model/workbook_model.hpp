@@ -116,6 +116,8 @@ class WorkbookModel {
   bool renameSheet(std::string_view id, std::string_view name);
   bool deleteSheet(std::string_view id);
   [[nodiscard]] JsonValue sheetRecord(std::string_view id) const;
+  // The sheet record without its cells: cheap to hand out for a sheet of any size.
+  [[nodiscard]] JsonValue sheetSummary(std::string_view id) const;
 
   // --- cells ---
   [[nodiscard]] std::optional<JsonValue> getCell(std::string_view sheetId, int row, int col) const;
@@ -194,6 +196,8 @@ class WorkbookModel {
 
 // Sheet name characters refused on every rename path.
 bool hasForbiddenSheetNameChar(std::string_view name);
+// parseRawInput as a record: null (clear), {f} or {v} with inferredNumFormat when one applies.
+JsonValue rawInputRecord(const JsonValue& raw);
 JsonValue defaultPageLayout();
 JsonValue normalizePageLayout(const JsonValue& value);
 

@@ -1,0 +1,491 @@
+// The workbook model service. The model itself lives in the engine module; this class holds a
+// handle to it, sends records as JSON text and hands back plain copies. Sheets are named by id
+// (a sheet record with an id is accepted in its place).
+import type { EngineModule } from './load-engine';
+
+export const MAX_ROWS = 1048576;
+export const MAX_COLS = 16384;
+export const DEFAULT_COL_WIDTH = 96;
+export const DEFAULT_ROW_HEIGHT = 22;
+export const MAX_ROW_HEIGHT = 546;
+export const MAX_SCENARIOS = 32;
+export const MAX_SCENARIO_INPUTS = 32;
+export const MAX_SCENARIO_NAME = 80;
+export const MAX_SCENARIO_VALUE = 32767;
+
+export const INVALID_WORKBOOK_DATA = 'Invalid workbook data.';
+
+export type JsonData = null | boolean | number | string | JsonData[] | { [key: string]: JsonData };
+export type JsonRecord = { [key: string]: JsonData };
+
+export interface RangeRecord {
+  minRow: number;
+  maxRow: number;
+  minCol: number;
+  maxCol: number;
+}
+
+export type CellValue = number | string | boolean | null;
+
+export interface CellRecord {
+  v?: CellValue;
+  f?: string;
+  s?: JsonRecord;
+}
+
+export interface ClearedCell {
+  row: number;
+  col: number;
+  cell: CellRecord;
+}
+
+export interface RawInputRecord {
+  v?: CellValue;
+  f?: string;
+  inferredNumFormat?: 'percent' | 'currency' | 'shortDate';
+}
+
+export interface WorkbookProperties {
+  author: string;
+  subject: string;
+  description: string;
+  keywords: string;
+  category: string;
+  protectStructure: boolean;
+}
+
+export interface AddSheetOptions {
+  index?: number;
+  activate?: boolean;
+  touch?: boolean;
+}
+
+export type SheetRef = string | { readonly id: string };
+export type GroupAxis = 'row' | 'col';
+
+interface SnapshotHandle {
+  delete(): void;
+}
+
+// The module's side of the model: every record is JSON text.
+interface ModelHandle {
+  delete(): void;
+  load(text: string): string;
+  serialize(pretty: boolean): string;
+  snapshot(): SnapshotHandle;
+  restore(snapshot: SnapshotHandle): boolean;
+  reset(title: string): void;
+  touch(): void;
+  title(): string;
+  setTitle(title: string): boolean;
+  properties(): string;
+  setProperties(patch: string): boolean;
+  createdAt(): string;
+  modifiedAt(): string;
+  activeSheetId(): string;
+  sheetIds(): string;
+  sheetSummary(id: string): string;
+  sheetRecord(id: string): string;
+  namedRanges(): string;
+  uniqueSheetName(base: string): string;
+  addSheet(name: string, options: string): string;
+  activateSheet(id: string): boolean;
+  setSheetHidden(id: string, hidden: boolean): boolean;
+  moveSheet(id: string, index: number): boolean;
+  renameSheet(id: string, name: string): boolean;
+  deleteSheet(id: string): boolean;
+  getCell(id: string, row: number, col: number): string;
+  setCellObject(id: string, row: number, col: number, cell: string): boolean;
+  setRaw(id: string, row: number, col: number, raw: string): boolean;
+  clearRange(id: string, range: string, all: boolean): string;
+  applyStyle(id: string, range: string, patch: string): string;
+  usedRange(id: string): string;
+  setColumnWidth(id: string, col: number, width: string): boolean;
+  setRowHeight(id: string, row: number, height: string): boolean;
+  columnWidth(id: string, col: number): number;
+  rowHeight(id: string, row: number): number;
+  setRowsHidden(id: string, start: number, end: number, hidden: boolean): boolean;
+  setColsHidden(id: string, start: number, end: number, hidden: boolean): boolean;
+  unhideAllRows(id: string): boolean;
+  unhideAllCols(id: string): boolean;
+  setFreeze(id: string, rows: number, cols: number): boolean;
+  setSheetTabColor(id: string, color: string): boolean;
+  setShowGridlines(id: string, show: boolean): boolean;
+  setSheetProtection(id: string, isProtected: boolean, options: string): boolean;
+  setPageLayout(id: string, patch: string): boolean;
+  groupRange(id: string, axis: string, start: number, end: number): string;
+  ungroupRange(id: string, axis: string, start: number, end: number): boolean;
+  setGroupCollapsed(id: string, axis: string, groupId: string, collapsed: boolean): boolean;
+  mergedRangeAt(id: string, row: number, col: number): string;
+  mergeRange(id: string, range: string): boolean;
+  unmergeRange(id: string, range: string): boolean;
+  addComment(id: string, row: string, col: string, text: string, author: string): string;
+  updateComment(id: string, commentId: string, patch: string): boolean;
+  removeComment(id: string, commentId: string): boolean;
+  addObject(id: string, object: string): string;
+  removeObject(id: string, objectId: string): boolean;
+  addChart(id: string, sourceRange: string, options: string): string;
+  chartById(id: string, chartId: string): string;
+  removeChart(id: string, chartId: string): boolean;
+  moveChartBetweenSheets(from: string, to: string, chartId: string, range: string): boolean;
+}
+
+export interface WorkbookModelModule extends EngineModule {
+  WorkbookModelHandle: new () => ModelHandle;
+  workbookSnapshotsEqual(a: SnapshotHandle, b: SnapshotHandle): boolean;
+  workbookNormalizeRange(value: string): string;
+  workbookParseRawInput(raw: string): string;
+  workbookDefaultPageLayout(): string;
+  workbookNormalizePageLayout(value: string): string;
+}
+
+export class WorkbookModelError extends Error {
+  override readonly name = 'WorkbookModelError';
+}
+
+export function hasWorkbookModel(module: EngineModule): module is WorkbookModelModule {
+  return typeof Reflect.get(module, 'WorkbookModelHandle') === 'function';
+}
+
+// Text for the module: undefined and functions have no JSON form and travel as null.
+function toJson(value: unknown): string {
+  return JSON.stringify(value) ?? 'null';
+}
+
+function sheetIdOf(sheet: SheetRef): string {
+  if (typeof sheet === 'string') return sheet;
+  const id: unknown = typeof sheet === 'object' && sheet !== null ? sheet.id : undefined;
+  return typeof id === 'string' ? id : '';
+}
+
+// Safety net for models that are dropped without dispose(): the handle's C++ memory is freed
+// when the JavaScript object is collected. dispose() stays the way to free it promptly.
+const handleRegistry = new FinalizationRegistry<{ delete(): void }>((handle) => handle.delete());
+
+// A whole-workbook state taken by WorkbookModel.snapshot(); it shares storage with the model.
+export class WorkbookSnapshot {
+  #handle: SnapshotHandle | null;
+
+  constructor(handle: SnapshotHandle) {
+    this.#handle = handle;
+    handleRegistry.register(this, handle, this);
+  }
+
+  get disposed(): boolean {
+    return this.#handle === null;
+  }
+
+  /** @internal */
+  handle(): SnapshotHandle {
+    if (!this.#handle) throw new WorkbookModelError('the workbook snapshot was disposed');
+    return this.#handle;
+  }
+
+  dispose(): void {
+    if (!this.#handle) return;
+    handleRegistry.unregister(this);
+    this.#handle.delete();
+    this.#handle = null;
+  }
+}
+
+export class WorkbookModel {
+  readonly #module: WorkbookModelModule;
+  #handle: ModelHandle | null;
+
+  // With data (a document record or its JSON text) the model loads it; without, it starts as a
+  // fresh workbook.
+  constructor(module: WorkbookModelModule, data?: unknown) {
+    this.#module = module;
+    const handle = new module.WorkbookModelHandle();
+    if (data !== undefined && data !== null) {
+      const failure = handle.load(typeof data === 'string' ? data : toJson(data));
+      if (failure) {
+        handle.delete();
+        throw new WorkbookModelError(failure);
+      }
+    } else {
+      handle.reset('Book1');
+    }
+    this.#handle = handle;
+    handleRegistry.register(this, handle, this);
+  }
+
+  get #h(): ModelHandle {
+    if (!this.#handle) throw new WorkbookModelError('the workbook model was disposed');
+    return this.#handle;
+  }
+
+  get disposed(): boolean {
+    return this.#handle === null;
+  }
+
+  // Frees the C++ model; any later call throws.
+  dispose(): void {
+    if (!this.#handle) return;
+    handleRegistry.unregister(this);
+    this.#handle.delete();
+    this.#handle = null;
+  }
+
+  // --- document ---
+  load(data: unknown): void {
+    const failure = this.#h.load(typeof data === 'string' ? data : toJson(data));
+    if (failure) throw new WorkbookModelError(failure);
+  }
+  serialize(pretty = false): string {
+    return this.#h.serialize(pretty);
+  }
+  toJSON(): JsonRecord {
+    return JSON.parse(this.#h.serialize(false)) as JsonRecord;
+  }
+
+  // --- snapshots ---
+  snapshot(): WorkbookSnapshot {
+    return new WorkbookSnapshot(this.#h.snapshot());
+  }
+  restore(snapshot: WorkbookSnapshot): boolean {
+    return this.#h.restore(snapshot.handle());
+  }
+  sameContent(a: WorkbookSnapshot, b: WorkbookSnapshot): boolean {
+    return this.#module.workbookSnapshotsEqual(a.handle(), b.handle());
+  }
+
+  // --- workbook ---
+  reset(title = 'Book1'): void {
+    this.#h.reset(title);
+  }
+  touch(): void {
+    this.#h.touch();
+  }
+  get title(): string {
+    return this.#h.title();
+  }
+  setTitle(title: string): boolean {
+    return this.#h.setTitle(String(title));
+  }
+  get properties(): WorkbookProperties {
+    return JSON.parse(this.#h.properties()) as WorkbookProperties;
+  }
+  setProperties(patch: Partial<WorkbookProperties>): boolean {
+    return this.#h.setProperties(toJson(patch));
+  }
+  get createdAt(): string {
+    return this.#h.createdAt();
+  }
+  get modifiedAt(): string {
+    return this.#h.modifiedAt();
+  }
+  get namedRanges(): JsonRecord[] {
+    return JSON.parse(this.#h.namedRanges()) as JsonRecord[];
+  }
+
+  // --- sheets ---
+  get activeSheetId(): string {
+    return this.#h.activeSheetId();
+  }
+  sheetIds(): string[] {
+    return JSON.parse(this.#h.sheetIds()) as string[];
+  }
+  // The sheet's record without its cells, or null.
+  sheetById(sheet: SheetRef): JsonRecord | null {
+    return JSON.parse(this.#h.sheetSummary(sheetIdOf(sheet))) as JsonRecord | null;
+  }
+  activeSheet(): JsonRecord | null {
+    return this.sheetById(this.activeSheetId);
+  }
+  // The sheet's full document record, cells included.
+  sheetRecord(sheet: SheetRef): JsonRecord | null {
+    return JSON.parse(this.#h.sheetRecord(sheetIdOf(sheet))) as JsonRecord | null;
+  }
+  uniqueSheetName(base = 'Sheet'): string {
+    return this.#h.uniqueSheetName(String(base));
+  }
+  // Returns the new sheet's id.
+  addSheet(name?: string, options: AddSheetOptions = {}): string {
+    return this.#h.addSheet(name === undefined || name === null ? '' : String(name), toJson(options));
+  }
+  activateSheet(sheet: SheetRef): boolean {
+    return this.#h.activateSheet(sheetIdOf(sheet));
+  }
+  setSheetHidden(sheet: SheetRef, hidden = true): boolean {
+    return this.#h.setSheetHidden(sheetIdOf(sheet), hidden === true);
+  }
+  moveSheet(sheet: SheetRef, targetIndex: number): boolean {
+    return this.#h.moveSheet(sheetIdOf(sheet), Number(targetIndex));
+  }
+  renameSheet(sheet: SheetRef, name: string): boolean {
+    return this.#h.renameSheet(sheetIdOf(sheet), String(name));
+  }
+  deleteSheet(sheet: SheetRef): boolean {
+    return this.#h.deleteSheet(sheetIdOf(sheet));
+  }
+
+  // --- cells ---
+  getCell(sheet: SheetRef, row: number, col: number): CellRecord | null {
+    return JSON.parse(this.#h.getCell(sheetIdOf(sheet), Number(row), Number(col))) as CellRecord | null;
+  }
+  setCellObject(sheet: SheetRef, row: number, col: number, cell: CellRecord | null): boolean {
+    return this.#h.setCellObject(sheetIdOf(sheet), Number(row), Number(col), toJson(cell ?? {}));
+  }
+  setRaw(sheet: SheetRef, row: number, col: number, raw: CellValue | undefined): boolean {
+    return this.#h.setRaw(sheetIdOf(sheet), Number(row), Number(col), toJson(raw ?? null));
+  }
+  clearRange(sheet: SheetRef, range: RangeRecord, options: { all?: boolean } = {}): ClearedCell[] {
+    return JSON.parse(this.#h.clearRange(sheetIdOf(sheet), toJson(range), options.all === true)) as ClearedCell[];
+  }
+  // Throws beyond 100,000 cells; returns the number of positions written.
+  applyStyle(sheet: SheetRef, range: RangeRecord, patch: JsonRecord): number {
+    const result = JSON.parse(this.#h.applyStyle(sheetIdOf(sheet), toJson(range), toJson(patch))) as {
+      written?: number;
+      failure?: string;
+    };
+    if (result.failure) throw new WorkbookModelError(result.failure);
+    return result.written ?? 0;
+  }
+  usedRange(sheet: SheetRef): RangeRecord | null {
+    return JSON.parse(this.#h.usedRange(sheetIdOf(sheet))) as RangeRecord | null;
+  }
+
+  // --- dimensions and lines ---
+  setColumnWidth(sheet: SheetRef, col: number, width?: number | null): boolean {
+    return this.#h.setColumnWidth(sheetIdOf(sheet), Number(col), toJson(width ?? null));
+  }
+  setRowHeight(sheet: SheetRef, row: number, height?: number | null): boolean {
+    return this.#h.setRowHeight(sheetIdOf(sheet), Number(row), toJson(height ?? null));
+  }
+  columnWidth(sheet: SheetRef, col: number): number {
+    return this.#h.columnWidth(sheetIdOf(sheet), Number(col));
+  }
+  rowHeight(sheet: SheetRef, row: number): number {
+    return this.#h.rowHeight(sheetIdOf(sheet), Number(row));
+  }
+  setRowsHidden(sheet: SheetRef, start: number, end: number, hidden: boolean): boolean {
+    return this.#h.setRowsHidden(sheetIdOf(sheet), Number(start), Number(end), hidden === true);
+  }
+  setColsHidden(sheet: SheetRef, start: number, end: number, hidden: boolean): boolean {
+    return this.#h.setColsHidden(sheetIdOf(sheet), Number(start), Number(end), hidden === true);
+  }
+  unhideAllRows(sheet: SheetRef): boolean {
+    return this.#h.unhideAllRows(sheetIdOf(sheet));
+  }
+  unhideAllCols(sheet: SheetRef): boolean {
+    return this.#h.unhideAllCols(sheetIdOf(sheet));
+  }
+  setFreeze(sheet: SheetRef, rows: number, cols: number): boolean {
+    return this.#h.setFreeze(sheetIdOf(sheet), Number(rows), Number(cols));
+  }
+  setSheetTabColor(sheet: SheetRef, color: string | null): boolean {
+    return this.#h.setSheetTabColor(sheetIdOf(sheet), toJson(color));
+  }
+  setShowGridlines(sheet: SheetRef, show: boolean): boolean {
+    return this.#h.setShowGridlines(sheetIdOf(sheet), show === true);
+  }
+  setSheetProtection(sheet: SheetRef, isProtected: boolean, options: JsonRecord | null = null): boolean {
+    return this.#h.setSheetProtection(sheetIdOf(sheet), isProtected === true, toJson(options));
+  }
+  setPageLayout(sheet: SheetRef, patch: JsonRecord): boolean {
+    return this.#h.setPageLayout(sheetIdOf(sheet), toJson(patch));
+  }
+  groupRange(sheet: SheetRef, axis: GroupAxis, start: number, end: number): JsonRecord | null {
+    return JSON.parse(this.#h.groupRange(sheetIdOf(sheet), String(axis), Number(start), Number(end))) as JsonRecord | null;
+  }
+  ungroupRange(sheet: SheetRef, axis: GroupAxis, start: number, end: number): boolean {
+    return this.#h.ungroupRange(sheetIdOf(sheet), String(axis), Number(start), Number(end));
+  }
+  setGroupCollapsed(sheet: SheetRef, axis: GroupAxis, id: string, collapsed: boolean): boolean {
+    return this.#h.setGroupCollapsed(sheetIdOf(sheet), String(axis), String(id), collapsed === true);
+  }
+
+  // --- merges ---
+  mergedRangeAt(sheet: SheetRef, row: number, col: number): RangeRecord | null {
+    return JSON.parse(this.#h.mergedRangeAt(sheetIdOf(sheet), Number(row), Number(col))) as RangeRecord | null;
+  }
+  mergeRange(sheet: SheetRef, range: RangeRecord): boolean {
+    return this.#h.mergeRange(sheetIdOf(sheet), toJson(range));
+  }
+  unmergeRange(sheet: SheetRef, range: RangeRecord): boolean {
+    return this.#h.unmergeRange(sheetIdOf(sheet), toJson(range));
+  }
+
+  // --- comments and objects ---
+  addComment(sheet: SheetRef, row: number, col: number, text: string, author = ''): JsonRecord | null {
+    return JSON.parse(
+      this.#h.addComment(sheetIdOf(sheet), toJson(row), toJson(col), String(text ?? ''), String(author ?? '')),
+    ) as JsonRecord | null;
+  }
+  updateComment(sheet: SheetRef, id: string, patch: { text?: string; resolved?: boolean }): boolean {
+    return this.#h.updateComment(sheetIdOf(sheet), String(id), toJson(patch));
+  }
+  removeComment(sheet: SheetRef, id: string): boolean {
+    return this.#h.removeComment(sheetIdOf(sheet), String(id));
+  }
+  addObject(sheet: SheetRef, object: JsonRecord): JsonRecord | null {
+    return JSON.parse(this.#h.addObject(sheetIdOf(sheet), toJson(object))) as JsonRecord | null;
+  }
+  removeObject(sheet: SheetRef, id: string): boolean {
+    return this.#h.removeObject(sheetIdOf(sheet), String(id));
+  }
+
+  // --- charts ---
+  // A null source lets options.sourceTableId or options.sourcePivotId name the source.
+  addChart(sheet: SheetRef, sourceRange: RangeRecord | null, options: JsonRecord = {}): JsonRecord | null {
+    return JSON.parse(this.#h.addChart(sheetIdOf(sheet), toJson(sourceRange), toJson(options))) as JsonRecord | null;
+  }
+  chartById(sheet: SheetRef, id: string): JsonRecord | null {
+    return JSON.parse(this.#h.chartById(sheetIdOf(sheet), String(id))) as JsonRecord | null;
+  }
+  removeChart(sheet: SheetRef, id: string): boolean {
+    return this.#h.removeChart(sheetIdOf(sheet), String(id));
+  }
+  moveChartBetweenSheets(source: SheetRef, destination: SheetRef, id: string, newSourceRange: RangeRecord): boolean {
+    return this.#h.moveChartBetweenSheets(sheetIdOf(source), sheetIdOf(destination), String(id), toJson(newSourceRange));
+  }
+}
+
+export interface WorkbookModelService {
+  readonly WorkbookModel: new (data?: unknown) => WorkbookModel;
+  readonly MAX_ROWS: number;
+  readonly MAX_COLS: number;
+  readonly DEFAULT_COL_WIDTH: number;
+  readonly DEFAULT_ROW_HEIGHT: number;
+  readonly MAX_ROW_HEIGHT: number;
+  readonly MAX_SCENARIOS: number;
+  readonly MAX_SCENARIO_INPUTS: number;
+  readonly MAX_SCENARIO_NAME: number;
+  readonly MAX_SCENARIO_VALUE: number;
+  normalizeRange(value: unknown): RangeRecord;
+  parseRawInput(raw: CellValue | undefined): RawInputRecord | null;
+  key(row: number, col: number): string;
+  defaultPageLayout(): JsonRecord;
+  normalizePageLayout(value: unknown): JsonRecord;
+  sameContent(a: WorkbookSnapshot, b: WorkbookSnapshot): boolean;
+}
+
+export function createWorkbookModelService(module: EngineModule): WorkbookModelService {
+  if (!hasWorkbookModel(module)) throw new WorkbookModelError('the engine module has no workbook model');
+  const engine = module;
+  class BoundWorkbookModel extends WorkbookModel {
+    constructor(data?: unknown) {
+      super(engine, data);
+    }
+  }
+  return {
+    WorkbookModel: BoundWorkbookModel,
+    MAX_ROWS,
+    MAX_COLS,
+    DEFAULT_COL_WIDTH,
+    DEFAULT_ROW_HEIGHT,
+    MAX_ROW_HEIGHT,
+    MAX_SCENARIOS,
+    MAX_SCENARIO_INPUTS,
+    MAX_SCENARIO_NAME,
+    MAX_SCENARIO_VALUE,
+    normalizeRange: (value) => JSON.parse(engine.workbookNormalizeRange(toJson(value))) as RangeRecord,
+    parseRawInput: (raw) => JSON.parse(engine.workbookParseRawInput(toJson(raw ?? null))) as RawInputRecord | null,
+    key: (row, col) => `${row}:${col}`,
+    defaultPageLayout: () => JSON.parse(engine.workbookDefaultPageLayout()) as JsonRecord,
+    normalizePageLayout: (value) => JSON.parse(engine.workbookNormalizePageLayout(toJson(value))) as JsonRecord,
+    sameContent: (a, b) => engine.workbookSnapshotsEqual(a.handle(), b.handle()),
+  };
+}

@@ -1,0 +1,330 @@
+// The workbook model for the editor. Records cross as JSON text (one parse per call on each
+// side is far cheaper than building embind values field by field); sheets are named by id.
+// Nothing here throws: a refusal is "null", false or an empty text, and JavaScript decides
+// which refusals become errors.
+#include <emscripten/bind.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "tavro/model/json_text.hpp"
+#include "tavro/model/range.hpp"
+#include "tavro/model/workbook_model.hpp"
+
+namespace {
+
+using tavro::model::JsonArray;
+using tavro::model::JsonObject;
+using tavro::model::JsonValue;
+using tavro::model::Range;
+using tavro::model::WorkbookModel;
+using tavro::model::WorkbookSnapshot;
+
+std::string toText(const JsonValue& v) { return tavro::model::writeJson(v, false); }
+
+JsonValue fromText(const std::string& text) {
+  std::optional<JsonValue> v = tavro::model::parseJson(text);
+  return v ? std::move(*v) : JsonValue(nullptr);
+}
+
+// JavaScript numbers become line indices: fractions and anything outside int are refused by
+// becoming -1, which no sheet holds.
+int cellIndex(double d) {
+  if (!std::isfinite(d) || d != std::trunc(d) || d < 0 || d > std::numeric_limits<int>::max()) return -1;
+  return static_cast<int>(d);
+}
+
+// Bounds of line spans are clipped by the model; only keep them inside int.
+int spanIndex(double d) {
+  if (std::isnan(d)) return 0;
+  return static_cast<int>(std::clamp(std::trunc(d), -1.0, static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+std::optional<Range> rangeFrom(const std::string& text) {
+  const JsonValue v = fromText(text);
+  if (!v.isObject()) return std::nullopt;
+  return tavro::model::normalizeRange(v);
+}
+
+std::string optionalText(const std::optional<JsonValue>& v) { return v ? toText(*v) : "null"; }
+
+class SnapshotHandle {
+ public:
+  explicit SnapshotHandle(WorkbookSnapshot s) : snapshot_(std::move(s)) {}
+  const WorkbookSnapshot& get() const { return snapshot_; }
+  bool sameContent(const SnapshotHandle& other) const {
+    return WorkbookModel::sameContent(snapshot_, other.snapshot_);
+  }
+
+ private:
+  WorkbookSnapshot snapshot_;
+};
+
+class ModelHandle {
+ public:
+  // --- document ---
+  std::string load(const std::string& text) {
+    const tavro::model::LoadResult r = model_.load(std::string_view(text));
+    return r.ok ? std::string() : (r.failure.empty() ? std::string(tavro::model::kInvalidWorkbookData) : r.failure);
+  }
+  std::string serialize(bool pretty) const { return model_.serialize(pretty); }
+  SnapshotHandle snapshot() const { return SnapshotHandle(model_.snapshot()); }
+  bool restore(const SnapshotHandle& s) { return model_.restore(s.get()); }
+
+  // --- workbook and sheets ---
+  void reset(const std::string& title) { model_.reset(title); }
+  void touch() { model_.touch(); }
+  std::string title() const { return model_.title(); }
+  bool setTitle(const std::string& title) { return model_.setTitle(title); }
+  std::string properties() const {
+    const tavro::model::WorkbookProperties& p = model_.properties();
+    return toText(tavro::model::makeObject({{"author", p.author},
+                                            {"subject", p.subject},
+                                            {"description", p.description},
+                                            {"keywords", p.keywords},
+                                            {"category", p.category},
+                                            {"protectStructure", p.protectStructure}}));
+  }
+  bool setProperties(const std::string& patch) { return model_.setProperties(fromText(patch)); }
+  std::string createdAt() const { return model_.createdAt(); }
+  std::string modifiedAt() const { return model_.modifiedAt(); }
+  std::string activeSheetId() const {
+    const tavro::model::Sheet* s = model_.activeSheet();
+    return s ? s->id : std::string();
+  }
+  std::string sheetIds() const {
+    JsonArray ids;
+    for (const std::string& id : model_.sheetIds()) ids.emplace_back(id);
+    return toText(ids);
+  }
+  std::string sheetSummary(const std::string& id) const { return toText(model_.sheetSummary(id)); }
+  std::string sheetRecord(const std::string& id) const { return toText(model_.sheetRecord(id)); }
+  std::string namedRanges() const {
+    const auto& names = model_.namedRanges();
+    return toText(JsonArray(names.begin(), names.end()));
+  }
+  std::string uniqueSheetName(const std::string& base) const { return model_.uniqueSheetName(base); }
+  std::string addSheet(const std::string& name, const std::string& optionsText) {
+    const JsonValue options = fromText(optionsText);
+    tavro::model::AddSheetOptions o;
+    if (const JsonValue* index = options.get("index"); index && !index->isNull())
+      o.index = tavro::model::jsNumber(*index);
+    if (const JsonValue* a = options.get("activate"); a && a->isFalse()) o.activate = false;
+    if (const JsonValue* t = options.get("touch"); t && t->isFalse()) o.touch = false;
+    return model_.addSheet(name, o);
+  }
+  bool activateSheet(const std::string& id) { return model_.activateSheet(id); }
+  bool setSheetHidden(const std::string& id, bool hidden) { return model_.setSheetHidden(id, hidden); }
+  bool moveSheet(const std::string& id, double index) { return model_.moveSheet(id, index); }
+  bool renameSheet(const std::string& id, const std::string& name) { return model_.renameSheet(id, name); }
+  bool deleteSheet(const std::string& id) { return model_.deleteSheet(id); }
+
+  // --- cells ---
+  std::string getCell(const std::string& id, double row, double col) const {
+    return optionalText(model_.getCell(id, cellIndex(row), cellIndex(col)));
+  }
+  bool setCellObject(const std::string& id, double row, double col, const std::string& cell) {
+    const JsonValue v = fromText(cell);
+    return v.isObject() && model_.setCellObject(id, cellIndex(row), cellIndex(col), v);
+  }
+  bool setRaw(const std::string& id, double row, double col, const std::string& raw) {
+    return model_.setRaw(id, cellIndex(row), cellIndex(col), fromText(raw));
+  }
+  std::string clearRange(const std::string& id, const std::string& range, bool all) {
+    const std::optional<Range> r = rangeFrom(range);
+    JsonArray out;
+    if (!r) return toText(out);
+    for (auto& c : model_.clearRange(id, *r, all))
+      out.emplace_back(tavro::model::makeObject({{"row", c.row}, {"col", c.col}, {"cell", std::move(c.cell)}}));
+    return toText(out);
+  }
+  // {"written":n} or {"failure":text}; an unknown sheet or range writes nothing.
+  std::string applyStyle(const std::string& id, const std::string& range, const std::string& patch) {
+    const std::optional<Range> r = rangeFrom(range);
+    const JsonValue p = fromText(patch);
+    if (!r || !p.isObject() || !model_.sheetById(id)) return toText(tavro::model::makeObject({{"written", 0}}));
+    const tavro::model::StyleResult res = model_.applyStyle(id, *r, p.asObject());
+    if (!res.failure.empty()) return toText(tavro::model::makeObject({{"failure", res.failure}}));
+    return toText(tavro::model::makeObject({{"written", static_cast<double>(res.written)}}));
+  }
+  std::string usedRange(const std::string& id) const {
+    if (!model_.sheetById(id)) return "null";
+    return toText(tavro::model::rangeToJson(model_.usedRange(id)));
+  }
+
+  // --- dimensions and lines ---
+  bool setColumnWidth(const std::string& id, double col, const std::string& width) {
+    return model_.setColumnWidth(id, cellIndex(col), fromText(width));
+  }
+  bool setRowHeight(const std::string& id, double row, const std::string& height) {
+    return model_.setRowHeight(id, cellIndex(row), fromText(height));
+  }
+  double columnWidth(const std::string& id, double col) const { return model_.columnWidth(id, cellIndex(col)); }
+  double rowHeight(const std::string& id, double row) const { return model_.rowHeight(id, cellIndex(row)); }
+  bool setRowsHidden(const std::string& id, double start, double end, bool hidden) {
+    return model_.setRowsHidden(id, spanIndex(start), spanIndex(end), hidden);
+  }
+  bool setColsHidden(const std::string& id, double start, double end, bool hidden) {
+    return model_.setColsHidden(id, spanIndex(start), spanIndex(end), hidden);
+  }
+  bool unhideAllRows(const std::string& id) { return model_.unhideAllRows(id); }
+  bool unhideAllCols(const std::string& id) { return model_.unhideAllCols(id); }
+  bool setFreeze(const std::string& id, double rows, double cols) { return model_.setFreeze(id, rows, cols); }
+  bool setSheetTabColor(const std::string& id, const std::string& color) {
+    return model_.setSheetTabColor(id, fromText(color));
+  }
+  bool setShowGridlines(const std::string& id, bool show) { return model_.setShowGridlines(id, show); }
+  bool setSheetProtection(const std::string& id, bool isProtected, const std::string& options) {
+    return model_.setSheetProtection(id, isProtected, fromText(options));
+  }
+  bool setPageLayout(const std::string& id, const std::string& patch) {
+    return model_.setPageLayout(id, fromText(patch));
+  }
+  std::string groupRange(const std::string& id, const std::string& axis, double start, double end) {
+    return toText(model_.groupRange(id, axis, spanIndex(start), spanIndex(end)));
+  }
+  bool ungroupRange(const std::string& id, const std::string& axis, double start, double end) {
+    return model_.ungroupRange(id, axis, spanIndex(start), spanIndex(end));
+  }
+  bool setGroupCollapsed(const std::string& id, const std::string& axis, const std::string& groupId,
+                         bool collapsed) {
+    return model_.setGroupCollapsed(id, axis, groupId, collapsed);
+  }
+
+  // --- merges ---
+  std::string mergedRangeAt(const std::string& id, double row, double col) const {
+    const std::optional<Range> r = model_.mergedRangeAt(id, cellIndex(row), cellIndex(col));
+    return r ? toText(tavro::model::rangeToJson(*r)) : "null";
+  }
+  bool mergeRange(const std::string& id, const std::string& range) {
+    const std::optional<Range> r = rangeFrom(range);
+    return r && model_.mergeRange(id, *r);
+  }
+  bool unmergeRange(const std::string& id, const std::string& range) {
+    const std::optional<Range> r = rangeFrom(range);
+    return r && model_.unmergeRange(id, *r);
+  }
+
+  // --- comments, objects, charts ---
+  std::string addComment(const std::string& id, const std::string& row, const std::string& col,
+                         const std::string& text, const std::string& author) {
+    return toText(model_.addComment(id, fromText(row), fromText(col), text, author));
+  }
+  bool updateComment(const std::string& id, const std::string& commentId, const std::string& patch) {
+    return model_.updateComment(id, commentId, fromText(patch));
+  }
+  bool removeComment(const std::string& id, const std::string& commentId) {
+    return model_.removeComment(id, commentId);
+  }
+  std::string addObject(const std::string& id, const std::string& object) {
+    return toText(model_.addObject(id, fromText(object)));
+  }
+  bool removeObject(const std::string& id, const std::string& objectId) { return model_.removeObject(id, objectId); }
+  // sourceRange "null" lets the options name a table or pivot as the source.
+  std::string addChart(const std::string& id, const std::string& sourceRange, const std::string& options) {
+    return toText(model_.addChart(id, rangeFrom(sourceRange), fromText(options)));
+  }
+  std::string chartById(const std::string& id, const std::string& chartId) const {
+    return toText(model_.chartById(id, chartId));
+  }
+  bool removeChart(const std::string& id, const std::string& chartId) { return model_.removeChart(id, chartId); }
+  bool moveChartBetweenSheets(const std::string& from, const std::string& to, const std::string& chartId,
+                              const std::string& range) {
+    const std::optional<Range> r = rangeFrom(range);
+    return r && model_.moveChartBetweenSheets(from, to, chartId, *r);
+  }
+
+ private:
+  WorkbookModel model_;
+};
+
+bool sameContent(const SnapshotHandle& a, const SnapshotHandle& b) { return a.sameContent(b); }
+
+std::string normalizeRangeText(const std::string& value) {
+  const JsonValue v = fromText(value);
+  return toText(tavro::model::rangeToJson(tavro::model::normalizeRange(v)));
+}
+std::string parseRawInputText(const std::string& raw) { return toText(tavro::model::rawInputRecord(fromText(raw))); }
+std::string defaultPageLayoutText() { return toText(tavro::model::defaultPageLayout()); }
+std::string normalizePageLayoutText(const std::string& value) {
+  return toText(tavro::model::normalizePageLayout(fromText(value)));
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(tavro_workbook_model) {
+  using emscripten::class_;
+  using emscripten::function;
+
+  class_<SnapshotHandle>("WorkbookSnapshotHandle");
+  function("workbookSnapshotsEqual", &sameContent);
+
+  class_<ModelHandle>("WorkbookModelHandle")
+      .constructor<>()
+      .function("load", &ModelHandle::load)
+      .function("serialize", &ModelHandle::serialize)
+      .function("snapshot", &ModelHandle::snapshot)
+      .function("restore", &ModelHandle::restore)
+      .function("reset", &ModelHandle::reset)
+      .function("touch", &ModelHandle::touch)
+      .function("title", &ModelHandle::title)
+      .function("setTitle", &ModelHandle::setTitle)
+      .function("properties", &ModelHandle::properties)
+      .function("setProperties", &ModelHandle::setProperties)
+      .function("createdAt", &ModelHandle::createdAt)
+      .function("modifiedAt", &ModelHandle::modifiedAt)
+      .function("activeSheetId", &ModelHandle::activeSheetId)
+      .function("sheetIds", &ModelHandle::sheetIds)
+      .function("sheetSummary", &ModelHandle::sheetSummary)
+      .function("sheetRecord", &ModelHandle::sheetRecord)
+      .function("namedRanges", &ModelHandle::namedRanges)
+      .function("uniqueSheetName", &ModelHandle::uniqueSheetName)
+      .function("addSheet", &ModelHandle::addSheet)
+      .function("activateSheet", &ModelHandle::activateSheet)
+      .function("setSheetHidden", &ModelHandle::setSheetHidden)
+      .function("moveSheet", &ModelHandle::moveSheet)
+      .function("renameSheet", &ModelHandle::renameSheet)
+      .function("deleteSheet", &ModelHandle::deleteSheet)
+      .function("getCell", &ModelHandle::getCell)
+      .function("setCellObject", &ModelHandle::setCellObject)
+      .function("setRaw", &ModelHandle::setRaw)
+      .function("clearRange", &ModelHandle::clearRange)
+      .function("applyStyle", &ModelHandle::applyStyle)
+      .function("usedRange", &ModelHandle::usedRange)
+      .function("setColumnWidth", &ModelHandle::setColumnWidth)
+      .function("setRowHeight", &ModelHandle::setRowHeight)
+      .function("columnWidth", &ModelHandle::columnWidth)
+      .function("rowHeight", &ModelHandle::rowHeight)
+      .function("setRowsHidden", &ModelHandle::setRowsHidden)
+      .function("setColsHidden", &ModelHandle::setColsHidden)
+      .function("unhideAllRows", &ModelHandle::unhideAllRows)
+      .function("unhideAllCols", &ModelHandle::unhideAllCols)
+      .function("setFreeze", &ModelHandle::setFreeze)
+      .function("setSheetTabColor", &ModelHandle::setSheetTabColor)
+      .function("setShowGridlines", &ModelHandle::setShowGridlines)
+      .function("setSheetProtection", &ModelHandle::setSheetProtection)
+      .function("setPageLayout", &ModelHandle::setPageLayout)
+      .function("groupRange", &ModelHandle::groupRange)
+      .function("ungroupRange", &ModelHandle::ungroupRange)
+      .function("setGroupCollapsed", &ModelHandle::setGroupCollapsed)
+      .function("mergedRangeAt", &ModelHandle::mergedRangeAt)
+      .function("mergeRange", &ModelHandle::mergeRange)
+      .function("unmergeRange", &ModelHandle::unmergeRange)
+      .function("addComment", &ModelHandle::addComment)
+      .function("updateComment", &ModelHandle::updateComment)
+      .function("removeComment", &ModelHandle::removeComment)
+      .function("addObject", &ModelHandle::addObject)
+      .function("removeObject", &ModelHandle::removeObject)
+      .function("addChart", &ModelHandle::addChart)
+      .function("chartById", &ModelHandle::chartById)
+      .function("removeChart", &ModelHandle::removeChart)
+      .function("moveChartBetweenSheets", &ModelHandle::moveChartBetweenSheets);
+
+  function("workbookNormalizeRange", &normalizeRangeText);
+  function("workbookParseRawInput", &parseRawInputText);
+  function("workbookDefaultPageLayout", &defaultPageLayoutText);
+  function("workbookNormalizePageLayout", &normalizePageLayoutText);
+}
