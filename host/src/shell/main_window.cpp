@@ -67,6 +67,7 @@ MainWindow::MainWindow(WebKitWebContext* context, WebKitUserContentManager* cont
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
 }
@@ -129,6 +130,13 @@ void MainWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   webkit_web_view_evaluate_javascript(
       view, window->testScript_->data(), static_cast<gssize>(window->testScript_->size()), nullptr,
       "tavro-test-script.js", nullptr, reportScriptResult, const_cast<char*>("the test script"));
+}
+
+gboolean MainWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                  gpointer) {
+  std::fprintf(stderr, "tavro-calculate: could not load %s: %s\n", uri != nullptr ? uri : "(none)",
+               error != nullptr ? error->message : "unknown error");
+  return FALSE;  // WebKit shows its error page
 }
 
 gboolean MainWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
