@@ -28,6 +28,26 @@ MapContext book() {
   fillColumn(ctx, "K", 1, {1.0, 2.0, 3.0, 4.0, 5.0});
   fillColumn(ctx, "L", 1, {2.0, 1.0, 4.0, 3.0, 6.0});
   fillColumn(ctx, "M", 1, {9.0, 8.0, 19.0, 18.0, 29.0});
+  fillColumn(ctx, "N", 1, {1.0, 1.0, 1.0});
+  fillColumn(ctx, "O", 1, {1.0, 2.0, 3.0});
+  fillColumn(ctx, "P", 1, {3.0, 4.0});
+  fillColumn(ctx, "Q", 1, {1.0, 3.0, 5.0});
+  fillColumn(ctx, "R", 1, {1e15 + 1, 1e15 + 2, 1e15 + 3});
+  fillColumn(ctx, "S", 1, {1e15 + 2, 1e15 + 4, 1e15 + 6});
+  fillColumn(ctx, "T", 1, {1.0, 2.0, 3.0, 4.0});
+  fillColumn(ctx, "U", 1, {1.0, 2.0});
+  fillColumn(ctx, "V", 1, {0.0, 0.0});
+  // Horizontal data and query rows.
+  ctx.set("A20", 3.0);
+  ctx.set("B20", 5.0);
+  ctx.set("C20", 7.0);
+  ctx.set("A21", 5.0);
+  ctx.set("B21", 6.0);
+  ctx.set("A22", 6.0);
+  ctx.set("B22", 1.0);
+  ctx.set("A23", 0.0);
+  ctx.set("B23", 0.0);
+  fillColumn(ctx, "D", 22, {6.0, 1.0});
   return ctx;
 }
 
@@ -55,16 +75,16 @@ TEST(Regression, TwoVariable) {
       {"=SLOPE(G1:G3,A1:A3)", err(ErrorCode::Div0)},
       {"=CORREL(X1:X3,Y1:Y3)", err(ErrorCode::Div0)},
       {"=SLOPE(X1:X3,Y1:Y3)", kNA},
-      {"=CORREL({1,1,1},{1,2,3})", err(ErrorCode::Div0)},
-      {"=SLOPE({1,2,3},{1,1,1})", err(ErrorCode::Div0)},
+      {"=CORREL(N1:N3,O1:O3)", err(ErrorCode::Div0)},
+      {"=SLOPE(O1:O3,N1:N3)", err(ErrorCode::Div0)},
       {"=COVARIANCE.S(1,2)", err(ErrorCode::Div0)},
       {"=COVARIANCE.P(1,2)", 0.0},
-      {"=STEYX({1,2},{3,4})", err(ErrorCode::Div0)},
-      {"=STEYX({1,3,5},{1,2,3})", 0.0},
-      {"=FORECAST(1,{1},{1})", kNA},
+      {"=STEYX(U1:U2,P1:P2)", err(ErrorCode::Div0)},
+      {"=STEYX(Q1:Q3,O1:O3)", 0.0},
+      {"=FORECAST(1,N1,N1)", kNA},
       {"=FORECAST(\"a\",B1:B5,A1:A5)", err(ErrorCode::Value)},
       {"=CORREL(B1:B5)", err(ErrorCode::Value)},
-      {"=COVARIANCE.P(1E15+{1,2,3},1E15+{2,4,6})", 4.0 / 3.0, 1e-9},
+      {"=COVARIANCE.P(R1:R3,S1:S3)", 4.0 / 3.0, 1e-9},
   });
 }
 
@@ -84,11 +104,11 @@ TEST(Regression, Linest) {
       {"=LINEST(B1:B5,A1:A5,FALSE,TRUE)", arr(5, 2, {1.2, 0.0, 0.17580981459830716, kNA, 0.92093023255813953,
                                                     1.3038404810405297, 46.588235294117647, 4.0, 79.2, 6.8}),
        1e-9},
-      {"=LINEST({1;2;3;4},{1,2;3,4})", kNA},
+      {"=LINEST(T1:T4,A20:C20)", kNA},
       {"=LINEST(A1:B2)", kNA},
-      {"=LINEST({5})", kNA},
+      {"=LINEST(5)", kNA},
       {"=LINEST(G1:G3,A1:A3)", err(ErrorCode::Div0)},
-      {"=LINEST({1;2},{0;0},FALSE)", err(ErrorCode::Num)},
+      {"=LINEST(U1:U2,V1:V2,FALSE)", err(ErrorCode::Num)},
       {"=LINEST(I1:I4,H1:H4,TRUE,TRUE,1)", err(ErrorCode::Value)},
   });
 }
@@ -104,7 +124,7 @@ TEST(Regression, LinestExactFitStatistics) {
   EXPECT_TRUE(sameValue(a.at(3, 1), 2.0));
   EXPECT_TRUE(sameValue(a.at(4, 1), 0.0));
   // No degrees of freedom left: the standard errors are "#N/A".
-  Value none = ctx.eval("=LINEST({1;2},{1;2},TRUE,TRUE)");
+  Value none = ctx.eval("=LINEST(U1:U2,U1:U2,TRUE,TRUE)");
   ASSERT_TRUE(isArray(none));
   const Array& b = *std::get<ArrayPtr>(none);
   EXPECT_TRUE(sameValue(b.at(1, 0), kNA));
@@ -116,14 +136,14 @@ TEST(Regression, Trend) {
   MapContext ctx = book();
   runCases(ctx, {
       {"=TREND(I1:I4,H1:H4)", arr(4, 1, {3.0, 5.0, 7.0, 9.0}), 1e-9},
-      {"=TREND(I1:I4,H1:H4,{5,6})", arr(1, 2, {11.0, 13.0}), 1e-9},
-      {"=TREND({3,5,7})", arr(1, 3, {3.0, 5.0, 7.0}), 1e-9},
-      {"=TREND({3,5,7},,{4})", 9.0, 1e-9},
-      {"=TREND(M1:M5,K1:L5,{6,1})", 16.0, 1e-9},
-      {"=TREND(M1:M5,K1:L5,{6,1;0,0})", arr(2, 1, {16.0, 1.0}), 1e-9},
-      {"=TREND(M1:M5,K1:L5,{6;1})", kNA},
+      {"=TREND(I1:I4,H1:H4,A21:B21)", arr(1, 2, {11.0, 13.0}), 1e-9},
+      {"=TREND(A20:C20)", arr(1, 3, {3.0, 5.0, 7.0}), 1e-9},
+      {"=TREND(A20:C20,,4)", 9.0, 1e-9},
+      {"=TREND(M1:M5,K1:L5,A22:B22)", 16.0, 1e-9},
+      {"=TREND(M1:M5,K1:L5,A22:B23)", arr(2, 1, {16.0, 1.0}), 1e-9},
+      {"=TREND(M1:M5,K1:L5,D22:D23)", kNA},
       {"=TREND(I1:I4,H1:H4,\"x\")", err(ErrorCode::Value)},
-      {"=TREND(I1:I4,H1:H4,{1},FALSE)", 2.333333333333333, 1e-9},
+      {"=TREND(I1:I4,H1:H4,1,FALSE)", 2.333333333333333, 1e-9},
   });
 }
 

@@ -18,6 +18,12 @@ MapContext dataBook() {
   fillColumn(ctx, "B", 1, {1.0, 5.0, 9.0});
   fillColumn(ctx, "C", 1, {txt("2"), true, 4.0, txt("x"), 6.0});  // text and logical in cells
   fillColumn(ctx, "D", 1, {1.0, err(ErrorCode::Div0), 3.0});
+  fillColumn(ctx, "F", 1, {1.0, 2.0, 2.0, 3.0});
+  fillColumn(ctx, "G", 1, {1.0, 2.0, 3.0, 4.0, 100.0});
+  fillColumn(ctx, "H", 1, {1.0, 2.0, 3.0, 4.0, 5.0});
+  fillColumn(ctx, "I", 1, {3.0, 1.0});
+  fillColumn(ctx, "J", 1, {2.0, 2.0});
+  fillColumn(ctx, "K", 1, {txt("x"), 2.0});
   return ctx;
 }
 
@@ -74,9 +80,9 @@ TEST(Statistics, Ranks) {
       {"=RANK.EQ(9,B1:B3)", 1.0},
       {"=RANK.EQ(9,B1:B3,1)", 3.0},
       {"=RANK.AVG(7,B1:B3)", err(ErrorCode::NA)},
-      {"=RANK.AVG(2,{1,2,2,3})", 2.5},
-      {"=RANK.AVG(2,{1,2,2,3},1)", 2.5},
-      {"=RANK.EQ(2,{1,2,2,3})", 2.0},
+      {"=RANK.AVG(2,F1:F4)", 2.5},
+      {"=RANK.AVG(2,F1:F4,1)", 2.5},
+      {"=RANK.EQ(2,F1:F4)", 2.0},
       {"=RANK.EQ(1,E1:E3)", err(ErrorCode::NA)},
       {"=RANK.EQ(4,C1:C5)", 2.0},  // the numeric text 2 counts, TRUE does not
   });
@@ -119,8 +125,8 @@ TEST(Statistics, ShapeAndTrimmedMean) {
       {"=KURT(1,2,3)", err(ErrorCode::Div0)},
       {"=SKEW(4,4,4)", err(ErrorCode::Div0)},
       {"=SKEW(1E308,-1E308,0)", 0.0, 1e-12},
-      {"=TRIMMEAN({1,2,3,4,100},0.4)", 3.0},
-      {"=TRIMMEAN({1,2,3,4,100},0)", 22.0},
+      {"=TRIMMEAN(G1:G5,0.4)", 3.0},
+      {"=TRIMMEAN(G1:G5,0)", 22.0},
       {"=TRIMMEAN(A1:A4,1.5)", err(ErrorCode::Num)},
       {"=TRIMMEAN(D1:D3,0.1)", err(ErrorCode::Div0)},
       {"=TRIMMEAN(E1:E3,0.1)", err(ErrorCode::Div0)},
@@ -130,10 +136,10 @@ TEST(Statistics, ShapeAndTrimmedMean) {
 TEST(Statistics, Frequency) {
   MapContext ctx = dataBook();
   runCases(ctx, {
-      {"=FREQUENCY({1,2,3,4,5},{3,1})", arr(3, 1, {2.0, 1.0, 2.0})},
-      {"=FREQUENCY({1,2,3},{2,2})", arr(3, 1, {2.0, 0.0, 1.0})},
-      {"=FREQUENCY(A1:A4,{\"x\",2})", arr(3, 1, {0.0, 2.0, 2.0})},
-      {"=FREQUENCY(D1:D3,{1})", err(ErrorCode::Div0)},
+      {"=FREQUENCY(H1:H5,I1:I2)", arr(3, 1, {2.0, 1.0, 2.0})},
+      {"=FREQUENCY(H1:H3,J1:J2)", arr(3, 1, {2.0, 0.0, 1.0})},
+      {"=FREQUENCY(A1:A4,K1:K2)", arr(3, 1, {0.0, 2.0, 2.0})},
+      {"=FREQUENCY(D1:D3,H1)", err(ErrorCode::Div0)},
       {"=FREQUENCY(A1:A4)", err(ErrorCode::Value)},
   });
 }
