@@ -127,6 +127,9 @@ class CallContext {
 
 // ---- Template implementations ----
 
+// Element-wise results larger than this are "#VALUE!" rather than an exhausted memory.
+inline constexpr int64_t kMaxElementwiseCells = 2097152;
+
 namespace detail {
 inline bool isGrid(const Value& v) { return isRange(v) || isArray(v); }
 }  // namespace detail
@@ -143,6 +146,7 @@ Value elementwise(const Value& a, const Value& b, EvalContext& ctx, Op op) {
   if ((ma.rows != 1 && ma.rows != rows) || (mb.rows != 1 && mb.rows != rows) ||
       (ma.cols != 1 && ma.cols != cols) || (mb.cols != 1 && mb.cols != cols))
     return makeError(ErrorCode::Value);
+  if (int64_t(rows) * int64_t(cols) > kMaxElementwiseCells) return makeError(ErrorCode::Value);
   std::vector<Value> out;
   out.reserve(size_t(rows) * size_t(cols));
   for (int32_t r = 0; r < rows; ++r)

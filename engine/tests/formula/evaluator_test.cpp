@@ -226,3 +226,11 @@ TEST(EntryPoints, ValueAndNameHelpers) {
   EXPECT_FALSE(referencesDefinedName("=\"Rate\"", "Rate"));
   EXPECT_FALSE(referencesDefinedName("Rate", "Rate"));
 }
+
+TEST(Operators, HugeBroadcastIsAValueError) {
+  MapContext ctx = workbook();
+  EXPECT_TRUE(isErrorOf(ctx.eval("=ROW(A1:A1048576)+COLUMN(A1:XFD1)"), ErrorCode::Value));
+  Value rows = ctx.eval("=ROW(A1:A1048576)*2");
+  ASSERT_TRUE(isArray(rows));
+  EXPECT_EQ(std::get<ArrayPtr>(rows)->rows, 1048576);
+}
