@@ -237,6 +237,19 @@ class ModelHandle {
     return r && model_.moveChartBetweenSheets(from, to, chartId, *r);
   }
 
+  // --- scenarios ---
+  std::string saveScenario(const std::string& id, const std::string& scenario) {
+    return toText(model_.saveScenario(id, fromText(scenario)));
+  }
+  bool deleteScenario(const std::string& id, const std::string& scenarioId) {
+    return model_.deleteScenario(id, scenarioId);
+  }
+  bool moveScenarioInputs(const std::string& source, const std::string& range, const std::string& target,
+                          double startRow, double startCol, bool transpose) {
+    const std::optional<Range> r = rangeFrom(range);
+    return r && model_.moveScenarioInputs(source, *r, target, cellIndex(startRow), cellIndex(startCol), transpose);
+  }
+
  private:
   WorkbookModel model_;
 };
@@ -321,7 +334,10 @@ EMSCRIPTEN_BINDINGS(tavro_workbook_model) {
       .function("addChart", &ModelHandle::addChart)
       .function("chartById", &ModelHandle::chartById)
       .function("removeChart", &ModelHandle::removeChart)
-      .function("moveChartBetweenSheets", &ModelHandle::moveChartBetweenSheets);
+      .function("moveChartBetweenSheets", &ModelHandle::moveChartBetweenSheets)
+      .function("saveScenario", &ModelHandle::saveScenario)
+      .function("deleteScenario", &ModelHandle::deleteScenario)
+      .function("moveScenarioInputs", &ModelHandle::moveScenarioInputs);
 
   function("workbookNormalizeRange", &normalizeRangeText);
   function("workbookParseRawInput", &parseRawInputText);

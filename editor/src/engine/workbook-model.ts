@@ -128,6 +128,9 @@ interface ModelHandle {
   chartById(id: string, chartId: string): string;
   removeChart(id: string, chartId: string): boolean;
   moveChartBetweenSheets(from: string, to: string, chartId: string, range: string): boolean;
+  saveScenario(id: string, scenario: string): string;
+  deleteScenario(id: string, scenarioId: string): boolean;
+  moveScenarioInputs(source: string, range: string, target: string, row: number, col: number, transpose: boolean): boolean;
 }
 
 export interface WorkbookModelModule extends EngineModule {
@@ -440,6 +443,32 @@ export class WorkbookModel {
   }
   moveChartBetweenSheets(source: SheetRef, destination: SheetRef, id: string, newSourceRange: RangeRecord): boolean {
     return this.#h.moveChartBetweenSheets(sheetIdOf(source), sheetIdOf(destination), String(id), toJson(newSourceRange));
+  }
+
+  // --- scenarios ---
+  // Without an id a new scenario is made; null when refused.
+  saveScenario(sheet: SheetRef, scenario: JsonRecord): JsonRecord | null {
+    return JSON.parse(this.#h.saveScenario(sheetIdOf(sheet), toJson(scenario))) as JsonRecord | null;
+  }
+  deleteScenario(sheet: SheetRef, id: string): boolean {
+    return this.#h.deleteScenario(sheetIdOf(sheet), String(id));
+  }
+  // A block of cells moved from range on source to start on target.
+  moveScenarioInputs(
+    source: SheetRef,
+    range: RangeRecord,
+    target: SheetRef,
+    start: { row: number; col: number },
+    transpose = false,
+  ): boolean {
+    return this.#h.moveScenarioInputs(
+      sheetIdOf(source),
+      toJson(range),
+      sheetIdOf(target),
+      Number(start.row),
+      Number(start.col),
+      transpose === true,
+    );
   }
 }
 

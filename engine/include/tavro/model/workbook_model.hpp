@@ -174,6 +174,14 @@ class WorkbookModel {
   bool moveChartBetweenSheets(std::string_view sourceSheetId, std::string_view destSheetId,
                               std::string_view id, const Range& newSourceRange);
 
+  // --- scenarios ---
+  // Saves a new scenario (no id) or replaces the one with its id; null when refused.
+  JsonValue saveScenario(std::string_view sheetId, const JsonValue& scenario);
+  bool deleteScenario(std::string_view sheetId, std::string_view id);
+  // A block of cells moved from `range` on the source sheet to `start` on the target sheet.
+  bool moveScenarioInputs(std::string_view sourceSheetId, const Range& range,
+                          std::string_view targetSheetId, int startRow, int startCol, bool transpose);
+
   // --- defined names ---
   [[nodiscard]] const std::vector<JsonValue>& namedRanges() const { return *state_.namedRanges; }
 
