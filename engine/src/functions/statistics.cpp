@@ -261,8 +261,11 @@ Value frequencyFn(CallContext& call) {
     if (it == order.end()) counts.back() += 1;
     else counts[it->second] += 1;
   }
-  std::vector<Value> out(counts.begin(), counts.end());
-  return makeArray(int32_t(out.size()), 1, std::move(out));
+  int32_t rows = int32_t(counts.size());
+  std::vector<Value> out;
+  out.reserve(counts.size());
+  for (double c : counts) out.emplace_back(std::in_place_type<double>, c);
+  return makeArray(rows, 1, std::move(out));
 }
 
 }  // namespace

@@ -78,10 +78,11 @@ Value median(std::vector<double> values) {
 Value modeSingle(std::span<const double> values) {
   if (values.empty()) return makeError(ErrorCode::NA);
   std::unordered_map<double, size_t> counts;
+  for (double v : values) ++counts[v == 0 ? 0.0 : v];
   size_t best = 1;
   std::optional<double> answer;
   for (double v : values) {
-    size_t c = ++counts[v == 0 ? 0.0 : v];
+    size_t c = counts[v == 0 ? 0.0 : v];
     if (c > best) {
       best = c;
       answer = v;

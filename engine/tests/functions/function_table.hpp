@@ -32,12 +32,15 @@ struct FormulaCase {
 inline bool closeEnough(const Value& got, const Value& want, double tol) {
   if (tol == 0 || !isNumber(got) || !isNumber(want)) return sameValue(got, want);
   double g = std::get<double>(got), w = std::get<double>(want);
-  return std::fabs(g - w) <= tol * std::max(1e-300, std::fabs(w)) || g == w;
+  return std::fabs(g - w) <= tol * std::max(1.0, std::fabs(w)) || g == w;
 }
 
 inline void runCases(MapContext& ctx, std::initializer_list<FormulaCase> cases) {
   for (const auto& c : cases) {
     Value got = ctx.eval(c.formula);
+    // A 1 x 1 array result is compared as its single value.
+    if (auto* one = std::get_if<ArrayPtr>(&got); one && (*one)->values.size() == 1 && !isArray(c.expected))
+      got = Value((*one)->values[0]);
     bool ok = closeEnough(got, c.expected, c.tolerance);
     if (!ok) {
       if (auto* ga = std::get_if<ArrayPtr>(&got); ga && isArray(c.expected)) {

@@ -37,6 +37,8 @@ MapContext book() {
   fillColumn(ctx, "T", 1, {1.0, 2.0, 3.0, 4.0});
   fillColumn(ctx, "U", 1, {1.0, 2.0});
   fillColumn(ctx, "V", 1, {0.0, 0.0});
+  fillColumn(ctx, "W", 1, {1.0, 2.0, 3.0, 4.0});
+  fillColumn(ctx, "X", 1, {1.0, 2.0, 3.0, 4.0});
   // Horizontal data and query rows.
   ctx.set("A20", 3.0);
   ctx.set("B20", 5.0);
@@ -95,7 +97,7 @@ TEST(Regression, Linest) {
       {"=LINEST(I1:I4)", arr(1, 2, {2.0, 1.0}), kTol},
       {"=LINEST(I1:I4,H1:H4,FALSE)", arr(1, 2, {2.333333333333333, 0.0}), 1e-9},
       // The duplicated predictor gets coefficient 0 (the later copy is rejected).
-      {"=LINEST(I1:I4,H1:J4)", arr(1, 3, {0.0, 0.0, 2.0}), 1e-9},
+      {"=LINEST(I1:I4,W1:X4)", arr(1, 3, {0.0, 2.0, 1.0}), 1e-9},
       {"=LINEST(M1:M5,K1:L5)", arr(1, 3, {3.0, 2.0, 1.0}), 1e-9},
       {"=LINEST(B1:B5,A1:A5,TRUE,TRUE)",
        arr(5, 2, {0.6, 2.2, 0.28284271247461901, 0.93808315196468591, 0.6, 0.89442719099991588, 4.5, 3.0, 3.6,

@@ -117,10 +117,10 @@ TEST(Statistics, Percentiles) {
 TEST(Statistics, ShapeAndTrimmedMean) {
   MapContext ctx = dataBook();
   runCases(ctx, {
-      {"=SKEW(1,2,3,10)", 1.8903378145204917, 1e-12},
-      {"=SKEW.P(1,2,3,10)", 1.0911865290535296, 1e-12},
-      {"=KURT(1,2,3,10)", 3.644234199182386, 1e-12},
-      {"=KURT(1E15+1,1E15+2,1E15+3,1E15+10)", 3.644234199182386, 1e-12},
+      {"=SKEW(1,2,3,10)", 1.763632614803888, 1e-12},
+      {"=SKEW.P(1,2,3,10)", 1.0182337649086284, 1e-12},
+      {"=KURT(1,2,3,10)", 3.2280000000000015, 1e-12},
+      {"=KURT(1E15+1,1E15+2,1E15+3,1E15+10)", 3.2280000000000015, 1e-12},
       {"=SKEW(1,2)", err(ErrorCode::Div0)},
       {"=KURT(1,2,3)", err(ErrorCode::Div0)},
       {"=SKEW(4,4,4)", err(ErrorCode::Div0)},
