@@ -440,7 +440,7 @@ ParseOutcome parseFormulaText(std::string_view text, ParseMode mode, int depth) 
 std::shared_ptr<const CompiledFormula> compileCached(std::string_view text) {
   // Compiled trees are kept per text; the cache is dropped whole when it grows too large.
   static thread_local std::unordered_map<std::string, std::shared_ptr<const CompiledFormula>> cache;
-  constexpr size_t kMaxCached = 50000;
+  constexpr size_t kMaxCached = 20000;
   auto it = cache.find(std::string(text));
   if (it != cache.end()) return it->second;
   if (cache.size() >= kMaxCached) cache.clear();
