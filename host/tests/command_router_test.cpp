@@ -80,8 +80,8 @@ class CommandRouterTest : public ::testing::Test {
 
   std::string errorOf(const Json& message) { return call(message).error.value_or("(succeeded)"); }
 
+  MainQueue main_;  // declared first: workers may still touch it until the pool has joined
   WorkerPool pool_{2};
-  MainQueue main_;
   CommandRouter router_;
 };
 
