@@ -106,7 +106,9 @@ TEST(Scenarios, InputsFollowAMovedBlock) {
     EXPECT_TRUE(m.moveScenarioInputs(sheet, Range{1, 1, 1, 2}, target, c.startRow, c.startCol, c.transpose))
         << c.name;
     EXPECT_EQ(refsOf(m, sheet), c.sourceRefs) << c.name;
-    if (c.otherSheet) EXPECT_EQ(refsOf(m, other), c.targetRefs) << c.name;
+    if (c.otherSheet) {
+      EXPECT_EQ(refsOf(m, other), c.targetRefs) << c.name;
+    }
   }
 }
 
