@@ -36,6 +36,8 @@ struct RangeRead {
   bool ok() const { return !error; }
 };
 
+class LookupIndexCache;
+
 struct RowVisibility {
   bool hidden = false;
   bool filtered = false;
@@ -71,6 +73,8 @@ class EvalContext {
   virtual std::optional<Value> resolveName(std::string_view upperName);
   virtual Value resolveStructuredReference(std::string_view tableName, std::string_view spec);
   virtual ClockReading now();
+  // Where lookups keep the indexes they build over ranges; null means no reuse (lookups scan).
+  virtual LookupIndexCache* lookupIndexCache() { return nullptr; }
 };
 
 }  // namespace tavro

@@ -57,6 +57,7 @@ class Scope final : public EvalContext, public std::enable_shared_from_this<Scop
     return base_->resolveStructuredReference(tableName, spec);
   }
   ClockReading now() override { return base_->now(); }
+  LookupIndexCache* lookupIndexCache() override { return base_->lookupIndexCache(); }
 
  private:
   EvalContext* base_;
