@@ -1,0 +1,92 @@
+#include "functions/lookup_equality.hpp"
+
+#include "tavro/text_case.hpp"
+
+namespace tavro::lookup {
+
+bool lookupEqual(const Value& a, const Value& b) {
+  if (isText(a) || isText(b)) return toLowerText(toText(a)) == toLowerText(toText(b));
+  return compareValues(a, b) == 0;
+}
+
+namespace {
+
+void remember(std::unordered_map<std::string, uint32_t>& m, std::string key, uint32_t i) {
+  m.try_emplace(std::move(key), i);
+}
+
+double normalZero(double d) { return d == 0 ? 0.0 : d; }
+
+}  // namespace
+
+std::shared_ptr<EqualityIndex> EqualityIndex::build(std::vector<Value> keys, std::optional<Value> firstError) {
+  auto index = std::make_shared<EqualityIndex>();
+  index->firstError = std::move(firstError);
+  index->keys = std::move(keys);
+  index->textKeys.reserve(index->keys.size());
+  for (uint32_t i = 0; i < index->keys.size(); ++i) {
+    const Value& k = index->keys[i];
+    if (isError(k)) continue;
+    if (isText(k)) {
+      remember(index->textKeys, toLowerText(std::get<std::string>(k)), i);
+    } else {
+      remember(index->otherByText, toLowerText(toText(k)), i);
+      if (auto n = plainNumber(k)) index->otherByNumber.try_emplace(normalZero(*n), i);
+    }
+  }
+  return index;
+}
+
+long EqualityIndex::findFirst(const Value& v) const {
+  long best = -1;
+  auto take = [&](long i) {
+    if (i >= 0 && (best < 0 || i < best)) best = i;
+  };
+  if (isText(v)) {
+    std::string t = toLowerText(std::get<std::string>(v));
+    if (auto it = textKeys.find(t); it != textKeys.end()) take(long(it->second));
+    if (auto it = otherByText.find(t); it != otherByText.end()) take(long(it->second));
+    return best;
+  }
+  if (auto it = textKeys.find(toLowerText(toText(v))); it != textKeys.end()) take(long(it->second));
+  if (auto n = plainNumber(v))
+    if (auto it = otherByNumber.find(normalZero(*n)); it != otherByNumber.end()) take(long(it->second));
+  return best;
+}
+
+std::string orderKey(const Value& v) {
+  if (isBlank(v)) return "b";
+  if (auto* d = std::get_if<double>(&v)) return "n" + toText(normalZero(*d));
+  if (auto* b = std::get_if<bool>(&v)) return *b ? "l1" : "l0";
+  return "t" + toLowerText(toText(v));
+}
+
+std::shared_ptr<OrderIndex> OrderIndex::build(std::vector<Value> keys) {
+  auto index = std::make_shared<OrderIndex>();
+  index->keys = std::move(keys);
+  for (uint32_t i = 0; i < index->keys.size(); ++i) {
+    const Value& k = index->keys[i];
+    if (isError(k)) {
+      index->hasError = true;
+      if (isErrorOf(k, ErrorCode::Cycle) || errorText(k) == "#CYCLE!") index->hasCycle = true;
+      continue;
+    }
+    auto [it, inserted] = index->positions.try_emplace(orderKey(k), i, i);
+    if (!inserted) it->second.second = i;
+  }
+  return index;
+}
+
+std::optional<LookupIndexCache::Key> cacheKey(const RangeRef& range, EvalContext& ctx, KeyLine line) {
+  if (range.isSpan()) return std::nullopt;
+  LookupIndexCache::Key key;
+  key.sheet = toLowerText(range.hasSheet() ? range.sheetName() : ctx.currentSheetName());
+  key.minRow = range.minRow();
+  key.maxRow = range.maxRow();
+  key.minCol = range.minCol();
+  key.maxCol = range.maxCol();
+  key.kind = int(line);
+  return key;
+}
+
+}  // namespace tavro::lookup

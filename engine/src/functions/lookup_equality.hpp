@@ -1,0 +1,52 @@
+#pragma once
+// Equality and ordering rules of the lookup functions, and the per-range indexes that make
+// repeated exact lookups over the same range fast.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tavro/functions.hpp"
+#include "tavro/lookup_index.hpp"
+
+namespace tavro::lookup {
+
+// Lookup equality: a text on either side compares lower-cased texts (a blank as ""),
+// otherwise "=" of the formula language. Neither side is an error.
+bool lookupEqual(const Value& a, const Value& b);
+
+// Exact-match index over one line of keys of a dense reading, plus the reading's first error.
+struct EqualityIndex {
+  std::optional<Value> firstError;
+  std::vector<Value> keys;
+  std::unordered_map<std::string, uint32_t> textKeys;       // lower(text) of text keys
+  std::unordered_map<std::string, uint32_t> otherByText;    // lower(toText) of other keys
+  std::unordered_map<double, uint32_t> otherByNumber;       // plain number of other keys
+
+  static std::shared_ptr<EqualityIndex> build(std::vector<Value> keys, std::optional<Value> firstError);
+  // First key position that is lookup-equal to v, or -1.
+  long findFirst(const Value& v) const;
+};
+
+// XLOOKUP's index: keys with blanks kept, by kind and value.
+struct OrderIndex {
+  bool hasCycle = false;
+  bool hasError = false;
+  std::vector<Value> keys;
+  std::unordered_map<std::string, std::pair<uint32_t, uint32_t>> positions;  // first, last
+
+  static std::shared_ptr<OrderIndex> build(std::vector<Value> keys);
+};
+
+// The text under which XLOOKUP keys that order equal meet.
+std::string orderKey(const Value& v);
+
+// Where the keys of an index lie inside the range read.
+enum class KeyLine : int { Flat = 1, FirstColumn = 2, FirstRow = 3, XKeys = 4 };
+
+// The cache key of a range, or nothing when the range cannot be cached (3-D spans).
+std::optional<LookupIndexCache::Key> cacheKey(const RangeRef& range, EvalContext& ctx, KeyLine line);
+
+}  // namespace tavro::lookup
