@@ -728,7 +728,7 @@ char32_t foldCase(char32_t c) {
   return c;
 }
 
-Regex::Regex(std::u32string_view pattern, bool ignoreCase) : ignoreCase_(ignoreCase) {
+Regex::Regex(std::u32string_view pattern, bool ignoreCase) {
   auto prog = std::make_unique<Program>();
   Parser parser(pattern, ignoreCase, *prog);
   Node root;

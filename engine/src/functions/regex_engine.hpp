@@ -37,7 +37,6 @@ class Regex {
 
  private:
   std::unique_ptr<Program> program_;
-  bool ignoreCase_;
 };
 
 // Lower-case mapping used for case-insensitive matching.
