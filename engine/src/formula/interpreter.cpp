@@ -64,10 +64,17 @@ Value comparison(Op op, const Value& a, const Value& b) {
   }
 }
 
+// Longest text "&" may build, as for the text functions and the file formats; repeated
+// doubling would otherwise exhaust memory.
+constexpr size_t kMaxConcatLength = 32767;
+
 Value concatenate(const Value& a, const Value& b) {
   std::string out;
   appendText(out, a);
   appendText(out, b);
+  // UTF-8 is never shorter than UTF-16, so short texts skip the count.
+  if (out.size() > kMaxConcatLength && utf16Length(out) > kMaxConcatLength)
+    return makeError(ErrorCode::Value);
   return out;
 }
 

@@ -234,3 +234,12 @@ TEST(Operators, HugeBroadcastIsAValueError) {
   ASSERT_TRUE(isArray(rows));
   EXPECT_EQ(std::get<ArrayPtr>(rows)->rows, 1048576);
 }
+
+TEST(Operators, ConcatenationIsCappedAtTheTextLimit) {
+  MapContext ctx = workbook();
+  EXPECT_EQ(std::get<std::string>(ctx.eval("=REPT(\"a\",32766)&\"b\"")).size(), 32767u);
+  EXPECT_TRUE(isErrorOf(ctx.eval("=REPT(\"a\",32767)&\"b\""), ErrorCode::Value));
+  // Counted in UTF-16 units: 16,383 two-byte letters and one more still fit.
+  EXPECT_TRUE(isText(ctx.eval("=REPT(\"\u010d\",16383)&\"\u010d\"")));
+  EXPECT_TRUE(isErrorOf(ctx.eval("=LET(x,REPT(\"ab\",16000),LEN(x&x))"), ErrorCode::Value));
+}
