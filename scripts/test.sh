@@ -41,7 +41,7 @@ stage "host window (Xvfb)" ctest --test-dir "$root/build/native" --output-on-fai
 stage "editor unit tests" npm --prefix "$root/editor" test --silent
 stage "page test (Chromium)" npm --prefix "$root/editor" run --silent test:page
 if [ -f "$root/scripts/fuzz.sh" ]; then
-  stage "fuzz (short)" bash "$root/scripts/fuzz.sh" 30
+  stage "fuzz (short)" bash "$root/scripts/fuzz.sh" 45
 fi
 
 summary
