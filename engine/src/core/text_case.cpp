@@ -55,7 +55,29 @@ char32_t decode(std::string_view s, size_t i, size_t& len) {
   return cp;
 }
 
-void encode(std::string& out, char32_t cp) {
+template <typename Map>
+std::string mapText(std::string_view s, Map map) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += char(map(c));
+      ++i;
+      continue;
+    }
+    size_t len = 1;
+    char32_t cp = decode(s, i, len);
+    if (len == 1) out += char(c);
+    else appendUtf8(out, map(cp));
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += char(cp);
   } else if (cp < 0x800) {
@@ -72,28 +94,6 @@ void encode(std::string& out, char32_t cp) {
     out += char(0x80 | (cp & 0x3F));
   }
 }
-
-template <typename Map>
-std::string mapText(std::string_view s, Map map) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += char(map(c));
-      ++i;
-      continue;
-    }
-    size_t len = 1;
-    char32_t cp = decode(s, i, len);
-    if (len == 1) out += char(c);
-    else encode(out, map(cp));
-    i += len;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string toLowerText(std::string_view text) { return mapText(text, lowerOf); }
 std::string toUpperText(std::string_view text) { return mapText(text, upperOf); }
