@@ -62,6 +62,15 @@ export const WORKBOOK_OPTIONS = Object.freeze({
 // The content kinds whose documents are normalised before hashing.
 const SCHEMA_KEYS: Readonly<Record<string, string>> = { 'tavro.calculate': 'calculate' };
 
+// Manifest keys that the evidence cannot cover because they are derived from the sealed record.
+const MANIFEST_DERIVED_KEYS = new Set(['contentSha256', 'evidenceSha256', 'evidence']);
+
+// The hash that binds the manifest's own fields (title, dates, project id, carried-over keys)
+// to the save event, so that editing them is detected like any other change.
+function manifestBinding(manifest: Record<string, unknown>): string {
+  return sha256(jsonBytes(Object.fromEntries(Object.entries(manifest).filter(([k]) => !MANIFEST_DERIVED_KEYS.has(k)))));
+}
+
 const CHANGE_LABELS: Readonly<Record<string, string>> = {
   document: 'Document content changed',
   spreadsheet: 'Workbook content changed',
@@ -124,9 +133,23 @@ export function createPackageBrowser(core: PackageCore, signing: EvidenceSigning
     if (verification.status === 'modified') throw new Error(`${app} Creation Evidence signature or hash chain is invalid.`);
     const events = Array.isArray(record['events']) ? (record['events'] as unknown[]) : [];
     const last = events.at(-1);
-    const lastHash = isRecord(last) && isRecord(last['details']) ? last['details']['contentSha256'] : undefined;
+    const lastDetails = isRecord(last) && isRecord(last['details']) ? last['details'] : {};
+    const lastHash = lastDetails['contentSha256'];
     if (lastHash !== undefined && lastHash !== contentSha256) {
       throw new Error(`${app} Creation Evidence does not match current content.`);
+    }
+    // Packages saved before the manifest was bound carry no binding and are not checked.
+    const bound = lastDetails['manifestSha256'];
+    if (bound !== undefined) {
+      const summary = isRecord(manifest['evidence']) ? manifest['evidence'] : {};
+      const integrity = isRecord(record['integrity']) ? record['integrity'] : {};
+      if (
+        bound !== manifestBinding(manifest) ||
+        summary['eventCount'] !== events.length ||
+        summary['signerId'] !== (integrity['signerId'] ?? '')
+      ) {
+        throw new Error(`${app} manifest does not match its Creation Evidence.`);
+      }
     }
     const recording = manifest['recording'];
     if (isRecord(recording) && typeof recording['path'] === 'string' && typeof recording['sha256'] === 'string') {
@@ -212,14 +235,6 @@ export function createPackageBrowser(core: PackageCore, signing: EvidenceSigning
       });
     }
     for (const extra of options.extraEvidenceEvents ?? []) record = appendEvent(record, { time, ...extra });
-    record = appendEvent(record, {
-      time,
-      type: options.eventType || (previous ? 'save' : 'create-and-save'),
-      label: previous ? 'Project saved' : 'Project created and saved',
-      details: { contentSha256, kind: o.kind },
-    });
-    const sealed = await seal(record, identity);
-    const evidenceBytes = jsonBytes(sealed);
 
     const manifest: Record<string, unknown> = prevManifest ? { ...prevManifest } : {};
     Object.assign(manifest, {
@@ -238,6 +253,16 @@ export function createPackageBrowser(core: PackageCore, signing: EvidenceSigning
         createdAtOf(prevManifest) ?? createdAtOf(content) ?? createdAtOf(content['metadata']) ?? time,
       updatedAt: time,
       contentPath: o.contentPath,
+    });
+    record = appendEvent(record, {
+      time,
+      type: options.eventType || (previous ? 'save' : 'create-and-save'),
+      label: previous ? 'Project saved' : 'Project created and saved',
+      details: { contentSha256, kind: o.kind, manifestSha256: manifestBinding(manifest) },
+    });
+    const sealed = await seal(record, identity);
+    const evidenceBytes = jsonBytes(sealed);
+    Object.assign(manifest, {
       contentSha256,
       evidenceSha256: sha256(evidenceBytes),
       evidence: {

@@ -156,6 +156,10 @@ describe('inspecting', () => {
     ['the manifest project id', (b) => rewrite(b, 'manifest.json', (t) => t.replace(/"projectId": "[^"]+"/, '"projectId": "other"')), 'Tavro Calculate student signature or document ownership is invalid.'],
     ['the manifest content hash', (b) => rewrite(b, 'manifest.json', (t) => t.replace(/"contentSha256": "./, '"contentSha256": "x')), 'Tavro Calculate content integrity check failed.'],
     ['the manifest schema', (b) => rewrite(b, 'manifest.json', (t) => t.replace('"tavro.calculate"', '"tavro.calculatf"')), 'Unsupported Tavro Calculate project version.'],
+    ['the manifest title', (b) => rewrite(b, 'manifest.json', (t) => t.replace('"title": "Marks"', '"title": "Mine"')), 'Tavro Calculate manifest does not match its Creation Evidence.'],
+    ['the manifest creation date', (b) => rewrite(b, 'manifest.json', (t) => t.replace(/"createdAt": "2024/, '"createdAt": "2023')), 'Tavro Calculate manifest does not match its Creation Evidence.'],
+    ['an added manifest key', (b) => rewrite(b, 'manifest.json', (t) => t.replace('{', '{\n  "grade": "A",')), 'Tavro Calculate manifest does not match its Creation Evidence.'],
+    ['the manifest event count', (b) => rewrite(b, 'manifest.json', (t) => t.replace(/"eventCount": \d+/, '"eventCount": 9')), 'Tavro Calculate manifest does not match its Creation Evidence.'],
     ['a broken JSON entry', (b) => rewrite(b, 'manifest.json', (t) => t.slice(1)), 'Invalid Tavro Calculate project package.'],
     [
       'a missing workbook entry',
