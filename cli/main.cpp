@@ -1,7 +1,10 @@
-// tavro-calc: the headless front door to the calculation core.
+// tavro-calc: the headless front door to the calculation core. Each command lives in its own
+// file; this one only dispatches.
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
+#include "convert_command.hpp"
 #include "tavro/version.hpp"
 
 namespace {
@@ -15,7 +18,8 @@ void printUsage(std::FILE* out) {
                "  --help      print this text\n"
                "\n"
                "Commands:\n"
-               "  (none yet)\n");
+               "  convert IN OUT   convert a workbook between .json, .xlsx and .ods files\n"
+               "                   (the output format follows OUT's extension)\n");
 }
 
 }  // namespace
@@ -36,6 +40,8 @@ int main(int argc, char** argv) {
     printUsage(stdout);
     return 0;
   }
+  const std::vector<std::string_view> rest(argv + 2, argv + argc);
+  if (arg == "convert") return tavro::cli::runConvert(rest);
   std::fprintf(stderr, "tavro-calc: unknown command '%.*s' (see --help)\n",
                static_cast<int>(arg.size()), arg.data());
   return 2;

@@ -9,7 +9,8 @@ want_build=(build-essential cmake ninja-build pkg-config clang lld
   libgtest-dev googletest libbenchmark-dev
   libssl-dev libzip-dev libexpat1-dev libxlsxwriter-dev)
 want_test=(xvfb xauth imagemagick xdotool x11-utils chromium unzip python3
-  libclang-rt-14-dev)
+  libclang-rt-14-dev
+  libreoffice-calc-nogui gnumeric)
 
 mode=${1:-build}
 pkgs=("${want_build[@]}")

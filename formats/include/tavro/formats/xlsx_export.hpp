@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tavro/model/json_value.hpp"
+
+namespace tavro::formats {
+
+inline constexpr std::size_t kMaxExportSheets = 128;
+// Counted over the lengths of every sheet's cell list, before any cell of a sheet is written.
+inline constexpr std::size_t kMaxExportCells = 250000;
+
+struct ExportResult {
+  bool ok = false;
+  std::string error;
+  std::string bytes;
+};
+
+// Turns a workbook document into XLSX bytes: sheets, values, formulas (without cached results,
+// so the reader computes them) and a small set of cell styles. Everything else is dropped.
+ExportResult exportXlsx(const tavro::model::JsonValue& document);
+
+}  // namespace tavro::formats

@@ -1,0 +1,183 @@
+#include "tavro/formats/xlsx_export.hpp"
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "private_temp_dir.hpp"
+#include "xlsx_cell_style.hpp"
+#include "xlsx_formula_results.hpp"
+
+namespace tavro::formats {
+namespace {
+
+using tavro::model::JsonArray;
+using tavro::model::JsonValue;
+
+constexpr double kIndexCeiling = 4294967296.0;  // 2^32
+constexpr std::uint32_t kLastRow = 1048575;
+constexpr std::uint32_t kLastCol = 16383;
+
+ExportResult failure(std::string message) {
+  ExportResult r;
+  r.error = std::move(message);
+  return r;
+}
+
+std::string writerError(lxw_error error) {
+  return lxw_strerror(error);
+}
+
+// Owns the writer's workbook until it is closed; an abandoned export frees it unwritten.
+struct WorkbookFree {
+  void operator()(lxw_workbook* wb) const { lxw_workbook_free(wb); }
+};
+using WorkbookHandle = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+std::optional<std::uint32_t> cellIndex(const JsonArray& entry, std::size_t item) {
+  if (entry.size() <= item || !entry[item].isFiniteNumber()) return std::nullopt;
+  const double n = entry[item].asNumber();
+  if (n < 0 || n >= kIndexCeiling || std::floor(n) != n) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+class FormatCache {
+ public:
+  explicit FormatCache(lxw_workbook* wb) : wb_(wb) {}
+
+  lxw_format* formatFor(const JsonValue& style) {
+    const XlsxCellStyle s = readXlsxCellStyle(style);
+    const std::string key = s.key();
+    if (auto it = formats_.find(key); it != formats_.end()) return it->second;
+    lxw_format* f = workbook_add_format(wb_);
+    if (f == nullptr) return nullptr;
+    // The writer reserves 0 for "no colour"; black has its own value.
+    const auto color = [](std::uint32_t rgb) {
+      return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : static_cast<lxw_color_t>(rgb);
+    };
+    if (s.textColor) format_set_font_color(f, color(*s.textColor));
+    if (s.fillColor) {
+      format_set_pattern(f, LXW_PATTERN_SOLID);
+      format_set_bg_color(f, color(*s.fillColor));
+    }
+    if (s.bold) format_set_bold(f);
+    if (s.italic) format_set_italic(f);
+    if (s.wrap) format_set_text_wrap(f);
+    if (s.fontSize) format_set_font_size(f, *s.fontSize);
+    if (!s.fontFamily.empty()) format_set_font_name(f, s.fontFamily.c_str());
+    if (!s.numFormat.empty()) format_set_num_format(f, std::string(s.numFormat).c_str());
+    formats_.emplace(key, f);
+    return f;
+  }
+
+ private:
+  lxw_workbook* wb_;
+  std::map<std::string, lxw_format*> formats_;
+};
+
+// Writes one cell entry; returns the message that ends the export, if any.
+std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
+                                     const JsonValue& entryValue) {
+  static const JsonArray kNoEntry;
+  const JsonArray& entry = entryValue.isArray() ? entryValue.asArray() : kNoEntry;
+  const auto row = cellIndex(entry, 0);
+  if (!row) return "Invalid cell row.";
+  const auto col = cellIndex(entry, 1);
+  if (!col) return "Invalid cell column.";
+  if (*row > kLastRow || *col > kLastCol) {
+    return "A cell lies outside the supported sheet dimensions.";
+  }
+  if (entry.size() < 3 || !entry[2].isObject()) return std::nullopt;
+  const JsonValue& cell = entry[2];
+  const JsonValue* style = cell.get("s");
+  lxw_format* format = nullptr;
+  if (style != nullptr && style->isObject()) {
+    format = formats.formatFor(*style);
+    if (format == nullptr) return writerError(LXW_ERROR_MEMORY_MALLOC_FAILED);
+  }
+  const auto r = static_cast<lxw_row_t>(*row);
+  const auto c = static_cast<lxw_col_t>(*col);
+  const JsonValue* f = cell.get("f");
+  const JsonValue* v = cell.get("v");
+  lxw_error err = LXW_NO_ERROR;
+  if (f != nullptr && f->isString() && !f->asString().empty()) {
+    err = worksheet_write_formula(ws, r, c, f->asString().c_str(), format);
+  } else if (v != nullptr && v->isBool()) {
+    err = worksheet_write_boolean(ws, r, c, v->asBool() ? 1 : 0, format);
+  } else if (v != nullptr && v->isNumber()) {
+    err = worksheet_write_number(ws, r, c, v->asNumber(), format);
+  } else if (v != nullptr && v->isString() && !v->asString().empty()) {
+    err = worksheet_write_string(ws, r, c, v->asString().c_str(), format);
+  } else if (format != nullptr) {
+    err = worksheet_write_blank(ws, r, c, format);
+  }
+  if (err != LXW_NO_ERROR) return writerError(err);
+  return std::nullopt;
+}
+
+std::optional<std::string> readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "The exported workbook could not be read back.";
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return "The exported workbook could not be read back.";
+  return std::nullopt;
+}
+
+}  // namespace
+
+ExportResult exportXlsx(const JsonValue& document) {
+  const JsonValue* sheetsValue = document.get("sheets");
+  if (sheetsValue == nullptr || !sheetsValue->isArray()) return failure("Workbook has no sheets.");
+  const JsonArray& sheets = sheetsValue->asArray();
+  if (sheets.empty() || sheets.size() > kMaxExportSheets) {
+    return failure("The workbook must have between 1 and 128 worksheets.");
+  }
+
+  std::string dirError;
+  auto dir = PrivateTempDir::create(dirError);
+  if (!dir) return failure(dirError);
+  const std::string outPath = dir->path() + "/workbook.xlsx";
+  std::vector<char> tmpdir(dir->path().begin(), dir->path().end());
+  tmpdir.push_back('\0');
+  lxw_workbook_options options{};
+  options.tmpdir = tmpdir.data();
+  WorkbookHandle wb(workbook_new_opt(outPath.c_str(), &options));
+  if (!wb) return failure(writerError(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  FormatCache formats(wb.get());
+
+  std::size_t totalCells = 0;
+  for (const JsonValue& sheet : sheets) {
+    const JsonValue* name = sheet.get("name");
+    if (name == nullptr || !name->isString()) return failure("Worksheet has no name.");
+    const JsonValue* cells = sheet.get("cells");
+    if (cells == nullptr || !cells->isArray()) return failure("Worksheet has no cells array.");
+    totalCells += cells->asArray().size();
+    if (totalCells > kMaxExportCells) {
+      return failure("The workbook exceeds the 250,000-cell limit of this build.");
+    }
+    const lxw_error nameError = workbook_validate_sheet_name(wb.get(), name->asString().c_str());
+    if (nameError != LXW_NO_ERROR) return failure(writerError(nameError));
+    lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name->asString().c_str());
+    if (ws == nullptr) return failure(writerError(LXW_ERROR_PARAMETER_VALIDATION));
+    for (const JsonValue& entry : cells->asArray()) {
+      if (auto message = writeCell(ws, formats, entry)) return failure(std::move(*message));
+    }
+  }
+
+  // Closing writes the file and frees the workbook whatever the outcome.
+  const lxw_error closeError = workbook_close(wb.release());
+  if (closeError != LXW_NO_ERROR) return failure(writerError(closeError));
+  if (auto problem = dropFormulaResultsInFile(outPath)) return failure(std::move(*problem));
+  ExportResult result;
+  if (auto message = readFile(outPath, result.bytes)) return failure(std::move(*message));
+  result.ok = true;
+  return result;
+}
+
+}  // namespace tavro::formats
