@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -62,8 +62,10 @@ Outcome<std::string> readInput(const std::string& path, std::uintmax_t limit,
   if (size > limit) return {std::nullopt, std::string(tooLarge)};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {std::nullopt, "The file cannot be opened."};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {std::nullopt, "The file cannot be read."};
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad() || buffer.bad()) return {std::nullopt, "The file cannot be read."};
+  std::string bytes = std::move(buffer).str();
   return {std::move(bytes), {}};
 }
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "private_temp_dir.hpp"
@@ -124,8 +124,10 @@ std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
 std::optional<std::string> readFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "The exported workbook could not be read back.";
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return "The exported workbook could not be read back.";
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad() || buffer.bad()) return "The exported workbook could not be read back.";
+  out = std::move(buffer).str();
   return std::nullopt;
 }
 
