@@ -1,0 +1,157 @@
+#include "convert_command.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "atomic_write.hpp"
+#include "tavro/formats/archive_check.hpp"
+#include "tavro/model/json_text.hpp"
+
+namespace tavro::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConvertCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tavro-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string write(const std::string& name, const std::string& content) const {
+    std::ofstream(path(name), std::ios::binary) << content;
+    return path(name);
+  }
+
+  static std::string read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return std::move(buffer).str();
+  }
+
+  // Runs the command and returns its exit code; what it printed is left in `errors_`.
+  int convert(std::vector<std::string> args) {
+    std::vector<std::string_view> views(args.begin(), args.end());
+    ::testing::internal::CaptureStderr();
+    const int code = runConvert(views);
+    errors_ = ::testing::internal::GetCapturedStderr();
+    return code;
+  }
+
+  // Names in the folder other than the ones the test made: leftovers of a write.
+  std::vector<std::string> temporaryFiles() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".tmp")) out.push_back(name);
+    }
+    return out;
+  }
+
+  fs::path dir_;
+  std::string errors_;
+};
+
+const char* const kSmallDocument =
+    R"({"title":"Marks","sheets":[{"name":"Class 1","cells":[[0,0,{"v":"Ana"}],[0,1,{"v":5}],)"
+    R"([1,1,{"f":"=B1*2"}]]},{"cells":[]}]})";
+
+TEST_F(ConvertCommand, WritesXlsxThatPassesTheArchiveCheck) {
+  const std::string in = write("marks.json", kSmallDocument);
+  for (const std::string& out : {path("marks.xlsx"), path("MARKS.XLSX")}) {
+    ASSERT_EQ(convert({in, out}), 0) << errors_;
+    const std::string bytes = read(out);
+    EXPECT_EQ(tavro::formats::checkWorkbookArchive(
+                  {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, "xlsx"),
+              std::nullopt);
+  }
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(ConvertCommand, WritesTheDocumentAsTheLoaderRepairsIt) {
+  const std::string in = write("marks.json", kSmallDocument);
+  ASSERT_EQ(convert({in, path("copy.json")}), 0) << errors_;
+  const auto document = tavro::model::parseJson(read(path("copy.json")));
+  ASSERT_TRUE(document.has_value());
+  EXPECT_EQ(document->get("schema")->asString(), "tavro.calculate.workbook");
+  EXPECT_EQ(document->get("title")->asString(), "Marks");
+  const auto& sheets = document->get("sheets")->asArray();
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[1].get("name")->asString(), "Sheet2");
+  EXPECT_EQ(sheets[0].get("cells")->asArray().size(), 3u);
+}
+
+struct FailureCase {
+  const char* label;
+  std::string inName;
+  std::string inContent;  // not written when empty
+  std::string outName;
+  int code;
+  std::string message;  // part of what is printed
+};
+
+TEST_F(ConvertCommand, RefusesBadInputWithAMessageAndLeavesTheTargetAlone) {
+  const std::vector<FailureCase> cases = {
+      {"not JSON", "a.json", "{\"sheets\":[", "out.xlsx", 1, "Invalid JSON"},
+      {"not a workbook", "a.json", "[1,2]", "out.xlsx", 1, "Invalid workbook data."},
+      {"missing input", "missing.json", "", "out.xlsx", 1, "missing.json"},
+      {"unknown input kind", "a.txt", "x", "out.xlsx", 1, "Unknown input format"},
+      {"not a ZIP archive", "a.xlsx", "plain text", "out.json", 1, "a.xlsx"},
+      {"unknown output kind", "a.json", kSmallDocument, "out.csv", 1, "Unknown output format"},
+      {"output kind not written yet", "a.json", kSmallDocument, "out.ods", 1, "cannot write"},
+      {"name the writer refuses", "a.json", R"({"sheets":[{"name":"a/b","cells":[]}]})", "out.xlsx",
+       1, "out.xlsx"},
+      {"two sheets with one name", "a.json",
+       R"({"sheets":[{"name":"Data","cells":[]},{"name":"data","cells":[]}]})", "out.xlsx", 1,
+       "out.xlsx"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(path(c.inName));
+    if (!c.inContent.empty()) write(c.inName, c.inContent);
+    const std::string out = write(c.outName, "previous content");
+    EXPECT_EQ(convert({path(c.inName), out}), c.code) << c.label;
+    EXPECT_NE(errors_.find(c.message), std::string::npos) << c.label << ": " << errors_;
+    EXPECT_EQ(read(out), "previous content") << c.label;
+    EXPECT_TRUE(temporaryFiles().empty()) << c.label;
+  }
+}
+
+TEST_F(ConvertCommand, NeedsExactlyTwoPaths) {
+  EXPECT_EQ(convert({}), 2);
+  EXPECT_EQ(convert({path("a.json")}), 2);
+  EXPECT_EQ(convert({path("a.json"), path("b.xlsx"), path("c.xlsx")}), 2);
+  EXPECT_NE(errors_.find("Usage: tavro-calc convert IN OUT"), std::string::npos);
+}
+
+TEST_F(ConvertCommand, AtomicWriteReplacesOrFailsWithoutLeftovers) {
+  const std::string target = write("file.bin", "old");
+  EXPECT_EQ(writeFileAtomically(target, std::string("new\0bytes", 9)), std::nullopt);
+  EXPECT_EQ(read(target), std::string("new\0bytes", 9));
+  // A folder that does not exist: the system's text, nothing written.
+  const auto error = writeFileAtomically(path("no-such-folder/file.bin"), "x");
+  ASSERT_TRUE(error.has_value());
+  EXPECT_FALSE(error->empty());
+  // A target that is a folder cannot be replaced; the temporary file goes away again.
+  fs::create_directories(dir_ / "folder");
+  EXPECT_TRUE(writeFileAtomically(path("folder"), "x").has_value());
+  EXPECT_TRUE(temporaryFiles().empty());
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+}
+
+}  // namespace
+}  // namespace tavro::cli
