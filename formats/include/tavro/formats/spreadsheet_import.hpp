@@ -1,0 +1,51 @@
+// Opens Excel (.xlsx) and OpenDocument (.ods) spreadsheets as a workbook document: values,
+// formulas and the date, time and text hints of their number formats. Nothing else is read.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavro/model/json_value.hpp"
+
+namespace tavro::formats {
+
+enum class SpreadsheetKind { Xlsx, Ods };
+
+struct ImportResult {
+  bool ok = false;
+  std::string error;
+  tavro::model::JsonValue document;
+};
+
+inline constexpr std::size_t kMaxImportSheets = 128;
+inline constexpr std::size_t kMaxImportCells = 250000;
+
+struct ImportOptions {
+  // Distinct cells over the whole workbook; the host always uses the default.
+  std::size_t maxCells = kMaxImportCells;
+  // Formula cells keep the value the file saved with them as `v` (the conformance report
+  // compares against it); the editor's documents never carry it.
+  bool keepSavedFormulaValues = false;
+};
+
+inline constexpr std::string_view kImportSheetCountMessage =
+    "The workbook must have between 1 and 128 worksheets.";
+inline constexpr std::string_view kImportOutsideSheetMessage =
+    "A cell lies outside the supported sheet dimensions.";
+inline constexpr std::string_view kImportCellLimitMessage =
+    "The workbook exceeds the 250,000-cell limit of this build.";
+inline constexpr std::string_view kImportUnknownFormatMessage = "Unknown spreadsheet format.";
+
+// `title` becomes the document's title (the caller passes the file's stem, or "Workbook").
+// The first failure ends the import: no partial document is returned.
+ImportResult importSpreadsheet(std::string_view bytes, SpreadsheetKind kind,
+                               std::string_view title);
+ImportResult importSpreadsheet(std::string_view bytes, SpreadsheetKind kind, std::string_view title,
+                               const ImportOptions& options);
+
+// "xlsx" or "ods" (any letter case) to a kind; anything else gives nothing.
+std::optional<SpreadsheetKind> spreadsheetKindFromName(std::string_view name);
+
+}  // namespace tavro::formats

@@ -1,0 +1,57 @@
+// Collects imported cells per sheet in row-major order and applies the import's limits as
+// each cell arrives, so that an oversized file is refused before its document exists.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavro/model/json_value.hpp"
+
+namespace tavro::formats::detail {
+
+// The number-format hint a value carries into its cell record.
+enum class ValueHint { None, Text, DateTime, Time };
+
+inline constexpr std::uint64_t kLastImportRow = 1048575;
+inline constexpr std::uint64_t kLastImportCol = 16383;
+
+class WorkbookBuilder {
+ public:
+  WorkbookBuilder(std::size_t maxCells, bool keepFormulaValues)
+      : maxCells_(maxCells), keepFormulaValues_(keepFormulaValues) {}
+
+  // Fails when this would be the 129th sheet.
+  std::optional<std::string> beginSheet(std::string name);
+  // A value cell (numbers, texts and logicals as JSON values).
+  std::optional<std::string> putValue(std::uint64_t row, std::uint64_t col,
+                                      tavro::model::JsonValue value, ValueHint hint);
+  // `formula` is the converted text, starting with "=". Replaces the value cell at that
+  // position, keeping its style unless the value was text.
+  std::optional<std::string> putFormula(std::uint64_t row, std::uint64_t col, std::string formula);
+  // Fails when there is no sheet at all.
+  std::optional<std::string> finish(std::string_view title, tavro::model::JsonValue& document);
+
+  [[nodiscard]] std::size_t sheetCount() const { return sheets_.size(); }
+  // The cell record at a position of a sheet already begun, or null.
+  tavro::model::JsonObject* cellAt(std::size_t sheet, std::uint64_t row, std::uint64_t col);
+
+ private:
+  struct Sheet {
+    std::string name;
+    std::map<std::uint64_t, tavro::model::JsonObject> cells;
+  };
+  std::optional<std::string> slot(std::uint64_t row, std::uint64_t col,
+                                  tavro::model::JsonObject*& cell);
+
+  std::size_t maxCells_;
+  bool keepFormulaValues_;
+  std::size_t cellTotal_ = 0;
+  std::size_t formulaCount_ = 0;
+  std::vector<Sheet> sheets_;
+};
+
+}  // namespace tavro::formats::detail

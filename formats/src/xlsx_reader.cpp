@@ -1,0 +1,289 @@
+#include <charconv>
+#include <map>
+#include <unordered_map>
+
+#include "formula_text.hpp"
+#include "readers.hpp"
+#include "tavro/formats/spreadsheet_import.hpp"
+#include "xlsx_parts.hpp"
+#include "xml_stream.hpp"
+
+namespace tavro::formats::detail {
+namespace {
+
+using tavro::model::JsonValue;
+
+constexpr std::string_view kWorksheetType = "/worksheet";
+constexpr std::string_view kSharedStringsType = "/sharedStrings";
+constexpr std::string_view kStylesType = "/styles";
+constexpr std::string_view kOfficeDocumentType = "/officeDocument";
+// Days between the 1904 and the 1900 date systems.
+constexpr double k1904Offset = 1462;
+
+struct PendingString {
+  std::size_t sheet;
+  std::uint64_t row, col;
+  std::uint32_t index;
+};
+
+struct SharedMaster {
+  std::uint64_t row, col;
+  std::string formula;  // converted, with "="
+};
+
+std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// "B7" to zero-based row and column; positions past the sheet stay past it (no wrap-around).
+bool parseCellName(std::string_view name, std::uint64_t& row, std::uint64_t& col) {
+  std::size_t i = 0;
+  std::uint64_t column = 0;
+  while (i < name.size() &&
+         ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z'))) {
+    if (column <= kLastImportCol + 1)
+      column = column * 26 + static_cast<std::uint64_t>((name[i] | 0x20) - 'a' + 1);
+    ++i;
+  }
+  if (i == 0 || i == name.size()) return false;
+  std::uint64_t number = 0;
+  for (std::size_t j = i; j < name.size(); ++j) {
+    if (name[j] < '0' || name[j] > '9') return false;
+    if (number <= kLastImportRow + 1)
+      number = number * 10 + static_cast<std::uint64_t>(name[j] - '0');
+  }
+  if (number == 0) return false;
+  row = number - 1;
+  col = column - 1;
+  return true;
+}
+
+class SheetHandler : public XmlHandler {
+ public:
+  SheetHandler(WorkbookBuilder& builder, std::size_t sheetIndex,
+               const std::vector<ValueHint>& hints, bool date1904,
+               std::vector<PendingString>& strings)
+      : builder_(builder),
+        sheetIndex_(sheetIndex),
+        hints_(hints),
+        date1904_(date1904),
+        strings_(strings) {}
+
+  void startElement(std::string_view name, XmlAttributes attributes) override {
+    const auto local = localName(name);
+    if (local == "c") {
+      startCell(attributes);
+    } else if (!inCell_) {
+      if (local == "row") startRow(attributes);
+    } else if (local == "v") {
+      target_ = &value_;
+    } else if (local == "f") {
+      hasFormula_ = true;
+      formulaKind_ = std::string(attribute(attributes, "t").value_or(""));
+      sharedIndex_ = std::string(attribute(attributes, "si").value_or(""));
+      target_ = &formula_;
+    } else if (local == "rPh") {
+      ++phonetic_;
+    } else if (local == "t" && phonetic_ == 0) {
+      target_ = &value_;
+    }
+  }
+
+  void endElement(std::string_view name) override {
+    const auto local = localName(name);
+    if (local == "c" && inCell_) {
+      inCell_ = false;
+      if (auto failure = finishCell()) this->failureText = std::move(failure);
+    } else if (local == "rPh") {
+      --phonetic_;
+    } else if (local == "v" || local == "f" || local == "t") {
+      target_ = nullptr;
+    } else if (local == "sheetData") {
+      done = true;  // nothing after the cells is read
+    }
+  }
+
+  void characters(std::string_view text) override {
+    if (target_ != nullptr) target_->append(text);
+  }
+
+ private:
+  void startRow(XmlAttributes attributes) {
+    const auto r = attribute(attributes, "r");
+    const auto number = r ? parseUnsigned(*r) : std::nullopt;
+    row_ = number && *number > 0 ? *number - 1 : nextRow_;
+    nextRow_ = row_ + 1;
+    nextCol_ = 0;
+  }
+
+  void startCell(XmlAttributes attributes) {
+    inCell_ = true;
+    target_ = nullptr;
+    phonetic_ = 0;
+    value_.clear();
+    formula_.clear();
+    formulaKind_.clear();
+    sharedIndex_.clear();
+    hasFormula_ = false;
+    positionError_ = false;
+    type_ = std::string(attribute(attributes, "t").value_or("n"));
+    const auto s = attribute(attributes, "s");
+    const auto styleIndex = s ? parseUnsigned(*s) : std::nullopt;
+    hint_ = styleIndex && *styleIndex < hints_.size() ? hints_[*styleIndex] : ValueHint::None;
+    cellRow_ = row_;
+    cellCol_ = nextCol_;
+    if (const auto r = attribute(attributes, "r")) {
+      if (!parseCellName(*r, cellRow_, cellCol_)) positionError_ = true;
+    }
+    nextCol_ = cellCol_ + 1;
+  }
+
+  std::optional<std::string> putValue() {
+    if (type_ == "s") {
+      const auto index = parseUnsigned(value_);
+      if (!index || *index > UINT32_MAX) {
+        return std::string("The workbook refers to a shared string it does not contain.");
+      }
+      strings_.push_back(
+          PendingString{sheetIndex_, cellRow_, cellCol_, static_cast<std::uint32_t>(*index)});
+      return builder_.putValue(cellRow_, cellCol_, JsonValue(""), ValueHint::Text);
+    }
+    if (type_ == "str" || type_ == "inlineStr") {
+      return builder_.putValue(cellRow_, cellCol_, JsonValue(decodeOoxmlText(value_)),
+                               ValueHint::Text);
+    }
+    if (type_ == "b")
+      return builder_.putValue(cellRow_, cellCol_, JsonValue(value_ == "1" || value_ == "true"),
+                               ValueHint::None);
+    if (type_ == "e" || type_ == "d") {
+      return builder_.putValue(cellRow_, cellCol_, JsonValue(value_), ValueHint::Text);
+    }
+    double number = 0;
+    const auto result = std::from_chars(value_.data(), value_.data() + value_.size(), number);
+    if (result.ec != std::errc() || result.ptr != value_.data() + value_.size()) {
+      return builder_.putValue(cellRow_, cellCol_, JsonValue(value_), ValueHint::Text);
+    }
+    if (hint_ == ValueHint::DateTime && date1904_) number += k1904Offset;
+    return builder_.putValue(cellRow_, cellCol_, JsonValue(number), hint_);
+  }
+
+  std::optional<std::string> putFormula() {
+    if (formulaKind_ == "shared") {
+      if (!formula_.empty()) {
+        std::string converted = xlsxFormula(formula_);
+        masters_[sharedIndex_] = SharedMaster{cellRow_, cellCol_, converted};
+        return builder_.putFormula(cellRow_, cellCol_, std::move(converted));
+      }
+      const auto master = masters_.find(sharedIndex_);
+      if (master == masters_.end()) return std::nullopt;
+      return builder_.putFormula(
+          cellRow_, cellCol_,
+          shiftFormula(
+              master->second.formula,
+              static_cast<std::int64_t>(cellRow_) - static_cast<std::int64_t>(master->second.row),
+              static_cast<std::int64_t>(cellCol_) - static_cast<std::int64_t>(master->second.col)));
+    }
+    if (formula_.empty()) return std::nullopt;  // data tables and cells of an array's body
+    return builder_.putFormula(cellRow_, cellCol_, xlsxFormula(formula_));
+  }
+
+  std::optional<std::string> finishCell() {
+    const bool hasValue = !value_.empty();
+    if (!hasValue && !hasFormula_) return std::nullopt;
+    if (positionError_) return std::string("The workbook has a cell with an unreadable position.");
+    if (hasValue) {
+      if (auto failure = putValue()) return failure;
+    }
+    if (hasFormula_) return putFormula();
+    return std::nullopt;
+  }
+
+  WorkbookBuilder& builder_;
+  std::size_t sheetIndex_;
+  const std::vector<ValueHint>& hints_;
+  bool date1904_;
+  std::vector<PendingString>& strings_;
+  std::map<std::string, SharedMaster> masters_;
+
+  std::uint64_t row_ = 0, nextRow_ = 0, nextCol_ = 0;
+  std::uint64_t cellRow_ = 0, cellCol_ = 0;
+  bool inCell_ = false;
+  bool hasFormula_ = false;
+  bool positionError_ = false;
+  int phonetic_ = 0;
+  ValueHint hint_ = ValueHint::None;
+  std::string type_, value_, formula_, formulaKind_, sharedIndex_;
+  std::string* target_ = nullptr;
+};
+
+const XlsxRelationship* relationshipOfType(const std::map<std::string, XlsxRelationship>& rels,
+                                           std::string_view type) {
+  for (const auto& [id, rel] : rels) {
+    if (endsWith(rel.type, type)) return &rel;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builder) {
+  std::map<std::string, XlsxRelationship> rootRels;
+  if (auto failure = readRelationships(archive, "", rootRels)) return failure;
+  const auto* office = relationshipOfType(rootRels, kOfficeDocumentType);
+  const std::string workbookPart = office != nullptr ? office->target : "xl/workbook.xml";
+
+  XlsxWorkbook workbook;
+  if (auto failure = readWorkbookPart(archive, workbookPart, workbook)) return failure;
+  std::map<std::string, XlsxRelationship> rels;
+  if (auto failure = readRelationships(archive, workbookPart, rels)) return failure;
+
+  // Chart sheets and dialog sheets hold no cells and are not worksheets.
+  std::vector<std::pair<std::string, std::string>> worksheets;
+  for (const auto& sheet : workbook.sheets) {
+    const auto rel = rels.find(sheet.relationshipId);
+    if (rel == rels.end() || !endsWith(rel->second.type, kWorksheetType)) continue;
+    worksheets.emplace_back(sheet.name, rel->second.target);
+  }
+  if (worksheets.empty() || worksheets.size() > kMaxImportSheets) {
+    return std::string(kImportSheetCountMessage);
+  }
+
+  std::vector<ValueHint> hints;
+  if (const auto* styles = relationshipOfType(rels, kStylesType)) {
+    if (auto failure = readStyles(archive, styles->target, hints)) return failure;
+  }
+
+  std::vector<PendingString> strings;
+  for (std::size_t index = 0; index < worksheets.size(); ++index) {
+    const auto& [name, part] = worksheets[index];
+    if (auto failure = builder.beginSheet(name)) return failure;
+    if (!archive.has(part))
+      return std::string("The xlsx file is missing the worksheet " + name + ".");
+    SheetHandler handler(builder, index, hints, workbook.date1904, strings);
+    if (auto failure = parseXmlEntry(archive, part, handler)) return failure;
+  }
+
+  // Shared strings are read last, keeping only those the cells use.
+  if (strings.empty()) return std::nullopt;
+  std::unordered_map<std::uint32_t, std::string> wanted;
+  for (const auto& pending : strings) wanted.try_emplace(pending.index);
+  std::uint64_t count = 0;
+  if (const auto* shared = relationshipOfType(rels, kSharedStringsType)) {
+    if (auto failure = readSharedStrings(archive, shared->target, wanted, count)) return failure;
+  }
+  for (const auto& pending : strings) {
+    if (pending.index >= count) {
+      return std::string("The workbook refers to a shared string it does not contain.");
+    }
+    auto* cell = builder.cellAt(pending.sheet, pending.row, pending.col);
+    if (cell == nullptr) continue;
+    // A formula placed over the cell has replaced its value.
+    if (auto* value = cell->find("v")) *value = JsonValue(wanted[pending.index]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavro::formats::detail

@@ -1,0 +1,292 @@
+// Imports every workbook of a folder of files saved by Excel, evaluates their formulas and
+// reports how often the result agrees with the value Excel saved, per file and per function.
+// Usage: tavro-excel-corpus-report FOLDER
+//
+// Formulas are evaluated here by the formula engine over the imported cells, cell by cell with
+// memoisation (no spilling, no defined names). When the calculation engine is available this
+// is the place to hand each imported document to it instead.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavro/formats/spreadsheet_import.hpp"
+#include "tavro/formula.hpp"
+
+namespace {
+
+using tavro::CellPoint;
+using tavro::EvalContext;
+using tavro::Value;
+using tavro::model::JsonValue;
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Value storedValue(const JsonValue* v) {
+  if (v == nullptr || v->isNull()) return tavro::Blank{};
+  if (v->isNumber()) return v->asNumber();
+  if (v->isBool()) return v->asBool();
+  if (v->isString()) {
+    if (auto code = tavro::errorCodeFromText(v->asString())) return tavro::makeError(*code);
+    return v->asString();
+  }
+  return tavro::Blank{};
+}
+
+struct Cell {
+  Value value;  // Excel's saved value (for formula cells: the result to compare with)
+  std::string formula;
+  bool computing = false;
+  bool done = false;
+  Value computed;
+};
+
+struct SheetCells {
+  std::string name;
+  std::map<std::pair<int32_t, int32_t>, Cell> cells;
+};
+
+class CorpusContext : public EvalContext {
+ public:
+  explicit CorpusContext(std::vector<SheetCells>& sheets) : sheets_(sheets) {}
+
+  Value evaluate(std::size_t sheet, CellPoint at) {
+    Cell& cell = sheets_[sheet].cells[{at.row, at.col}];
+    if (cell.formula.empty()) return cell.value;
+    if (cell.done) return cell.computed;
+    if (cell.computing) return tavro::makeError(tavro::ErrorCode::Cycle);
+    cell.computing = true;
+    stack_.push_back({sheet, at});
+    Value result = tavro::evaluateFormula(cell.formula, *this);
+    stack_.pop_back();
+    if (tavro::isArray(result)) {
+      const auto& array = *std::get<tavro::ArrayPtr>(result);
+      result = array.values.empty() ? Value(tavro::Blank{}) : array.values.front();
+    }
+    Cell& again = sheets_[sheet].cells[{at.row, at.col}];
+    again.computing = false;
+    again.done = true;
+    again.computed = result;
+    return result;
+  }
+
+  std::optional<CellPoint> currentCell() const override {
+    if (stack_.empty()) return std::nullopt;
+    return stack_.back().second;
+  }
+  std::string_view currentSheetName() const override {
+    return stack_.empty() ? std::string_view() : sheets_[stack_.back().first].name;
+  }
+
+  Value getCellValue(int32_t row, int32_t col, std::string_view sheet) override {
+    const auto index = sheetIndex(sheet);
+    if (!index) return tavro::makeError(tavro::ErrorCode::Ref);
+    auto& cells = sheets_[*index].cells;
+    if (cells.find({row, col}) == cells.end()) return tavro::Blank{};
+    return evaluate(*index, CellPoint{row, col});
+  }
+
+  tavro::RawCell getCellRaw(int32_t row, int32_t col, std::string_view sheet) override {
+    tavro::RawCell raw;
+    const auto index = sheetIndex(sheet);
+    if (!index) {
+      raw.kind = tavro::RawCell::Kind::UnknownSheet;
+      return raw;
+    }
+    const auto found = sheets_[*index].cells.find({row, col});
+    if (found == sheets_[*index].cells.end()) {
+      raw.kind = tavro::RawCell::Kind::NoRecord;
+      return raw;
+    }
+    raw.kind = tavro::RawCell::Kind::Record;
+    raw.formula = found->second.formula;
+    if (raw.formula.empty()) raw.value = found->second.value;
+    return raw;
+  }
+
+  std::optional<std::string> getCellFormula(int32_t row, int32_t col,
+                                            std::string_view sheet) override {
+    const auto index = sheetIndex(sheet);
+    if (!index) return std::nullopt;
+    const auto found = sheets_[*index].cells.find({row, col});
+    if (found == sheets_[*index].cells.end() || found->second.formula.empty()) return std::nullopt;
+    return found->second.formula;
+  }
+
+  tavro::RangeRead getRangeValues(const tavro::RangeRef& range, bool preserveEmptyText) override {
+    tavro::RangeRead read;
+    const auto index = sheetIndex(range.sheetName());
+    if (!index) {
+      read.error = tavro::makeError(tavro::ErrorCode::Ref);
+      return read;
+    }
+    std::vector<CellPoint> points;
+    for (const auto& [key, cell] : sheets_[*index].cells) {
+      if (key.first >= range.minRow() && key.first <= range.maxRow() &&
+          key.second >= range.minCol() && key.second <= range.maxCol()) {
+        points.push_back({key.first, key.second});
+      }
+    }
+    for (const auto& point : points) {
+      Value value = evaluate(*index, point);
+      if (tavro::isBlank(value)) continue;
+      if (!preserveEmptyText && tavro::isText(value) && std::get<std::string>(value).empty()) {
+        continue;
+      }
+      read.values.push_back(std::move(value));
+    }
+    return read;
+  }
+
+ private:
+  std::optional<std::size_t> sheetIndex(std::string_view name) {
+    if (name.empty()) {
+      if (stack_.empty()) return std::nullopt;
+      return stack_.back().first;
+    }
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
+      name = name.substr(1, name.size() - 2);
+    }
+    const std::string wanted = upper(name);
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+      if (upper(sheets_[i].name) == wanted) return i;
+    }
+    return std::nullopt;
+  }
+
+  std::vector<SheetCells>& sheets_;
+  std::vector<std::pair<std::size_t, CellPoint>> stack_;
+};
+
+bool agrees(const Value& ours, const Value& saved) {
+  if (tavro::isNumber(saved)) {
+    if (!tavro::isNumber(ours)) return false;
+    const double a = std::get<double>(ours);
+    const double b = std::get<double>(saved);
+    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+  }
+  if (tavro::isBlank(saved)) {
+    return tavro::isBlank(ours) || (tavro::isText(ours) && std::get<std::string>(ours).empty());
+  }
+  return tavro::sameValue(ours, saved);
+}
+
+// Function names called in a formula (outside strings).
+std::set<std::string> functionsOf(std::string_view formula) {
+  std::set<std::string> names;
+  bool inString = false;
+  std::size_t start = std::string_view::npos;
+  for (std::size_t i = 0; i < formula.size(); ++i) {
+    const char c = formula[i];
+    if (c == '"') inString = !inString;
+    if (inString) continue;
+    const bool word = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_';
+    if (word && start == std::string_view::npos) start = i;
+    if (!word) {
+      if (c == '(' && start != std::string_view::npos) {
+        names.insert(upper(formula.substr(start, i - start)));
+      }
+      start = std::string_view::npos;
+    }
+  }
+  return names;
+}
+
+struct Tally {
+  long agreed = 0;
+  long total = 0;
+};
+
+std::string percent(const Tally& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%5.1f%%", t.total == 0 ? 100.0 : 100.0 * t.agreed / t.total);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[1])) {
+    if (entry.path().extension() == ".xlsx") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::map<std::string, Tally> byFunction;
+  Tally overall;
+  int failedImports = 0;
+  std::printf("%-55s %8s %8s %7s\n", "workbook", "formulas", "agree", "share");
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    tavro::formats::ImportOptions options;
+    options.keepSavedFormulaValues = true;
+    const auto result = tavro::formats::importSpreadsheet(
+        bytes.str(), tavro::formats::SpreadsheetKind::Xlsx, path.stem().string(), options);
+    const std::string label = std::filesystem::relative(path, argv[1]).string();
+    if (!result.ok) {
+      std::printf("%-55s import failed: %s\n", label.c_str(), result.error.c_str());
+      ++failedImports;
+      continue;
+    }
+    std::vector<SheetCells> sheets;
+    for (const auto& sheet : result.document.get("sheets")->asArray()) {
+      SheetCells cells{sheet.get("name")->asString(), {}};
+      for (const auto& triple : sheet.get("cells")->asArray()) {
+        const auto& items = triple.asArray();
+        const JsonValue& record = items[2];
+        Cell cell;
+        cell.value = storedValue(record.get("v"));
+        if (const auto* f = record.get("f")) cell.formula = f->asString();
+        cells.cells[{static_cast<int32_t>(items[0].asNumber()),
+                     static_cast<int32_t>(items[1].asNumber())}] = std::move(cell);
+      }
+      sheets.push_back(std::move(cells));
+    }
+    CorpusContext context(sheets);
+    Tally file;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+      std::vector<std::pair<CellPoint, std::string>> formulas;
+      for (const auto& [key, cell] : sheets[s].cells) {
+        if (!cell.formula.empty()) formulas.push_back({{key.first, key.second}, cell.formula});
+      }
+      for (const auto& [point, formula] : formulas) {
+        const Value saved = sheets[s].cells[{point.row, point.col}].value;
+        const bool ok = agrees(context.evaluate(s, point), saved);
+        file.total++;
+        file.agreed += ok ? 1 : 0;
+        for (const auto& name : functionsOf(formula)) {
+          byFunction[name].total++;
+          byFunction[name].agreed += ok ? 1 : 0;
+        }
+      }
+    }
+    overall.total += file.total;
+    overall.agreed += file.agreed;
+    std::printf("%-55s %8ld %8ld %7s\n", label.c_str(), file.total, file.agreed,
+                percent(file).c_str());
+  }
+  std::printf("\n%-40s %8s %8s %7s\n", "function", "formulas", "agree", "share");
+  for (const auto& [name, tally] : byFunction) {
+    std::printf("%-40s %8ld %8ld %7s\n", name.c_str(), tally.total, tally.agreed,
+                percent(tally).c_str());
+  }
+  std::printf("\n%zu workbooks, %d failed to import; %ld of %ld formulas agree with Excel (%s)\n",
+              files.size(), failedImports, overall.agreed, overall.total, percent(overall).c_str());
+  return failedImports == 0 ? 0 : 1;
+}
