@@ -191,28 +191,39 @@ class ContentHandler : public XmlHandler {
       if (!text_.empty()) set(JsonValue(text_), ValueHint::Text);
     }
     if (cell_.hasValue || !cell_.formula.empty()) {
-      runs_.push_back(CellRun{col_, cellRepeat_, std::move(cell_)});
+      CellRun run{col_, cellRepeat_, std::move(cell_)};
+      // The row's first copy goes in at once, so the limits stop an oversized row before it is
+      // buffered; only rows that repeat keep their cells for the other copies.
+      if (auto failure = emit(row_, run)) {
+        failureText = std::move(failure);
+      } else if (rowRepeat_ > 1) {
+        runs_.push_back(std::move(run));
+      }
     }
     col_ = saturatingAdd(col_, cellRepeat_);
   }
 
-  std::optional<std::string> emitRows() {
-    if (runs_.empty()) return std::nullopt;
-    // Each put checks the limits, so a repeat count in the millions ends at the first refusal.
-    for (std::uint64_t r = 0; r < rowRepeat_; ++r) {
-      const std::uint64_t row = saturatingAdd(row_, r);
-      for (const CellRun& run : runs_) {
-        for (std::uint64_t k = 0; k < run.count; ++k) {
-          const std::uint64_t col = saturatingAdd(run.col, k);
-          if (run.content.hasValue) {
-            if (auto failure = builder_.putValue(row, col, run.content.value, run.content.hint)) {
-              return failure;
-            }
-          }
-          if (!run.content.formula.empty()) {
-            if (auto failure = builder_.putFormula(row, col, run.content.formula)) return failure;
-          }
+  std::optional<std::string> emit(std::uint64_t row, const CellRun& run) {
+    for (std::uint64_t k = 0; k < run.count; ++k) {
+      const std::uint64_t col = saturatingAdd(run.col, k);
+      if (run.content.hasValue) {
+        if (auto failure = builder_.putValue(row, col, run.content.value, run.content.hint)) {
+          return failure;
         }
+      }
+      if (!run.content.formula.empty()) {
+        if (auto failure = builder_.putFormula(row, col, run.content.formula)) return failure;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The remaining copies of a repeated row; each put checks the limits, so a repeat count in
+  // the millions ends at the first refusal.
+  std::optional<std::string> emitRows() {
+    for (std::uint64_t r = 1; r < rowRepeat_ && !runs_.empty(); ++r) {
+      for (const CellRun& run : runs_) {
+        if (auto failure = emit(saturatingAdd(row_, r), run)) return failure;
       }
     }
     return std::nullopt;

@@ -1,6 +1,6 @@
 // Imports every workbook of a folder of files saved by Excel, evaluates their formulas and
 // reports how often the result agrees with the value Excel saved, per file and per function.
-// Usage: tavro-excel-corpus-report FOLDER
+// Usage: tavro-excel-corpus-report FOLDER [--mismatches]
 //
 // Formulas are evaluated here by the formula engine over the imported cells, cell by cell with
 // memoisation (no spilling, no defined names). When the calculation engine is available this
@@ -182,6 +182,21 @@ bool agrees(const Value& ours, const Value& saved) {
   return tavro::sameValue(ours, saved);
 }
 
+std::string describe(const Value& v) {
+  if (tavro::isBlank(v)) return "(blank)";
+  if (tavro::isNumber(v)) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", std::get<double>(v));
+    return text;
+  }
+  if (tavro::isBool(v)) return std::get<bool>(v) ? "TRUE" : "FALSE";
+  if (tavro::isText(v)) return "\"" + std::get<std::string>(v) + "\"";
+  if (std::holds_alternative<tavro::Error>(v)) {
+    return std::string(tavro::errorCodeText(std::get<tavro::Error>(v).code));
+  }
+  return "(other)";
+}
+
 // Function names called in a formula (outside strings).
 std::set<std::string> functionsOf(std::string_view formula) {
   std::set<std::string> names;
@@ -217,8 +232,9 @@ std::string percent(const Tally& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+  const bool showMismatches = argc == 3 && std::string_view(argv[2]) == "--mismatches";
+  if (argc != 2 && !showMismatches) {
+    std::fprintf(stderr, "usage: %s FOLDER [--mismatches]\n", argv[0]);
     return 2;
   }
   std::vector<std::filesystem::path> files;
@@ -267,7 +283,13 @@ int main(int argc, char** argv) {
       }
       for (const auto& [point, formula] : formulas) {
         const Value saved = sheets[s].cells[{point.row, point.col}].value;
-        const bool ok = agrees(context.evaluate(s, point), saved);
+        const Value ours = context.evaluate(s, point);
+        const bool ok = agrees(ours, saved);
+        if (!ok && showMismatches) {
+          std::printf("  %s!R%dC%d %s: %s, Excel %s\n", sheets[s].name.c_str(), point.row + 1,
+                      point.col + 1, formula.c_str(), describe(ours).c_str(),
+                      describe(saved).c_str());
+        }
         file.total++;
         file.agreed += ok ? 1 : 0;
         for (const auto& name : functionsOf(formula)) {
