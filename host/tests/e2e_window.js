@@ -51,6 +51,22 @@
     // ...while WebAssembly may still compile (the smallest valid module).
     await WebAssembly.compile(new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]));
 
+    // Preferences: nothing stored yet, then a round trip through settings.json.
+    const none = await call("preferences_read");
+    if (none !== null) return fail(`preferences_read at first: ${JSON.stringify(none)}`);
+    const settings = {ui: {language: "hr", scale: 125}, user: {name: "Ana Horvat"}};
+    const written = await call("preferences_write", {settings});
+    if (written !== null) return fail(`preferences_write answered ${JSON.stringify(written)}`);
+    const back = await call("preferences_read");
+    // The host stores objects with sorted keys, so compare without regard to key order.
+    const canonical = (value) => JSON.stringify(value, (key, x) =>
+      x && typeof x === "object" && !Array.isArray(x) ? Object.fromEntries(Object.entries(x).sort()) : x);
+    if (canonical(back) !== canonical(settings)) {
+      return fail(`preferences_read gave ${JSON.stringify(back)}`);
+    }
+    const refused = await errorOf("preferences_write", {settings: [settings]});
+    if (refused !== "Expected a JSON object for settings.") return fail(`a list: ${refused}`);
+
     // Close protocol: two close requests while dirty; the second is answered with finish_close.
     let closeRequests = 0;
     window.addEventListener("tavro-dirty-close", async (event) => {

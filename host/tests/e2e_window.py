@@ -2,7 +2,7 @@
 """End-to-end check of the real tavro-calculate window under Xvfb.
 
 The program runs with TAVRO_TEST_INJECT naming e2e_window.js, which checks the page
-(load, command round trip, policy) and reports through the window title. This script
+(load, command round trip, policy, preferences) and reports through the window title. This script
 then asks the window to close twice as a window manager would; the page holds the
 first close, answers the second with finish_close, and the process must end with 0.
 
@@ -10,7 +10,9 @@ Exit codes: 0 pass, 1 fail, 77 skipped (Xvfb or xdotool missing).
 """
 import argparse
 import os
+import json
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -38,11 +40,14 @@ def start_xvfb():
 
 
 class Session:
-    def __init__(self, app, display, log_path, deadline):
+    def __init__(self, app, display, scratch, deadline):
         self.display = display
         self.deadline = deadline
-        self.log_path = log_path
-        self.env = dict(os.environ, DISPLAY=display, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+        self.log_path = os.path.join(scratch, "app.log")
+        # Per-user files go to a fresh folder, so the run starts without settings.
+        self.data_home = os.path.join(scratch, "data")
+        self.env = dict(os.environ, DISPLAY=display, GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1",
+                        XDG_DATA_HOME=self.data_home)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.app = app
         self.process = None
@@ -123,7 +128,24 @@ def run(options, session):
                    "e2e-event tavro-dirty-close 2 detail=null", "e2e-step finish_close"):
         if marker not in log:
             raise Failure(f"the page did not log {marker!r}")
+    check_settings_file(session.data_home)
     print(f"passed in {time.monotonic() - started:.1f} s")
+
+
+def check_settings_file(data_home):
+    folder = os.path.join(data_home, "org.tavro.calculate")
+    path = os.path.join(folder, "settings.json")
+    if not os.path.isfile(path):
+        raise Failure(f"no settings file at {path}")
+    for item, wanted in ((folder, 0o700), (path, 0o600)):
+        mode = stat.S_IMODE(os.stat(item).st_mode)
+        if mode != wanted:
+            raise Failure(f"{item} has mode {mode:o}, not {wanted:o}")
+    with open(path) as f:
+        text = f.read()
+    wanted = {"ui": {"language": "hr", "scale": 125}, "user": {"name": "Ana Horvat"}}
+    if json.loads(text) != wanted or text != json.dumps(wanted, indent=2):
+        raise Failure(f"settings file: {text!r}")
 
 
 def main():
@@ -142,7 +164,7 @@ def main():
     deadline = time.monotonic() + DEADLINE_SECONDS
     xvfb, display = start_xvfb()
     with tempfile.TemporaryDirectory(prefix="tavro-e2e-") as scratch:
-        session = Session(options.app, display, os.path.join(scratch, "app.log"), deadline)
+        session = Session(options.app, display, scratch, deadline)
         try:
             run(options, session)
             return 0

@@ -11,8 +11,8 @@ void registerEvidenceCommands(CommandRouter& router, KeyAccess& access,
   router.add("evidence_identity", Execution::kCommandThread,
              [&access, &locations](const CommandArgs& args) -> Json {
                const auto wanted = args.optionalText("signerId");
-               const std::lock_guard lock(access.mutex);
-               const SigningIdentity identity = findIdentity(locations, wanted);
+               const SigningIdentity identity = access.withLock(
+                   [&](std::monostate&) { return findIdentity(locations, wanted); });
                return Json{{"signerId", identity.signerId}, {"publicSpki", identity.publicKeyPem}};
              });
 
@@ -23,11 +23,13 @@ void registerEvidenceCommands(CommandRouter& router, KeyAccess& access,
                if (payload.size() > kMaxPayloadBytes) {
                  throw CommandError("The evidence record is too large.");
                }
-               const std::lock_guard lock(access.mutex);
-               const SigningIdentity identity = findIdentity(locations, signerId);
-               auto signature = signBase64(identity.privateKeyPem, payload);
-               if (!signature) throw CommandError("Invalid local signing key.");
-               return *signature;
+               // Held across the search and the signing.
+               return access.withLock([&](std::monostate&) -> Json {
+                 const SigningIdentity identity = findIdentity(locations, signerId);
+                 auto signature = signBase64(identity.privateKeyPem, payload);
+                 if (!signature) throw CommandError("Invalid local signing key.");
+                 return *signature;
+               });
              });
 
   // Never an error: anything that does not check out is simply false.

@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "command_bridge.hpp"
@@ -16,7 +19,12 @@
 #include "tavro/host/command_router.hpp"
 #include "tavro/host/embedded_resource.hpp"
 #include "tavro/host/evidence/evidence_commands.hpp"
+#include "tavro/host/large_stack.hpp"
+#include "tavro/host/launch_file.hpp"
+#include "tavro/host/managed_state.hpp"
+#include "tavro/host/preferences.hpp"
 #include "tavro/host/resource_store.hpp"
+#include "tavro/host/user_folders.hpp"
 #include "tavro/host/worker_pool.hpp"
 
 namespace tavro::host::shell {
@@ -50,6 +58,32 @@ std::optional<std::string> readTestScript(std::string& failure) {
 int runApplication(int argc, char** argv) {
   g_set_prgname("tavro-calculate");
   g_set_application_name("Tavro Calculate");
+
+  // The workbook named on the command line; the editor asks for it once it is ready.
+  EditorState editor;
+  KeyAccess keyAccess;
+  editor.launchFile.withLock([&](std::optional<std::filesystem::path>& file) {
+    file = findLaunchFile(std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+  });
+
+  // The shell's context: the compiled-in site and the test hook.
+  std::optional<ResourceStore> store;
+  std::optional<std::string> testScript;
+  std::string failure;
+  try {
+    const bool ran = runWithStack(kStartupStackBytes, [&] {
+      store.emplace(embeddedResources());
+      testScript = readTestScript(failure);
+    });
+    if (!ran) {
+      std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  if (!failure.empty()) return startFailure(failure);
+
   if (!gtk_init_check(&argc, &argv)) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') display = std::getenv("WAYLAND_DISPLAY");
@@ -57,28 +91,22 @@ int runApplication(int argc, char** argv) {
                         (display != nullptr ? display : "(none)"));
   }
 
-  std::string failure;
-  std::optional<std::string> testScript = readTestScript(failure);
-  if (!failure.empty()) return startFailure(failure);
-
-  CloseGuard guard;
-  const ResourceStore store(embeddedResources());
   WorkerPool pool(kWorkerThreads);
   CommandRouter router(pool, mainThreadPoster());
-  evidence::KeyAccess keyAccess;
+  registerPreferencesCommands(router, applicationFolder);
   const evidence::IdentityLocations identityLocations = evidence::defaultIdentityLocations();
   evidence::registerEvidenceCommands(router, keyAccess, identityLocations);
 
   WebKitWebContext* context = webkit_web_context_new();
   // The page runs in a sandboxed web process; it must be set before that process starts.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
-  registerResourceScheme(context, store);
+  registerResourceScheme(context, *store);
   WebKitUserContentManager* contentManager = webkit_user_content_manager_new();
   connectCommandChannel(contentManager, router);
 
   {
-    MainWindow window(context, contentManager, guard, std::move(testScript));
-    registerCloseCommands(router, guard, window);
+    MainWindow window(context, contentManager, editor.dirty, std::move(testScript));
+    registerCloseCommands(router, editor.dirty, window);
     window.open();
     gtk_main();
   }

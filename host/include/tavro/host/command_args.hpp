@@ -21,6 +21,8 @@ class CommandArgs {
   // `object` must be a JSON object and outlive this view.
   CommandArgs(std::string_view command, const Json& object);
 
+  // Any JSON value, null included; only a missing key is an argument error.
+  const Json& value(std::string_view name) const { return required(name); }
   bool boolean(std::string_view name) const;
   std::string text(std::string_view name) const;
   std::optional<std::string> optionalText(std::string_view name) const;

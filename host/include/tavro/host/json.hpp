@@ -17,6 +17,9 @@ std::string toJsonText(const Json& value);
 // Parses JSON text without throwing; nullopt when the text is not JSON.
 std::optional<Json> parseJsonText(std::string_view text);
 
+// Parses JSON text; on failure nullopt and `error` holds the parser's message.
+std::optional<Json> parseJsonText(std::string_view text, std::string& error);
+
 // The member `key` of an object; nullptr when absent or when `value` is no object.
 const Json* findMember(const Json& value, std::string_view key);
 

@@ -1,20 +1,16 @@
 #pragma once
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tavro/host/managed_state.hpp"
+
 namespace tavro::host::evidence {
 
 inline constexpr const char* kIdentityFileName = "creation-evidence-identity.json";
-inline constexpr const char* kApplicationId = "org.tavro.calculate";
-
-// Serialises every access to the local signing identity inside this process.
-struct KeyAccess {
-  std::mutex mutex;
-};
+using tavro::host::KeyAccess;
 
 // Folders searched for the identity file, in order; a new identity is always written to the first.
 struct IdentityLocations {
