@@ -74,6 +74,10 @@ class SheetHandler : public XmlHandler {
 
   void startElement(std::string_view name, XmlAttributes attributes) override {
     const auto local = localName(name);
+    if (!inSheetData_) {
+      inSheetData_ = local == "sheetData";
+      return;
+    }
     if (local == "c") {
       startCell(attributes);
     } else if (!inCell_) {
@@ -210,6 +214,7 @@ class SheetHandler : public XmlHandler {
 
   std::uint64_t row_ = 0, nextRow_ = 0, nextCol_ = 0;
   std::uint64_t cellRow_ = 0, cellCol_ = 0;
+  bool inSheetData_ = false;
   bool inCell_ = false;
   bool hasFormula_ = false;
   bool positionError_ = false;
