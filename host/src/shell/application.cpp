@@ -23,6 +23,7 @@
 #include "tavro/host/launch_file.hpp"
 #include "tavro/host/managed_state.hpp"
 #include "tavro/host/preferences.hpp"
+#include "tavro/host/recent_workbooks.hpp"
 #include "tavro/host/resource_store.hpp"
 #include "tavro/host/user_folders.hpp"
 #include "tavro/host/worker_pool.hpp"
@@ -94,6 +95,7 @@ int runApplication(int argc, char** argv) {
   WorkerPool pool(kWorkerThreads);
   CommandRouter router(pool, mainThreadPoster());
   registerPreferencesCommands(router, applicationFolder);
+  registerRecentCommands(router, editor, applicationFolder);
   const evidence::IdentityLocations identityLocations = evidence::defaultIdentityLocations();
   evidence::registerEvidenceCommands(router, keyAccess, identityLocations);
 
