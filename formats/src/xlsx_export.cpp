@@ -13,6 +13,7 @@
 #include "private_temp_dir.hpp"
 #include "xlsx_cell_style.hpp"
 #include "xlsx_formula_results.hpp"
+#include "xlsx_formula_text.hpp"
 
 namespace tavro::formats {
 namespace {
@@ -107,7 +108,7 @@ std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
   const JsonValue* v = cell.get("v");
   lxw_error err = LXW_NO_ERROR;
   if (f != nullptr && f->isString() && !f->asString().empty()) {
-    err = worksheet_write_formula(ws, r, c, f->asString().c_str(), format);
+    err = worksheet_write_formula(ws, r, c, xlsxFormulaText(f->asString()).c_str(), format);
   } else if (v != nullptr && v->isBool()) {
     err = worksheet_write_boolean(ws, r, c, v->asBool() ? 1 : 0, format);
   } else if (v != nullptr && v->isNumber()) {
@@ -141,6 +142,23 @@ ExportResult exportXlsx(const JsonValue& document) {
     return failure("The workbook must have between 1 and 128 worksheets.");
   }
 
+  // Every sheet's record and the cell total are checked before anything is built, so that an
+  // oversized workbook is refused without first writing a quarter of a million cells.
+  std::size_t totalCells = 0;
+  for (const JsonValue& sheet : sheets) {
+    const JsonValue* name = sheet.get("name");
+    // The writer would accept an empty name, and readers reject a file holding one.
+    if (name == nullptr || !name->isString() || name->asString().empty()) {
+      return failure("Worksheet has no name.");
+    }
+    const JsonValue* cells = sheet.get("cells");
+    if (cells == nullptr || !cells->isArray()) return failure("Worksheet has no cells array.");
+    totalCells += cells->asArray().size();
+    if (totalCells > kMaxExportCells) {
+      return failure("The workbook exceeds the 250,000-cell limit of this build.");
+    }
+  }
+
   std::string dirError;
   auto dir = PrivateTempDir::create(dirError);
   if (!dir) return failure(dirError);
@@ -153,16 +171,9 @@ ExportResult exportXlsx(const JsonValue& document) {
   if (!wb) return failure(writerError(LXW_ERROR_MEMORY_MALLOC_FAILED));
   FormatCache formats(wb.get());
 
-  std::size_t totalCells = 0;
   for (const JsonValue& sheet : sheets) {
     const JsonValue* name = sheet.get("name");
-    if (name == nullptr || !name->isString()) return failure("Worksheet has no name.");
     const JsonValue* cells = sheet.get("cells");
-    if (cells == nullptr || !cells->isArray()) return failure("Worksheet has no cells array.");
-    totalCells += cells->asArray().size();
-    if (totalCells > kMaxExportCells) {
-      return failure("The workbook exceeds the 250,000-cell limit of this build.");
-    }
     const lxw_error nameError = workbook_validate_sheet_name(wb.get(), name->asString().c_str());
     if (nameError != LXW_NO_ERROR) return failure(writerError(nameError));
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name->asString().c_str());

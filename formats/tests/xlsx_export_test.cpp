@@ -61,6 +61,7 @@ TEST(XlsxExport, RefusesDocumentsOutsideItsLimits) {
       {"129 sheets", manySheets, "The workbook must have between 1 and 128 worksheets."},
       {"name missing", R"({"sheets":[{"cells":[]}]})", "Worksheet has no name."},
       {"name a number", R"({"sheets":[{"name":3,"cells":[]}]})", "Worksheet has no name."},
+      {"name empty", R"({"sheets":[{"name":"","cells":[]}]})", "Worksheet has no name."},
       {"cells missing", R"({"sheets":[{"name":"A"}]})", "Worksheet has no cells array."},
       {"cells a record", R"({"sheets":[{"name":"A","cells":{}}]})",
        "Worksheet has no cells array."},
@@ -125,6 +126,16 @@ TEST(XlsxExport, CountsCellEntriesAcrossSheetsBeforeWritingThem) {
   const ExportResult over = exportXlsx(sheets(kMaxExportCells - 1, JsonArray(2, JsonValue(5))));
   EXPECT_FALSE(over.ok);
   EXPECT_EQ(over.error, "The workbook exceeds the 250,000-cell limit of this build.");
+  // Refused before any sheet is written: a bad cell in the first sheet is not reached.
+  JsonArray first(kMaxExportCells, emptyRecord);
+  first[0] = JsonValue(5);
+  JsonArray list;
+  list.emplace_back(sheetWithCells("A", std::move(first)));
+  list.emplace_back(sheetWithCells("B", JsonArray{emptyRecord}));
+  tavro::model::JsonObject document;
+  document.set("sheets", std::move(list));
+  EXPECT_EQ(exportXlsx(JsonValue(std::move(document))).error,
+            "The workbook exceeds the 250,000-cell limit of this build.");
 }
 
 TEST(XlsxExport, WritesTypedCellsAndFormulasWithoutCachedResults) {
@@ -163,6 +174,30 @@ TEST(XlsxExport, WritesTypedCellsAndFormulasWithoutCachedResults) {
   // The reader is told to compute every formula on opening.
   EXPECT_NE(entryOf(r, "xl/workbook.xml").find(R"(fullCalcOnLoad="1")"), std::string::npos);
   EXPECT_NE(entryOf(r, "xl/workbook.xml").find(R"(name="Other")"), std::string::npos);
+}
+
+TEST(XlsxExport, StoresNewerFunctionsWithTheirFilePrefix) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"=CONCAT(A1,\"b\")", "_xlfn.CONCAT(A1,\"b\")"},
+      {"=concat(A1)", "_xlfn.concat(A1)"},
+      {"=IFS(A1>1,STDEV.S(B1:B3),TRUE,0)", "_xlfn.IFS(A1&gt;1,_xlfn.STDEV.S(B1:B3),TRUE,0)"},
+      {"=SORT(FILTER(A1:A9,B1:B9))", "_xlfn._xlws.SORT(_xlfn._xlws.FILTER(A1:A9,B1:B9))"},
+      {"=SUM(A1:A3)+IF(A1,1,2)", "SUM(A1:A3)+IF(A1,1,2)"},
+      // Already prefixed, inside texts, sheet names, table columns, or not a call: unchanged.
+      {"=_xlfn.CONCAT(A1)", "_xlfn.CONCAT(A1)"},
+      {"=\"CONCAT(\"&A1", "\"CONCAT(\"&amp;A1"},
+      {"='IFS(x'!A1", "'IFS(x'!A1"},
+      {"=SUM(T[XOR(1)])", "SUM(T[XOR(1)])"},
+      {"=CONCAT+1", "CONCAT+1"},
+  };
+  for (const auto& [formula, stored] : cases) {
+    JsonArray cell{0, 0, makeObject({{"f", formula}})};
+    const ExportResult r = exportXlsx(
+        JsonValue(makeObject({{"sheets", JsonArray{sheetWithCells("S", JsonArray{cell})}}})));
+    ASSERT_TRUE(r.ok) << formula << ": " << r.error;
+    const std::string sheet = entryOf(r, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<f>" + stored + "</f>"), std::string::npos) << formula << "\n" << sheet;
+  }
 }
 
 struct StyleCase {

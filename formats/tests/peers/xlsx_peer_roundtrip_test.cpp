@@ -87,6 +87,14 @@ const std::vector<CellCase> kCells = {
     {kSecond, 0, 2, R"~({"f":"=OR(Data!C2,Data!A1>2)"})~"},
     {kSecond, 1, 2, R"~({"f":"=TRIM(\"  two  words \")"})~"},
     {kSecond, 2, 2, R"~({"s":{"fillColor":"#CCCCCC"}})~"},
+    // Functions the file format stores under a prefix.
+    {kSecond, 0, 3, R"~({"f":"=CONCAT(Data!B1,\"-\",Data!A1)"})~", nullptr, "apple-3"},
+    {kSecond, 1, 3, R"~({"f":"=IFS(Data!A1>5,\"big\",TRUE,\"small\")"})~"},
+    {kSecond, 2, 3, R"~({"f":"=TEXTJOIN(\"/\",TRUE,Data!B1:B2)"})~"},
+    {kSecond, 3, 3, R"~({"f":"=SWITCH(Data!A1,3,\"three\",\"other\")"})~"},
+    {kSecond, 4, 3, R"~({"f":"=MAXIFS(Data!A1:A5,Data!A1:A5,\"<5\")"})~"},
+    {kSecond, 5, 3, R"~({"f":"=XOR(Data!C1,Data!C2)"})~"},
+    {kSecond, 6, 3, R"~({"f":"=ROUND(STDEV.S(Data!A1:A5),6)"})~"},
 };
 
 JsonValue buildDocument() {
