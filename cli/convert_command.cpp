@@ -10,15 +10,11 @@
 
 #include "atomic_write.hpp"
 #include "tavro/formats/archive_check.hpp"
+#include "tavro/formats/spreadsheet_import.hpp"
 #include "tavro/formats/xlsx_export.hpp"
 #include "tavro/model/json_text.hpp"
 #include "tavro/model/json_value.hpp"
 #include "tavro/model/workbook_model.hpp"
-
-#if __has_include("tavro/formats/spreadsheet_import.hpp")
-#include "tavro/formats/spreadsheet_import.hpp"
-#define TAVRO_CLI_HAS_IMPORT 1
-#endif
 
 namespace tavro::cli {
 namespace {
@@ -92,7 +88,6 @@ Outcome<JsonValue> readWorkbook(const std::string& path, FileKind kind) {
             {data, bytes.value->size()}, kind == FileKind::Xlsx ? "xlsx" : "ods")) {
       return {std::nullopt, *problem};
     }
-#ifdef TAVRO_CLI_HAS_IMPORT
     const std::string title = std::filesystem::path(path).stem().string();
     auto imported = tavro::formats::importSpreadsheet(
         *bytes.value,
@@ -102,9 +97,6 @@ Outcome<JsonValue> readWorkbook(const std::string& path, FileKind kind) {
     if (!imported.ok) return {std::nullopt, imported.error};
     WorkbookModel model;
     return normalised(model, model.loadDocument(imported.document));
-#else
-    return {std::nullopt, "This build cannot read spreadsheet files yet."};
-#endif
   }
   if (kind == FileKind::Tcalc) return {std::nullopt, "This build cannot read .tcalc packages yet."};
   return {std::nullopt, "Unknown input format (use .json, .xlsx or .ods)."};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,32 @@ TEST_F(ConvertCommand, WritesTheDocumentAsTheLoaderRepairsIt) {
   EXPECT_EQ(sheets[0].get("cells")->asArray().size(), 3u);
 }
 
+TEST_F(ConvertCommand, ReadsSpreadsheetsBackThroughTheImport) {
+  const std::string in = write("marks.json", kSmallDocument);
+  ASSERT_EQ(convert({in, path("marks.xlsx")}), 0) << errors_;
+  ASSERT_EQ(convert({path("marks.xlsx"), path("back.json")}), 0) << errors_;
+  const auto document = tavro::model::parseJson(read(path("back.json")));
+  ASSERT_TRUE(document.has_value());
+  // The file's name becomes the title; sheets, values and formulas come back.
+  EXPECT_EQ(document->get("title")->asString(), "marks");
+  const auto& sheets = document->get("sheets")->asArray();
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].get("name")->asString(), "Class 1");
+  std::map<std::string, std::string> cells;
+  for (const auto& triple : sheets[0].get("cells")->asArray()) {
+    const auto& t = triple.asArray();
+    const auto* f = t[2].get("f");
+    const auto* v = t[2].get("v");
+    cells[std::to_string(int(t[0].asNumber())) + ":" + std::to_string(int(t[1].asNumber()))] =
+        f ? f->asString() : tavro::model::writeJson(*v, false);
+  }
+  EXPECT_EQ(cells["0:0"], "\"Ana\"");
+  EXPECT_EQ(cells["0:1"], "5");
+  EXPECT_EQ(cells["1:1"], "=B1*2");
+  // And on to a second XLSX file.
+  ASSERT_EQ(convert({path("back.json"), path("again.xlsx")}), 0) << errors_;
+}
+
 struct FailureCase {
   const char* label;
   std::string inName;
@@ -112,6 +139,7 @@ TEST_F(ConvertCommand, RefusesBadInputWithAMessageAndLeavesTheTargetAlone) {
       {"missing input", "missing.json", "", "out.xlsx", 1, "missing.json"},
       {"unknown input kind", "a.txt", "x", "out.xlsx", 1, "Unknown input format"},
       {"not a ZIP archive", "a.xlsx", "plain text", "out.json", 1, "a.xlsx"},
+      {"ODS that is not one", "a.ods", "plain text", "out.json", 1, "a.ods"},
       {"unknown output kind", "a.json", kSmallDocument, "out.csv", 1, "Unknown output format"},
       {"output kind not written yet", "a.json", kSmallDocument, "out.ods", 1, "cannot write"},
       {"name the writer refuses", "a.json", R"({"sheets":[{"name":"a/b","cells":[]}]})", "out.xlsx",

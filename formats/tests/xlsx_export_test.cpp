@@ -8,7 +8,7 @@
 
 #include "tavro/formats/archive_check.hpp"
 #include "tavro/model/json_text.hpp"
-#include "xlsx_reader.hpp"
+#include "zip_entry_reader.hpp"
 
 namespace tavro::formats {
 namespace {
