@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -30,8 +31,22 @@ int runProgram(const std::vector<std::string>& argv) {
   std::vector<std::string> copies = argv;
   for (std::string& a : copies) args.push_back(a.data());
   args.push_back(nullptr);
+  // A fixed locale, so that peers show decimal points and dates the same way everywhere.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("LC_ALL=") && !entry.starts_with("LANG=") &&
+        !entry.starts_with("LANGUAGE=")) {
+      env.emplace_back(entry);
+    }
+  }
+  env.emplace_back("LC_ALL=C.UTF-8");
+  env.emplace_back("LANG=C.UTF-8");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
   }
