@@ -19,6 +19,7 @@
 #include "tavro/host/command_router.hpp"
 #include "tavro/host/embedded_resource.hpp"
 #include "tavro/host/evidence/evidence_commands.hpp"
+#include "tavro/host/files/workbook_open.hpp"
 #include "tavro/host/large_stack.hpp"
 #include "tavro/host/launch_file.hpp"
 #include "tavro/host/managed_state.hpp"
@@ -96,6 +97,7 @@ int runApplication(int argc, char** argv) {
   CommandRouter router(pool, mainThreadPoster());
   registerPreferencesCommands(router, applicationFolder);
   registerRecentCommands(router, editor, applicationFolder);
+  files::registerOpenCommands(router, editor, applicationFolder);
   const evidence::IdentityLocations identityLocations = evidence::defaultIdentityLocations();
   evidence::registerEvidenceCommands(router, keyAccess, identityLocations);
 
