@@ -22,8 +22,9 @@ from e2e_window import Failure, Session, start_xvfb  # noqa: E402
 DEADLINE_SECONDS = 90
 
 
-def run(options, session, data_home):
-    env = dict(session.env, TAVRO_TEST_INJECT=options.script, XDG_DATA_HOME=data_home)
+def run(options, session):
+    data_home = session.data_home
+    env = dict(session.env, TAVRO_TEST_INJECT=options.script)
     with open(session.log_path, "wb") as log:
         session.process = subprocess.Popen([options.app], env=env, stdout=log,
                                            stderr=subprocess.STDOUT)
@@ -63,10 +64,9 @@ def main():
     deadline = time.monotonic() + DEADLINE_SECONDS
     xvfb, display = start_xvfb()
     with tempfile.TemporaryDirectory(prefix="tavro-e2e-package-") as scratch:
-        data_home = os.path.join(scratch, "data")
-        session = Session(options.app, display, os.path.join(scratch, "app.log"), deadline)
+        session = Session(options.app, display, scratch, deadline)
         try:
-            run(options, session, data_home)
+            run(options, session)
             return 0
         except Failure as failure:
             print(f"FAILED: {failure}")
