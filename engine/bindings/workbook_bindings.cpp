@@ -121,6 +121,7 @@ class ModelHandle {
   bool moveSheet(const std::string& id, double index) { return model_.moveSheet(id, index); }
   bool renameSheet(const std::string& id, const std::string& name) { return model_.renameSheet(id, name); }
   bool deleteSheet(const std::string& id) { return model_.deleteSheet(id); }
+  std::string duplicateSheet(const std::string& id) { return model_.duplicateSheet(id); }
 
   // --- cells ---
   std::string getCell(const std::string& id, double row, double col) const {
@@ -250,7 +251,107 @@ class ModelHandle {
     return r && model_.moveScenarioInputs(source, *r, target, cellIndex(startRow), cellIndex(startCol), transpose);
   }
 
+  // --- sparklines ---
+  std::string addSparklineGroup(const std::string& id, const std::string& options) {
+    return toText(model_.addSparklineGroup(id, fromText(options)));
+  }
+  bool updateSparklineGroup(const std::string& id, const std::string& groupId, const std::string& patch) {
+    return model_.updateSparklineGroup(id, groupId, fromText(patch));
+  }
+  std::string sparklineGroupById(const std::string& id, const std::string& groupId) const {
+    return toText(model_.sparklineGroupById(id, groupId));
+  }
+  std::string sparklineAt(const std::string& id, double row, double col) const {
+    return toText(model_.sparklineAt(id, cellIndex(row), cellIndex(col)));
+  }
+  bool removeSparklineGroup(const std::string& id, const std::string& groupId) {
+    return model_.removeSparklineGroup(id, groupId);
+  }
+  int removeSparklinesInRange(const std::string& id, const std::string& range) {
+    const std::optional<Range> r = rangeFrom(range);
+    return r ? model_.removeSparklinesInRange(id, *r) : 0;
+  }
+
+  // --- pivot tables and controls ---
+  std::string addPivot(const std::string& id, const std::string& sourceRange, const std::string& options) {
+    const std::optional<Range> r = rangeFrom(sourceRange);
+    return r ? toText(model_.addPivot(id, *r, fromText(options))) : "null";
+  }
+  std::string pivotById(const std::string& id, const std::string& pivotId) const {
+    return toText(model_.pivotById(id, pivotId));
+  }
+  bool updatePivot(const std::string& id, const std::string& pivotId, const std::string& patch) {
+    return model_.updatePivot(id, pivotId, fromText(patch));
+  }
+  // "null" clears the output range.
+  bool setPivotOutputRange(const std::string& id, const std::string& pivotId, const std::string& range) {
+    return model_.setPivotOutputRange(id, pivotId, rangeFrom(range));
+  }
+  bool removePivot(const std::string& id, const std::string& pivotId) { return model_.removePivot(id, pivotId); }
+  std::string addPivotControl(const std::string& id, const std::string& options) {
+    return toText(model_.addPivotControl(id, fromText(options)));
+  }
+  std::string pivotControlById(const std::string& id, const std::string& controlId) const {
+    return toText(model_.pivotControlById(id, controlId));
+  }
+  bool updatePivotControl(const std::string& id, const std::string& controlId, const std::string& patch) {
+    return model_.updatePivotControl(id, controlId, fromText(patch));
+  }
+  bool removePivotControl(const std::string& id, const std::string& controlId) {
+    return model_.removePivotControl(id, controlId);
+  }
+
+  // --- rule lists, filter, object and chart fields ---
+  bool setConditionalFormats(const std::string& id, const std::string& rules) {
+    return model_.setConditionalFormats(id, fromText(rules));
+  }
+  std::string addConditionalFormat(const std::string& id, const std::string& rule) {
+    return toText(model_.addConditionalFormat(id, fromText(rule)));
+  }
+  bool removeConditionalFormat(const std::string& id, const std::string& ruleId) {
+    return model_.removeConditionalFormat(id, ruleId);
+  }
+  bool setDataValidations(const std::string& id, const std::string& rules) {
+    return model_.setDataValidations(id, fromText(rules));
+  }
+  std::string addDataValidation(const std::string& id, const std::string& rule) {
+    return toText(model_.addDataValidation(id, fromText(rule)));
+  }
+  bool removeDataValidation(const std::string& id, const std::string& ruleId) {
+    return model_.removeDataValidation(id, ruleId);
+  }
+  bool setAutoFilter(const std::string& id, const std::string& range, const std::string& criteria) {
+    const std::optional<Range> r = rangeFrom(range);
+    return r && model_.setAutoFilter(id, *r, fromText(criteria));
+  }
+  bool setFilterCriteria(const std::string& id, double col, const std::string& criteria) {
+    return model_.setFilterCriteria(id, cellIndex(col), fromText(criteria));
+  }
+  bool clearAutoFilter(const std::string& id) { return model_.clearAutoFilter(id); }
+  bool setFilteredRows(const std::string& id, const std::string& rows) {
+    return model_.setFilteredRows(id, fromText(rows));
+  }
+  bool updateObject(const std::string& id, const std::string& objectId, const std::string& patch) {
+    return model_.updateObject(id, objectId, fromText(patch));
+  }
+  bool updateChart(const std::string& id, const std::string& chartId, const std::string& patch) {
+    return model_.updateChart(id, chartId, fromText(patch));
+  }
+
+  // --- defined names: {"name":record} or {"failure":text} ---
+  std::string addDefinedName(const std::string& entry) { return nameResult(model_.addDefinedName(fromText(entry))); }
+  std::string updateDefinedName(const std::string& nameId, const std::string& patch) {
+    return nameResult(model_.updateDefinedName(nameId, fromText(patch)));
+  }
+  bool removeDefinedName(const std::string& nameId) { return model_.removeDefinedName(nameId); }
+  std::string definedNameById(const std::string& nameId) const { return toText(model_.definedNameById(nameId)); }
+
  private:
+  static std::string nameResult(const WorkbookModel::DefinedNameResult& r) {
+    if (r.name.isNull()) return toText(tavro::model::makeObject({{"failure", r.failure}}));
+    return toText(tavro::model::makeObject({{"name", r.name}}));
+  }
+
   WorkbookModel model_;
 };
 
@@ -265,6 +366,8 @@ std::string defaultPageLayoutText() { return toText(tavro::model::defaultPageLay
 std::string normalizePageLayoutText(const std::string& value) {
   return toText(tavro::model::normalizePageLayout(fromText(value)));
 }
+
+bool isValidDefinedNameText(const std::string& name) { return tavro::model::isValidDefinedName(name); }
 
 }  // namespace
 
@@ -301,6 +404,7 @@ EMSCRIPTEN_BINDINGS(tavro_workbook_model) {
       .function("moveSheet", &ModelHandle::moveSheet)
       .function("renameSheet", &ModelHandle::renameSheet)
       .function("deleteSheet", &ModelHandle::deleteSheet)
+      .function("duplicateSheet", &ModelHandle::duplicateSheet)
       .function("getCell", &ModelHandle::getCell)
       .function("setCellObject", &ModelHandle::setCellObject)
       .function("setRaw", &ModelHandle::setRaw)
@@ -337,10 +441,42 @@ EMSCRIPTEN_BINDINGS(tavro_workbook_model) {
       .function("moveChartBetweenSheets", &ModelHandle::moveChartBetweenSheets)
       .function("saveScenario", &ModelHandle::saveScenario)
       .function("deleteScenario", &ModelHandle::deleteScenario)
-      .function("moveScenarioInputs", &ModelHandle::moveScenarioInputs);
+      .function("moveScenarioInputs", &ModelHandle::moveScenarioInputs)
+      .function("addSparklineGroup", &ModelHandle::addSparklineGroup)
+      .function("updateSparklineGroup", &ModelHandle::updateSparklineGroup)
+      .function("sparklineGroupById", &ModelHandle::sparklineGroupById)
+      .function("sparklineAt", &ModelHandle::sparklineAt)
+      .function("removeSparklineGroup", &ModelHandle::removeSparklineGroup)
+      .function("removeSparklinesInRange", &ModelHandle::removeSparklinesInRange)
+      .function("addPivot", &ModelHandle::addPivot)
+      .function("pivotById", &ModelHandle::pivotById)
+      .function("updatePivot", &ModelHandle::updatePivot)
+      .function("setPivotOutputRange", &ModelHandle::setPivotOutputRange)
+      .function("removePivot", &ModelHandle::removePivot)
+      .function("addPivotControl", &ModelHandle::addPivotControl)
+      .function("pivotControlById", &ModelHandle::pivotControlById)
+      .function("updatePivotControl", &ModelHandle::updatePivotControl)
+      .function("removePivotControl", &ModelHandle::removePivotControl)
+      .function("setConditionalFormats", &ModelHandle::setConditionalFormats)
+      .function("addConditionalFormat", &ModelHandle::addConditionalFormat)
+      .function("removeConditionalFormat", &ModelHandle::removeConditionalFormat)
+      .function("setDataValidations", &ModelHandle::setDataValidations)
+      .function("addDataValidation", &ModelHandle::addDataValidation)
+      .function("removeDataValidation", &ModelHandle::removeDataValidation)
+      .function("setAutoFilter", &ModelHandle::setAutoFilter)
+      .function("setFilterCriteria", &ModelHandle::setFilterCriteria)
+      .function("clearAutoFilter", &ModelHandle::clearAutoFilter)
+      .function("setFilteredRows", &ModelHandle::setFilteredRows)
+      .function("updateObject", &ModelHandle::updateObject)
+      .function("updateChart", &ModelHandle::updateChart)
+      .function("addDefinedName", &ModelHandle::addDefinedName)
+      .function("updateDefinedName", &ModelHandle::updateDefinedName)
+      .function("removeDefinedName", &ModelHandle::removeDefinedName)
+      .function("definedNameById", &ModelHandle::definedNameById);
 
   function("workbookNormalizeRange", &normalizeRangeText);
   function("workbookParseRawInput", &parseRawInputText);
   function("workbookDefaultPageLayout", &defaultPageLayoutText);
   function("workbookNormalizePageLayout", &normalizePageLayoutText);
+  function("workbookIsValidDefinedName", &isValidDefinedNameText);
 }

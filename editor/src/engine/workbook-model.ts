@@ -94,6 +94,7 @@ interface ModelHandle {
   moveSheet(id: string, index: number): boolean;
   renameSheet(id: string, name: string): boolean;
   deleteSheet(id: string): boolean;
+  duplicateSheet(id: string): string;
   getCell(id: string, row: number, col: number): string;
   setCellObject(id: string, row: number, col: number, cell: string): boolean;
   setRaw(id: string, row: number, col: number, raw: string): boolean;
@@ -131,6 +132,37 @@ interface ModelHandle {
   saveScenario(id: string, scenario: string): string;
   deleteScenario(id: string, scenarioId: string): boolean;
   moveScenarioInputs(source: string, range: string, target: string, row: number, col: number, transpose: boolean): boolean;
+  addSparklineGroup(id: string, options: string): string;
+  updateSparklineGroup(id: string, groupId: string, patch: string): boolean;
+  sparklineGroupById(id: string, groupId: string): string;
+  sparklineAt(id: string, row: number, col: number): string;
+  removeSparklineGroup(id: string, groupId: string): boolean;
+  removeSparklinesInRange(id: string, range: string): number;
+  addPivot(id: string, sourceRange: string, options: string): string;
+  pivotById(id: string, pivotId: string): string;
+  updatePivot(id: string, pivotId: string, patch: string): boolean;
+  setPivotOutputRange(id: string, pivotId: string, range: string): boolean;
+  removePivot(id: string, pivotId: string): boolean;
+  addPivotControl(id: string, options: string): string;
+  pivotControlById(id: string, controlId: string): string;
+  updatePivotControl(id: string, controlId: string, patch: string): boolean;
+  removePivotControl(id: string, controlId: string): boolean;
+  setConditionalFormats(id: string, rules: string): boolean;
+  addConditionalFormat(id: string, rule: string): string;
+  removeConditionalFormat(id: string, ruleId: string): boolean;
+  setDataValidations(id: string, rules: string): boolean;
+  addDataValidation(id: string, rule: string): string;
+  removeDataValidation(id: string, ruleId: string): boolean;
+  setAutoFilter(id: string, range: string, criteria: string): boolean;
+  setFilterCriteria(id: string, col: number, criteria: string): boolean;
+  clearAutoFilter(id: string): boolean;
+  setFilteredRows(id: string, rows: string): boolean;
+  updateObject(id: string, objectId: string, patch: string): boolean;
+  updateChart(id: string, chartId: string, patch: string): boolean;
+  addDefinedName(entry: string): string;
+  updateDefinedName(nameId: string, patch: string): string;
+  removeDefinedName(nameId: string): boolean;
+  definedNameById(nameId: string): string;
 }
 
 export interface WorkbookModelModule extends EngineModule {
@@ -140,6 +172,15 @@ export interface WorkbookModelModule extends EngineModule {
   workbookParseRawInput(raw: string): string;
   workbookDefaultPageLayout(): string;
   workbookNormalizePageLayout(value: string): string;
+  workbookIsValidDefinedName(name: string): boolean;
+}
+
+// A defined-name change: the stored record, or the reason it was refused.
+export type DefinedNameResult = { ok: true; name: JsonRecord } | { ok: false; failure: string };
+
+function definedNameResult(text: string): DefinedNameResult {
+  const r = JSON.parse(text) as { name?: JsonRecord; failure?: string };
+  return r.name ? { ok: true, name: r.name } : { ok: false, failure: r.failure ?? '' };
 }
 
 export class WorkbookModelError extends Error {
@@ -323,6 +364,10 @@ export class WorkbookModel {
   deleteSheet(sheet: SheetRef): boolean {
     return this.#h.deleteSheet(sheetIdOf(sheet));
   }
+  // The copy's id, or null when the sheet does not exist.
+  duplicateSheet(sheet: SheetRef): string | null {
+    return this.#h.duplicateSheet(sheetIdOf(sheet)) || null;
+  }
 
   // --- cells ---
   getCell(sheet: SheetRef, row: number, col: number): CellRecord | null {
@@ -470,6 +515,111 @@ export class WorkbookModel {
       transpose === true,
     );
   }
+
+  // --- sparklines ---
+  addSparklineGroup(sheet: SheetRef, options: JsonRecord): JsonRecord | null {
+    return JSON.parse(this.#h.addSparklineGroup(sheetIdOf(sheet), toJson(options))) as JsonRecord | null;
+  }
+  updateSparklineGroup(sheet: SheetRef, id: string, patch: JsonRecord): boolean {
+    return this.#h.updateSparklineGroup(sheetIdOf(sheet), String(id), toJson(patch));
+  }
+  sparklineGroupById(sheet: SheetRef, id: string): JsonRecord | null {
+    return JSON.parse(this.#h.sparklineGroupById(sheetIdOf(sheet), String(id))) as JsonRecord | null;
+  }
+  sparklineAt(sheet: SheetRef, row: number, col: number): { group: JsonRecord; item: JsonRecord } | null {
+    return JSON.parse(this.#h.sparklineAt(sheetIdOf(sheet), Number(row), Number(col))) as {
+      group: JsonRecord;
+      item: JsonRecord;
+    } | null;
+  }
+  removeSparklineGroup(sheet: SheetRef, id: string): boolean {
+    return this.#h.removeSparklineGroup(sheetIdOf(sheet), String(id));
+  }
+  removeSparklinesInRange(sheet: SheetRef, range: RangeRecord): number {
+    return this.#h.removeSparklinesInRange(sheetIdOf(sheet), toJson(range));
+  }
+
+  // --- pivot tables and their controls ---
+  addPivot(sheet: SheetRef, sourceRange: RangeRecord, options: JsonRecord = {}): JsonRecord | null {
+    return JSON.parse(this.#h.addPivot(sheetIdOf(sheet), toJson(sourceRange), toJson(options))) as JsonRecord | null;
+  }
+  pivotById(sheet: SheetRef, id: string): JsonRecord | null {
+    return JSON.parse(this.#h.pivotById(sheetIdOf(sheet), String(id))) as JsonRecord | null;
+  }
+  updatePivot(sheet: SheetRef, id: string, patch: JsonRecord): boolean {
+    return this.#h.updatePivot(sheetIdOf(sheet), String(id), toJson(patch));
+  }
+  setPivotOutputRange(sheet: SheetRef, id: string, range: RangeRecord | null): boolean {
+    return this.#h.setPivotOutputRange(sheetIdOf(sheet), String(id), toJson(range));
+  }
+  removePivot(sheet: SheetRef, id: string): boolean {
+    return this.#h.removePivot(sheetIdOf(sheet), String(id));
+  }
+  addPivotControl(sheet: SheetRef, options: JsonRecord): JsonRecord | null {
+    return JSON.parse(this.#h.addPivotControl(sheetIdOf(sheet), toJson(options))) as JsonRecord | null;
+  }
+  pivotControlById(sheet: SheetRef, id: string): JsonRecord | null {
+    return JSON.parse(this.#h.pivotControlById(sheetIdOf(sheet), String(id))) as JsonRecord | null;
+  }
+  updatePivotControl(sheet: SheetRef, id: string, patch: JsonRecord): boolean {
+    return this.#h.updatePivotControl(sheetIdOf(sheet), String(id), toJson(patch));
+  }
+  removePivotControl(sheet: SheetRef, id: string): boolean {
+    return this.#h.removePivotControl(sheetIdOf(sheet), String(id));
+  }
+
+  // --- rule lists, filter, object and chart fields ---
+  setConditionalFormats(sheet: SheetRef, rules: JsonRecord[]): boolean {
+    return this.#h.setConditionalFormats(sheetIdOf(sheet), toJson(rules));
+  }
+  addConditionalFormat(sheet: SheetRef, rule: JsonRecord): JsonRecord | null {
+    return JSON.parse(this.#h.addConditionalFormat(sheetIdOf(sheet), toJson(rule))) as JsonRecord | null;
+  }
+  removeConditionalFormat(sheet: SheetRef, id: string): boolean {
+    return this.#h.removeConditionalFormat(sheetIdOf(sheet), String(id));
+  }
+  setDataValidations(sheet: SheetRef, rules: JsonRecord[]): boolean {
+    return this.#h.setDataValidations(sheetIdOf(sheet), toJson(rules));
+  }
+  addDataValidation(sheet: SheetRef, rule: JsonRecord): JsonRecord | null {
+    return JSON.parse(this.#h.addDataValidation(sheetIdOf(sheet), toJson(rule))) as JsonRecord | null;
+  }
+  removeDataValidation(sheet: SheetRef, id: string): boolean {
+    return this.#h.removeDataValidation(sheetIdOf(sheet), String(id));
+  }
+  setAutoFilter(sheet: SheetRef, range: RangeRecord, criteria: JsonRecord = {}): boolean {
+    return this.#h.setAutoFilter(sheetIdOf(sheet), toJson(range), toJson(criteria));
+  }
+  // Criteria for one absolute column of the filter; null removes them.
+  setFilterCriteria(sheet: SheetRef, col: number, criteria: JsonData): boolean {
+    return this.#h.setFilterCriteria(sheetIdOf(sheet), Number(col), toJson(criteria));
+  }
+  clearAutoFilter(sheet: SheetRef): boolean {
+    return this.#h.clearAutoFilter(sheetIdOf(sheet));
+  }
+  setFilteredRows(sheet: SheetRef, rows: Iterable<number>): boolean {
+    return this.#h.setFilteredRows(sheetIdOf(sheet), toJson([...rows]));
+  }
+  updateObject(sheet: SheetRef, id: string, patch: JsonRecord): boolean {
+    return this.#h.updateObject(sheetIdOf(sheet), String(id), toJson(patch));
+  }
+  updateChart(sheet: SheetRef, id: string, patch: JsonRecord): boolean {
+    return this.#h.updateChart(sheetIdOf(sheet), String(id), toJson(patch));
+  }
+
+  // --- defined names ---
+  addDefinedName(entry: JsonRecord): DefinedNameResult {
+    return definedNameResult(this.#h.addDefinedName(toJson(entry)));
+  }
+  updateDefinedName(id: string, patch: JsonRecord): DefinedNameResult {
+    return definedNameResult(this.#h.updateDefinedName(String(id), toJson(patch)));
+  }
+  removeDefinedName(id: string): boolean {
+    return this.#h.removeDefinedName(String(id));
+  }
+  definedNameById(id: string): JsonRecord | null {
+    return JSON.parse(this.#h.definedNameById(String(id))) as JsonRecord | null;
+  }
 }
 
 export interface WorkbookModelService {
@@ -488,6 +638,7 @@ export interface WorkbookModelService {
   key(row: number, col: number): string;
   defaultPageLayout(): JsonRecord;
   normalizePageLayout(value: unknown): JsonRecord;
+  isValidDefinedName(name: string): boolean;
   sameContent(a: WorkbookSnapshot, b: WorkbookSnapshot): boolean;
 }
 
@@ -515,6 +666,7 @@ export function createWorkbookModelService(module: EngineModule): WorkbookModelS
     key: (row, col) => `${row}:${col}`,
     defaultPageLayout: () => JSON.parse(engine.workbookDefaultPageLayout()) as JsonRecord,
     normalizePageLayout: (value) => JSON.parse(engine.workbookNormalizePageLayout(toJson(value))) as JsonRecord,
+    isValidDefinedName: (name) => engine.workbookIsValidDefinedName(String(name)),
     sameContent: (a, b) => engine.workbookSnapshotsEqual(a.handle(), b.handle()),
   };
 }

@@ -240,3 +240,82 @@ describe('WorkbookModel through the engine module', () => {
     assert.throws(() => model.serialize(), WorkbookModelError);
   });
 });
+
+describe('WorkbookModel named operations for sheet records', () => {
+  const rowSource = { minRow: 0, maxRow: 0, minCol: 0, maxCol: 4 };
+
+  test('sparkline groups are made, found by cell and removed by range', () => {
+    const model = newModel();
+    const sheet = model.activeSheetId;
+    const group = model.addSparklineGroup(sheet, { items: [{ location: { row: 0, col: 5 }, sourceRange: rowSource }] });
+    assert.ok(group);
+    assert.equal(model.addSparklineGroup(sheet, { items: [{ location: { row: 0, col: 5 }, sourceRange: rowSource }] }), null);
+    assert.ok(model.updateSparklineGroup(sheet, String(group['id']), { type: 'column', lineWeight: 20 }));
+    const found = model.sparklineAt(sheet, 0, 5);
+    assert.equal(found?.group['type'], 'column');
+    assert.equal(found?.group['lineWeight'], 6);
+    assert.equal(model.removeSparklinesInRange(sheet, { minRow: 0, maxRow: 9, minCol: 0, maxCol: 9 }), 1);
+    assert.equal(model.sparklineGroupById(sheet, String(group['id'])), null);
+  });
+
+  test('pivots, their controls and charts stay linked', () => {
+    const model = newModel();
+    const sheet = model.activeSheetId;
+    const pivot = model.addPivot(sheet, { minRow: 0, maxRow: 9, minCol: 0, maxCol: 2 }, { values: [{ field: 2 }] });
+    assert.ok(pivot);
+    const id = String(pivot['id']);
+    assert.equal(model.addPivot(sheet, { minRow: 0, maxRow: 0, minCol: 0, maxCol: 2 }, { values: [{ field: 0 }] }), null);
+    assert.ok(model.setPivotOutputRange(sheet, id, { minRow: 11, maxRow: 14, minCol: 0, maxCol: 1 }));
+    const control = model.addPivotControl(sheet, { pivotIds: [id], field: 0 });
+    assert.deepEqual(control?.['anchor'], { row: 11, col: 4, offsetX: 0, offsetY: 0 });
+    assert.equal(model.updatePivot(sheet, id, { values: [] }), false);
+    assert.ok(model.removePivot(sheet, id));
+    assert.equal(model.pivotControlById(sheet, String(control?.['id'])), null);
+  });
+
+  test('defined names are validated and report why they are refused', () => {
+    const model = newModel();
+    assert.equal(service.isValidDefinedName('R1C1'), false);
+    assert.equal(service.isValidDefinedName('Tax_rate'), true);
+    const added = model.addDefinedName({ name: 'Rate', formula: '=0.2' });
+    assert.ok(added.ok);
+    assert.deepEqual(model.addDefinedName({ name: 'rate', formula: '=1' }), {
+      ok: false,
+      failure: 'Enter a valid, unique name.',
+    });
+    const edited = model.updateDefinedName(String(added.name['id']), { description: 'VAT' });
+    assert.ok(edited.ok && edited.name['description'] === 'VAT');
+    assert.equal(model.namedRanges.length, 1);
+    assert.ok(model.removeDefinedName(String(added.name['id'])));
+    assert.equal(model.namedRanges.length, 0);
+  });
+
+  test('rule lists, the filter and object fields change through the model', () => {
+    const model = newModel();
+    const sheet = model.activeSheetId;
+    const rule = model.addConditionalFormat(sheet, { type: 'greater', value: '1', range: { minRow: 0, maxRow: 3, minCol: 0, maxCol: 0 } });
+    assert.ok(rule && typeof rule['id'] === 'string');
+    assert.ok(model.setAutoFilter(sheet, { minRow: 0, maxRow: 9, minCol: 0, maxCol: 2 }));
+    assert.ok(model.setFilterCriteria(sheet, 1, { values: ['x'] }));
+    assert.equal(model.setFilterCriteria(sheet, 7, { values: ['x'] }), false);
+    assert.ok(model.setFilteredRows(sheet, new Set([2, 3])));
+    const record = model.sheetById(sheet) as Record<string, unknown>;
+    assert.deepEqual((record['autoFilter'] as Record<string, unknown>)['criteria'], { 1: { values: ['x'] } });
+    assert.deepEqual(record['filteredRows'], [2, 3]);
+    const object = model.addObject(sheet, { type: 'shape' });
+    assert.ok(model.updateObject(sheet, String(object?.['id']), { width: 5 }));
+    assert.equal((model.sheetById(sheet) as unknown as { objects: { width: number }[] }).objects[0]?.width, 20);
+  });
+
+  test('a duplicated sheet is placed after its source and made active', () => {
+    const model = newModel();
+    const source = model.activeSheetId;
+    model.setRaw(source, 0, 0, '5');
+    const copy = model.duplicateSheet(source);
+    assert.ok(copy);
+    assert.deepEqual(model.sheetIds(), [source, copy]);
+    assert.equal(model.activeSheetId, copy);
+    assert.deepEqual(model.getCell(copy, 0, 0), model.getCell(source, 0, 0));
+    assert.equal(model.duplicateSheet('sheet-none'), null);
+  });
+});

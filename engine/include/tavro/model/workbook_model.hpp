@@ -115,6 +115,8 @@ class WorkbookModel {
   // A name that is empty after trimming, taken, or holds one of \ / ? * [ ] : is refused.
   bool renameSheet(std::string_view id, std::string_view name);
   bool deleteSheet(std::string_view id);
+  // Copies the sheet right after the source and activates it; returns the copy's id or "".
+  std::string duplicateSheet(std::string_view id);
   [[nodiscard]] JsonValue sheetRecord(std::string_view id) const;
   // The sheet record without its cells: cheap to hand out for a sheet of any size.
   [[nodiscard]] JsonValue sheetSummary(std::string_view id) const;
@@ -182,8 +184,55 @@ class WorkbookModel {
   bool moveScenarioInputs(std::string_view sourceSheetId, const Range& range,
                           std::string_view targetSheetId, int startRow, int startCol, bool transpose);
 
+  // --- sparklines ---
+  // A new group (always a new id); null when no item is valid or a location is taken.
+  JsonValue addSparklineGroup(std::string_view sheetId, const JsonValue& options);
+  bool updateSparklineGroup(std::string_view sheetId, std::string_view id, const JsonValue& patch);
+  [[nodiscard]] JsonValue sparklineGroupById(std::string_view sheetId, std::string_view id) const;
+  // {group, item} for the sparkline drawn in the cell, or null.
+  [[nodiscard]] JsonValue sparklineAt(std::string_view sheetId, int row, int col) const;
+  bool removeSparklineGroup(std::string_view sheetId, std::string_view id);
+  // Removes the items located in the range and the groups left empty; returns the item count.
+  int removeSparklinesInRange(std::string_view sheetId, const Range& range);
+
+  // --- pivot tables and their controls ---
+  JsonValue addPivot(std::string_view sheetId, const Range& sourceRange, const JsonValue& options);
+  [[nodiscard]] JsonValue pivotById(std::string_view sheetId, std::string_view id) const;
+  // Applies the patch and normalises the whole record again; refused when it would not survive.
+  bool updatePivot(std::string_view sheetId, std::string_view id, const JsonValue& patch);
+  bool setPivotOutputRange(std::string_view sheetId, std::string_view id, const std::optional<Range>& range);
+  bool removePivot(std::string_view sheetId, std::string_view id);
+  JsonValue addPivotControl(std::string_view sheetId, const JsonValue& options);
+  [[nodiscard]] JsonValue pivotControlById(std::string_view sheetId, std::string_view id) const;
+  bool updatePivotControl(std::string_view sheetId, std::string_view id, const JsonValue& patch);
+  bool removePivotControl(std::string_view sheetId, std::string_view id);
+
+  // --- rule lists, filter, object and chart fields ---
+  // Whole-list setters drop entries without a range and keep at most 200.
+  bool setConditionalFormats(std::string_view sheetId, const JsonValue& rules);
+  JsonValue addConditionalFormat(std::string_view sheetId, const JsonValue& rule);
+  bool removeConditionalFormat(std::string_view sheetId, std::string_view id);
+  bool setDataValidations(std::string_view sheetId, const JsonValue& rules);
+  JsonValue addDataValidation(std::string_view sheetId, const JsonValue& rule);
+  bool removeDataValidation(std::string_view sheetId, std::string_view id);
+  bool setAutoFilter(std::string_view sheetId, const Range& range, const JsonValue& criteria);
+  // Criteria for one absolute column; null removes the column's criteria.
+  bool setFilterCriteria(std::string_view sheetId, int col, const JsonValue& criteria);
+  bool clearAutoFilter(std::string_view sheetId);
+  bool setFilteredRows(std::string_view sheetId, const JsonValue& rows);
+  bool updateObject(std::string_view sheetId, std::string_view id, const JsonValue& patch);
+  bool updateChart(std::string_view sheetId, std::string_view id, const JsonValue& patch);
+
   // --- defined names ---
   [[nodiscard]] const std::vector<JsonValue>& namedRanges() const { return *state_.namedRanges; }
+  struct DefinedNameResult {
+    JsonValue name;       // the stored record, null when refused
+    std::string failure;  // why it was refused
+  };
+  DefinedNameResult addDefinedName(const JsonValue& entry);
+  DefinedNameResult updateDefinedName(std::string_view id, const JsonValue& patch);
+  bool removeDefinedName(std::string_view id);
+  [[nodiscard]] JsonValue definedNameById(std::string_view id) const;
 
   // --- statistics for benchmarks ---
   [[nodiscard]] const CellPools& pools() const { return *pools_; }
@@ -206,6 +255,12 @@ class WorkbookModel {
 bool hasForbiddenSheetNameChar(std::string_view name);
 // parseRawInput as a record: null (clear), {f} or {v} with inferredNumFormat when one applies.
 JsonValue rawInputRecord(const JsonValue& raw);
+inline constexpr std::size_t kMaxDefinedNames = 500;
+inline constexpr std::string_view kInvalidDefinedName = "Enter a valid, unique name.";
+inline constexpr std::string_view kTooManyDefinedNames =
+    "There are already 500 defined names in this workbook.";
+// Letters, digits, "_" and "." after a letter or "_"; not a logical, "R", "C" or a reference.
+bool isValidDefinedName(std::string_view name);
 JsonValue defaultPageLayout();
 JsonValue normalizePageLayout(const JsonValue& value);
 
