@@ -16,8 +16,12 @@ namespace {
 constexpr std::size_t kMaxNameLength = 80;
 constexpr std::size_t kMaxNameFormula = 32767;
 
-bool nameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool nameChar(char c) { return nameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }
+bool nameStart(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool nameChar(char c) {
+  return nameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+}
 
 // "R" digits "C" digits, in either case.
 bool isR1C1Reference(std::string_view s) {
@@ -29,7 +33,8 @@ bool isR1C1Reference(std::string_view s) {
   };
   if (i >= s.size() || std::toupper(static_cast<unsigned char>(s[i])) != 'R') return false;
   ++i;
-  if (!digits() || i >= s.size() || std::toupper(static_cast<unsigned char>(s[i])) != 'C') return false;
+  if (!digits() || i >= s.size() || std::toupper(static_cast<unsigned char>(s[i])) != 'C')
+    return false;
   ++i;
   return digits() && i == s.size();
 }
@@ -86,7 +91,8 @@ JsonValue buildName(const WorkbookModel& model, const JsonValue& raw, std::strin
   out.set("description", textField(raw.get("description"), "", 255));
   if (validFormula(raw.get("formula"))) {
     out.set("formula", *raw.get("formula"));
-  } else if (const JsonValue* range = raw.get("range"); range && range->isObject() && !raw.get("formula")) {
+  } else if (const JsonValue* range = raw.get("range");
+             range && range->isObject() && !raw.get("formula")) {
     out.set("range", rangeToJson(normalizeRange(*range)));
   } else {
     return nullptr;
@@ -98,7 +104,8 @@ JsonValue buildName(const WorkbookModel& model, const JsonValue& raw, std::strin
 
 WorkbookModel::DefinedNameResult WorkbookModel::addDefinedName(const JsonValue& entry) {
   if (!entry.isObject()) return {nullptr, std::string(kInvalidDefinedName)};
-  if (state_.namedRanges->size() >= kMaxDefinedNames) return {nullptr, std::string(kTooManyDefinedNames)};
+  if (state_.namedRanges->size() >= kMaxDefinedNames)
+    return {nullptr, std::string(kTooManyDefinedNames)};
   JsonValue raw = entry;
   if (textOf(entry, "sheetId").empty()) raw.asObject().set("sheetId", activeSheet()->id);
   JsonValue record = buildName(*this, raw, uid("name"));
@@ -115,7 +122,8 @@ WorkbookModel::DefinedNameResult WorkbookModel::addDefinedName(const JsonValue& 
   return {std::move(record), {}};
 }
 
-WorkbookModel::DefinedNameResult WorkbookModel::updateDefinedName(std::string_view id, const JsonValue& patch) {
+WorkbookModel::DefinedNameResult WorkbookModel::updateDefinedName(std::string_view id,
+                                                                  const JsonValue& patch) {
   const JsonValue* current = findRecord(*state_.namedRanges, id);
   if (!current || !patch.isObject()) return {nullptr, std::string(kInvalidDefinedName)};
   JsonValue raw = *current;
@@ -130,7 +138,8 @@ WorkbookModel::DefinedNameResult WorkbookModel::updateDefinedName(std::string_vi
     r.erase("formula");
     r.set("range", *range);
   }
-  if (const JsonValue* scope = patch.get("scope"); scope && !isOneOf(scope, {"worksheet"})) r.erase("scopeSheetId");
+  if (const JsonValue* scope = patch.get("scope"); scope && !isOneOf(scope, {"worksheet"}))
+    r.erase("scopeSheetId");
   JsonValue record = buildName(*this, raw, std::string(id));
   // An unchanged name passes even when it would not pass today's rules (e.g. from a file).
   const std::string name = textOf(record, "name");

@@ -24,7 +24,8 @@ std::string freeTableName(std::string_view raw, const std::set<std::string>& tak
     if (c >= 0x80 && c < 0xC0) continue;  // rest of a character already replaced
     base += (c < 0x80 && (std::isalnum(c) || c == '_')) ? static_cast<char>(c) : '_';
   }
-  if (!base.empty() && !(std::isalpha(static_cast<unsigned char>(base.front())) || base.front() == '_'))
+  if (!base.empty() &&
+      !(std::isalpha(static_cast<unsigned char>(base.front())) || base.front() == '_'))
     base.insert(base.begin(), '_');
   base = cutText(base, 80);
   if (base.empty()) base = "Table";
@@ -75,7 +76,8 @@ std::string WorkbookModel::duplicateSheet(std::string_view id) {
   for (auto& c : f.pivotControls) {
     JsonArray ids;
     for (const auto& pid : c.get("pivotIds")->asArray())
-      if (auto it = pivotIds.find(pid.isString() ? pid.asString() : std::string()); it != pivotIds.end())
+      if (auto it = pivotIds.find(pid.isString() ? pid.asString() : std::string());
+          it != pivotIds.end())
         ids.emplace_back(it->second);
     if (ids.empty()) continue;
     c.asObject().set("pivotIds", std::move(ids));
@@ -109,7 +111,8 @@ std::string WorkbookModel::duplicateSheet(std::string_view id) {
     JsonObject& group = g.asObject();
     group.set("id", uid("sparkline"));
     for (auto& item : group.find("items")->asArray())
-      if (textOf(item, "sourceSheetId") == source.id) item.asObject().set("sourceSheetId", copy->id);
+      if (textOf(item, "sourceSheetId") == source.id)
+        item.asObject().set("sourceSheetId", copy->id);
     if (textOf(g, "dateSheetId") == source.id) group.set("dateSheetId", copy->id);
   }
   newIds(f.objects, "object");

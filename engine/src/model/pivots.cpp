@@ -30,7 +30,8 @@ JsonArray livePivotIds(const JsonValue* ids, const std::vector<JsonValue>& pivot
   std::set<std::string> seen;
   if (!ids || !ids->isArray()) return out;
   for (const auto& id : ids->asArray())
-    if (id.isString() && findRecord(pivots, id.asString()) && seen.insert(id.asString()).second) out.push_back(id);
+    if (id.isString() && findRecord(pivots, id.asString()) && seen.insert(id.asString()).second)
+      out.push_back(id);
   return out;
 }
 
@@ -47,15 +48,16 @@ std::optional<JsonValue> controlFor(const JsonValue& raw, const std::vector<Json
 }
 
 // Pivot fields an editor may change; the rest (id) stays.
-constexpr std::string_view kPivotFields[] = {"name",    "sourceSheetId", "sourceRange", "destination",
-                                             "rows",    "columns",       "values",      "filters",
-                                             "showGrandTotals", "outputRange"};
-constexpr std::string_view kControlFields[] = {"caption", "pivotIds", "field",    "anchor", "width",
-                                               "height",  "selected", "start",    "end",    "level"};
+constexpr std::string_view kPivotFields[] = {
+    "name",    "sourceSheetId", "sourceRange", "destination",     "rows",
+    "columns", "values",        "filters",     "showGrandTotals", "outputRange"};
+constexpr std::string_view kControlFields[] = {"caption", "pivotIds", "field", "anchor", "width",
+                                               "height",  "selected", "start", "end",    "level"};
 
 }  // namespace
 
-JsonValue WorkbookModel::addPivot(std::string_view sheetId, const Range& sourceRange, const JsonValue& options) {
+JsonValue WorkbookModel::addPivot(std::string_view sheetId, const Range& sourceRange,
+                                  const JsonValue& options) {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || sheet->features->pivots.size() >= kMaxPivots) return nullptr;
   JsonObject raw = options.isObject() ? options.asObject() : JsonObject{};
@@ -74,7 +76,8 @@ JsonValue WorkbookModel::addPivot(std::string_view sheetId, const Range& sourceR
   if (!dest || !dest->isObject())
     raw.set("destination", makeObject({{"row", std::min(sourceRange.maxRow + 2, MAX_ROWS - 1)},
                                        {"col", sourceRange.minCol}}));
-  std::optional<JsonValue> pivot = document::normalizePivotRecord(JsonValue(std::move(raw)), sheetId);
+  std::optional<JsonValue> pivot =
+      document::normalizePivotRecord(JsonValue(std::move(raw)), sheetId);
   if (!pivot) return nullptr;
   editFeatures(*editSheet(sheetId)).pivots.push_back(*pivot);
   touch();
@@ -87,7 +90,8 @@ JsonValue WorkbookModel::pivotById(std::string_view sheetId, std::string_view id
   return p ? *p : JsonValue(nullptr);
 }
 
-bool WorkbookModel::updatePivot(std::string_view sheetId, std::string_view id, const JsonValue& patch) {
+bool WorkbookModel::updatePivot(std::string_view sheetId, std::string_view id,
+                                const JsonValue& patch) {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || !patch.isObject()) return false;
   const JsonValue* current = findRecord(sheet->features->pivots, id);
@@ -95,7 +99,8 @@ bool WorkbookModel::updatePivot(std::string_view sheetId, std::string_view id, c
   JsonValue raw = *current;
   for (auto key : kPivotFields)
     if (const JsonValue* v = patch.get(key)) raw.asObject().set(key, *v);
-  if (const JsonValue* s = patch.get("sourceSheetId"); s && !(s->isString() && sheetById(s->asString())))
+  if (const JsonValue* s = patch.get("sourceSheetId");
+      s && !(s->isString() && sheetById(s->asString())))
     return false;
   std::optional<JsonValue> next = document::normalizePivotRecord(raw, sheetId);
   if (!next) return false;
@@ -112,8 +117,8 @@ bool WorkbookModel::updatePivot(std::string_view sheetId, std::string_view id, c
 
 bool WorkbookModel::setPivotOutputRange(std::string_view sheetId, std::string_view id,
                                         const std::optional<Range>& range) {
-  return updatePivot(sheetId, id,
-                     makeObject({{"outputRange", range ? rangeToJson(*range) : JsonValue(nullptr)}}));
+  return updatePivot(
+      sheetId, id, makeObject({{"outputRange", range ? rangeToJson(*range) : JsonValue(nullptr)}}));
 }
 
 bool WorkbookModel::removePivot(std::string_view sheetId, std::string_view id) {
@@ -137,7 +142,8 @@ bool WorkbookModel::removePivot(std::string_view sheetId, std::string_view id) {
 
 JsonValue WorkbookModel::addPivotControl(std::string_view sheetId, const JsonValue& options) {
   const Sheet* sheet = sheetById(sheetId);
-  if (!sheet || !options.isObject() || sheet->features->pivotControls.size() >= kMaxPivotControls) return nullptr;
+  if (!sheet || !options.isObject() || sheet->features->pivotControls.size() >= kMaxPivotControls)
+    return nullptr;
   const auto& pivots = sheet->features->pivots;
   JsonValue raw = options;
   raw.asObject().erase("id");
@@ -171,7 +177,8 @@ JsonValue WorkbookModel::pivotControlById(std::string_view sheetId, std::string_
   return c ? *c : JsonValue(nullptr);
 }
 
-bool WorkbookModel::updatePivotControl(std::string_view sheetId, std::string_view id, const JsonValue& patch) {
+bool WorkbookModel::updatePivotControl(std::string_view sheetId, std::string_view id,
+                                       const JsonValue& patch) {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || !patch.isObject()) return false;
   const JsonValue* current = findRecord(sheet->features->pivotControls, id);

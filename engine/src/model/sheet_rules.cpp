@@ -97,7 +97,8 @@ bool WorkbookModel::removeDataValidation(std::string_view sheetId, std::string_v
   return true;
 }
 
-bool WorkbookModel::setAutoFilter(std::string_view sheetId, const Range& range, const JsonValue& criteria) {
+bool WorkbookModel::setAutoFilter(std::string_view sheetId, const Range& range,
+                                  const JsonValue& criteria) {
   if (!sheetById(sheetId)) return false;
   editFeatures(*editSheet(sheetId)).autoFilter =
       makeObject({{"range", rangeToJson(range)},
@@ -106,7 +107,8 @@ bool WorkbookModel::setAutoFilter(std::string_view sheetId, const Range& range, 
   return true;
 }
 
-bool WorkbookModel::setFilterCriteria(std::string_view sheetId, int col, const JsonValue& criteria) {
+bool WorkbookModel::setFilterCriteria(std::string_view sheetId, int col,
+                                      const JsonValue& criteria) {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || !sheet->features->autoFilter.isObject()) return false;
   const Range r = normalizeRange(*sheet->features->autoFilter.get("range"));
@@ -116,8 +118,10 @@ bool WorkbookModel::setFilterCriteria(std::string_view sheetId, int col, const J
   JsonValue* list = filter.asObject().find("criteria");
   if (!list) list = &filter.asObject().set("criteria", JsonObject{});
   if (!list->isObject()) *list = JsonObject{};
-  if (criteria.isNull()) list->asObject().erase(std::to_string(col));
-  else list->asObject().set(std::to_string(col), criteria);
+  if (criteria.isNull())
+    list->asObject().erase(std::to_string(col));
+  else
+    list->asObject().set(std::to_string(col), criteria);
   editFeatures(*editSheet(sheetId)).autoFilter = std::move(filter);
   touch();
   return true;
@@ -135,13 +139,15 @@ bool WorkbookModel::setFilteredRows(std::string_view sheetId, const JsonValue& r
   if (!sheetById(sheetId) || !rows.isArray()) return false;
   OrderedIndexSet next;
   for (const auto& r : rows.asArray())
-    if (isInteger(&r) && r.asNumber() >= 0 && r.asNumber() < MAX_ROWS) next.insert(static_cast<int>(r.asNumber()));
+    if (isInteger(&r) && r.asNumber() >= 0 && r.asNumber() < MAX_ROWS)
+      next.insert(static_cast<int>(r.asNumber()));
   editFeatures(*editSheet(sheetId)).filteredRows = std::move(next);
   touch();
   return true;
 }
 
-bool WorkbookModel::updateObject(std::string_view sheetId, std::string_view id, const JsonValue& patch) {
+bool WorkbookModel::updateObject(std::string_view sheetId, std::string_view id,
+                                 const JsonValue& patch) {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || !patch.isObject()) return false;
   const JsonValue* current = findRecord(sheet->features->objects, id);
@@ -153,18 +159,21 @@ bool WorkbookModel::updateObject(std::string_view sheetId, std::string_view id, 
   return true;
 }
 
-bool WorkbookModel::updateChart(std::string_view sheetId, std::string_view id, const JsonValue& patch) {
+bool WorkbookModel::updateChart(std::string_view sheetId, std::string_view id,
+                                const JsonValue& patch) {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || !patch.isObject()) return false;
   const JsonValue* current = findRecord(sheet->features->charts, id);
   if (!current) return false;
-  std::optional<JsonValue> next = document::normalizeChartPlacement(patched(*current, patch), sheetId);
+  std::optional<JsonValue> next =
+      document::normalizeChartPlacement(patched(*current, patch), sheetId);
   if (!next) return false;
   JsonObject& c = next->asObject();
   // A chart that follows a table or a pivot reads its source from it, as after a reload.
   if (c.contains("sourceTableId")) {
     const Sheet* source = sheetById(textOf(*next, "sourceSheetId"));
-    const JsonValue* table = source ? findRecord(source->features->tables, textOf(*next, "sourceTableId")) : nullptr;
+    const JsonValue* table =
+        source ? findRecord(source->features->tables, textOf(*next, "sourceTableId")) : nullptr;
     if (table) {
       Range r = normalizeRange(*table->get("range"));
       if (trueOnlyIfTrue(table->get("showTotals")) && r.maxRow > r.minRow) --r.maxRow;
@@ -176,8 +185,10 @@ bool WorkbookModel::updateChart(std::string_view sheetId, std::string_view id, c
   if (c.contains("sourcePivotId")) {
     const JsonValue* pivot = findRecord(sheet->features->pivots, textOf(*next, "sourcePivotId"));
     const JsonValue* out = pivot ? pivot->get("outputRange") : nullptr;
-    if (out && out->isObject()) c.set("sourceRange", *out);
-    else c.erase("sourcePivotId");
+    if (out && out->isObject())
+      c.set("sourceRange", *out);
+    else
+      c.erase("sourcePivotId");
   }
   if (*next == *current) return true;
   *findRecord(editFeatures(*editSheet(sheetId)).charts, id) = std::move(*next);

@@ -19,7 +19,8 @@ using Cell = std::pair<int, int>;
 
 Cell locationOf(const JsonValue& item) {
   const JsonValue* loc = item.get("location");
-  return {static_cast<int>(loc->get("row")->asNumber()), static_cast<int>(loc->get("col")->asNumber())};
+  return {static_cast<int>(loc->get("row")->asNumber()),
+          static_cast<int>(loc->get("col")->asNumber())};
 }
 
 // Locations of every item of the sheet's groups except the one with `skipId`.
@@ -47,10 +48,9 @@ bool isLineRange(const JsonValue& v) {
 
 // Whether a patch value is one the group can take.
 bool validPatchValue(std::string_view key, const JsonValue& v) {
-  static const std::set<std::string_view> flags = {"showMarkers", "showHigh",   "showLow",
-                                                   "showFirst",   "showLast",   "showAxis",
-                                                   "displayHidden", "rightToLeft", "showNegative",
-                                                   "dateAxis"};
+  static const std::set<std::string_view> flags = {
+      "showMarkers", "showHigh",      "showLow",     "showFirst",    "showLast",
+      "showAxis",    "displayHidden", "rightToLeft", "showNegative", "dateAxis"};
   static const std::set<std::string_view> colors = {"seriesColor", "negativeColor", "markerColor",
                                                     "highColor",   "lowColor",      "firstColor",
                                                     "lastColor"};
@@ -58,7 +58,8 @@ bool validPatchValue(std::string_view key, const JsonValue& v) {
   if (colors.count(key)) return validColor(&v).has_value();
   if (key == "type") return isOneOf(&v, {"line", "column", "winLoss"});
   if (key == "emptyCells") return isOneOf(&v, {"zero", "gap", "connect"});
-  if (key == "minAxisType" || key == "maxAxisType") return isOneOf(&v, {"individual", "group", "custom"});
+  if (key == "minAxisType" || key == "maxAxisType")
+    return isOneOf(&v, {"individual", "group", "custom"});
   if (key == "manualMin" || key == "manualMax") return v.isFiniteNumber() || v.isNull();
   if (key == "lineWeight") return v.isFiniteNumber();
   if (key == "dateRange") return v.isNull() || isLineRange(v);
@@ -71,17 +72,20 @@ bool validPatchValue(std::string_view key, const JsonValue& v) {
 
 JsonValue WorkbookModel::addSparklineGroup(std::string_view sheetId, const JsonValue& options) {
   const Sheet* sheet = sheetById(sheetId);
-  if (!sheet || !options.isObject() || sheet->features->sparklines.size() >= kMaxSparklineGroups) return nullptr;
+  if (!sheet || !options.isObject() || sheet->features->sparklines.size() >= kMaxSparklineGroups)
+    return nullptr;
   JsonValue raw = options;
   raw.asObject().erase("id");  // a new group always gets a new id
   std::optional<JsonValue> group = document::normalizeSparklineGroup(raw, sheetId);
-  if (!group || !locationsFree(*group, takenLocations(sheet->features->sparklines, {}))) return nullptr;
+  if (!group || !locationsFree(*group, takenLocations(sheet->features->sparklines, {})))
+    return nullptr;
   editFeatures(*editSheet(sheetId)).sparklines.push_back(*group);
   touch();
   return *group;
 }
 
-bool WorkbookModel::updateSparklineGroup(std::string_view sheetId, std::string_view id, const JsonValue& patch) {
+bool WorkbookModel::updateSparklineGroup(std::string_view sheetId, std::string_view id,
+                                         const JsonValue& patch) {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || !patch.isObject()) return false;
   const JsonValue* current = findRecord(sheet->features->sparklines, id);
@@ -140,8 +144,10 @@ int WorkbookModel::removeSparklinesInRange(std::string_view sheetId, const Range
     JsonArray kept;
     for (const auto& item : g.get("items")->asArray()) {
       const auto [row, col] = locationOf(item);
-      if (range.contains(row, col)) ++removed;
-      else kept.push_back(item);
+      if (range.contains(row, col))
+        ++removed;
+      else
+        kept.push_back(item);
     }
     if (kept.empty()) continue;
     JsonValue copy = g;

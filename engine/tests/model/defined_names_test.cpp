@@ -6,7 +6,9 @@
 namespace tavro::model {
 namespace {
 
-JsonValue json(std::string_view text) { return *parseJson(text); }
+JsonValue json(std::string_view text) {
+  return *parseJson(text);
+}
 
 TEST(DefinedNames, NameSyntax) {
   struct Case {
@@ -14,11 +16,12 @@ TEST(DefinedNames, NameSyntax) {
     bool valid;
   };
   const Case cases[] = {
-      {"Sales", true},     {"_tax.rate2", true}, {"Q1.Total", true},   {"XFE1", true},  {"A1048577", true},
-      {"RC", true},        {"R1C", true},        {"", false},          {"1st", false},  {".x", false},
-      {"has space", false}, {"a-b", false},      {"TRUE", false},      {"false", false}, {"r", false},
-      {"C", false},        {"R1C1", false},      {"r12c3", false},     {"A1", false},   {"xfd1048576", false},
-      {"AB01", false},     {"č", false},
+      {"Sales", true},    {"_tax.rate2", true}, {"Q1.Total", true},   {"XFE1", true},
+      {"A1048577", true}, {"RC", true},         {"R1C", true},        {"", false},
+      {"1st", false},     {".x", false},        {"has space", false}, {"a-b", false},
+      {"TRUE", false},    {"false", false},     {"r", false},         {"C", false},
+      {"R1C1", false},    {"r12c3", false},     {"A1", false},        {"xfd1048576", false},
+      {"AB01", false},    {"č", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isValidDefinedName(c.name), c.valid) << c.name;
   EXPECT_TRUE(isValidDefinedName(std::string(80, 'n')));
@@ -29,7 +32,9 @@ struct NamesFixture {
   WorkbookModel m;
   std::string s = m.sheetIds()[0];
   std::string t = m.addSheet("Two");
-  WorkbookModel::DefinedNameResult add(const std::string& entry) { return m.addDefinedName(json(entry)); }
+  WorkbookModel::DefinedNameResult add(const std::string& entry) {
+    return m.addDefinedName(json(entry));
+  }
 };
 
 TEST(DefinedNames, AddChecksScopeUniquenessAndTarget) {
@@ -46,18 +51,23 @@ TEST(DefinedNames, AddChecksScopeUniquenessAndTarget) {
   const Case cases[] = {
       {"same name other case", R"({"name":"RATE","formula":"=1"})", false},
       {"same name in a sheet scope", R"({"name":"rate","scope":"worksheet","formula":"=1"})", true},
-      {"sheet scope taken", R"({"name":"local","scope":"worksheet","scopeSheetId":")" + f.s + R"(","formula":"=1"})",
+      {"sheet scope taken",
+       R"({"name":"local","scope":"worksheet","scopeSheetId":")" + f.s + R"(","formula":"=1"})",
        false},
-      {"sheet scope elsewhere", R"({"name":"local","scope":"worksheet","scopeSheetId":")" + f.t + R"(","formula":"=1"})",
+      {"sheet scope elsewhere",
+       R"({"name":"local","scope":"worksheet","scopeSheetId":")" + f.t + R"(","formula":"=1"})",
        true},
       {"lone equals", R"({"name":"Eq","formula":" = "})", false},
       {"no equals", R"({"name":"Eq","formula":"1+1"})", false},
       {"neither formula nor range", R"({"name":"Eq"})", false},
       {"unknown sheet", R"({"name":"Eq","sheetId":"sheet-x","formula":"=1"})", false},
-      {"unknown scope sheet", R"({"name":"Eq","scope":"worksheet","scopeSheetId":"sheet-x","formula":"=1"})", false},
+      {"unknown scope sheet",
+       R"({"name":"Eq","scope":"worksheet","scopeSheetId":"sheet-x","formula":"=1"})", false},
       {"cell reference", R"({"name":"B2","formula":"=1"})", false},
-      {"formula too long", R"({"name":"Long","formula":"=)" + std::string(32767, '1') + R"("})", false},
-      {"formula at the limit", R"({"name":"Long","formula":"=)" + std::string(32766, '1') + R"("})", true},
+      {"formula too long", R"({"name":"Long","formula":"=)" + std::string(32767, '1') + R"("})",
+       false},
+      {"formula at the limit", R"({"name":"Long","formula":"=)" + std::string(32766, '1') + R"("})",
+       true},
   };
   for (const auto& c : cases) {
     const auto r = f.add(c.entry);
@@ -75,8 +85,9 @@ TEST(DefinedNames, AddWritesTheRecordInDocumentOrder) {
   const std::string id = r.name.get("id")->asString();
   EXPECT_NE(id, "name-mine");
   EXPECT_EQ(writeJson(r.name, false),
-            R"({"id":")" + id + R"(","name":"Data","sheetId":")" + f.t + R"(","scope":"worksheet","scopeSheetId":")" +
-                f.t + R"(","description":"x","range":{"minRow":1,"maxRow":3,"minCol":0,"maxCol":0}})");
+            R"({"id":")" + id + R"(","name":"Data","sheetId":")" + f.t +
+                R"(","scope":"worksheet","scopeSheetId":")" + f.t +
+                R"(","description":"x","range":{"minRow":1,"maxRow":3,"minCol":0,"maxCol":0}})");
   // It is what a reload keeps.
   WorkbookModel copy;
   ASSERT_TRUE(copy.load(f.m.serialize()).ok);
@@ -85,7 +96,8 @@ TEST(DefinedNames, AddWritesTheRecordInDocumentOrder) {
 
 TEST(DefinedNames, FiveHundredIsTheLimit) {
   NamesFixture f;
-  for (int i = 0; i < 500; ++i) ASSERT_FALSE(f.add(R"({"name":"n)" + std::to_string(i) + R"(","formula":"=1"})").name.isNull());
+  for (int i = 0; i < 500; ++i)
+    ASSERT_FALSE(f.add(R"({"name":"n)" + std::to_string(i) + R"(","formula":"=1"})").name.isNull());
   const auto r = f.add(R"({"name":"more","formula":"=1"})");
   EXPECT_TRUE(r.name.isNull());
   EXPECT_EQ(r.failure, kTooManyDefinedNames);

@@ -9,7 +9,8 @@ namespace {
 // A source sheet with one of every linked feature, next to another sheet its chart reads.
 constexpr const char* kBook = R"({"sheets":[
   {"id":"sheet-src","name":"Data","hidden":true,"tabColor":"#112233",
-   "cells":[[0,0,{"v":1}],[1,0,{"f":"=SUM(Sales[Amount])"}]],
+   "cells":[[0,0,{"v":1}],[1,0,{"f":"=SUM(Sales[Amount])"
+}]],
    "colWidths":{"2":120},"hiddenRows":[4],"filteredRows":[6],"merges":[{"minRow":8,"maxRow":8,"minCol":0,"maxCol":1}],
    "freeze":{"rows":1,"cols":0},
    "autoFilter":{"range":{"minRow":0,"maxRow":5,"minCol":0,"maxCol":1},"criteria":{}},
@@ -33,8 +34,14 @@ constexpr const char* kBook = R"({"sheets":[
    "comments":[{"id":"comment-1","row":0,"col":0,"text":"c"}],
    "rowGroups":[{"id":"rowgroup-1","start":2,"end":3}],
    "scenarios":[{"id":"scenario-1","name":"Best","inputs":[{"ref":{"row":0,"col":0},"value":2}]}],
-   "solverModel":{"objective":{"row":0,"col":0},"variables":{"minRow":1,"maxRow":1,"minCol":0,"maxCol":0}}},
-  {"id":"sheet-other","name":"Other"}]})";
+   "solverModel":{
+  "objective" : {"row" : 0, "col" : 0}, "variables" : {
+    "minRow" : 1, "maxRow" : 1, "minCol" : 0, "maxCol" : 0
+  }
+}
+},
+  {"id":"sheet-other","name":"Other"}]
+})";
 
 struct DupFixture {
   WorkbookModel m;

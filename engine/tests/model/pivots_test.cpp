@@ -6,7 +6,9 @@
 namespace tavro::model {
 namespace {
 
-JsonValue json(std::string_view text) { return *parseJson(text); }
+JsonValue json(std::string_view text) {
+  return *parseJson(text);
+}
 
 // Source A1:C10 (three fields) with one pivot summing field 2.
 struct PivotFixture {
@@ -31,7 +33,10 @@ TEST(Pivots, AddRefusesShortSourcesAndMissingValues) {
       {"no values", {0, 9, 0, 2}, R"({"rows":[0]})", false},
       {"value field outside", {0, 9, 0, 2}, R"({"values":[{"field":3}]})", false},
       {"fractional field", {0, 9, 0, 2}, R"({"values":[{"field":1.5}]})", false},
-      {"unknown source sheet", {0, 9, 0, 2}, R"({"sourceSheetId":"sheet-x","values":[{"field":0}]})", false},
+      {"unknown source sheet",
+       {0, 9, 0, 2},
+       R"({"sourceSheetId":"sheet-x","values":[{"field":0}]})",
+       false},
   };
   for (const auto& c : cases) {
     WorkbookModel m;
@@ -49,7 +54,8 @@ TEST(Pivots, AddFillsDefaults) {
   EXPECT_EQ(p.get("values")->asArray()[0].get("aggregate")->asString(), "sum");
   EXPECT_TRUE(p.get("showGrandTotals")->isTrue());
   EXPECT_TRUE(p.get("outputRange")->isNull());
-  const JsonValue second = f.m.addPivot(f.s, f.source, json(R"({"values":[{"field":0,"aggregate":"count"}]})"));
+  const JsonValue second =
+      f.m.addPivot(f.s, f.source, json(R"({"values":[{"field":0,"aggregate":"count"}]})"));
   EXPECT_EQ(second.get("name")->asString(), "Pivot2");
 }
 
@@ -84,7 +90,8 @@ TEST(Pivots, OutputRangeMovesChartsThatFollowThePivot) {
   PivotFixture f;
   const Range out{11, 15, 0, 1};
   ASSERT_TRUE(f.m.setPivotOutputRange(f.s, f.pid, out));
-  const JsonValue chart = f.m.addChart(f.s, std::nullopt, json(R"({"sourcePivotId":")" + f.pid + R"("})"));
+  const JsonValue chart =
+      f.m.addChart(f.s, std::nullopt, json(R"({"sourcePivotId":")" + f.pid + R"("})"));
   ASSERT_FALSE(chart.isNull());
   ASSERT_TRUE(f.m.setPivotOutputRange(f.s, f.pid, Range{11, 20, 0, 2}));
   const JsonValue moved = f.m.chartById(f.s, chart.get("id")->asString());
@@ -97,11 +104,13 @@ TEST(Pivots, ControlAnchorSitsBesideTheOutput) {
     std::optional<Range> output;
     double col;
   };
-  const Case cases[] = {{"without output", std::nullopt, 3}, {"output three wide", Range{11, 15, 0, 2}, 5}};
+  const Case cases[] = {{"without output", std::nullopt, 3},
+                        {"output three wide", Range{11, 15, 0, 2}, 5}};
   for (const auto& c : cases) {
     PivotFixture f;
     if (c.output) f.m.setPivotOutputRange(f.s, f.pid, c.output);
-    const JsonValue ctl = f.m.addPivotControl(f.s, json(R"({"pivotIds":[")" + f.pid + R"("],"field":0})"));
+    const JsonValue ctl =
+        f.m.addPivotControl(f.s, json(R"({"pivotIds":[")" + f.pid + R"("],"field":0})"));
     ASSERT_FALSE(ctl.isNull()) << c.name;
     EXPECT_EQ(ctl.get("anchor")->get("row")->asNumber(), 11) << c.name;
     EXPECT_EQ(ctl.get("anchor")->get("col")->asNumber(), c.col) << c.name;
@@ -137,17 +146,22 @@ TEST(Pivots, RemovingAPivotUnlinksChartsAndDropsOrphanControls) {
       f.m.addPivot(f.s, f.source, json(R"({"values":[{"field":1}]})")).get("id")->asString();
   f.m.setPivotOutputRange(f.s, f.pid, Range{11, 15, 0, 1});
   const std::string chart =
-      f.m.addChart(f.s, std::nullopt, json(R"({"sourcePivotId":")" + f.pid + R"("})")).get("id")->asString();
+      f.m.addChart(f.s, std::nullopt, json(R"({"sourcePivotId":")" + f.pid + R"("})"))
+          .get("id")
+          ->asString();
   const std::string only =
-      f.m.addPivotControl(f.s, json(R"({"pivotIds":[")" + f.pid + R"("],"field":0})")).get("id")->asString();
-  const std::string both = f.m.addPivotControl(f.s, json(R"({"pivotIds":[")" + f.pid + R"(",")" + second +
-                                                          R"("],"field":0})"))
+      f.m.addPivotControl(f.s, json(R"({"pivotIds":[")" + f.pid + R"("],"field":0})"))
+          .get("id")
+          ->asString();
+  const std::string both = f.m.addPivotControl(f.s, json(R"({"pivotIds":[")" + f.pid + R"(",")" +
+                                                         second + R"("],"field":0})"))
                                .get("id")
                                ->asString();
   ASSERT_TRUE(f.m.removePivot(f.s, f.pid));
   EXPECT_FALSE(f.m.chartById(f.s, chart).get("sourcePivotId"));
   EXPECT_TRUE(f.m.pivotControlById(f.s, only).isNull());
-  EXPECT_EQ(writeJson(*f.m.pivotControlById(f.s, both).get("pivotIds"), false), "[\"" + second + "\"]");
+  EXPECT_EQ(writeJson(*f.m.pivotControlById(f.s, both).get("pivotIds"), false),
+            "[\"" + second + "\"]");
   EXPECT_FALSE(f.m.removePivot(f.s, f.pid));
   EXPECT_TRUE(f.m.removePivotControl(f.s, both));
   EXPECT_EQ(f.controls(), 0u);
@@ -156,8 +170,11 @@ TEST(Pivots, RemovingAPivotUnlinksChartsAndDropsOrphanControls) {
 TEST(Pivots, UpdateControlKeepsItLinked) {
   PivotFixture f;
   const std::string id =
-      f.m.addPivotControl(f.s, json(R"({"pivotIds":[")" + f.pid + R"("],"field":0})")).get("id")->asString();
-  EXPECT_TRUE(f.m.updatePivotControl(f.s, id, json(R"({"caption":"Region","selected":["North"],"width":5000})")));
+      f.m.addPivotControl(f.s, json(R"({"pivotIds":[")" + f.pid + R"("],"field":0})"))
+          .get("id")
+          ->asString();
+  EXPECT_TRUE(f.m.updatePivotControl(
+      f.s, id, json(R"({"caption":"Region","selected":["North"],"width":5000})")));
   const JsonValue c = f.m.pivotControlById(f.s, id);
   EXPECT_EQ(c.get("caption")->asString(), "Region");
   EXPECT_EQ(c.get("width")->asNumber(), 800);

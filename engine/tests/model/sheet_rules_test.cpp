@@ -6,7 +6,9 @@
 namespace tavro::model {
 namespace {
 
-JsonValue json(std::string_view text) { return *parseJson(text); }
+JsonValue json(std::string_view text) {
+  return *parseJson(text);
+}
 
 struct RulesFixture {
   WorkbookModel m;
@@ -23,8 +25,9 @@ struct RuleList {
   const std::vector<JsonValue> SheetFeatures::*list;
 };
 const RuleList kLists[] = {
-    {"conditional formats", &WorkbookModel::addConditionalFormat, &WorkbookModel::setConditionalFormats,
-     &WorkbookModel::removeConditionalFormat, &SheetFeatures::conditionalFormats},
+    {"conditional formats", &WorkbookModel::addConditionalFormat,
+     &WorkbookModel::setConditionalFormats, &WorkbookModel::removeConditionalFormat,
+     &SheetFeatures::conditionalFormats},
     {"data validations", &WorkbookModel::addDataValidation, &WorkbookModel::setDataValidations,
      &WorkbookModel::removeDataValidation, &SheetFeatures::dataValidations},
 };
@@ -38,7 +41,8 @@ TEST(SheetRules, AddNormalisesTheRangeAndKeepsIdsUnique) {
     EXPECT_EQ(a.get("id")->asString(), "r-1") << l.name;
     EXPECT_EQ(a.get("value")->asString(), "5") << l.name;
     EXPECT_EQ(normalizeRange(*a.get("range")), (Range{0, 4, 0, 0})) << l.name;
-    const JsonValue b = (fx.m.*l.add)(fx.s, json(R"({"id":"r-1","range":{"minRow":0,"maxRow":0,"minCol":1,"maxCol":1}})"));
+    const JsonValue b = (fx.m.*l.add)(
+        fx.s, json(R"({"id":"r-1","range":{"minRow":0,"maxRow":0,"minCol":1,"maxCol":1}})"));
     ASSERT_FALSE(b.isNull()) << l.name;
     EXPECT_NE(b.get("id")->asString(), "r-1") << l.name;
     EXPECT_TRUE((fx.m.*l.add)(fx.s, json(R"({"type":"greater"})")).isNull()) << l.name;
@@ -53,11 +57,14 @@ TEST(SheetRules, ListsStopAtTwoHundred) {
     RulesFixture fx;
     JsonArray many;
     for (int i = 0; i < 205; ++i)
-      many.push_back(json(R"({"range":{"minRow":)" + std::to_string(i) + R"(,"maxRow":0,"minCol":0,"maxCol":0}})"));
+      many.push_back(json(R"({"range":{"minRow":)" + std::to_string(i) +
+                          R"(,"maxRow":0,"minCol":0,"maxCol":0}})"));
     many.push_back(json(R"({"norange":true})"));
     ASSERT_TRUE((fx.m.*l.set)(fx.s, JsonValue(many))) << l.name;
     EXPECT_EQ((fx.f().*l.list).size(), 200u) << l.name;
-    EXPECT_TRUE((fx.m.*l.add)(fx.s, json(R"({"range":{"minRow":0,"maxRow":0,"minCol":0,"maxCol":0}})")).isNull())
+    EXPECT_TRUE(
+        (fx.m.*l.add)(fx.s, json(R"({"range":{"minRow":0,"maxRow":0,"minCol":0,"maxCol":0}})"))
+            .isNull())
         << l.name;
     EXPECT_FALSE((fx.m.*l.set)(fx.s, json("{}"))) << l.name;
     ASSERT_TRUE((fx.m.*l.set)(fx.s, json("[]"))) << l.name;
@@ -82,9 +89,11 @@ TEST(SheetRules, FilterCriteriaFollowTheFilterColumns) {
       {"right of the filter", 4, R"({"values":["a"]})", false},
       {"cleared", 1, "null", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(fx.m.setFilterCriteria(fx.s, c.col, json(c.criteria)), c.accepted) << c.name;
-  EXPECT_EQ(writeJson(fx.f().autoFilter, false),
-            R"({"range":{"minRow":0,"maxRow":9,"minCol":1,"maxCol":3},"criteria":{"2":{"values":["a"]}}})");
+  for (const auto& c : cases)
+    EXPECT_EQ(fx.m.setFilterCriteria(fx.s, c.col, json(c.criteria)), c.accepted) << c.name;
+  EXPECT_EQ(
+      writeJson(fx.f().autoFilter, false),
+      R"({"range":{"minRow":0,"maxRow":9,"minCol":1,"maxCol":3},"criteria":{"2":{"values":["a"]}}})");
   ASSERT_TRUE(fx.m.setFilteredRows(fx.s, json("[3, 4, 4.5, -1, 1048576, 7]")));
   EXPECT_EQ(fx.f().filteredRows.size(), 3u);
   EXPECT_TRUE(fx.m.clearAutoFilter(fx.s));
@@ -94,7 +103,8 @@ TEST(SheetRules, FilterCriteriaFollowTheFilterColumns) {
 
 TEST(SheetRules, ObjectUpdatesAreNormalised) {
   RulesFixture fx;
-  const std::string id = fx.m.addObject(fx.s, json(R"({"type":"shape","text":"hi"})")).get("id")->asString();
+  const std::string id =
+      fx.m.addObject(fx.s, json(R"({"type":"shape","text":"hi"})")).get("id")->asString();
   struct Case {
     const char* name;
     const char* patch;
@@ -106,7 +116,8 @@ TEST(SheetRules, ObjectUpdatesAreNormalised) {
       {"zero height is the default", R"({"height":0})", "height", "100"},
       {"unknown type", R"({"type":"video"})", "type", R"("text")"},
       {"free field kept", R"({"text":"there"})", "text", R"("there")"},
-      {"anchor clamped", R"({"anchor":{"row":-4,"col":2}})", "anchor", R"({"row":0,"col":2,"offsetX":0,"offsetY":0})"},
+      {"anchor clamped", R"({"anchor":{"row":-4,"col":2}})", "anchor",
+       R"({"row":0,"col":2,"offsetX":0,"offsetY":0})"},
       {"id fixed", R"({"id":"object-x"})", "id", "ID"},
   };
   for (const auto& c : cases) {
@@ -120,8 +131,11 @@ TEST(SheetRules, ObjectUpdatesAreNormalised) {
 TEST(SheetRules, ChartUpdatesGoThroughTheChartModel) {
   RulesFixture fx;
   const std::string id =
-      fx.m.addChart(fx.s, Range{0, 4, 0, 1}, json(R"({"type":"bar","title":"T"})")).get("id")->asString();
-  ASSERT_TRUE(fx.m.updateChart(fx.s, id, json(R"({"title":"New","zIndex":-3,"anchor":{"row":2,"col":2}})")));
+      fx.m.addChart(fx.s, Range{0, 4, 0, 1}, json(R"({"type":"bar","title":"T"})"))
+          .get("id")
+          ->asString();
+  ASSERT_TRUE(fx.m.updateChart(fx.s, id,
+                               json(R"({"title":"New","zIndex":-3,"anchor":{"row":2,"col":2}})")));
   const JsonValue c = fx.m.chartById(fx.s, id);
   EXPECT_EQ(c.get("title")->asString(), "New");
   EXPECT_EQ(c.get("zIndex")->asNumber(), 0);

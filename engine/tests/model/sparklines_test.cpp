@@ -6,7 +6,9 @@
 namespace tavro::model {
 namespace {
 
-JsonValue json(std::string_view text) { return *parseJson(text); }
+JsonValue json(std::string_view text) {
+  return *parseJson(text);
+}
 
 struct SparkFixture {
   WorkbookModel m;
@@ -80,13 +82,14 @@ TEST(Sparklines, UpdateAppliesOnlyValidValues) {
       {"colour refused", R"({"seriesColor":"red"})", "seriesColor", R"("#13875a")"},
       {"weight clamped", R"({"lineWeight":0.1})", "lineWeight", "0.5"},
       {"same scale sets both axes", R"({"sameScale":true})", "maxAxisType", R"("group")"},
-      {"named axis wins over same scale", R"({"sameScale":true,"minAxisType":"individual"})", "sameScale",
-       "false"},
+      {"named axis wins over same scale", R"({"sameScale":true,"minAxisType":"individual"})",
+       "sameScale", "false"},
       {"custom needs a value", R"({"minAxisType":"custom"})", "minAxisType", R"("individual")"},
       {"custom with value", R"({"minAxisType":"custom","manualMin":-3})", "manualMin", "-3"},
       {"manual cleared off custom", R"({"manualMax":7})", "manualMax", "null"},
       {"flag must be logical", R"({"showMarkers":"yes"})", "showMarkers", "false"},
-      {"date range", R"({"dateRange":{"minRow":5,"maxRow":5,"minCol":0,"maxCol":4},"dateAxis":true})",
+      {"date range",
+       R"({"dateRange":{"minRow":5,"maxRow":5,"minCol":0,"maxCol":4},"dateAxis":true})",
        "dateSheetId", "SHEET"},
   };
   for (const auto& c : cases) {
@@ -94,7 +97,8 @@ TEST(Sparklines, UpdateAppliesOnlyValidValues) {
     const std::string id = f.add(kOneItem).get("id")->asString();
     ASSERT_TRUE(f.m.updateSparklineGroup(f.s, id, json(c.patch))) << c.name;
     const JsonValue g = f.m.sparklineGroupById(f.s, id);
-    const std::string expected = std::string(c.expected) == "SHEET" ? "\"" + f.s + "\"" : c.expected;
+    const std::string expected =
+        std::string(c.expected) == "SHEET" ? "\"" + f.s + "\"" : c.expected;
     EXPECT_EQ(writeJson(*g.get(c.key), false), expected) << c.name;
   }
 }
@@ -103,7 +107,8 @@ TEST(Sparklines, ClearingTheDateRangeClearsTheDateAxis) {
   SparkFixture f;
   const std::string id = f.add(kOneItem).get("id")->asString();
   ASSERT_TRUE(f.m.updateSparklineGroup(
-      f.s, id, json(R"({"dateAxis":true,"dateRange":{"minRow":5,"maxRow":5,"minCol":0,"maxCol":4}})")));
+      f.s, id,
+      json(R"({"dateAxis":true,"dateRange":{"minRow":5,"maxRow":5,"minCol":0,"maxCol":4}})")));
   EXPECT_TRUE(f.m.sparklineGroupById(f.s, id).get("dateAxis")->isTrue());
   ASSERT_TRUE(f.m.updateSparklineGroup(f.s, id, json(R"({"dateRange":null})")));
   const JsonValue g = f.m.sparklineGroupById(f.s, id);
@@ -129,7 +134,8 @@ TEST(Sparklines, LookupAndRemovalByCellAndRange) {
   // Removes one item of a and all of b; b goes, a keeps its other item.
   EXPECT_EQ(f.m.removeSparklinesInRange(f.s, Range{1, 9, 5, 5}), 2);
   EXPECT_TRUE(f.m.sparklineGroupById(f.s, b.get("id")->asString()).isNull());
-  EXPECT_EQ(f.m.sparklineGroupById(f.s, a.get("id")->asString()).get("items")->asArray().size(), 1u);
+  EXPECT_EQ(f.m.sparklineGroupById(f.s, a.get("id")->asString()).get("items")->asArray().size(),
+            1u);
   EXPECT_EQ(f.m.removeSparklinesInRange(f.s, Range{1, 9, 5, 5}), 0);
   EXPECT_TRUE(f.m.removeSparklineGroup(f.s, a.get("id")->asString()));
   EXPECT_FALSE(f.m.removeSparklineGroup(f.s, a.get("id")->asString()));
@@ -138,7 +144,8 @@ TEST(Sparklines, LookupAndRemovalByCellAndRange) {
 TEST(Sparklines, GroupsSurviveASaveAndReload) {
   SparkFixture f;
   const JsonValue g = f.add(kOneItem);
-  f.m.updateSparklineGroup(f.s, g.get("id")->asString(), json(R"({"type":"winLoss","showHigh":true})"));
+  f.m.updateSparklineGroup(f.s, g.get("id")->asString(),
+                           json(R"({"type":"winLoss","showHigh":true})"));
   WorkbookModel copy;
   ASSERT_TRUE(copy.load(f.m.serialize()).ok);
   EXPECT_EQ(copy.sparklineGroupById(f.s, g.get("id")->asString()),
