@@ -15,17 +15,17 @@ namespace {
 
 constexpr std::size_t kMaxSparklineGroups = 1000;
 
-using Cell = std::pair<int, int>;
+using Spot = std::pair<int, int>;
 
-Cell locationOf(const JsonValue& item) {
+Spot locationOf(const JsonValue& item) {
   const JsonValue* loc = item.get("location");
   return {static_cast<int>(loc->get("row")->asNumber()),
           static_cast<int>(loc->get("col")->asNumber())};
 }
 
 // Locations of every item of the sheet's groups except the one with `skipId`.
-std::set<Cell> takenLocations(const std::vector<JsonValue>& groups, std::string_view skipId) {
-  std::set<Cell> taken;
+std::set<Spot> takenLocations(const std::vector<JsonValue>& groups, std::string_view skipId) {
+  std::set<Spot> taken;
   for (const auto& g : groups) {
     if (hasRecordId(g, skipId)) continue;
     for (const auto& item : g.get("items")->asArray()) taken.insert(locationOf(item));
@@ -34,7 +34,7 @@ std::set<Cell> takenLocations(const std::vector<JsonValue>& groups, std::string_
 }
 
 // True when no item lands on a taken cell or on another item of the same group.
-bool locationsFree(const JsonValue& group, std::set<Cell> taken) {
+bool locationsFree(const JsonValue& group, std::set<Spot> taken) {
   for (const auto& item : group.get("items")->asArray())
     if (!taken.insert(locationOf(item)).second) return false;
   return true;
@@ -123,7 +123,7 @@ JsonValue WorkbookModel::sparklineAt(std::string_view sheetId, int row, int col)
   if (!sheet) return nullptr;
   for (const auto& g : sheet->features->sparklines)
     for (const auto& item : g.get("items")->asArray())
-      if (locationOf(item) == Cell{row, col}) return makeObject({{"group", g}, {"item", item}});
+      if (locationOf(item) == Spot{row, col}) return makeObject({{"group", g}, {"item", item}});
   return nullptr;
 }
 

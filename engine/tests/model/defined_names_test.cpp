@@ -73,21 +73,23 @@ TEST(DefinedNames, AddChecksScopeUniquenessAndTarget) {
     const auto r = f.add(c.entry);
     EXPECT_EQ(!r.name.isNull(), c.accepted) << c.name;
     EXPECT_EQ(r.failure.empty(), c.accepted) << c.name;
-    if (!c.accepted) EXPECT_EQ(r.failure, kInvalidDefinedName) << c.name;
+    if (!c.accepted) {
+      EXPECT_EQ(r.failure, kInvalidDefinedName) << c.name;
+    }
   }
 }
 
 TEST(DefinedNames, AddWritesTheRecordInDocumentOrder) {
   NamesFixture f;
   const auto r = f.add(R"({"id":"name-mine","name":"Data","description":"x","scope":"worksheet",
-      "range":{"minRow":3,"maxRow":1,"minCol":0,"maxCol":0},"extra":1})");
+      "range":{"minRow":-3,"maxRow":3.5,"minCol":0,"maxCol":0},"extra":1})");
   ASSERT_FALSE(r.name.isNull());
   const std::string id = r.name.get("id")->asString();
   EXPECT_NE(id, "name-mine");
   EXPECT_EQ(writeJson(r.name, false),
             R"({"id":")" + id + R"(","name":"Data","sheetId":")" + f.t +
                 R"(","scope":"worksheet","scopeSheetId":")" + f.t +
-                R"(","description":"x","range":{"minRow":1,"maxRow":3,"minCol":0,"maxCol":0}})");
+                R"(","description":"x","range":{"minRow":0,"maxRow":3,"minCol":0,"maxCol":0}})");
   // It is what a reload keeps.
   WorkbookModel copy;
   ASSERT_TRUE(copy.load(f.m.serialize()).ok);
@@ -97,7 +99,7 @@ TEST(DefinedNames, AddWritesTheRecordInDocumentOrder) {
 TEST(DefinedNames, FiveHundredIsTheLimit) {
   NamesFixture f;
   for (int i = 0; i < 500; ++i)
-    ASSERT_FALSE(f.add(R"({"name":"n)" + std::to_string(i) + R"(","formula":"=1"})").name.isNull());
+    ASSERT_FALSE(f.add(R"({"name":"name_)" + std::to_string(i) + R"(","formula":"=1"})").name.isNull());
   const auto r = f.add(R"({"name":"more","formula":"=1"})");
   EXPECT_TRUE(r.name.isNull());
   EXPECT_EQ(r.failure, kTooManyDefinedNames);
@@ -124,7 +126,9 @@ TEST(DefinedNames, UpdateAndRemove) {
     const JsonValue before = f.m.definedNameById(id);
     const auto r = f.m.updateDefinedName(id, json(c.patch));
     EXPECT_EQ(!r.name.isNull(), c.accepted) << c.name;
-    if (!c.accepted) EXPECT_EQ(f.m.definedNameById(id), before) << c.name;
+    if (!c.accepted) {
+      EXPECT_EQ(f.m.definedNameById(id), before) << c.name;
+    }
   }
   const JsonValue n = f.m.definedNameById(id);
   EXPECT_EQ(n.get("name")->asString(), "Tax");

@@ -7,7 +7,7 @@ namespace tavro::model {
 namespace {
 
 // A source sheet with one of every linked feature, next to another sheet its chart reads.
-constexpr const char* kBook = R"({"sheets":[
+constexpr const char* kBook = R"json({"sheets":[
   {"id":"sheet-src","name":"Data","hidden":true,"tabColor":"#112233",
    "cells":[[0,0,{"v":1}],[1,0,{"f":"=SUM(Sales[Amount])"
 }]],
@@ -41,7 +41,7 @@ constexpr const char* kBook = R"({"sheets":[
 }
 },
   {"id":"sheet-other","name":"Other"}]
-})";
+})json";
 
 struct DupFixture {
   WorkbookModel m;

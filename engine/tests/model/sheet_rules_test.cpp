@@ -36,7 +36,7 @@ TEST(SheetRules, AddNormalisesTheRangeAndKeepsIdsUnique) {
   for (const auto& l : kLists) {
     RulesFixture fx;
     const JsonValue a = (fx.m.*l.add)(fx.s, json(R"({"id":"r-1","type":"greater","value":"5",
-        "range":{"minRow":4,"maxRow":0,"minCol":0,"maxCol":0}})"));
+        "range":{"minRow":-4,"maxRow":4.5,"minCol":0,"maxCol":0}})"));
     ASSERT_FALSE(a.isNull()) << l.name;
     EXPECT_EQ(a.get("id")->asString(), "r-1") << l.name;
     EXPECT_EQ(a.get("value")->asString(), "5") << l.name;

@@ -45,7 +45,9 @@ TEST(Sparklines, AddKeepsOnlyLineSourcesAndRefusesTakenCells) {
     SparkFixture f;
     const JsonValue g = f.add(c.options);
     EXPECT_EQ(!g.isNull(), c.accepted) << c.name;
-    if (!g.isNull()) EXPECT_EQ(g.get("items")->asArray().size(), c.items) << c.name;
+    if (!g.isNull()) {
+      EXPECT_EQ(g.get("items")->asArray().size(), c.items) << c.name;
+    }
   }
   SparkFixture f;
   ASSERT_FALSE(f.add(kOneItem).isNull());
