@@ -20,6 +20,7 @@
 #include "tavro/host/embedded_resource.hpp"
 #include "tavro/host/evidence/evidence_commands.hpp"
 #include "tavro/host/files/workbook_open.hpp"
+#include "tavro/host/files/workbook_write.hpp"
 #include "tavro/host/large_stack.hpp"
 #include "tavro/host/launch_file.hpp"
 #include "tavro/host/managed_state.hpp"
@@ -98,6 +99,7 @@ int runApplication(int argc, char** argv) {
   registerPreferencesCommands(router, applicationFolder);
   registerRecentCommands(router, editor, applicationFolder);
   files::registerOpenCommands(router, editor, applicationFolder);
+  files::registerWriteCommand(router, editor);
   const evidence::IdentityLocations identityLocations = evidence::defaultIdentityLocations();
   evidence::registerEvidenceCommands(router, keyAccess, identityLocations);
 
