@@ -1,5 +1,6 @@
 // Entry point of the editor document: starts the engine module and publishes the formula engine
 // and the workbook model.
+import { createChartsService } from './engine/charts';
 import { createFormulaEngine } from './engine/formula-engine';
 import { findEngineFactory, loadEngine } from './engine/load-engine';
 import { createWorkbookModelService } from './engine/workbook-model';
@@ -15,6 +16,7 @@ async function start(): Promise<void> {
   try {
     const factory = findEngineFactory(globalThis);
     const module = await loadEngine(factory, new URL('../engine/', document.baseURI));
+    publishService('TavroCharts', createChartsService(module));
     const engine = publishService('TavroFormulaEngine', createFormulaEngine(module));
     publishService('TavroWorkbookModel', createWorkbookModelService(module));
     if (status) showEngineReady(status, engine.engineVersion());

@@ -58,6 +58,12 @@ TEST(ChartModel, StylePalettes) {
   EXPECT_EQ(colors[9], "#3178b5");  // cycles
 }
 
+TEST(ChartModel, PalettesMixOnlyValidColours) {
+  const std::vector<std::string_view> given = {"#FF0000", "red", "#12"};
+  EXPECT_EQ(chartStylePalette(9, given), (std::vector<std::string>{"#ff3333"}));
+  EXPECT_EQ(chartStylePalette(1, {"", "#zzzzzz"}), chartStylePalette(1));
+}
+
 TEST(ChartModel, ValidationIssues) {
   const auto codes = [](std::string_view text) {
     std::vector<std::string> out;

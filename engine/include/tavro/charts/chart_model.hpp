@@ -17,6 +17,7 @@ using model::JsonValue;
 inline constexpr std::string_view kChartsVersion = "1.32.0";
 
 extern const std::vector<std::string_view> CHART_TYPES;
+extern const std::vector<std::string_view> EMBEDDED_CHART_TYPES;
 extern const std::vector<std::string_view> BASIC_CHART_TYPES;
 extern const std::vector<std::string_view> LEGEND_POSITIONS;
 extern const std::vector<std::string_view> DATA_LABEL_MODES;
@@ -26,14 +27,15 @@ extern const std::vector<std::string_view> TRENDLINE_TYPES;
 extern const std::vector<std::string_view> AXIS_TICK_POSITIONS;
 extern const std::vector<std::string_view> SERIES_TYPES;
 extern const std::vector<std::string_view> DEFAULT_PALETTE;
+inline constexpr int kMinChartStyleId = 1;
+inline constexpr int kMaxChartStyleId = 48;
 
 JsonObject normalizeWorksheetChart(const JsonValue& raw);
 std::string chartTypeOf(const JsonValue& chart);
 std::string worksheetDataLabelMode(const JsonValue& chart);
 
-std::vector<std::string> chartStylePalette(double styleId = 10,
-                                           const std::vector<std::string_view>& palette =
-                                               DEFAULT_PALETTE);
+std::vector<std::string> chartStylePalette(
+    double styleId = 10, const std::vector<std::string_view>& palette = DEFAULT_PALETTE);
 std::vector<std::string> normalizedSeriesColors(const JsonValue& chart, std::size_t count);
 
 struct ChartIssue {
