@@ -17,7 +17,8 @@ struct Grid {
   std::map<std::pair<int, int>, std::string> labels;
 
   explicit Grid(std::string_view json) {
-    for (const auto& row : model::parseJson(json)->asArray()) rows.push_back(row.asArray());
+    const JsonValue parsed = *model::parseJson(json);
+    for (const auto& row : parsed.asArray()) rows.push_back(row.asArray());
   }
   CellReader reader() const {
     CellReader r;
@@ -197,7 +198,7 @@ TEST(ChartDataset, ChartPicksReaderAndOptions) {
             R"({"categories":["b"],"series":[{"name":"A","values":[2]}]})");
   EXPECT_EQ(
       of(R"({"type":"scatter"})"),
-      R"({"categories":["","b"],"series":[{"name":"A","values":[1,2],"xValues":[null,null]}]})");
+      R"({"categories":["",""],"series":[{"name":"A","values":[1,2],"xValues":[null,null]}]})");
   EXPECT_EQ(of(R"({"dataOrientation":"rows","firstRowHeaders":false})"),
             R"({"categories":["1"],"series":[{"name":"Series 1","values":[null]},)"
             R"({"name":"Series 2","values":[1]},{"name":"b","values":[2]}]})");

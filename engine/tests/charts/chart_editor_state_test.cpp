@@ -54,7 +54,8 @@ TEST(ChartEditorState, KindsOfChart) {
     std::optional<std::vector<std::string>> palette;
     if (*c.palette) {
       palette.emplace();
-      for (const auto& p : json(c.palette).asArray()) palette->push_back(p.asString());
+      const JsonValue given = json(c.palette);
+      for (const auto& p : given.asArray()) palette->push_back(p.asString());
     }
     const auto state = chartSeriesEditorState(json(c.chart), json(kData), palette);
     ASSERT_EQ(state.size(), c.count) << c.chart;

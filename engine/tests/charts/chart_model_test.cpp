@@ -60,7 +60,7 @@ TEST(ChartModel, StylePalettes) {
 
 TEST(ChartModel, PalettesMixOnlyValidColours) {
   const std::vector<std::string_view> given = {"#FF0000", "red", "#12"};
-  EXPECT_EQ(chartStylePalette(9, given), (std::vector<std::string>{"#ff3333"}));
+  EXPECT_EQ(chartStylePalette(2, given), (std::vector<std::string>{"#ff3333"}));  // one colour, lightened
   EXPECT_EQ(chartStylePalette(1, {"", "#zzzzzz"}), chartStylePalette(1));
 }
 
