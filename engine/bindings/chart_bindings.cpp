@@ -153,7 +153,8 @@ std::string canonicalEmbedded(const std::string& chart, const std::string& data)
 
 std::string validate(const std::string& chart, const std::string& context) {
   charts::ValidationContext c;
-  if (const JsonValue* max = fromText(context).get("maxSourceCells"); max && max->isFiniteNumber())
+  const JsonValue options = fromText(context);
+  if (const JsonValue* max = options.get("maxSourceCells"); max && max->isFiniteNumber())
     c.maxSourceCells = max->asNumber();
   JsonArray out;
   for (const auto& issue : charts::validateWorksheetChart(fromText(chart), c))
@@ -176,7 +177,8 @@ std::string seriesEditorState(const std::string& chart, const std::string& data,
 std::string seriesStyleState(const std::string& chart, const std::string& palette,
                              const std::string& options) {
   charts::SeriesStyleOptions o;
-  if (const JsonValue* w = fromText(options).get("defaultLineWidth"); w && w->isFiniteNumber())
+  const JsonValue given = fromText(options);
+  if (const JsonValue* w = given.get("defaultLineWidth"); w && w->isFiniteNumber())
     o.defaultLineWidth = w->asNumber();
   return toText(charts::chartSeriesStyleState(fromText(chart), paletteFrom(fromText(palette)), o));
 }

@@ -225,6 +225,7 @@ describe('TavroCharts service', () => {
     assert.deepEqual(charts.chartSeriesStyleState({ series: [{ name: 'A', lineWidth: 'x' }] }, ['#123456']), [
       { name: 'A', color: '#123456', marker: 'circle', lineWidth: 3 },
     ]);
+    assert.equal(charts.chartSeriesStyleState({ series: [{}] }, undefined, { defaultLineWidth: 5 })[0]?.lineWidth, 5);
   });
 
   test('data label texts and accessibility metadata', () => {

@@ -146,7 +146,13 @@ JsonObject datasetToJson(const ChartDataset& data) {
   const auto numbers = [](const std::vector<std::optional<double>>& list) {
     JsonArray a;
     a.reserve(list.size());
-    for (const auto& v : list) a.push_back(v ? JsonValue(*v) : JsonValue(nullptr));
+    for (const auto& v : list) {
+      if (v) {
+        a.emplace_back(*v);
+      } else {
+        a.emplace_back(nullptr);
+      }
+    }
     return a;
   };
   JsonArray categories;
