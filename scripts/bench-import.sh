@@ -13,7 +13,7 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_BUILD_TESTS=OFF \
   -DTAVRO_BUILD_BENCH=OFF -DTAVRO_BUILD_HOST=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "${TAVRO_JOBS:-2}" --target tavro-import-bench >/dev/null
 bench="$build/formats/tavro-import-bench"
