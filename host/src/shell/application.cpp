@@ -12,6 +12,7 @@
 #include <string>
 
 #include "command_bridge.hpp"
+#include "file_dialogs.hpp"
 #include "main_thread.hpp"
 #include "main_window.hpp"
 #include "resource_scheme.hpp"
@@ -113,11 +114,14 @@ int runApplication(int argc, char** argv) {
   {
     MainWindow window(context, contentManager, editor.dirty, std::move(testScript));
     registerCloseCommands(router, editor.dirty, window);
+    const auto parent = [&window] { return window.gtkWindow(); };
+    files::registerPickCommands(router, editor, nativeOpenDialog(parent), nativeSaveDialog(parent));
     window.open();
     gtk_main();
   }
 
   // Queued commands finish before the state they use goes away.
+  abandonPendingDialogs();
   pool.shutdown();
   g_object_unref(contentManager);
   g_object_unref(context);

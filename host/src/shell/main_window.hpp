@@ -24,6 +24,8 @@ class MainWindow final : public WindowControl {
   MainWindow& operator=(const MainWindow&) = delete;
 
   void open();
+  // The native window, for parenting dialogs; nullptr once it is closed. Main thread only.
+  GtkWindow* gtkWindow() const { return window_ != nullptr ? GTK_WINDOW(window_) : nullptr; }
 
   std::optional<std::string> setTitle(const std::string& title) override;
   void requestClose() override;
