@@ -130,6 +130,12 @@ int fail(std::string_view path, std::string_view message) {
 
 }  // namespace
 
+std::optional<JsonValue> readWorkbookDocument(const std::string& path, std::string& error) {
+  auto read = readWorkbook(path, kindOf(path));
+  if (!read.value) error = read.error;
+  return std::move(read.value);
+}
+
 int runConvert(std::span<const std::string_view> args) {
   if (args.size() != 2) {
     std::fprintf(stderr, "Usage: tavro-calc convert IN OUT\n");

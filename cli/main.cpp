@@ -1,10 +1,12 @@
 // tavro-calc: the headless front door to the calculation core. Each command lives in its own
 // file; this one only dispatches.
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "convert_command.hpp"
+#include "eval_command.hpp"
 #include "tavro/version.hpp"
 
 namespace {
@@ -19,7 +21,10 @@ void printUsage(std::FILE* out) {
                "\n"
                "Commands:\n"
                "  convert IN OUT   convert a workbook between .json, .xlsx and .ods files\n"
-               "                   (the output format follows OUT's extension)\n");
+               "                   (the output format follows OUT's extension)\n"
+               "  eval FILE [--sheet NAME] [--format csv|json]\n"
+               "                   calculate every formula of a workbook (.json, .xlsx, .ods)\n"
+               "                   and print each sheet's used range with its values\n");
 }
 
 }  // namespace
@@ -42,6 +47,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string_view> rest(argv + 2, argv + argc);
   if (arg == "convert") return tavro::cli::runConvert(rest);
+  if (arg == "eval") return tavro::cli::runEval(rest, stdout, stderr);
   std::fprintf(stderr, "tavro-calc: unknown command '%.*s' (see --help)\n",
                static_cast<int>(arg.size()), arg.data());
   return 2;

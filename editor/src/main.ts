@@ -1,5 +1,6 @@
 // Entry point of the editor document: starts the engine module and publishes the formula engine
-// and the workbook model.
+// and the workbook model and its calculation engine.
+import { createCalculationEngineService } from './engine/calculation-engine';
 import { createChartsService } from './engine/charts';
 import { createFormulaEngine } from './engine/formula-engine';
 import { findEngineFactory, loadEngine } from './engine/load-engine';
@@ -19,6 +20,7 @@ async function start(): Promise<void> {
     publishService('TavroCharts', createChartsService(module));
     const engine = publishService('TavroFormulaEngine', createFormulaEngine(module));
     publishService('TavroWorkbookModel', createWorkbookModelService(module));
+    publishService('TavroCalculationEngine', createCalculationEngineService(module));
     if (status) showEngineReady(status, engine.engineVersion());
   } catch (error) {
     console.error('Engine start failed:', error);

@@ -13,6 +13,7 @@
 #include "tavro/model/json_text.hpp"
 #include "tavro/model/range.hpp"
 #include "tavro/model/workbook_model.hpp"
+#include "model_access.hpp"
 
 namespace {
 
@@ -346,6 +347,8 @@ class ModelHandle {
   bool removeDefinedName(const std::string& nameId) { return model_.removeDefinedName(nameId); }
   std::string definedNameById(const std::string& nameId) const { return toText(model_.definedNameById(nameId)); }
 
+  const WorkbookModel& model() const { return model_; }
+
  private:
   static std::string nameResult(const WorkbookModel::DefinedNameResult& r) {
     if (r.name.isNull()) return toText(tavro::model::makeObject({{"failure", r.failure}}));
@@ -370,6 +373,11 @@ std::string normalizePageLayoutText(const std::string& value) {
 bool isValidDefinedNameText(const std::string& name) { return tavro::model::isValidDefinedName(name); }
 
 }  // namespace
+
+const WorkbookModel* workbookModelOf(const emscripten::val& handle) {
+  if (handle.isNull() || handle.isUndefined()) return nullptr;
+  return &handle.as<ModelHandle*>(emscripten::allow_raw_pointers())->model();
+}
 
 EMSCRIPTEN_BINDINGS(tavro_workbook_model) {
   using emscripten::class_;

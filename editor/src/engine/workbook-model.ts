@@ -272,6 +272,12 @@ export class WorkbookModel {
     this.#handle = null;
   }
 
+  // The module's handle, for services of the same module that read this model (the
+  // calculation engine). It stays owned by this model.
+  nativeHandle(): object {
+    return this.#h;
+  }
+
   // --- document ---
   load(data: unknown): void {
     const failure = this.#h.load(typeof data === 'string' ? data : toJson(data));

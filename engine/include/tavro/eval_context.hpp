@@ -75,6 +75,9 @@ class EvalContext {
   virtual ClockReading now();
   // Where lookups keep the indexes they build over ranges; null means no reuse (lookups scan).
   virtual LookupIndexCache* lookupIndexCache() { return nullptr; }
+  // Called before a cached index over the range is used instead of reading the range: the
+  // context records the reading it stands for, or refuses (false) when the range must be read.
+  virtual bool reuseLookupIndex(const RangeRef&) { return true; }
 };
 
 }  // namespace tavro

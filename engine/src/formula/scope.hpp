@@ -58,6 +58,7 @@ class Scope final : public EvalContext, public std::enable_shared_from_this<Scop
   }
   ClockReading now() override { return base_->now(); }
   LookupIndexCache* lookupIndexCache() override { return base_->lookupIndexCache(); }
+  bool reuseLookupIndex(const RangeRef& range) override { return base_->reuseLookupIndex(range); }
 
  private:
   EvalContext* base_;

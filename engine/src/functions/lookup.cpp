@@ -89,7 +89,7 @@ IndexRead equalityIndex(CallContext& call, size_t i, KeyLine line) {
   if (cache && isRange(arg)) {
     key = lookup::cacheKey(std::get<RangeRef>(arg), ctx, line);
     if (key)
-      if (auto hit = cache->find(*key)) {
+      if (auto hit = cache->find(*key); hit && ctx.reuseLookupIndex(std::get<RangeRef>(arg))) {
         out.index = std::static_pointer_cast<const EqualityIndex>(hit);
         return out;
       }
@@ -369,7 +369,7 @@ XKeys xlookupKeys(CallContext& call, size_t i) {
   if (cache && isRange(arg)) {
     key = lookup::cacheKey(std::get<RangeRef>(arg), ctx, KeyLine::XKeys);
     if (key)
-      if (auto hit = cache->find(*key)) {
+      if (auto hit = cache->find(*key); hit && ctx.reuseLookupIndex(std::get<RangeRef>(arg))) {
         out.index = std::static_pointer_cast<const OrderIndex>(hit);
         return out;
       }

@@ -2,6 +2,7 @@
 // snapshots and copied only when written (copy-on-write at block and index level).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -75,6 +76,56 @@ class CellStore {
       visitBlock(e, [&](int row, int col, const Cell& c) {
         if (r.contains(row, col)) f(row, col, c);
       });
+    }
+  }
+
+  // Visits the cells of a rectangle row by row, left to right, skipping empty positions
+  // without looking at them: f(row, col, const Cell&).
+  template <class F>
+  void forEachRowMajorInRange(const Range& r, F&& f) const {
+    if (!index_) return;
+    const Index& index = *index_;
+    // Blocks are sorted by key (band, then block column).
+    const auto lower = [&](Index::const_iterator from, std::uint32_t k) {
+      return std::lower_bound(from, index.end(), k,
+                              [](const Entry& e, std::uint32_t key) { return e.key < key; });
+    };
+    const std::uint32_t bcMin = static_cast<std::uint32_t>(r.minCol) >> kBlockShift;
+    const std::uint32_t bcMax = static_cast<std::uint32_t>(r.maxCol) >> kBlockShift;
+    const std::uint32_t bandMax = static_cast<std::uint32_t>(r.maxRow) >> kBlockShift;
+    auto it = lower(index.begin(), (static_cast<std::uint32_t>(r.minRow) >> kBlockShift) << 9);
+    while (it != index.end() && (it->key >> 9) <= bandMax) {
+      const std::uint32_t band = it->key >> 9;
+      auto first = lower(it, (band << 9) | bcMin);
+      auto last = lower(first, (band << 9) | (bcMax + 1));
+      const int bandRow = static_cast<int>(band) << kBlockShift;
+      const int rowFrom = std::max(r.minRow, bandRow);
+      const int rowTo = std::min(r.maxRow, bandRow + kBlockSide - 1);
+      for (int row = rowFrom; first != last && row <= rowTo; ++row) {
+        const int local = row - bandRow;
+        for (auto e = first; e != last; ++e) {
+          const Block& b = *e->block;
+          const int word = local >> 1;
+          const int shift = (local & 1) * kBlockSide;
+          std::uint64_t bits = (b.bits[static_cast<std::size_t>(word)] >> shift) & 0xffffffffu;
+          if (!bits) continue;
+          std::size_t rank = 0;
+          for (int w = 0; w < word; ++w)
+            rank += static_cast<std::size_t>(std::popcount(b.bits[static_cast<std::size_t>(w)]));
+          if (shift)
+            rank += static_cast<std::size_t>(
+                std::popcount(b.bits[static_cast<std::size_t>(word)] & 0xffffffffu));
+          const int bc = static_cast<int>(e->key & 511u) << kBlockShift;
+          while (bits) {
+            const int slotCol = std::countr_zero(bits);
+            bits &= bits - 1;
+            const int col = bc + slotCol;
+            const Cell& cell = b.cells[rank++];
+            if (col >= r.minCol && col <= r.maxCol) f(row, col, cell);
+          }
+        }
+      }
+      it = lower(last, (band + 1) << 9);
     }
   }
 

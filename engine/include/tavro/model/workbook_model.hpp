@@ -103,6 +103,8 @@ class WorkbookModel {
   [[nodiscard]] const std::string& modifiedAt() const { return state_.modifiedAt; }
   [[nodiscard]] std::vector<std::string> sheetIds() const;
   [[nodiscard]] std::size_t sheetCount() const { return state_.sheets.size(); }
+  // The sheets in tab order (read-only; pointers change when a sheet is written).
+  [[nodiscard]] const std::vector<std::shared_ptr<Sheet>>& sheets() const { return state_.sheets; }
   [[nodiscard]] const Sheet* sheetById(std::string_view id) const;
   [[nodiscard]] const Sheet* activeSheet() const;
   [[nodiscard]] const std::string& activeSheetId() const { return state_.activeSheetId; }

@@ -1,0 +1,210 @@
+#include "eval_command.hpp"
+
+#include "convert_command.hpp"
+
+#include <charconv>
+#include <vector>
+
+#include "tavro/calc/calculation_engine.hpp"
+#include "tavro/coerce.hpp"
+#include "tavro/text_case.hpp"
+
+namespace tavro::cli {
+
+namespace {
+
+std::string shortestNumber(double d) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  if (ec != std::errc()) return "0";
+  return std::string(buf, end);
+}
+
+// The text a CSV field shows: numbers round-trip, logicals TRUE/FALSE, errors as their text.
+std::string csvText(const Value& v) {
+  if (isError(v)) return std::string(errorText(v));
+  if (auto* d = std::get_if<double>(&v)) return shortestNumber(*d);
+  if (auto* b = std::get_if<bool>(&v)) return *b ? "TRUE" : "FALSE";
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  return std::string();
+}
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void appendJsonString(std::string& out, std::string_view s) {
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+bool isEmptyValue(const Value& v) {
+  if (isBlank(v)) return true;
+  auto* s = std::get_if<std::string>(&v);
+  return s && s->empty();
+}
+
+void appendJsonValue(std::string& out, const Value& v) {
+  if (auto* d = std::get_if<double>(&v))
+    out += shortestNumber(*d);
+  else if (auto* b = std::get_if<bool>(&v))
+    out += *b ? "true" : "false";
+  else
+    appendJsonString(out, csvText(v));
+}
+
+// The computed value shown at a position: nothing for a position without record or array.
+std::optional<Value> shownValue(calc::CalculationEngine& engine, const model::Sheet& sheet, int row,
+                                int col) {
+  if (sheet.cells.find(row, col)) return engine.evaluateCell(sheet.id, row, col);
+  if (auto info = engine.spillInfoAt(sheet.id, row, col)) return info->value;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> renderEvaluated(const model::WorkbookModel& wb,
+                                           std::string_view sheetName, EvalFormat format) {
+  calc::CalculationEngine engine(&wb);
+  std::vector<const model::Sheet*> sheets;
+  for (const auto& s : wb.sheets())
+    if (sheetName.empty() || toUpperText(s->name) == toUpperText(sheetName))
+      sheets.push_back(s.get());
+  if (sheets.empty()) return std::nullopt;
+  for (const model::Sheet* s : sheets) engine.ensureDynamicSpills(s->id);
+
+  std::string out;
+  if (format == EvalFormat::Json) out += "{\"sheets\":[";
+  bool firstSheet = true;
+  for (const model::Sheet* s : sheets) {
+    std::optional<model::Range> used;
+    if (s->cells.size()) used = wb.usedRange(s->id);
+    // Arrays placed beyond the stored cells belong to the used range too.
+    for (int r = used ? used->minRow : 0; used && r <= used->maxRow; ++r)
+      for (int c = used->minCol; c <= used->maxCol; ++c)
+        if (auto area = engine.spillRangeForAnchor(s->id, r, c)) {
+          used->maxRow = std::max(used->maxRow, area->maxRow);
+          used->maxCol = std::max(used->maxCol, area->maxCol);
+        }
+    if (format == EvalFormat::Csv) {
+      if (!firstSheet) out += '\n';
+      out += csvField(s->name);
+      out += '\n';
+      for (int r = used ? used->minRow : 0; used && r <= used->maxRow; ++r) {
+        for (int c = used->minCol; c <= used->maxCol; ++c) {
+          if (c > used->minCol) out += ',';
+          if (auto v = shownValue(engine, *s, r, c)) out += csvField(csvText(*v));
+        }
+        out += '\n';
+      }
+    } else {
+      if (!firstSheet) out += ',';
+      out += "{\"name\":";
+      appendJsonString(out, s->name);
+      out += ",\"cells\":[";
+      bool firstCell = true;
+      for (int r = used ? used->minRow : 0; used && r <= used->maxRow; ++r)
+        for (int c = used->minCol; c <= used->maxCol; ++c) {
+          const std::optional<Value> v = shownValue(engine, *s, r, c);
+          if (!v || (isEmptyValue(*v) && !s->cells.find(r, c))) continue;
+          if (!firstCell) out += ',';
+          firstCell = false;
+          out += '[' + std::to_string(r) + ',' + std::to_string(c) + ',';
+          appendJsonValue(out, *v);
+          out += ']';
+        }
+      out += "]}";
+    }
+    firstSheet = false;
+  }
+  if (format == EvalFormat::Json) out += "]}\n";
+  return out;
+}
+
+int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* err) {
+  std::string file, sheet;
+  EvalFormat format = EvalFormat::Csv;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if ((a == "--sheet" || a == "--format") && i + 1 >= args.size()) {
+      std::fprintf(err, "tavro-calc eval: %.*s needs a value\n", int(a.size()), a.data());
+      return 2;
+    }
+    if (a == "--sheet") {
+      sheet = args[++i];
+    } else if (a == "--format") {
+      const std::string_view f = args[++i];
+      if (f == "csv") {
+        format = EvalFormat::Csv;
+      } else if (f == "json") {
+        format = EvalFormat::Json;
+      } else {
+        std::fprintf(err, "tavro-calc eval: unknown format '%.*s' (csv or json)\n", int(f.size()),
+                     f.data());
+        return 2;
+      }
+    } else if (file.empty() && !a.starts_with("--")) {
+      file = a;
+    } else {
+      std::fprintf(err, "tavro-calc eval: unexpected argument '%.*s'\n", int(a.size()), a.data());
+      return 2;
+    }
+  }
+  if (file.empty()) {
+    std::fprintf(err, "Usage: tavro-calc eval FILE [--sheet NAME] [--format csv|json]\n");
+    return 2;
+  }
+  std::string failure;
+  const std::optional<model::JsonValue> document = readWorkbookDocument(file, failure);
+  model::WorkbookModel wb;
+  if (document) {
+    const model::LoadResult loaded = wb.loadDocument(*document);
+    if (!loaded.ok) failure = loaded.failure.empty() ? "Not a workbook." : loaded.failure;
+  }
+  if (!document || !failure.empty()) {
+    std::fprintf(err, "tavro-calc eval: %s: %s\n", file.c_str(), failure.c_str());
+    return 1;
+  }
+  const std::optional<std::string> rendered = renderEvaluated(wb, sheet, format);
+  if (!rendered) {
+    std::fprintf(err, "tavro-calc eval: %s: no sheet named '%s'\n", file.c_str(), sheet.c_str());
+    return 1;
+  }
+  std::fwrite(rendered->data(), 1, rendered->size(), out);
+  return 0;
+}
+
+}  // namespace tavro::cli

@@ -1,0 +1,63 @@
+// The calculation engine on four workloads: a 100,000-link chain, a 2000 x 50 grid reading
+// left and above, 5,000 VLOOKUP over 5,000 rows and 500 SUMIFS over 50,000 rows. "Full"
+// computes every formula from an empty cache; "Change" edits one input and reads every
+// formula again, so only what the change reaches is recomputed.
+#include <benchmark/benchmark.h>
+
+#include "calc_workloads.hpp"
+#include "tavro/calc/calculation_engine.hpp"
+#include "tavro/model/workbook_model.hpp"
+
+namespace {
+
+using namespace tavro;
+
+bench::Workload workload(int which) {
+  switch (which) {
+    case 0:
+      return bench::chainWorkload(100000);
+    case 1:
+      return bench::gridWorkload(2000, 50);
+    case 2:
+      return bench::vlookupWorkload(5000, 5000);
+    default:
+      return bench::sumifsWorkload(500, 50000);
+  }
+}
+
+void readAll(calc::CalculationEngine& engine, const bench::Workload& w) {
+  for (auto [r, c] : w.formulas) benchmark::DoNotOptimize(engine.evaluateCell("s1", r, c));
+}
+
+void BM_Full(benchmark::State& state) {
+  const bench::Workload w = workload(int(state.range(0)));
+  model::WorkbookModel wb;
+  if (!wb.load(w.document).ok) state.SkipWithError("workload did not load");
+  calc::CalculationEngine engine(&wb);
+  for (auto _ : state) {
+    engine.invalidateAll();
+    readAll(engine, w);
+  }
+  state.SetLabel(w.name);
+}
+
+void BM_Change(benchmark::State& state) {
+  const bench::Workload w = workload(int(state.range(0)));
+  model::WorkbookModel wb;
+  if (!wb.load(w.document).ok) state.SkipWithError("workload did not load");
+  calc::CalculationEngine engine(&wb);
+  readAll(engine, w);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    wb.setRaw("s1", w.changeRow, w.changeCol, model::JsonValue(flip ? w.changeA : w.changeB));
+    engine.invalidateCell("s1", w.changeRow, w.changeCol);
+    readAll(engine, w);
+  }
+  state.SetLabel(w.name);
+}
+
+BENCHMARK(BM_Full)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Change)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Runs the calculation workloads through the WebAssembly engine and through the comparison peer
+// in this Node process, reads the native figures from the native benchmark binary, and prints
+// every time with the ratios. Usage: see README.md.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+import vm from 'node:vm';
+import { HyperFormula } from 'hyperformula';
+import { asGrid, workloads } from './workloads.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
+const engineDir = process.env.TAVRO_ENGINE_DIR ?? path.join(root, 'build/site/engine');
+const nativeBench = process.env.TAVRO_NATIVE_BENCH ?? path.join(root, 'build/release/engine/tavro_engine_bench');
+const rounds = Number(process.env.TAVRO_BENCH_ROUNDS ?? 3);
+
+async function loadWasm() {
+  const source = readFileSync(path.join(engineDir, 'tavro-engine.js'), 'utf8');
+  const module = { exports: {} };
+  const body = vm.compileFunction(source, ['module', 'exports', 'require']);
+  body(module, module.exports, () => ({}));
+  const factory = module.exports.default ?? module.exports;
+  return factory({ wasmBinary: readFileSync(path.join(engineDir, 'tavro-engine.wasm')) });
+}
+
+// The best of a few rounds, in milliseconds.
+function best(fn) {
+  let min = Infinity;
+  for (let i = 0; i < rounds; i++) {
+    const t0 = performance.now();
+    fn(i);
+    min = Math.min(min, performance.now() - t0);
+  }
+  return min;
+}
+
+function wasmTimes(mod, w) {
+  const model = new mod.WorkbookModelHandle();
+  const failure = model.load(JSON.stringify({ sheets: [{ id: 's1', name: 'Sheet1', cells: w.cells }] }));
+  if (failure) throw new Error(failure);
+  const engine = new mod.CalculationEngineHandle(model);
+  const readAll = () => {
+    for (const [r, c] of w.formulas) engine.evaluateCell('s1', r, c);
+  };
+  const full = best(() => {
+    engine.invalidateAll();
+    readAll();
+  });
+  const change = best((i) => {
+    model.setRaw('s1', w.changeRow, w.changeCol, JSON.stringify(String(i % 2 ? w.changeB : w.changeA)));
+    engine.invalidateCell('s1', w.changeRow, w.changeCol, undefined);
+    readAll();
+  });
+  engine.delete();
+  model.delete();
+  return { full, change };
+}
+
+function peerTimes(w) {
+  const grid = asGrid(w);
+  const readAll = (hf) => {
+    for (const [r, c] of w.formulas) hf.getCellValue({ sheet: 0, row: r, col: c });
+  };
+  let hf = null;
+  const full = best(() => {
+    hf?.destroy();
+    hf = HyperFormula.buildFromArray(grid, { licenseKey: 'gpl-v3', maxRows: 1048576, maxColumns: 16384 });
+    readAll(hf);
+  });
+  const change = best((i) => {
+    hf.setCellContents({ sheet: 0, row: w.changeRow, col: w.changeCol }, [[i % 2 ? w.changeB : w.changeA]]);
+    readAll(hf);
+  });
+  hf.destroy();
+  return { full, change };
+}
+
+function nativeTimes() {
+  try {
+    const out = execFileSync(nativeBench, ['--benchmark_filter=BM_(Full|Change)/', '--benchmark_format=json'], {
+      encoding: 'utf8',
+      maxBuffer: 64 << 20,
+    });
+    const times = {};
+    const names = ['chain', 'grid', 'vlookup', 'sumifs'];
+    for (const b of JSON.parse(out).benchmarks) {
+      const [kind, index] = b.name.split('/');
+      const w = names[Number(index)];
+      times[w] ??= {};
+      times[w][kind === 'BM_Full' ? 'full' : 'change'] = b.real_time;  // milliseconds
+    }
+    return times;
+  } catch (error) {
+    console.error(`native benchmark not run (${nativeBench}): ${error.message}`);
+    return {};
+  }
+}
+
+const fmt = (x) => (x === undefined ? '      -' : x.toFixed(2).padStart(9));
+const ratio = (a, b) => (a === undefined || b === undefined ? '     -' : `${(a / b).toFixed(1)}x`.padStart(7));
+
+const native = nativeTimes();
+const mod = await loadWasm();
+console.log('workload  phase    native ms   wasm ms   peer ms  peer/native  wasm/native');
+for (const w of workloads()) {
+  const wasm = wasmTimes(mod, w);
+  const peer = peerTimes(w);
+  for (const phase of ['full', 'change']) {
+    const n = native[w.name]?.[phase];
+    console.log(`${w.name.padEnd(9)} ${phase.padEnd(7)} ${fmt(n)} ${fmt(wasm[phase])} ${fmt(peer[phase])}  ${ratio(peer[phase], n)}      ${ratio(wasm[phase], n)}`);
+  }
+}

@@ -1,0 +1,784 @@
+#include "tavro/calc/calculation_engine.hpp"
+
+#include <charconv>
+#include <deque>
+
+#include "calc/engine_impl.hpp"
+#include "tavro/address.hpp"
+#include "tavro/coerce.hpp"
+#include "tavro/text_case.hpp"
+
+namespace tavro::calc {
+
+namespace {
+
+const model::JsonValue* richRecord(const model::WorkbookModel& wb, const model::Cell& c) {
+  return c.kind == model::ValueKind::Rich ? &wb.pools().rich[c.payload] : nullptr;
+}
+
+Value jsonToValue(const model::JsonValue* v) {
+  if (!v) return std::string();
+  if (v->isNumber()) return v->asNumber();
+  if (v->isString()) return v->asString();
+  if (v->isBool()) return v->asBool();
+  return std::string();
+}
+
+// Whole-word mentions of these make a formula volatile before it runs.
+constexpr std::string_view kVolatileNames[] = {"TODAY", "NOW", "OFFSET", "INDIRECT"};
+// Formulas mentioning these are evaluated by the sheet scan so that their arrays are placed.
+constexpr std::string_view kDynamicNames[] = {
+    "TEXTSPLIT", "TREND",     "LINEST", "FILTER",    "SORT",       "SORTBY",     "UNIQUE",
+    "SEQUENCE",  "TRANSPOSE", "TAKE",   "DROP",      "CHOOSECOLS", "CHOOSEROWS", "HSTACK",
+    "VSTACK",    "TOCOL",     "TOROW",  "EXPAND",    "WRAPROWS",   "WRAPCOLS",   "MAP",
+    "BYROW",     "BYCOL",     "SCAN",   "MAKEARRAY", "XLOOKUP",    "RANDARRAY",  "FREQUENCY",
+    "MMULT",     "MINVERSE",  "MUNIT"};
+
+bool identChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::uint8_t scanFormulaFlags(std::string_view formula) {
+  std::string up = upperAscii(formula);
+  std::uint8_t flags = 1;
+  for (std::string_view name : kDynamicNames) {
+    std::string pattern(name);
+    pattern += '(';
+    if (up.find(pattern) != std::string::npos) {
+      flags |= 4;
+      break;
+    }
+  }
+  for (std::string_view name : kVolatileNames) {
+    std::string pattern(name);
+    pattern += '(';
+    for (std::size_t at = up.find(pattern); at != std::string::npos; at = up.find(pattern, at + 1))
+      if (at == 0 || !identChar(up[at - 1])) return flags | 2;
+  }
+  return flags;
+}
+
+const Value kPlaceholder = makeError(ErrorCode::Value);
+
+}  // namespace
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return out;
+}
+
+// ---- sheets ----
+
+void CalculationEngine::Impl::refreshSheets() {
+  for (SheetSlot& s : slots) {
+    s.present = false;
+    s.sheet = nullptr;
+  }
+  tabOrder.clear();
+  if (!wb) return;
+  for (const auto& sp : wb->sheets()) {
+    auto [it, inserted] = sidById.try_emplace(sp->id, std::uint32_t(slots.size()));
+    if (inserted) slots.emplace_back();
+    SheetSlot& s = slots[it->second];
+    if (s.id.empty()) s.id = sp->id;
+    if (!s.name || *s.name != sp->name) {
+      s.name = std::make_shared<const std::string>(sp->name);
+      s.upperName = toUpperText(sp->name);
+      s.lowerName = toLowerText(sp->name);
+    }
+    s.sheet = sp.get();
+    s.present = true;
+    tabOrder.push_back(it->second);
+  }
+}
+
+std::optional<std::uint32_t> CalculationEngine::Impl::sidOf(std::string_view id) const {
+  auto it = sidById.find(std::string(id));
+  if (it == sidById.end() || !slots[it->second].present) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::uint32_t> CalculationEngine::Impl::sheetByName(std::string_view name) const {
+  const std::string upper = toUpperText(name);
+  for (std::uint32_t sid : tabOrder)
+    if (slots[sid].upperName == upper) return sid;
+  return std::nullopt;
+}
+
+std::vector<std::uint32_t> CalculationEngine::Impl::sheetSpan(std::uint32_t current,
+                                                              std::string_view name) const {
+  if (name.empty()) {
+    if (sheetOf(current)) return {current};
+    return {};
+  }
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) {
+    if (auto sid = sheetByName(name)) return {*sid};
+    return {};
+  }
+  std::string_view a = name.substr(0, colon), b = name.substr(colon + 1);
+  if (a.empty() || b.empty() || b.find(':') != std::string_view::npos) return {};
+  auto sa = sheetByName(a), sb = sheetByName(b);
+  if (!sa || !sb) return {};
+  std::size_t ia = 0, ib = 0;
+  for (std::size_t i = 0; i < tabOrder.size(); ++i) {
+    if (tabOrder[i] == *sa) ia = i;
+    if (tabOrder[i] == *sb) ib = i;
+  }
+  if (ia > ib) std::swap(ia, ib);
+  return {tabOrder.begin() + std::ptrdiff_t(ia), tabOrder.begin() + std::ptrdiff_t(ib + 1)};
+}
+
+// ---- cells ----
+
+const model::Cell* CalculationEngine::Impl::cellAt(std::uint32_t sid, int row, int col) const {
+  const model::Sheet* sheet = sheetOf(sid);
+  return sheet ? sheet->cells.find(row, col) : nullptr;
+}
+
+const std::string* CalculationEngine::Impl::formulaOf(const model::Cell& c) const {
+  if (c.formula) return &wb->pools().formulas.text(c.formula - 1);
+  if (const model::JsonValue* rec = richRecord(*wb, c))
+    if (const model::JsonValue* f = rec->get("f"); f && f->isString()) return &f->asString();
+  return nullptr;
+}
+
+Value CalculationEngine::Impl::storedValue(const model::Cell& c) const {
+  switch (c.kind) {
+    case model::ValueKind::Number:
+      return c.number();
+    case model::ValueKind::Text:
+      return wb->pools().texts.text(c.ref());
+    case model::ValueKind::True:
+      return true;
+    case model::ValueKind::False:
+      return false;
+    case model::ValueKind::Rich:
+      return jsonToValue(richRecord(*wb, c)->get("v"));
+    default:
+      return std::string();
+  }
+}
+
+bool CalculationEngine::Impl::storedBlank(const model::Cell& c) const {
+  switch (c.kind) {
+    case model::ValueKind::None:
+    case model::ValueKind::Null:
+      return true;
+    case model::ValueKind::Text:
+      return wb->pools().texts.text(c.ref()).empty();
+    case model::ValueKind::Rich: {
+      const model::JsonValue* v = richRecord(*wb, c)->get("v");
+      return !v || v->isNull() || (v->isString() && v->asString().empty());
+    }
+    default:
+      return false;
+  }
+}
+
+std::uint8_t CalculationEngine::Impl::flagsOf(const model::Cell& c) {
+  if (!c.formula) {
+    const std::string* f = formulaOf(c);
+    return f ? scanFormulaFlags(*f) : 1;
+  }
+  const std::size_t id = c.formula - 1;
+  if (formulaFlags.size() <= id) formulaFlags.resize(id + 1, 0);
+  if (!formulaFlags[id]) formulaFlags[id] = scanFormulaFlags(*formulaOf(c));
+  return formulaFlags[id];
+}
+
+void CalculationEngine::Impl::setVolatile(CellNode& n, bool v) {
+  if (n.isVolatile == v) return;
+  n.isVolatile = v;
+  volatileCount += v ? 1 : -1;
+}
+
+void CalculationEngine::Impl::setCache(CellNode& n, std::optional<Value> v) {
+  if (n.cache.has_value() != v.has_value()) cachedCount += v ? 1 : -1;
+  n.cache = std::move(v);
+}
+
+// ---- evaluation ----
+
+Value CalculationEngine::Impl::evaluateTop(Key key) {
+  struct Pending {
+    Key key;
+    std::uint32_t priorMark;
+  };
+  const std::uint32_t savedMark = currentMark;
+  currentMark = ++markCounter;
+  std::vector<Key> savedPath = std::move(path);
+  path.clear();
+  std::unordered_map<Key, Value> savedRun = std::move(runValues);
+  runValues.clear();
+  ++driverDepth;
+
+  std::vector<Pending> pending{{key, 0}};
+  Value result;
+  for (;;) {
+    Value v = evalAt(pending.back().key);
+    if (abort.active) {
+      Abort a = std::move(abort);
+      abort = Abort{};
+      if (a.scanSheet) {
+        scanSheet(*a.scanSheet);
+        continue;
+      }
+      // Finish the needed precedent first, with the keys that lead to it held as the
+      // evaluation path so that loops through them are still seen.
+      CellNode& top = node(pending.back().key);
+      pending.back().priorMark = top.stackMark;
+      top.stackMark = currentMark;
+      for (std::size_t i = 0; i < a.path.size(); ++i) {
+        CellNode& n = node(a.path[i]);
+        pending.push_back({a.path[i], n.stackMark});
+        if (i + 1 < a.path.size()) n.stackMark = currentMark;
+      }
+      continue;
+    }
+    if (pending.size() == 1) {
+      result = std::move(v);
+      break;
+    }
+    const Key done = pending.back().key;
+    pending.pop_back();
+    if (isVolatileKey(done)) runValues[done] = std::move(v);
+    node(pending.back().key).stackMark = pending.back().priorMark;
+  }
+
+  --driverDepth;
+  runValues = std::move(savedRun);
+  path = std::move(savedPath);
+  currentMark = savedMark;
+  return result;
+}
+
+Value CalculationEngine::Impl::evalAt(Key key) {
+  if (abort.active) return kPlaceholder;
+  const std::uint32_t sid = keySheet(key);
+  const int row = keyRow(key), col = keyCol(key);
+  const model::Sheet* sheet = sheetOf(sid);
+  if (!sheet) return std::string();
+  const model::Cell* cell = sheet->cells.find(row, col);
+  if (!cell) {
+    if (const SpillCell* sc = spillAt(key)) return spillValue(*sc);
+    if (!scannedSheets.count(sid) && !buildingSpills) {
+      if (!path.empty()) {
+        // Placing arrays evaluates other formulas; do it outside this evaluation.
+        abort.active = true;
+        abort.scanSheet = sid;
+        return kPlaceholder;
+      }
+      scanSheet(sid);
+      if (const SpillCell* sc = spillAt(key)) return spillValue(*sc);
+    }
+    return 0.0;
+  }
+  const std::string* formula = formulaOf(*cell);
+  if (!formula) return storedValue(*cell);
+
+  CellNode& n = node(key);
+  if (!n.isVolatile && n.cache) {
+    ++counters.cacheHits;
+    return *n.cache;
+  }
+  if (n.isVolatile)
+    if (auto it = runValues.find(key); it != runValues.end()) return it->second;
+  if (flagsOf(*cell) & 2) setVolatile(n, true);
+  if (currentMark && n.stackMark == currentMark) return makeError(ErrorCode::Cycle);
+  if (path.size() >= kMaxNesting) {
+    abort.active = true;
+    abort.path.assign(path.begin() + 1, path.end());
+    abort.path.push_back(key);
+    return kPlaceholder;
+  }
+
+  ++counters.evaluations;
+  if (graph.hasDeps(key)) {
+    graph.forget(key);
+    setVolatile(n, false);
+  }
+  const std::uint32_t savedMark = n.stackMark;
+  n.stackMark = currentMark;
+  path.push_back(key);
+  CellContext ctx(*this, sid, row, col, key, true);
+  Value v = evaluateFormula(*formula, ctx);
+  path.pop_back();
+  n.stackMark = savedMark;
+  if (abort.active) {
+    --counters.evaluations;
+    return kPlaceholder;
+  }
+  v = placeResult(key, std::move(v));
+  if (n.isVolatile)
+    setCache(n, std::nullopt);
+  else
+    setCache(n, v);
+  return v;
+}
+
+Value CalculationEngine::Impl::spillValue(const SpillCell& sc) const {
+  const Spill& s = spills.at(sc.anchor);
+  return s.values[std::size_t(sc.rowOffset) * std::size_t(s.cols) + std::size_t(sc.colOffset)];
+}
+
+Value CalculationEngine::Impl::placeResult(Key key, Value v) {
+  if (auto* arr = std::get_if<ArrayPtr>(&v)) {
+    const Array& a = **arr;
+    if (!installSpill(key, a)) return makeError(ErrorCode::Spill);
+    if (a.rows == 0 || a.cols == 0 || a.values.empty()) return std::string();
+    return a.values[0];
+  }
+  if (spills.count(key)) removeSpill(key, nullptr);
+  return v;
+}
+
+void CalculationEngine::Impl::scanSheet(std::uint32_t sid) {
+  if (buildingSpills || scannedSheets.count(sid)) return;
+  const model::Sheet* sheet = sheetOf(sid);
+  if (!sheet) return;
+  std::vector<Key> keys;
+  sheet->cells.forEach([&](int row, int col, const model::Cell& c) {
+    if (formulaOf(c) && (flagsOf(c) & 4)) keys.push_back(makeKey(sid, row, col));
+  });
+  buildingSpills = true;
+  for (Key k : keys) evaluateTop(k);
+  buildingSpills = false;
+  scannedSheets.insert(sid);
+}
+
+// ---- spills ----
+
+bool CalculationEngine::Impl::installSpill(Key anchor, const Array& arr) {
+  if (spills.count(anchor)) removeSpill(anchor, nullptr);
+  dropBlocked(anchor);
+  if (arr.rows <= 0 || arr.cols <= 0) return true;
+  const std::uint32_t sid = keySheet(anchor);
+  const int row = keyRow(anchor), col = keyCol(anchor);
+  const model::Sheet* sheet = sheetOf(sid);
+  if (!sheet) return false;
+  if (std::int64_t(row) + arr.rows > model::MAX_ROWS ||
+      std::int64_t(col) + arr.cols > model::MAX_COLS)
+    return false;
+  const model::Range rect{row, row + arr.rows - 1, col, col + arr.cols - 1};
+
+  std::vector<Key> blockers;
+  const auto block = [&](int r, int c) {
+    if (r != row || c != col) blockers.push_back(makeKey(sid, r, c));
+  };
+  const auto blockOverlap = [&](const model::Range& other) {
+    if (!model::rangesOverlap(rect, other)) return;
+    const model::Range cut{std::max(rect.minRow, other.minRow), std::min(rect.maxRow, other.maxRow),
+                           std::max(rect.minCol, other.minCol),
+                           std::min(rect.maxCol, other.maxCol)};
+    for (int r = cut.minRow; r <= cut.maxRow; ++r)
+      for (int c = cut.minCol; c <= cut.maxCol; ++c) block(r, c);
+  };
+  sheet->cells.forEachRowMajorInRange(rect, [&](int r, int c, const model::Cell& cell) {
+    if (formulaOf(cell) || !storedBlank(cell)) block(r, c);
+  });
+  for (const model::Range& m : sheet->features->merges) blockOverlap(m);
+  for (const model::JsonValue& t : sheet->features->tables)
+    if (const model::JsonValue* r = t.get("range")) blockOverlap(model::normalizeRange(*r));
+  // An array placed earlier keeps its cells: a later one that would overlap it is blocked.
+  for (const auto& [otherAnchor, s] : spills)
+    if (s.sid == sid && otherAnchor != anchor)
+      blockOverlap(model::Range{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1});
+
+  if (!blockers.empty()) {
+    std::vector<Key>& mine = blockedByAnchor[anchor];
+    for (Key b : blockers) {
+      blockedSpillCells[b].push_back(anchor);
+      mine.push_back(b);
+    }
+    return false;
+  }
+
+  Spill s{sid, row, col, arr.rows, arr.cols, arr.values};
+  s.values.resize(std::size_t(arr.rows) * std::size_t(arr.cols), std::string());
+  spills.emplace(anchor, std::move(s));
+  std::vector<Key> readers;
+  for (int r = rect.minRow; r <= rect.maxRow; ++r)
+    for (int c = rect.minCol; c <= rect.maxCol; ++c) {
+      const Key k = makeKey(sid, r, c);
+      spillCells[k] = SpillCell{anchor, r - row, c - col};
+      if (k != anchor)
+        graph.forEachDependent(k, [&](Key f) {
+          if (f != anchor) readers.push_back(f);
+        });
+    }
+  lookupCache.sheetChanged(slots[sid].lowerName);
+  // Readers that cached a covered cell before the array was placed saw it empty.
+  if (!readers.empty()) invalidateFrom(readers, {});
+  return true;
+}
+
+void CalculationEngine::Impl::removeSpill(Key anchor, std::vector<Key>* collected) {
+  auto it = spills.find(anchor);
+  if (it == spills.end()) return;
+  const Spill& s = it->second;
+  for (int r = 0; r < s.rows; ++r)
+    for (int c = 0; c < s.cols; ++c) {
+      const Key k = makeKey(s.sid, s.row + r, s.col + c);
+      auto sc = spillCells.find(k);
+      if (sc != spillCells.end() && sc->second.anchor == anchor) spillCells.erase(sc);
+      if (!collected || k == anchor) continue;
+      graph.forEachDependent(k, [&](Key f) { collected->push_back(f); });
+      if (auto b = blockedSpillCells.find(k); b != blockedSpillCells.end())
+        collected->insert(collected->end(), b->second.begin(), b->second.end());
+    }
+  lookupCache.sheetChanged(slots[s.sid].lowerName);
+  spills.erase(it);
+}
+
+void CalculationEngine::Impl::dropBlocked(Key anchor) {
+  auto it = blockedByAnchor.find(anchor);
+  if (it == blockedByAnchor.end()) return;
+  for (Key cell : it->second) {
+    auto b = blockedSpillCells.find(cell);
+    if (b == blockedSpillCells.end()) continue;
+    std::erase(b->second, anchor);
+    if (b->second.empty()) blockedSpillCells.erase(b);
+  }
+  blockedByAnchor.erase(it);
+}
+
+// ---- invalidation ----
+
+std::size_t CalculationEngine::Impl::invalidateFrom(const std::vector<Key>& starts,
+                                                    const std::vector<Key>& forget) {
+  std::unordered_set<Key> visited;
+  std::deque<Key> queue(starts.begin(), starts.end());
+  std::vector<Key> collected;
+  while (!queue.empty()) {
+    const Key k = queue.front();
+    queue.pop_front();
+    if (!visited.insert(k).second) continue;
+    if (auto it = nodes.find(k); it != nodes.end()) setCache(it->second, std::nullopt);
+    runValues.erase(k);
+    const std::uint32_t sid = keySheet(k);
+    if (sid < slots.size()) lookupCache.cellChanged(slots[sid].lowerName, keyRow(k), keyCol(k));
+    collected.clear();
+    if (spills.count(k)) {
+      removeSpill(k, &collected);
+      dropBlocked(k);
+    }
+    graph.forEachDependent(k, [&](Key f) {
+      if (!visited.count(f)) queue.push_back(f);
+    });
+    for (Key f : collected)
+      if (!visited.count(f)) queue.push_back(f);
+  }
+  for (Key k : forget) forgetDeps(k);
+  counters.invalidations += static_cast<long long>(visited.size());
+  return visited.size();
+}
+
+void CalculationEngine::Impl::forgetDeps(Key k) {
+  graph.forget(k);
+  if (auto it = nodes.find(k); it != nodes.end()) setVolatile(it->second, false);
+}
+
+std::size_t CalculationEngine::Impl::resetAll() {
+  const std::size_t n = std::size_t(cachedCount);
+  nodes.clear();
+  graph.clear();
+  spills.clear();
+  spillCells.clear();
+  blockedSpillCells.clear();
+  blockedByAnchor.clear();
+  scannedSheets.clear();
+  formulaFlags.clear();
+  lookupCache.clear();
+  runValues.clear();
+  cachedCount = 0;
+  volatileCount = 0;
+  ++counters.fullResets;
+  return n;
+}
+
+// ---- public interface ----
+
+CalculationEngine::CalculationEngine(const model::WorkbookModel* workbook)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->wb = workbook;
+}
+
+CalculationEngine::~CalculationEngine() = default;
+
+void CalculationEngine::setWorkbook(const model::WorkbookModel* workbook) {
+  impl_->wb = workbook;
+  impl_->slots.clear();
+  impl_->sidById.clear();
+  impl_->tabOrder.clear();
+  invalidateAll();
+}
+
+const model::WorkbookModel* CalculationEngine::workbook() const {
+  return impl_->wb;
+}
+
+Value CalculationEngine::evaluateCell(std::string_view sheetId, int row, int col) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  auto sid = e.sidOf(sheetId);
+  if (!sid || !model::insideSheet(row, col)) return std::string();
+  return e.evaluateTop(makeKey(*sid, row, col));
+}
+
+std::size_t CalculationEngine::invalidateCell(std::string_view sheetId, int row, int col,
+                                              InvalidateOptions options) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  auto sid = e.sidOf(sheetId);
+  if (!sid || !model::insideSheet(row, col)) return 0;
+  e.scannedSheets.erase(*sid);
+  const Key k = makeKey(*sid, row, col);
+  std::vector<Key> anchors;
+  if (const SpillCell* sc = e.spillAt(k); sc && sc->anchor != k) anchors.push_back(sc->anchor);
+  if (auto b = e.blockedSpillCells.find(k); b != e.blockedSpillCells.end())
+    anchors.insert(anchors.end(), b->second.begin(), b->second.end());
+  std::size_t n = anchors.empty() ? 0 : e.invalidateFrom(anchors, {});
+  std::vector<Key> forget;
+  if (options.formulaChanged) forget.push_back(k);
+  return n + e.invalidateFrom({k}, forget);
+}
+
+std::size_t CalculationEngine::invalidateRange(std::string_view sheetId, const model::Range& range,
+                                               InvalidateOptions options) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  auto sid = e.sidOf(sheetId);
+  if (!sid) return 0;
+  e.scannedSheets.erase(*sid);
+  std::vector<Key> starts, forget;
+  const auto inside = [&](Key k) {
+    return keySheet(k) == *sid && range.contains(keyRow(k), keyCol(k));
+  };
+  for (const auto& [anchor, s] : e.spills)
+    if (s.sid == *sid && model::rangesOverlap(range, model::Range{s.row, s.row + s.rows - 1, s.col,
+                                                                  s.col + s.cols - 1}))
+      starts.push_back(anchor);
+  for (const auto& [cell, anchors] : e.blockedSpillCells)
+    if (inside(cell)) starts.insert(starts.end(), anchors.begin(), anchors.end());
+  e.graph.forEachPrecedentIn(*sid, range, [&](Key k) { starts.push_back(k); });
+  e.graph.forEachRangeReader(*sid, range, [&](Key k) { starts.push_back(k); });
+  const auto addNode = [&](Key k) {
+    starts.push_back(k);
+    if (options.formulaChanged) forget.push_back(k);
+  };
+  if (std::size_t(range.cellCount()) <= e.nodes.size()) {
+    for (int r = range.minRow; r <= range.maxRow; ++r)
+      for (int c = range.minCol; c <= range.maxCol; ++c)
+        if (e.nodes.count(makeKey(*sid, r, c))) addNode(makeKey(*sid, r, c));
+  } else {
+    for (const auto& [k, n] : e.nodes)
+      if (inside(k)) addNode(k);
+  }
+  if (options.formulaChanged)
+    for (Key k : starts)
+      if (inside(k) && e.graph.hasDeps(k)) forget.push_back(k);
+  e.lookupCache.sheetChanged(e.slots[*sid].lowerName);
+  return e.invalidateFrom(starts, forget);
+}
+
+std::size_t CalculationEngine::invalidateAll() {
+  return impl_->resetAll();
+}
+
+void CalculationEngine::ensureDynamicSpills(std::string_view sheetId) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  if (auto sid = e.sidOf(sheetId)) e.scanSheet(*sid);
+}
+
+std::optional<SpillInfo> CalculationEngine::spillInfoAt(std::string_view sheetId, int row,
+                                                        int col) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  auto sid = e.sidOf(sheetId);
+  if (!sid || !model::insideSheet(row, col)) return std::nullopt;
+  const SpillCell* sc = e.spillAt(makeKey(*sid, row, col));
+  if (!sc) return std::nullopt;
+  const Spill& s = e.spills.at(sc->anchor);
+  SpillInfo info;
+  info.anchorKey = key(e.slots[s.sid].id, s.row, s.col);
+  info.rowOffset = sc->rowOffset;
+  info.colOffset = sc->colOffset;
+  info.anchorRow = s.row;
+  info.anchorCol = s.col;
+  info.rows = s.rows;
+  info.cols = s.cols;
+  info.value = e.spillValue(*sc);
+  info.range = model::Range{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
+  return info;
+}
+
+std::optional<model::Range> CalculationEngine::spillRangeForAnchor(std::string_view sheetId,
+                                                                   int row, int col) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  auto sid = e.sidOf(sheetId);
+  if (!sid || !model::insideSheet(row, col)) return std::nullopt;
+  auto it = e.spills.find(makeKey(*sid, row, col));
+  if (it == e.spills.end()) return std::nullopt;
+  const Spill& s = it->second;
+  return model::Range{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
+}
+
+Precedents CalculationEngine::precedentsForFormula(std::string_view sheetId, int row, int col) {
+  Precedents out;
+  evaluateCell(sheetId, row, col);
+  Impl& e = *impl_;
+  auto sid = e.sidOf(sheetId);
+  if (!sid || !model::insideSheet(row, col)) return out;
+  const Key k = makeKey(*sid, row, col);
+  if (const std::vector<Key>* direct = e.graph.directOf(k))
+    for (Key p : *direct) out.direct.push_back({e.slots[keySheet(p)].id, keyRow(p), keyCol(p)});
+  for (const RegisteredRange& r : e.graph.rangesOf(k))
+    out.ranges.push_back({e.slots[r.sid].id, r.range});
+  return out;
+}
+
+std::vector<CellAddress> CalculationEngine::dependentsForCell(std::string_view sheetId, int row,
+                                                              int col) {
+  std::vector<CellAddress> out;
+  Impl& e = *impl_;
+  e.refreshSheets();
+  auto sid = e.sidOf(sheetId);
+  if (!sid || !model::insideSheet(row, col)) return out;
+  std::unordered_set<Key> seen;
+  e.graph.forEachDependent(makeKey(*sid, row, col), [&](Key f) {
+    if (seen.insert(f).second) out.push_back({e.slots[keySheet(f)].id, keyRow(f), keyCol(f)});
+  });
+  return out;
+}
+
+GraphBuild CalculationEngine::buildDependencyGraph(long long limit) {
+  GraphBuild out;
+  Impl& e = *impl_;
+  e.refreshSheets();
+  for (std::uint32_t sid : std::vector<std::uint32_t>(e.tabOrder)) {
+    const model::Sheet* sheet = e.sheetOf(sid);
+    std::vector<Key> keys;
+    sheet->cells.forEachRowMajorInRange(
+        model::Range{0, model::MAX_ROWS - 1, 0, model::MAX_COLS - 1},
+        [&](int r, int c, const model::Cell& cell) {
+          if (e.formulaOf(cell)) keys.push_back(makeKey(sid, r, c));
+        });
+    for (Key k : keys) {
+      if (out.count >= limit) {
+        out.truncated = true;
+        return out;
+      }
+      e.evaluateTop(k);
+      ++out.count;
+    }
+  }
+  return out;
+}
+
+std::optional<FormulaTrace> CalculationEngine::traceFormula(std::string_view sheetId, int row,
+                                                            int col, int maxSteps) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  auto sid = e.sidOf(sheetId);
+  if (!sid || !model::insideSheet(row, col)) return std::nullopt;
+  const model::Cell* cell = e.cellAt(*sid, row, col);
+  const std::string* formula = cell ? e.formulaOf(*cell) : nullptr;
+  if (!formula) return std::nullopt;
+  FormulaTrace out;
+  const Key k = makeKey(*sid, row, col);
+  CellContext ctx(e, *sid, row, col, k, false);
+  out.trace = evaluateFormulaTrace(*formula, ctx, maxSteps);
+  out.cellValue = e.evaluateTop(k);
+  if (isArray(out.trace.result) && isErrorOf(out.cellValue, ErrorCode::Spill))
+    out.trace.steps.push_back({"result", cellRef(row, col), "#SPILL!"});
+  return out;
+}
+
+std::unique_ptr<EvalContext> CalculationEngine::namedFormulaContext(std::string_view sheetId,
+                                                                    int row, int col) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  std::optional<std::uint32_t> sid;
+  if (!sheetId.empty())
+    sid = e.sidOf(sheetId);
+  else if (e.wb && e.wb->activeSheet())
+    sid = e.sidOf(e.wb->activeSheetId());
+  if (!sid && !e.tabOrder.empty()) sid = e.tabOrder.front();
+  if (!sid) return std::make_unique<EvalContext>();
+  return std::make_unique<CellContext>(e, *sid, row, col, makeKey(*sid, row, col), false);
+}
+
+std::optional<std::string> CalculationEngine::resolveSheet(std::string_view currentSheetId,
+                                                           std::string_view sheetName) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  if (sheetName.empty()) {
+    if (e.sidOf(currentSheetId)) return std::string(currentSheetId);
+    return std::nullopt;
+  }
+  if (auto sid = e.sheetByName(sheetName)) return e.slots[*sid].id;
+  return std::nullopt;
+}
+
+std::vector<std::string> CalculationEngine::resolveSheetSpan(std::string_view currentSheetId,
+                                                             std::string_view sheetName) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  std::vector<std::string> out;
+  auto cur = e.sidOf(currentSheetId);
+  if (!cur && sheetName.empty()) return out;
+  for (std::uint32_t sid : e.sheetSpan(cur.value_or(0), sheetName)) out.push_back(e.slots[sid].id);
+  return out;
+}
+
+CalcStats CalculationEngine::getStats() const {
+  const Impl& e = *impl_;
+  CalcStats s = e.counters;
+  s.cachedFormulas = e.cachedCount;
+  s.formulaNodes = static_cast<long long>(e.graph.formulaNodes());
+  s.volatileFormulas = e.volatileCount;
+  s.spills = static_cast<long long>(e.spills.size());
+  s.directEdges = static_cast<long long>(e.graph.directEdges());
+  s.rangeEdges = static_cast<long long>(e.graph.rangeEdges());
+  return s;
+}
+
+void CalculationEngine::resetStats() {
+  impl_->counters = CalcStats{};
+}
+
+std::string CalculationEngine::key(std::string_view sheetId, int row, int col) {
+  std::string out(sheetId);
+  out += '|';
+  out += std::to_string(row);
+  out += '|';
+  out += std::to_string(col);
+  return out;
+}
+
+std::optional<CellAddress> CalculationEngine::decodeKey(std::string_view k) {
+  const std::size_t b = k.rfind('|');
+  if (b == std::string_view::npos || b == 0) return std::nullopt;
+  const std::size_t a = k.rfind('|', b - 1);
+  if (a == std::string_view::npos) return std::nullopt;
+  CellAddress out;
+  out.sheet = std::string(k.substr(0, a));
+  const auto num = [](std::string_view s, int& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+  };
+  if (!num(k.substr(a + 1, b - a - 1), out.row) || !num(k.substr(b + 1), out.col))
+    return std::nullopt;
+  if (!model::insideSheet(out.row, out.col)) return std::nullopt;
+  impl_->refreshSheets();
+  if (!impl_->sidOf(out.sheet)) return std::nullopt;
+  return out;
+}
+
+}  // namespace tavro::calc

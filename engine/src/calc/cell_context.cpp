@@ -1,0 +1,271 @@
+// How a formula cell reads the workbook: cells, ranges (sparse and dense), rows and names.
+#include <algorithm>
+
+#include "calc/engine_impl.hpp"
+#include "tavro/text_case.hpp"
+
+namespace tavro::calc {
+
+std::string_view CellContext::currentSheetName() const {
+  const auto& name = e_.slots[sid_].name;
+  return name ? std::string_view(*name) : std::string_view();
+}
+
+std::optional<std::uint32_t> CellContext::targetSheet(std::string_view sheet) const {
+  if (sheet.empty()) return e_.sheetOf(sid_) ? std::optional<std::uint32_t>(sid_) : std::nullopt;
+  return e_.sheetByName(sheet);
+}
+
+Value CellContext::evaluateKey(Key k) {
+  if (e_.driverDepth == 0) {
+    // Contexts handed out for previews run outside any evaluation.
+    e_.refreshSheets();
+    return e_.evaluateTop(k);
+  }
+  return e_.evalAt(k);
+}
+
+Value CellContext::readCell(std::uint32_t sid, int row, int col) {
+  if (!model::insideSheet(row, col)) return makeError(ErrorCode::Ref);
+  const Key k = makeKey(sid, row, col);
+  if (record_) e_.graph.registerDirect(formula_, k);
+  Value v = evaluateKey(k);
+  if (e_.isVolatileKey(k)) markVolatile();
+  return v;
+}
+
+Value CellContext::getCellValue(int32_t row, int32_t col, std::string_view sheet) {
+  auto sid = targetSheet(sheet);
+  if (!sid) return makeError(ErrorCode::Ref);
+  return readCell(*sid, row, col);
+}
+
+RawCell CellContext::getCellRaw(int32_t row, int32_t col, std::string_view sheet) {
+  RawCell raw;
+  auto sid = targetSheet(sheet);
+  if (!sid) {
+    raw.kind = RawCell::Kind::UnknownSheet;
+    return raw;
+  }
+  if (!model::insideSheet(row, col)) return raw;
+  if (record_) e_.graph.registerDirect(formula_, makeKey(*sid, row, col));
+  const model::Cell* cell = e_.cellAt(*sid, row, col);
+  if (!cell) {
+    raw.kind = RawCell::Kind::NoRecord;
+    return raw;
+  }
+  raw.kind = RawCell::Kind::Record;
+  if (e_.storedBlank(*cell))
+    raw.value = Blank{};
+  else
+    raw.value = e_.storedValue(*cell);
+  if (const std::string* f = e_.formulaOf(*cell)) raw.formula = *f;
+  return raw;
+}
+
+std::optional<std::string> CellContext::getCellFormula(int32_t row, int32_t col,
+                                                       std::string_view sheet) {
+  auto sid = targetSheet(sheet);
+  if (!sid || !model::insideSheet(row, col)) return std::nullopt;
+  const model::Cell* cell = e_.cellAt(*sid, row, col);
+  const std::string* f = cell ? e_.formulaOf(*cell) : nullptr;
+  if (!f) return std::nullopt;
+  return *f;
+}
+
+RangeRead CellContext::getRangeValues(const RangeRef& range, bool preserveEmptyText) {
+  return readRange(range, false, preserveEmptyText);
+}
+
+RangeRead CellContext::getDenseRangeValues(const RangeRef& range, bool distinguishBlank) {
+  return readRange(range, true, distinguishBlank);
+}
+
+RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option) {
+  RangeRead out;
+  const std::vector<std::uint32_t> sheets = e_.sheetSpan(sid_, range.sheetName());
+  if (sheets.empty()) {
+    out.error = makeError(ErrorCode::Ref);
+    return out;
+  }
+  if (range.minRow() < 0 || range.minCol() < 0 || range.maxRow() >= model::MAX_ROWS ||
+      range.maxCol() >= model::MAX_COLS) {
+    out.error = makeError(ErrorCode::Ref);
+    return out;
+  }
+  if (range.cellCount() * std::int64_t(sheets.size()) > kMaxRangeCells) {
+    out.error = makeError(ErrorCode::Value);
+    return out;
+  }
+  const model::Range rect{range.minRow(), range.maxRow(), range.minCol(), range.maxCol()};
+  const std::size_t width = std::size_t(rect.maxCol - rect.minCol + 1);
+  if (record_)
+    for (std::uint32_t sid : sheets) e_.graph.registerRange(formula_, sid, rect);
+  if (dense) out.values.reserve(std::size_t(range.cellCount()) * sheets.size());
+
+  for (std::uint32_t sid : sheets) {
+    const model::Sheet* sheet = e_.sheetOf(sid);
+    // Evaluated values of one sheet, with their positions within the rectangle.
+    std::vector<std::pair<std::size_t, Value>> found;
+    std::vector<bool> fromFormula;
+    sheet->cells.forEachRowMajorInRange(rect, [&](int r, int c, const model::Cell& cell) {
+      if (e_.abort.active) return;
+      const std::size_t pos = std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol);
+      if (e_.formulaOf(cell)) {
+        const Key k = makeKey(sid, r, c);
+        Value v = evaluateKey(k);
+        if (e_.isVolatileKey(k)) markVolatile();
+        found.emplace_back(pos, std::move(v));
+        fromFormula.push_back(true);
+      } else if (e_.storedBlank(cell)) {
+        if (dense) {
+          found.emplace_back(pos, option ? Value(Blank{}) : Value(std::string()));
+          fromFormula.push_back(false);
+        }
+      } else {
+        found.emplace_back(pos, e_.storedValue(cell));
+        fromFormula.push_back(false);
+      }
+    });
+    if (e_.abort.active) return out;
+    // Cells of placed arrays have no records of their own.
+    bool merged = false;
+    for (const auto& [anchor, s] : e_.spills) {
+      if (s.sid != sid) continue;
+      const model::Range area{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
+      if (!model::rangesOverlap(area, rect)) continue;
+      for (int r = std::max(area.minRow, rect.minRow); r <= std::min(area.maxRow, rect.maxRow); ++r)
+        for (int c = std::max(area.minCol, rect.minCol); c <= std::min(area.maxCol, rect.maxCol);
+             ++c) {
+          if (sheet->cells.find(r, c)) continue;
+          const std::size_t pos =
+              std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol);
+          found.emplace_back(
+              pos, s.values[std::size_t(r - s.row) * std::size_t(s.cols) + std::size_t(c - s.col)]);
+          fromFormula.push_back(true);
+          merged = true;
+        }
+    }
+    std::vector<std::size_t> order(found.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (merged)
+      std::sort(order.begin(), order.end(),
+                [&](std::size_t a, std::size_t b) { return found[a].first < found[b].first; });
+    if (dense) {
+      const std::size_t base = out.values.size();
+      out.values.resize(base + std::size_t(range.cellCount()),
+                        option ? Value(Blank{}) : Value(std::string()));
+      for (std::size_t i : order) {
+        Value& v = found[i].second;
+        if (!option && isBlank(v)) v = std::string();
+        out.values[base + found[i].first] = std::move(v);
+      }
+    } else {
+      for (std::size_t i : order) {
+        Value& v = found[i].second;
+        if (isBlank(v)) continue;
+        if (auto* t = std::get_if<std::string>(&v); t && t->empty() && !(option && fromFormula[i]))
+          continue;
+        out.values.push_back(std::move(v));
+      }
+    }
+  }
+  return out;
+}
+
+RowVisibility CellContext::getRowVisibility(int32_t row, std::string_view sheet) {
+  RowVisibility out;
+  auto sid = targetSheet(sheet);
+  if (!sid) return out;
+  const model::Sheet* s = e_.sheetOf(*sid);
+  out.hidden = s->features->hiddenRows.contains(row);
+  out.filtered = s->features->filteredRows.contains(row);
+  return out;
+}
+
+void CellContext::markVolatile() {
+  if (record_) e_.setVolatile(e_.node(formula_), true);
+}
+
+bool CellContext::reuseLookupIndex(const RangeRef& range) {
+  const std::vector<std::uint32_t> sheets = e_.sheetSpan(sid_, range.sheetName());
+  if (sheets.size() != 1) return false;
+  const model::Range rect{range.minRow(), range.maxRow(), range.minCol(), range.maxCol()};
+  if (record_) e_.graph.registerRange(formula_, sheets[0], rect);
+  // A volatile cell changes at every read, so an index over it is never current.
+  if (e_.volatileCount > 0)
+    for (const auto& [k, n] : e_.nodes)
+      if (n.isVolatile && keySheet(k) == sheets[0] && rect.contains(keyRow(k), keyCol(k)))
+        return false;
+  return true;
+}
+
+std::optional<Value> CellContext::resolveName(std::string_view upperName) {
+  return e_.resolveName(*this, upperName);
+}
+
+Value CellContext::resolveStructuredReference(std::string_view tableName, std::string_view spec) {
+  return e_.resolveStructured(*this, tableName, spec);
+}
+
+// ---- defined names ----
+
+namespace {
+
+std::string textOf(const model::JsonValue* v) {
+  return v && v->isString() ? v->asString() : std::string();
+}
+
+}  // namespace
+
+std::optional<Value> CalculationEngine::Impl::resolveName(CellContext& ctx,
+                                                          std::string_view upperName) {
+  if (!wb) return std::nullopt;
+  const std::string& currentId = slots[ctx.sid()].id;
+  const model::JsonValue* sheetScoped = nullptr;
+  const model::JsonValue* bookScoped = nullptr;
+  for (const model::JsonValue& n : wb->namedRanges()) {
+    if (toUpperText(textOf(n.get("name"))) != upperName) continue;
+    if (textOf(n.get("scope")) == "worksheet") {
+      std::string scopeSheet = textOf(n.get("scopeSheetId"));
+      if (scopeSheet.empty()) scopeSheet = textOf(n.get("sheetId"));
+      if (scopeSheet == currentId && !sheetScoped) sheetScoped = &n;
+    } else if (!bookScoped) {
+      bookScoped = &n;
+    }
+  }
+  const model::JsonValue* chosen = sheetScoped ? sheetScoped : bookScoped;
+  if (!chosen) return std::nullopt;
+
+  std::uint32_t target = ctx.sid();
+  if (std::string id = textOf(chosen->get("sheetId")); !id.empty()) {
+    auto sid = sidOf(id);
+    if (!sid) return makeError(ErrorCode::Ref);
+    target = *sid;
+  }
+  if (const model::JsonValue* f = chosen->get("formula"); f && f->isString()) {
+    std::string guard = chosen == sheetScoped ? slots[ctx.sid()].id : std::string("*");
+    guard += '!';
+    guard += upperName;
+    if (std::find(nameGuard.begin(), nameGuard.end(), guard) != nameGuard.end())
+      return makeError(ErrorCode::Cycle);
+    CellContext inner(*this, target, ctx.row(), ctx.col(), ctx.formula(), ctx.records());
+    nameGuard.push_back(guard);
+    Value v = evaluateFormulaValue(f->asString(), inner);
+    nameGuard.pop_back();
+    // A LAMBDA keeps a context of its own so that it can call itself through its name.
+    if (isLambda(v)) return bindLambdaContext(v, std::make_shared<CellContext>(inner));
+    return v;
+  }
+  if (const model::JsonValue* r = chosen->get("range")) {
+    const model::Range rg = model::normalizeRange(*r);
+    RangeRef ref;
+    ref.start = CellPoint{rg.minRow, rg.minCol};
+    ref.end = CellPoint{rg.maxRow, rg.maxCol};
+    ref.sheet = slots[target].name;
+    return Value(ref);
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavro::calc

@@ -1,0 +1,150 @@
+#include "calc/dependency_graph.hpp"
+
+#include <algorithm>
+#include <functional>
+
+namespace tavro::calc {
+
+bool KeySet::contains(Key k) const {
+  if (!pos_.empty()) return pos_.count(k) != 0;
+  return std::find(items_.begin(), items_.end(), k) != items_.end();
+}
+
+bool KeySet::insert(Key k) {
+  if (contains(k)) return false;
+  items_.push_back(k);
+  if (!pos_.empty()) {
+    pos_.emplace(k, items_.size() - 1);
+  } else if (items_.size() >= kIndexFrom) {
+    for (std::size_t i = 0; i < items_.size(); ++i) pos_.emplace(items_[i], i);
+  }
+  return true;
+}
+
+bool KeySet::erase(Key k) {
+  std::size_t i = 0;
+  if (!pos_.empty()) {
+    auto it = pos_.find(k);
+    if (it == pos_.end()) return false;
+    i = it->second;
+    pos_.erase(it);
+  } else {
+    auto it = std::find(items_.begin(), items_.end(), k);
+    if (it == items_.end()) return false;
+    i = std::size_t(it - items_.begin());
+  }
+  if (i + 1 != items_.size()) {
+    items_[i] = items_.back();
+    if (!pos_.empty()) pos_[items_[i]] = i;
+  }
+  items_.pop_back();
+  return true;
+}
+
+std::size_t DependencyGraph::RectKeyHash::operator()(const RegisteredRange& r) const {
+  std::uint64_t h = r.sid;
+  for (int v : {r.range.minRow, r.range.maxRow, r.range.minCol, r.range.maxCol})
+    h = h * 0x9E3779B97F4A7C15ull + std::uint64_t(std::uint32_t(v));
+  return std::hash<std::uint64_t>()(h);
+}
+
+void DependencyGraph::registerDirect(Key formula, Key precedent) {
+  if (formula == precedent) return;
+  if (!directDependents_[precedent].insert(formula)) {
+    deps_.try_emplace(formula);
+    return;
+  }
+  deps_[formula].direct.push_back(precedent);
+  ++directEdges_;
+}
+
+void DependencyGraph::registerRange(Key formula, std::uint32_t sid, const model::Range& range) {
+  FormulaDeps& d = deps_[formula];
+  RegisteredRange rr{sid, range};
+  std::uint32_t id = 0;
+  if (auto it = rectIds_.find(rr); it != rectIds_.end()) {
+    id = it->second;
+  } else {
+    if (!freeRects_.empty()) {
+      id = freeRects_.back();
+      freeRects_.pop_back();
+    } else {
+      id = std::uint32_t(rects_.size());
+      rects_.emplace_back();
+    }
+    Rect& rect = rects_[id];
+    rect.sid = sid;
+    rect.range = range;
+    rect.live = true;
+    rectIds_.emplace(rr, id);
+    Bands& bands = bandsBySheet_[sid];
+    const std::size_t last = std::size_t(range.maxRow) >> kBandShift;
+    if (bands.size() <= last) bands.resize(last + 1);
+    for (std::size_t b = std::size_t(range.minRow) >> kBandShift; b <= last; ++b)
+      bands[b].push_back(id);
+  }
+  if (std::find(d.rects.begin(), d.rects.end(), id) != d.rects.end()) return;
+  d.rects.push_back(id);
+  rects_[id].formulas.insert(formula);
+  ++rangeEdges_;
+}
+
+void DependencyGraph::dropRectFormula(std::uint32_t id, Key formula) {
+  Rect& rect = rects_[id];
+  if (!rect.formulas.erase(formula)) return;
+  --rangeEdges_;
+  if (!rect.formulas.empty()) return;
+  Bands& bands = bandsBySheet_[rect.sid];
+  const std::size_t last = std::size_t(rect.range.maxRow) >> kBandShift;
+  for (std::size_t b = std::size_t(rect.range.minRow) >> kBandShift; b <= last && b < bands.size();
+       ++b) {
+    auto& band = bands[b];
+    auto it = std::find(band.begin(), band.end(), id);
+    if (it != band.end()) {
+      *it = band.back();
+      band.pop_back();
+    }
+  }
+  rectIds_.erase(RegisteredRange{rect.sid, rect.range});
+  rect = Rect{};
+  freeRects_.push_back(id);
+}
+
+void DependencyGraph::forget(Key formula) {
+  auto it = deps_.find(formula);
+  if (it == deps_.end()) return;
+  for (Key p : it->second.direct) {
+    auto d = directDependents_.find(p);
+    if (d == directDependents_.end()) continue;
+    if (d->second.erase(formula)) --directEdges_;
+    if (d->second.empty()) directDependents_.erase(d);
+  }
+  for (std::uint32_t id : it->second.rects) dropRectFormula(id, formula);
+  deps_.erase(it);
+}
+
+void DependencyGraph::clear() {
+  deps_.clear();
+  directDependents_.clear();
+  rects_.clear();
+  freeRects_.clear();
+  rectIds_.clear();
+  bandsBySheet_.clear();
+  directEdges_ = 0;
+  rangeEdges_ = 0;
+}
+
+const std::vector<Key>* DependencyGraph::directOf(Key formula) const {
+  auto it = deps_.find(formula);
+  return it == deps_.end() ? nullptr : &it->second.direct;
+}
+
+std::vector<RegisteredRange> DependencyGraph::rangesOf(Key formula) const {
+  std::vector<RegisteredRange> out;
+  auto it = deps_.find(formula);
+  if (it == deps_.end()) return out;
+  for (std::uint32_t id : it->second.rects) out.push_back({rects_[id].sid, rects_[id].range});
+  return out;
+}
+
+}  // namespace tavro::calc

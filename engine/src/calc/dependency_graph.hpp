@@ -1,0 +1,147 @@
+// Which formulas read which cells: direct precedents one by one, and ranges through a
+// per-sheet index of row bands, so that finding a cell's dependents looks only at the
+// rectangles that share its band.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "tavro/model/range.hpp"
+
+namespace tavro::calc {
+
+using Key = std::uint64_t;
+
+inline Key makeKey(std::uint32_t sid, int row, int col) {
+  return (Key{sid} << 34) | (Key(std::uint32_t(row)) << 14) | Key(std::uint32_t(col));
+}
+inline std::uint32_t keySheet(Key k) {
+  return std::uint32_t(k >> 34);
+}
+inline int keyRow(Key k) {
+  return int((k >> 14) & 0xFFFFFu);
+}
+inline int keyCol(Key k) {
+  return int(k & 0x3FFFu);
+}
+
+// A set of keys with O(1) insertion and removal once it grows.
+class KeySet {
+ public:
+  bool insert(Key k);
+  bool erase(Key k);
+  bool contains(Key k) const;
+  [[nodiscard]] bool empty() const { return items_.empty(); }
+  [[nodiscard]] std::size_t size() const { return items_.size(); }
+  [[nodiscard]] const std::vector<Key>& items() const { return items_; }
+
+ private:
+  static constexpr std::size_t kIndexFrom = 24;
+  std::vector<Key> items_;
+  std::unordered_map<Key, std::size_t> pos_;  // filled once items_ reaches kIndexFrom
+};
+
+struct RegisteredRange {
+  std::uint32_t sid = 0;
+  model::Range range;
+};
+
+class DependencyGraph {
+ public:
+  // Self-references are not recorded.
+  void registerDirect(Key formula, Key precedent);
+  void registerRange(Key formula, std::uint32_t sid, const model::Range& range);
+  // Drops everything the formula registered.
+  void forget(Key formula);
+  void clear();
+
+  [[nodiscard]] bool hasDeps(Key formula) const { return deps_.count(formula) != 0; }
+  [[nodiscard]] const std::vector<Key>* directOf(Key formula) const;
+  [[nodiscard]] std::vector<RegisteredRange> rangesOf(Key formula) const;
+
+  // f(formulaKey) for the direct readers of the cell and the formulas with a registered range
+  // containing it; a formula may be reported twice.
+  template <class F>
+  void forEachDependent(Key cell, F&& f) const {
+    if (auto it = directDependents_.find(cell); it != directDependents_.end())
+      for (Key k : it->second.items()) f(k);
+    const int row = keyRow(cell), col = keyCol(cell);
+    forEachRect(keySheet(cell), model::Range{row, row, col, col}, f);
+  }
+  // f(formulaKey) for the formulas with a registered range on the sheet meeting the range.
+  template <class F>
+  void forEachRangeReader(std::uint32_t sid, const model::Range& range, F&& f) const {
+    forEachRect(sid, range, f);
+  }
+  // f(precedentKey) for every key on the sheet inside the range that some formula reads.
+  template <class F>
+  void forEachPrecedentIn(std::uint32_t sid, const model::Range& range, F&& f) const {
+    if (std::size_t(range.cellCount()) <= directDependents_.size()) {
+      for (int r = range.minRow; r <= range.maxRow; ++r)
+        for (int c = range.minCol; c <= range.maxCol; ++c)
+          if (directDependents_.count(makeKey(sid, r, c))) f(makeKey(sid, r, c));
+      return;
+    }
+    for (const auto& [k, readers] : directDependents_)
+      if (keySheet(k) == sid && range.contains(keyRow(k), keyCol(k))) f(k);
+  }
+
+  [[nodiscard]] std::size_t formulaNodes() const { return deps_.size(); }
+  [[nodiscard]] std::size_t directEdges() const { return directEdges_; }
+  [[nodiscard]] std::size_t rangeEdges() const { return rangeEdges_; }
+
+ private:
+  static constexpr int kBandShift = 9;  // 512 rows per band
+  struct FormulaDeps {
+    std::vector<Key> direct;
+    std::vector<std::uint32_t> rects;
+  };
+  struct Rect {
+    std::uint32_t sid = 0;
+    model::Range range;
+    KeySet formulas;
+    bool live = false;
+  };
+  struct RectKeyHash {
+    std::size_t operator()(const RegisteredRange& r) const;
+  };
+  struct RectKeyEq {
+    bool operator()(const RegisteredRange& a, const RegisteredRange& b) const {
+      return a.sid == b.sid && a.range == b.range;
+    }
+  };
+  using Bands = std::vector<std::vector<std::uint32_t>>;
+
+  template <class F>
+  void forEachRect(std::uint32_t sid, const model::Range& range, F& f) const {
+    auto it = bandsBySheet_.find(sid);
+    if (it == bandsBySheet_.end()) return;
+    const Bands& bands = it->second;
+    const std::size_t from = std::size_t(range.minRow) >> kBandShift;
+    const std::size_t to = std::size_t(range.maxRow) >> kBandShift;
+    for (std::size_t b = from; b <= to && b < bands.size(); ++b)
+      for (std::uint32_t id : bands[b]) {
+        const Rect& rect = rects_[id];
+        // A rectangle spanning several bands is reported from the first band it shares
+        // with the query only.
+        const std::size_t first = std::size_t(rect.range.minRow) >> kBandShift;
+        if (b != std::max(from, first)) continue;
+        if (model::rangesOverlap(rect.range, range))
+          for (Key k : rect.formulas.items()) f(k);
+      }
+  }
+  void dropRectFormula(std::uint32_t id, Key formula);
+
+  std::unordered_map<Key, FormulaDeps> deps_;
+  std::unordered_map<Key, KeySet> directDependents_;
+  std::vector<Rect> rects_;
+  std::vector<std::uint32_t> freeRects_;
+  std::unordered_map<RegisteredRange, std::uint32_t, RectKeyHash, RectKeyEq> rectIds_;
+  std::unordered_map<std::uint32_t, Bands> bandsBySheet_;
+  std::size_t directEdges_ = 0;
+  std::size_t rangeEdges_ = 0;
+};
+
+}  // namespace tavro::calc

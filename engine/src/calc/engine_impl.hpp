@@ -1,0 +1,185 @@
+// State and internal operations of the calculation engine.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "calc/dependency_graph.hpp"
+#include "tavro/calc/calculation_engine.hpp"
+#include "tavro/lookup_index.hpp"
+#include "tavro/model/workbook_model.hpp"
+
+namespace tavro::calc {
+
+struct SheetSlot {
+  std::string id;
+  std::string upperName;
+  std::string lowerName;
+  std::shared_ptr<const std::string> name;
+  const model::Sheet* sheet = nullptr;  // valid for the current public call only
+  bool present = false;
+};
+
+struct CellNode {
+  std::optional<Value> cache;
+  bool isVolatile = false;
+  std::uint32_t stackMark = 0;  // equals the running evaluation's mark while on its path
+};
+
+struct Spill {
+  std::uint32_t sid = 0;
+  int row = 0, col = 0, rows = 0, cols = 0;
+  std::vector<Value> values;
+};
+
+struct SpillCell {
+  Key anchor = 0;
+  int rowOffset = 0;
+  int colOffset = 0;
+};
+
+// Why an evaluation stopped short: a precedent too deep for the native stack, or a sheet scan
+// that must run outside any formula.
+struct Abort {
+  bool active = false;
+  std::vector<Key> path;  // keys from the driver's top down to the needed key
+  std::optional<std::uint32_t> scanSheet;
+};
+
+class CellContext;
+
+class CalculationEngine::Impl {
+ public:
+  // Nested formula evaluations beyond this are finished by the driver loop instead.
+  static constexpr std::size_t kMaxNesting = 48;
+
+  const model::WorkbookModel* wb = nullptr;
+  std::vector<SheetSlot> slots;         // by sheet number
+  std::vector<std::uint32_t> tabOrder;  // sheet numbers in tab order
+  std::unordered_map<std::string, std::uint32_t> sidById;
+
+  std::unordered_map<Key, CellNode> nodes;
+  DependencyGraph graph;
+  std::unordered_map<Key, Spill> spills;
+  std::unordered_map<Key, SpillCell> spillCells;
+  std::unordered_map<Key, std::vector<Key>> blockedSpillCells;
+  std::unordered_map<Key, std::vector<Key>> blockedByAnchor;
+  std::unordered_set<std::uint32_t> scannedSheets;
+  bool buildingSpills = false;
+  CalcStats counters;
+  long long cachedCount = 0;
+  long long volatileCount = 0;
+  std::vector<std::uint8_t>
+      formulaFlags;  // per formula pool id: 1 = checked, 2 = volatile, 4 = dynamic
+  LookupIndexCache lookupCache;
+
+  // Evaluation path state.
+  std::uint32_t markCounter = 0;
+  std::uint32_t currentMark = 0;
+  std::vector<Key> path;
+  Abort abort;
+  std::unordered_map<Key, Value> runValues;  // volatile values finished by the driver this read
+  std::vector<std::string> nameGuard;
+  int driverDepth = 0;
+
+  // --- sheets ---
+  void refreshSheets();
+  std::optional<std::uint32_t> sidOf(std::string_view id) const;
+  const model::Sheet* sheetOf(std::uint32_t sid) const {
+    return sid < slots.size() && slots[sid].present ? slots[sid].sheet : nullptr;
+  }
+  std::optional<std::uint32_t> sheetByName(std::string_view name) const;
+  std::vector<std::uint32_t> sheetSpan(std::uint32_t current, std::string_view name) const;
+
+  // --- cells ---
+  const model::Cell* cellAt(std::uint32_t sid, int row, int col) const;
+  const std::string* formulaOf(const model::Cell& c) const;
+  Value storedValue(const model::Cell& c) const;
+  // No value, a null value or the empty text.
+  bool storedBlank(const model::Cell& c) const;
+  std::uint8_t flagsOf(const model::Cell& c);
+  CellNode& node(Key k) { return nodes[k]; }
+  bool isVolatileKey(Key k) const {
+    auto it = nodes.find(k);
+    return it != nodes.end() && it->second.isVolatile;
+  }
+  void setVolatile(CellNode& n, bool v);
+  void setCache(CellNode& n, std::optional<Value> v);
+
+  // --- evaluation ---
+  Value evaluateTop(Key key);  // driver: no native recursion beyond kMaxNesting
+  Value evalAt(Key key);       // one step of the recursive definition
+  Value evalFormula(Key key, const std::string& formula);
+  Value placeResult(Key key, Value v);
+  void scanSheet(std::uint32_t sid);
+
+  // --- spills ---
+  bool installSpill(Key anchor, const Array& arr);
+  // Collects the readers of the covered cells and the anchors they blocked.
+  void removeSpill(Key anchor, std::vector<Key>* coveredDependents);
+  void dropBlocked(Key anchor);
+  Value spillValue(const SpillCell& sc) const;
+  const SpillCell* spillAt(Key k) const {
+    auto it = spillCells.find(k);
+    return it == spillCells.end() ? nullptr : &it->second;
+  }
+
+  // --- invalidation ---
+  std::size_t invalidateFrom(const std::vector<Key>& starts, const std::vector<Key>& forget);
+  void forgetDeps(Key k);
+  std::size_t resetAll();
+
+  // --- names and tables (cell_context.cpp, structured_reference.cpp) ---
+  std::optional<Value> resolveName(CellContext& ctx, std::string_view upperName);
+  Value resolveStructured(CellContext& ctx, std::string_view tableName, std::string_view spec);
+};
+
+// The context a formula reads the workbook through: positions are relative to its sheet,
+// and every read is recorded as a dependency of `formula` unless recording is off.
+class CellContext final : public EvalContext {
+ public:
+  CellContext(CalculationEngine::Impl& engine, std::uint32_t sid, int row, int col, Key formula,
+              bool record)
+      : e_(engine), sid_(sid), row_(row), col_(col), formula_(formula), record_(record) {}
+
+  std::optional<CellPoint> currentCell() const override { return CellPoint{row_, col_}; }
+  std::string_view currentSheetName() const override;
+  Value getCellValue(int32_t row, int32_t col, std::string_view sheet) override;
+  RawCell getCellRaw(int32_t row, int32_t col, std::string_view sheet) override;
+  std::optional<std::string> getCellFormula(int32_t row, int32_t col,
+                                            std::string_view sheet) override;
+  RangeRead getRangeValues(const RangeRef& range, bool preserveEmptyText) override;
+  RangeRead getDenseRangeValues(const RangeRef& range, bool distinguishBlank) override;
+  RowVisibility getRowVisibility(int32_t row, std::string_view sheet) override;
+  void markVolatile() override;
+  std::optional<Value> resolveName(std::string_view upperName) override;
+  Value resolveStructuredReference(std::string_view tableName, std::string_view spec) override;
+  LookupIndexCache* lookupIndexCache() override { return &e_.lookupCache; }
+  bool reuseLookupIndex(const RangeRef& range) override;
+
+  std::uint32_t sid() const { return sid_; }
+  int row() const { return row_; }
+  int col() const { return col_; }
+  Key formula() const { return formula_; }
+  bool records() const { return record_; }
+  // Reads one cell as getCellValue does, on a known sheet.
+  Value readCell(std::uint32_t sid, int row, int col);
+
+ private:
+  std::optional<std::uint32_t> targetSheet(std::string_view sheet) const;
+  Value evaluateKey(Key k);
+  RangeRead readRange(const RangeRef& range, bool dense, bool option);
+
+  CalculationEngine::Impl& e_;
+  std::uint32_t sid_;
+  int row_, col_;
+  Key formula_;
+  bool record_;
+};
+
+std::string upperAscii(std::string_view s);
+
+}  // namespace tavro::calc
