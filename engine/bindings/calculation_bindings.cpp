@@ -19,6 +19,10 @@ using tavro::Value;
 using tavro::calc::CalculationEngine;
 using tavro::model::Range;
 
+bool isObject(const val& v) {
+  return !v.isNull() && !v.isUndefined() && v.typeOf().as<std::string>() == "object";
+}
+
 int index(double d) {
   if (!std::isfinite(d) || d != std::trunc(d) || d < 0 || d > std::numeric_limits<int>::max())
     return -1;
@@ -45,7 +49,7 @@ val rangeToJs(const Range& r) {
 }
 
 std::optional<Range> rangeFromJs(const val& v) {
-  if (!v.isObject()) return std::nullopt;
+  if (!isObject(v)) return std::nullopt;
   const auto field = [&](const char* name) {
     return index(v[name].isNumber() ? v[name].as<double>() : -1);
   };
@@ -57,7 +61,7 @@ std::optional<Range> rangeFromJs(const val& v) {
 
 tavro::calc::InvalidateOptions optionsFromJs(const val& v) {
   tavro::calc::InvalidateOptions o;
-  if (v.isObject() && v["formulaChanged"].isFalse()) o.formulaChanged = false;
+  if (isObject(v) && v["formulaChanged"].isFalse()) o.formulaChanged = false;
   return o;
 }
 
@@ -138,7 +142,7 @@ class CalcHandle {
   }
   val traceFormula(std::string sheet, double row, double col, val options) {
     int maxSteps = 500;
-    if (options.isObject() && options["maxSteps"].isNumber()) {
+    if (isObject(options) && options["maxSteps"].isNumber()) {
       const double m = options["maxSteps"].as<double>();
       maxSteps = std::isfinite(m) ? int(std::clamp(m, 16.0, 2000.0)) : 500;
     }
