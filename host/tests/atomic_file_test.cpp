@@ -74,6 +74,15 @@ TEST_F(AtomicFileTest, PerUserFilesAreOwnerOnlyInOwnerOnlyFolders) {
   EXPECT_EQ(modeOf(folder / "settings.json"), 0600u);
 }
 
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissions) {
+  const fs::path target = root_ / "private.tcalc";
+  writeFileAtomically(target, "first", FileAccess::kUser);
+  ::chmod(target.c_str(), 0640);
+  writeFileAtomically(target, "second", FileAccess::kUser);
+  EXPECT_EQ(modeOf(target), 0640u);
+  EXPECT_EQ(readText(target), "second");
+}
+
 TEST_F(AtomicFileTest, ExistingFoldersKeepTheirPermissions) {
   fs::create_directories(root_ / "shared");
   ::chmod((root_ / "shared").c_str(), 0755);

@@ -73,6 +73,13 @@ class TemporaryFile {
     if (!path_.empty()) ::unlink(path_.c_str());
   }
 
+  // Takes the permissions of the file it will replace, so saving never widens who may read it.
+  void keepModeOf(const fs::path& target) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::fchmod(fd_, info.st_mode & 07777) != 0) fail(errno);
+  }
+
   void write(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -137,6 +144,7 @@ WriteResult writeFileAtomically(const fs::path& target, std::string_view bytes, 
                                 Placement placement) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   TemporaryFile temp(folder, access);
+  if (access == FileAccess::kUser && placement == Placement::kReplace) temp.keepModeOf(target);
   temp.write(bytes);
   temp.finish();
   if (placement == Placement::kReplace) {

@@ -8,7 +8,7 @@ namespace tavro::host {
 
 // Who may read a file the host writes, and the folders it creates for it.
 enum class FileAccess {
-  kUser,       // ordinary files: the process umask decides
+  kUser,       // ordinary files: a replaced file's permissions, else the process umask
   kOwnerOnly,  // per-user data: files 0600, created folders 0700
 };
 
