@@ -14,6 +14,7 @@
 #include "tavro/model/range.hpp"
 #include "tavro/model/workbook_model.hpp"
 #include "model_access.hpp"
+#include "tavro/reference_rewrite.hpp"
 
 namespace {
 
@@ -51,6 +52,28 @@ std::optional<Range> rangeFrom(const std::string& text) {
 }
 
 std::string optionalText(const std::optional<JsonValue>& v) { return v ? toText(*v) : "null"; }
+
+// Whole-number arguments such as deltas and counts: NaN is 0, the rest is cut into int range.
+double wholeNumber(double d) {
+  if (std::isnan(d)) return 0;
+  return std::clamp(std::trunc(d), -2147483648.0, 2147483647.0);
+}
+
+tavro::LineAxis axisFrom(const std::string& axis) {
+  return axis == "col" ? tavro::LineAxis::Col : tavro::LineAxis::Row;
+}
+
+std::optional<std::string> textOption(const JsonValue& options, std::string_view key) {
+  const JsonValue* v = options.get(key);
+  if (!v || !v->isString()) return std::nullopt;
+  return v->asString();
+}
+
+JsonValue stringsToJson(const std::vector<std::string>& list) {
+  JsonArray out;
+  for (const auto& s : list) out.emplace_back(s);
+  return out;
+}
 
 class SnapshotHandle {
  public:
@@ -348,6 +371,108 @@ class ModelHandle {
   std::string definedNameById(const std::string& nameId) const { return toText(model_.definedNameById(nameId)); }
 
   const WorkbookModel& model() const { return model_; }
+  // --- rows and columns ---
+  bool shiftCells(const std::string& id, const std::string& axis, double index, double count, bool deleting) {
+    if (axis != "row" && axis != "col") return false;
+    return model_.shiftCells(id, axisFrom(axis), index, count, deleting);
+  }
+
+  // --- tables (named by id) ---
+  std::string uniqueTableName(const std::string& base) const { return model_.uniqueTableName(base); }
+  std::string tableByName(const std::string& name) const {
+    const auto found = model_.tableByName(name);
+    if (!found) return "null";
+    return toText(tavro::model::makeObject({{"sheetId", found->sheetId}, {"table", found->table}}));
+  }
+  std::string tableById(const std::string& id, const std::string& tableId) const {
+    return toText(model_.tableById(id, tableId));
+  }
+  std::string tableAt(const std::string& id, double row, double col) const {
+    return toText(model_.tableAt(id, cellIndex(row), cellIndex(col)));
+  }
+  int tableColumnOffset(const std::string& id, const std::string& tableId, const std::string& name) const {
+    const JsonValue t = model_.tableById(id, tableId);
+    return t.isNull() ? -1 : model_.tableColumnOffset(id, t, name);
+  }
+  std::string tableHeaderNames(const std::string& id, const std::string& tableId) const {
+    const JsonValue t = model_.tableById(id, tableId);
+    return t.isNull() ? "[]" : toText(stringsToJson(model_.tableHeaderNames(id, t)));
+  }
+  std::string addTable(const std::string& id, const std::string& range, const std::string& options) {
+    const std::optional<Range> r = rangeFrom(range);
+    const JsonValue o = fromText(options);
+    return r ? toText(model_.addTable(id, *r, o.isObject() ? o : JsonValue(JsonObject{}))) : "null";
+  }
+  std::string ensureTableHeaders(const std::string& id, const std::string& tableId) {
+    return toText(stringsToJson(model_.ensureTableHeaders(id, tableId)));
+  }
+  bool renameTable(const std::string& id, const std::string& tableId, const std::string& name) {
+    return model_.renameTable(id, tableId, name);
+  }
+  std::string renameTableColumn(const std::string& id, const std::string& tableId, double col,
+                                const std::string& name) {
+    const auto header = model_.renameTableColumn(id, tableId, cellIndex(col), name);
+    return header ? toText(JsonValue(*header)) : "null";
+  }
+  bool removeTable(const std::string& id, const std::string& tableId) { return model_.removeTable(id, tableId); }
+  std::string defaultTableTotals(const std::string& id, const std::string& tableId) const {
+    return toText(model_.defaultTableTotals(id, tableId));
+  }
+  bool applyTableTotals(const std::string& id, const std::string& tableId) {
+    return model_.applyTableTotals(id, tableId);
+  }
+  bool setTableTotals(const std::string& id, const std::string& tableId, bool show, const std::string& totals) {
+    return model_.setTableTotals(id, tableId, show, fromText(totals));
+  }
+  bool setCalculatedColumnFormula(const std::string& id, const std::string& tableId, double col,
+                                  const std::string& formula, double sourceRow) {
+    return model_.setCalculatedColumnFormula(id, tableId, cellIndex(col), formula, cellIndex(sourceRow));
+  }
+  bool setCalculatedColumnException(const std::string& id, const std::string& tableId, double col, double row,
+                                    const std::string& raw) {
+    return model_.setCalculatedColumnException(id, tableId, cellIndex(col), cellIndex(row), fromText(raw));
+  }
+  int resetCalculatedColumnExceptions(const std::string& id, const std::string& tableId, const std::string& col) {
+    const JsonValue c = fromText(col);
+    std::optional<int> column;
+    if (c.isNumber()) column = cellIndex(c.asNumber());
+    return model_.resetCalculatedColumnExceptions(id, tableId, column);
+  }
+  std::string calculatedColumnExceptionCells(const std::string& id, const std::string& tableId) const {
+    return toText(model_.calculatedColumnExceptionCells(id, tableId));
+  }
+  bool refillCalculatedColumns(const std::string& id, const std::string& tableId) {
+    return model_.refillCalculatedColumns(id, tableId);
+  }
+  std::string expandTableForNewRow(const std::string& id, double row, double col) {
+    return toText(model_.expandTableForNewRow(id, cellIndex(row), cellIndex(col)));
+  }
+  std::string expandTableForNewColumn(const std::string& id, double row, double col) {
+    return toText(model_.expandTableForNewColumn(id, cellIndex(row), cellIndex(col)));
+  }
+  int insertTableDataRowBeforeTotals(const std::string& id, const std::string& tableId) {
+    return model_.insertTableDataRowBeforeTotals(id, tableId);
+  }
+  bool syncTableCharts(const std::string& id, const std::string& tableId, bool detach) {
+    return model_.syncTableCharts(id, tableId, detach);
+  }
+  bool moveTableBetweenSheets(const std::string& from, const std::string& to, const std::string& tableId,
+                              const std::string& range) {
+    const std::optional<Range> r = rangeFrom(range);
+    return r && model_.moveTableBetweenSheets(from, to, tableId, *r);
+  }
+  bool tableReferencedByFormula(const std::string& id, const std::string& tableId) const {
+    const JsonValue t = model_.tableById(id, tableId);
+    return !t.isNull() && model_.tableReferencedByFormula(t);
+  }
+  bool canTransposeTable(const std::string& id, const std::string& tableId) const {
+    return model_.canTransposeTable(id, tableId);
+  }
+  bool transposeTableBetweenSheets(const std::string& from, const std::string& to, const std::string& tableId,
+                                   const std::string& range) {
+    const std::optional<Range> r = rangeFrom(range);
+    return r && model_.transposeTableBetweenSheets(from, to, tableId, *r);
+  }
 
  private:
   static std::string nameResult(const WorkbookModel::DefinedNameResult& r) {
@@ -357,6 +482,72 @@ class ModelHandle {
 
   WorkbookModel model_;
 };
+
+// --- formula rewriting ---
+std::string shiftFormulaForCopyText(const std::string& formula, double deltaRow, double deltaCol) {
+  return tavro::shiftFormulaForCopy(formula, static_cast<std::int64_t>(wholeNumber(deltaRow)),
+                                    static_cast<std::int64_t>(wholeNumber(deltaCol)));
+}
+std::string adjustFormulaForMoveText(const std::string& formula, const std::string& source, double deltaRow,
+                                     double deltaCol, const std::string& optionsText) {
+  const std::optional<Range> r = rangeFrom(source);
+  if (!r) return formula;
+  const JsonValue options = fromText(optionsText);
+  tavro::MoveRewriteOptions o;
+  o.sourceSheetName = textOption(options, "sourceSheetName");
+  if (!o.sourceSheetName) o.sourceSheetName = textOption(options, "targetSheetName");
+  o.destinationSheetName = textOption(options, "destinationSheetName");
+  o.formulaSheetName = textOption(options, "formulaSheetName");
+  return tavro::adjustFormulaForMove(formula, *r, static_cast<std::int64_t>(wholeNumber(deltaRow)),
+                                     static_cast<std::int64_t>(wholeNumber(deltaCol)), o);
+}
+std::string adjustMovedFormulaAcrossSheetsText(const std::string& formula, const std::string& source,
+                                               double deltaRow, double deltaCol, const std::string& from,
+                                               const std::string& to) {
+  const std::optional<Range> r = rangeFrom(source);
+  if (!r) return formula;
+  return tavro::adjustMovedFormulaAcrossSheets(formula, *r, static_cast<std::int64_t>(wholeNumber(deltaRow)),
+                                               static_cast<std::int64_t>(wholeNumber(deltaCol)), from, to);
+}
+std::string transposeRangeForMoveText(const std::string& range, const std::string& source, double row, double col) {
+  const std::optional<Range> r = rangeFrom(range);
+  const std::optional<Range> s = rangeFrom(source);
+  if (!r || !s) return "null";
+  const auto out = tavro::transposeRangeForMove(*r, *s, row, col);
+  return out ? toText(tavro::model::rangeToJson(*out)) : "null";
+}
+std::string adjustFormulaForStructureText(const std::string& formula, const std::string& axis, double index,
+                                          double count, bool deleting, const std::string& optionsText) {
+  if ((axis != "row" && axis != "col") || std::isnan(index) || std::isnan(count)) return formula;
+  const JsonValue options = fromText(optionsText);
+  tavro::StructureRewriteOptions o;
+  o.targetSheetName = textOption(options, "targetSheetName");
+  o.formulaSheetName = textOption(options, "formulaSheetName");
+  return tavro::adjustFormulaForStructure(formula, axisFrom(axis), static_cast<std::int64_t>(wholeNumber(index)),
+                                          static_cast<std::int64_t>(wholeNumber(count)), deleting, o);
+}
+std::string renameSheetReferencesText(const std::string& formula, const std::string& oldName,
+                                      const std::string& newNameJson) {
+  const JsonValue n = fromText(newNameJson);
+  if (n.isString() && !n.asString().empty()) return tavro::renameSheetReferences(formula, oldName, n.asString());
+  return tavro::renameSheetReferences(formula, oldName, std::nullopt);
+}
+std::string renameTableReferencesText(const std::string& formula, const std::string& oldName,
+                                      const std::string& newName) {
+  return tavro::renameTableReferences(formula, oldName, newName);
+}
+std::string renameStructuredColumnReferencesText(const std::string& formula, const std::string& table,
+                                                 const std::string& oldName, const std::string& newName,
+                                                 bool localAllowed) {
+  return tavro::renameStructuredColumnReferences(formula, table, oldName, newName, localAllowed);
+}
+std::string tableDataRangeText(const std::string& table) {
+  const auto r = WorkbookModel::tableDataRange(fromText(table));
+  return r ? toText(tavro::model::rangeToJson(*r)) : "null";
+}
+std::string tableChartRangeText(const std::string& table) {
+  return toText(tavro::model::rangeToJson(WorkbookModel::tableChartRange(fromText(table))));
+}
 
 bool sameContent(const SnapshotHandle& a, const SnapshotHandle& b) { return a.sameContent(b); }
 
@@ -480,7 +671,46 @@ EMSCRIPTEN_BINDINGS(tavro_workbook_model) {
       .function("addDefinedName", &ModelHandle::addDefinedName)
       .function("updateDefinedName", &ModelHandle::updateDefinedName)
       .function("removeDefinedName", &ModelHandle::removeDefinedName)
-      .function("definedNameById", &ModelHandle::definedNameById);
+      .function("definedNameById", &ModelHandle::definedNameById)
+      .function("shiftCells", &ModelHandle::shiftCells)
+      .function("uniqueTableName", &ModelHandle::uniqueTableName)
+      .function("tableByName", &ModelHandle::tableByName)
+      .function("tableById", &ModelHandle::tableById)
+      .function("tableAt", &ModelHandle::tableAt)
+      .function("tableColumnOffset", &ModelHandle::tableColumnOffset)
+      .function("tableHeaderNames", &ModelHandle::tableHeaderNames)
+      .function("addTable", &ModelHandle::addTable)
+      .function("ensureTableHeaders", &ModelHandle::ensureTableHeaders)
+      .function("renameTable", &ModelHandle::renameTable)
+      .function("renameTableColumn", &ModelHandle::renameTableColumn)
+      .function("removeTable", &ModelHandle::removeTable)
+      .function("defaultTableTotals", &ModelHandle::defaultTableTotals)
+      .function("applyTableTotals", &ModelHandle::applyTableTotals)
+      .function("setTableTotals", &ModelHandle::setTableTotals)
+      .function("setCalculatedColumnFormula", &ModelHandle::setCalculatedColumnFormula)
+      .function("setCalculatedColumnException", &ModelHandle::setCalculatedColumnException)
+      .function("resetCalculatedColumnExceptions", &ModelHandle::resetCalculatedColumnExceptions)
+      .function("calculatedColumnExceptionCells", &ModelHandle::calculatedColumnExceptionCells)
+      .function("refillCalculatedColumns", &ModelHandle::refillCalculatedColumns)
+      .function("expandTableForNewRow", &ModelHandle::expandTableForNewRow)
+      .function("expandTableForNewColumn", &ModelHandle::expandTableForNewColumn)
+      .function("insertTableDataRowBeforeTotals", &ModelHandle::insertTableDataRowBeforeTotals)
+      .function("syncTableCharts", &ModelHandle::syncTableCharts)
+      .function("moveTableBetweenSheets", &ModelHandle::moveTableBetweenSheets)
+      .function("tableReferencedByFormula", &ModelHandle::tableReferencedByFormula)
+      .function("canTransposeTable", &ModelHandle::canTransposeTable)
+      .function("transposeTableBetweenSheets", &ModelHandle::transposeTableBetweenSheets);
+
+  function("workbookShiftFormulaForCopy", &shiftFormulaForCopyText);
+  function("workbookAdjustFormulaForMove", &adjustFormulaForMoveText);
+  function("workbookAdjustMovedFormulaAcrossSheets", &adjustMovedFormulaAcrossSheetsText);
+  function("workbookTransposeRangeForMove", &transposeRangeForMoveText);
+  function("workbookAdjustFormulaForStructure", &adjustFormulaForStructureText);
+  function("workbookRenameSheetReferences", &renameSheetReferencesText);
+  function("workbookRenameTableReferences", &renameTableReferencesText);
+  function("workbookRenameStructuredColumnReferences", &renameStructuredColumnReferencesText);
+  function("workbookTableDataRange", &tableDataRangeText);
+  function("workbookTableChartRange", &tableChartRangeText);
 
   function("workbookNormalizeRange", &normalizeRangeText);
   function("workbookParseRawInput", &parseRawInputText);

@@ -163,6 +163,34 @@ interface ModelHandle {
   updateDefinedName(nameId: string, patch: string): string;
   removeDefinedName(nameId: string): boolean;
   definedNameById(nameId: string): string;
+  shiftCells(id: string, axis: string, index: number, count: number, deleting: boolean): boolean;
+  uniqueTableName(base: string): string;
+  tableByName(name: string): string;
+  tableById(id: string, tableId: string): string;
+  tableAt(id: string, row: number, col: number): string;
+  tableColumnOffset(id: string, tableId: string, name: string): number;
+  tableHeaderNames(id: string, tableId: string): string;
+  addTable(id: string, range: string, options: string): string;
+  ensureTableHeaders(id: string, tableId: string): string;
+  renameTable(id: string, tableId: string, name: string): boolean;
+  renameTableColumn(id: string, tableId: string, col: number, name: string): string;
+  removeTable(id: string, tableId: string): boolean;
+  defaultTableTotals(id: string, tableId: string): string;
+  applyTableTotals(id: string, tableId: string): boolean;
+  setTableTotals(id: string, tableId: string, show: boolean, totals: string): boolean;
+  setCalculatedColumnFormula(id: string, tableId: string, col: number, formula: string, sourceRow: number): boolean;
+  setCalculatedColumnException(id: string, tableId: string, col: number, row: number, raw: string): boolean;
+  resetCalculatedColumnExceptions(id: string, tableId: string, col: string): number;
+  calculatedColumnExceptionCells(id: string, tableId: string): string;
+  refillCalculatedColumns(id: string, tableId: string): boolean;
+  expandTableForNewRow(id: string, row: number, col: number): string;
+  expandTableForNewColumn(id: string, row: number, col: number): string;
+  insertTableDataRowBeforeTotals(id: string, tableId: string): number;
+  syncTableCharts(id: string, tableId: string, detach: boolean): boolean;
+  moveTableBetweenSheets(from: string, to: string, tableId: string, range: string): boolean;
+  tableReferencedByFormula(id: string, tableId: string): boolean;
+  canTransposeTable(id: string, tableId: string): boolean;
+  transposeTableBetweenSheets(from: string, to: string, tableId: string, range: string): boolean;
 }
 
 export interface WorkbookModelModule extends EngineModule {
@@ -173,6 +201,57 @@ export interface WorkbookModelModule extends EngineModule {
   workbookDefaultPageLayout(): string;
   workbookNormalizePageLayout(value: string): string;
   workbookIsValidDefinedName(name: string): boolean;
+  workbookShiftFormulaForCopy(formula: string, deltaRow: number, deltaCol: number): string;
+  workbookAdjustFormulaForMove(formula: string, source: string, deltaRow: number, deltaCol: number, options: string): string;
+  workbookAdjustMovedFormulaAcrossSheets(
+    formula: string,
+    source: string,
+    deltaRow: number,
+    deltaCol: number,
+    sourceSheetName: string,
+    destinationSheetName: string,
+  ): string;
+  workbookTransposeRangeForMove(range: string, source: string, row: number, col: number): string;
+  workbookAdjustFormulaForStructure(
+    formula: string,
+    axis: string,
+    index: number,
+    count: number,
+    deleting: boolean,
+    options: string,
+  ): string;
+  workbookRenameSheetReferences(formula: string, oldName: string, newName: string): string;
+  workbookRenameTableReferences(formula: string, oldName: string, newName: string): string;
+  workbookRenameStructuredColumnReferences(
+    formula: string,
+    tableName: string,
+    oldName: string,
+    newName: string,
+    localAllowed: boolean,
+  ): string;
+  workbookTableDataRange(table: string): string;
+  workbookTableChartRange(table: string): string;
+}
+
+export type LineAxis = 'row' | 'col';
+export type TableRef = string | { readonly id?: unknown };
+
+export interface MoveFormulaOptions {
+  sourceSheetName?: string;
+  targetSheetName?: string;
+  destinationSheetName?: string;
+  formulaSheetName?: string;
+}
+
+export interface StructureFormulaOptions {
+  targetSheetName?: string;
+  formulaSheetName?: string;
+}
+
+function tableIdOf(table: TableRef): string {
+  if (typeof table === 'string') return table;
+  const id: unknown = typeof table === 'object' && table !== null ? table.id : undefined;
+  return typeof id === 'string' ? id : '';
 }
 
 // A defined-name change: the stored record, or the reason it was refused.
@@ -625,6 +704,125 @@ export class WorkbookModel {
   }
   definedNameById(id: string): JsonRecord | null {
     return JSON.parse(this.#h.definedNameById(String(id))) as JsonRecord | null;
+  // --- rows and columns: formulas, areas and anchors of the whole workbook follow ---
+  shiftCells(sheet: SheetRef, axis: LineAxis, index: number, count: number, deleting: boolean): boolean {
+    return this.#h.shiftCells(sheetIdOf(sheet), String(axis), Number(index), Number(count), deleting === true);
+  }
+  insertRows(sheet: SheetRef, index: number, count = 1): boolean {
+    return this.shiftCells(sheet, 'row', index, count, false);
+  }
+  deleteRows(sheet: SheetRef, index: number, count = 1): boolean {
+    return this.shiftCells(sheet, 'row', index, count, true);
+  }
+  insertCols(sheet: SheetRef, index: number, count = 1): boolean {
+    return this.shiftCells(sheet, 'col', index, count, false);
+  }
+  deleteCols(sheet: SheetRef, index: number, count = 1): boolean {
+    return this.shiftCells(sheet, 'col', index, count, true);
+  }
+
+  // --- tables (a table is named by its id or its record) ---
+  uniqueTableName(base = 'Table'): string {
+    return this.#h.uniqueTableName(String(base));
+  }
+  tableByName(name: string): { sheetId: string; table: JsonRecord } | null {
+    return JSON.parse(this.#h.tableByName(String(name))) as { sheetId: string; table: JsonRecord } | null;
+  }
+  tableById(sheet: SheetRef, table: TableRef): JsonRecord | null {
+    return JSON.parse(this.#h.tableById(sheetIdOf(sheet), tableIdOf(table))) as JsonRecord | null;
+  }
+  tableAt(sheet: SheetRef, row: number, col: number): JsonRecord | null {
+    return JSON.parse(this.#h.tableAt(sheetIdOf(sheet), Number(row), Number(col))) as JsonRecord | null;
+  }
+  tableColumnOffset(sheet: SheetRef, table: TableRef, columnName: string): number {
+    return this.#h.tableColumnOffset(sheetIdOf(sheet), tableIdOf(table), String(columnName));
+  }
+  tableHeaderNames(sheet: SheetRef, table: TableRef): string[] {
+    return JSON.parse(this.#h.tableHeaderNames(sheetIdOf(sheet), tableIdOf(table))) as string[];
+  }
+  tableDataRange(table: JsonRecord): RangeRecord | null {
+    return JSON.parse(this.#module.workbookTableDataRange(toJson(table))) as RangeRecord | null;
+  }
+  tableChartRange(table: JsonRecord): RangeRecord {
+    return JSON.parse(this.#module.workbookTableChartRange(toJson(table))) as RangeRecord;
+  }
+  addTable(sheet: SheetRef, range: RangeRecord, options: JsonRecord = {}): JsonRecord | null {
+    return JSON.parse(this.#h.addTable(sheetIdOf(sheet), toJson(range), toJson(options))) as JsonRecord | null;
+  }
+  ensureTableHeaders(sheet: SheetRef, table: TableRef): string[] {
+    return JSON.parse(this.#h.ensureTableHeaders(sheetIdOf(sheet), tableIdOf(table))) as string[];
+  }
+  renameTable(sheet: SheetRef, table: TableRef, newName: string): boolean {
+    return this.#h.renameTable(sheetIdOf(sheet), tableIdOf(table), String(newName ?? ''));
+  }
+  // The header written, or null when refused.
+  renameTableColumn(sheet: SheetRef, table: TableRef, col: number, newName: string): string | null {
+    return JSON.parse(
+      this.#h.renameTableColumn(sheetIdOf(sheet), tableIdOf(table), Number(col), String(newName ?? '')),
+    ) as string | null;
+  }
+  removeTable(sheet: SheetRef, table: TableRef): boolean {
+    return this.#h.removeTable(sheetIdOf(sheet), tableIdOf(table));
+  }
+  defaultTableTotals(sheet: SheetRef, table: TableRef): JsonRecord | null {
+    return JSON.parse(this.#h.defaultTableTotals(sheetIdOf(sheet), tableIdOf(table))) as JsonRecord | null;
+  }
+  applyTableTotals(sheet: SheetRef, table: TableRef): boolean {
+    return this.#h.applyTableTotals(sheetIdOf(sheet), tableIdOf(table));
+  }
+  setTableTotals(sheet: SheetRef, table: TableRef, show: boolean, totals: JsonRecord | null = null): boolean {
+    return this.#h.setTableTotals(sheetIdOf(sheet), tableIdOf(table), show === true, toJson(totals));
+  }
+  setCalculatedColumnFormula(sheet: SheetRef, table: TableRef, col: number, formula: string, sourceRow: number): boolean {
+    return this.#h.setCalculatedColumnFormula(
+      sheetIdOf(sheet),
+      tableIdOf(table),
+      Number(col),
+      String(formula ?? ''),
+      Number(sourceRow),
+    );
+  }
+  setCalculatedColumnException(sheet: SheetRef, table: TableRef, col: number, row: number, raw: CellValue): boolean {
+    return this.#h.setCalculatedColumnException(sheetIdOf(sheet), tableIdOf(table), Number(col), Number(row), toJson(raw ?? null));
+  }
+  resetCalculatedColumnExceptions(sheet: SheetRef, table: TableRef, col: number | null = null): number {
+    return this.#h.resetCalculatedColumnExceptions(sheetIdOf(sheet), tableIdOf(table), toJson(col));
+  }
+  calculatedColumnExceptionCells(sheet: SheetRef, table: TableRef): { row: number; col: number; offset: number }[] {
+    return JSON.parse(this.#h.calculatedColumnExceptionCells(sheetIdOf(sheet), tableIdOf(table))) as {
+      row: number;
+      col: number;
+      offset: number;
+    }[];
+  }
+  refillCalculatedColumns(sheet: SheetRef, table: TableRef): boolean {
+    return this.#h.refillCalculatedColumns(sheetIdOf(sheet), tableIdOf(table));
+  }
+  expandTableForNewRow(sheet: SheetRef, row: number, col: number): JsonRecord | null {
+    return JSON.parse(this.#h.expandTableForNewRow(sheetIdOf(sheet), Number(row), Number(col))) as JsonRecord | null;
+  }
+  expandTableForNewColumn(sheet: SheetRef, row: number, col: number): JsonRecord | null {
+    return JSON.parse(this.#h.expandTableForNewColumn(sheetIdOf(sheet), Number(row), Number(col))) as JsonRecord | null;
+  }
+  // The new data row's index, or null when refused.
+  insertTableDataRowBeforeTotals(sheet: SheetRef, table: TableRef): number | null {
+    const row = this.#h.insertTableDataRowBeforeTotals(sheetIdOf(sheet), tableIdOf(table));
+    return row < 0 ? null : row;
+  }
+  syncTableCharts(sheet: SheetRef, table: TableRef, options: { detach?: boolean } = {}): boolean {
+    return this.#h.syncTableCharts(sheetIdOf(sheet), tableIdOf(table), options.detach === true);
+  }
+  moveTableBetweenSheets(source: SheetRef, destination: SheetRef, table: TableRef, newRange: RangeRecord): boolean {
+    return this.#h.moveTableBetweenSheets(sheetIdOf(source), sheetIdOf(destination), tableIdOf(table), toJson(newRange));
+  }
+  tableReferencedByFormula(sheet: SheetRef, table: TableRef): boolean {
+    return this.#h.tableReferencedByFormula(sheetIdOf(sheet), tableIdOf(table));
+  }
+  canTransposeTable(sheet: SheetRef, table: TableRef): boolean {
+    return this.#h.canTransposeTable(sheetIdOf(sheet), tableIdOf(table));
+  }
+  transposeTableBetweenSheets(source: SheetRef, destination: SheetRef, table: TableRef, newRange: RangeRecord): boolean {
+    return this.#h.transposeTableBetweenSheets(sheetIdOf(source), sheetIdOf(destination), tableIdOf(table), toJson(newRange));
   }
 }
 
@@ -646,6 +844,40 @@ export interface WorkbookModelService {
   normalizePageLayout(value: unknown): JsonRecord;
   isValidDefinedName(name: string): boolean;
   sameContent(a: WorkbookSnapshot, b: WorkbookSnapshot): boolean;
+  shiftFormulaForCopy(formula: string, deltaRow: number, deltaCol: number): string;
+  adjustFormulaForMove(
+    formula: string,
+    source: RangeRecord,
+    deltaRow: number,
+    deltaCol: number,
+    options?: MoveFormulaOptions,
+  ): string;
+  adjustMovedFormulaAcrossSheets(
+    formula: string,
+    source: RangeRecord,
+    deltaRow: number,
+    deltaCol: number,
+    sourceSheetName: string,
+    destinationSheetName: string,
+  ): string;
+  transposeRangeForMove(range: RangeRecord, source: RangeRecord, destinationStart: { row: number; col: number }): RangeRecord | null;
+  adjustFormulaForStructure(
+    formula: string,
+    axis: LineAxis,
+    index: number,
+    count: number,
+    deleting: boolean,
+    options?: StructureFormulaOptions,
+  ): string;
+  renameSheetReferences(formula: string, oldName: string, newName?: string | null): string;
+  renameTableReferences(formula: string, oldName: string, newName: string): string;
+  renameStructuredColumnReferences(
+    formula: string,
+    tableName: string,
+    oldName: string,
+    newName: string,
+    localAllowed?: boolean,
+  ): string;
 }
 
 export function createWorkbookModelService(module: EngineModule): WorkbookModelService {
@@ -674,5 +906,52 @@ export function createWorkbookModelService(module: EngineModule): WorkbookModelS
     normalizePageLayout: (value) => JSON.parse(engine.workbookNormalizePageLayout(toJson(value))) as JsonRecord,
     isValidDefinedName: (name) => engine.workbookIsValidDefinedName(String(name)),
     sameContent: (a, b) => engine.workbookSnapshotsEqual(a.handle(), b.handle()),
+    // Anything that is not formula text is handed back as it came.
+    shiftFormulaForCopy: (formula, deltaRow, deltaCol) =>
+      typeof formula === 'string' ? engine.workbookShiftFormulaForCopy(formula, Number(deltaRow), Number(deltaCol)) : formula,
+    adjustFormulaForMove: (formula, source, deltaRow, deltaCol, options = {}) =>
+      typeof formula === 'string'
+        ? engine.workbookAdjustFormulaForMove(formula, toJson(source), Number(deltaRow), Number(deltaCol), toJson(options))
+        : formula,
+    adjustMovedFormulaAcrossSheets: (formula, source, deltaRow, deltaCol, sourceSheetName, destinationSheetName) =>
+      typeof formula === 'string'
+        ? engine.workbookAdjustMovedFormulaAcrossSheets(
+            formula,
+            toJson(source),
+            Number(deltaRow),
+            Number(deltaCol),
+            String(sourceSheetName ?? ''),
+            String(destinationSheetName ?? ''),
+          )
+        : formula,
+    transposeRangeForMove: (range, source, destinationStart) =>
+      JSON.parse(
+        engine.workbookTransposeRangeForMove(
+          toJson(range),
+          toJson(source),
+          Number(destinationStart?.row ?? 0),
+          Number(destinationStart?.col ?? 0),
+        ),
+      ) as RangeRecord | null,
+    adjustFormulaForStructure: (formula, axis, index, count, deleting, options = {}) =>
+      typeof formula === 'string'
+        ? engine.workbookAdjustFormulaForStructure(formula, String(axis), Number(index), Number(count), deleting === true, toJson(options))
+        : formula,
+    renameSheetReferences: (formula, oldName, newName = null) =>
+      typeof formula === 'string' ? engine.workbookRenameSheetReferences(formula, String(oldName ?? ''), toJson(newName)) : formula,
+    renameTableReferences: (formula, oldName, newName) =>
+      typeof formula === 'string'
+        ? engine.workbookRenameTableReferences(formula, String(oldName ?? ''), String(newName ?? ''))
+        : formula,
+    renameStructuredColumnReferences: (formula, tableName, oldName, newName, localAllowed = false) =>
+      typeof formula === 'string'
+        ? engine.workbookRenameStructuredColumnReferences(
+            formula,
+            String(tableName ?? ''),
+            String(oldName ?? ''),
+            String(newName ?? ''),
+            localAllowed === true,
+          )
+        : formula,
   };
 }

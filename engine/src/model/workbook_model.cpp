@@ -189,9 +189,10 @@ bool WorkbookModel::renameSheet(std::string_view id, std::string_view name) {
   for (const auto& s : state_.sheets)
     if (s->id != id && sameName(s->name, next)) return false;
   Sheet* sheet = editSheet(id);
-  // TODO(reference rewriting): rewrite cell and defined-name formulas with
-  // renameSheetReferences once that operation exists.
+  if (!sheet) return false;
+  const std::string old = sheet->name;
   sheet->name = next;
+  if (old != next) rewriteSheetReferences(old, next);
   touch();
   return true;
 }
@@ -215,10 +216,10 @@ bool WorkbookModel::deleteSheet(std::string_view id) {
     names.push_back(n);
   }
   state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
-  // TODO(reference rewriting): references to the deleted sheet become #REF! in cell and
-  // defined-name formulas once the rewriting operations exist.
   const bool wasActive = state_.activeSheetId == id;
+  const std::string name = sheet.name;
   state_.sheets.erase(state_.sheets.begin() + at);
+  rewriteSheetReferences(name, std::nullopt);
   if (wasActive) chooseActiveVisibleSheet();
   touch();
   return true;

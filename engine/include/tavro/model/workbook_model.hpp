@@ -3,6 +3,7 @@
 // calls touch(). Snapshots share storage with the model and cost O(sheets).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tavro/model/json_value.hpp"
 #include "tavro/model/range.hpp"
 #include "tavro/model/sheet.hpp"
+#include "tavro/reference_rewrite.hpp"
 
 namespace tavro::model {
 
@@ -225,6 +227,77 @@ class WorkbookModel {
   bool updateObject(std::string_view sheetId, std::string_view id, const JsonValue& patch);
   bool updateChart(std::string_view sheetId, std::string_view id, const JsonValue& patch);
 
+  // A formula rewrite: nothing keeps the text. Used by structural edits and renames.
+  using FormulaRewrite = std::function<std::optional<std::string>(std::string_view)>;
+  using CompactRewrite = std::function<std::uint32_t(std::uint32_t)>;
+
+  // --- rows and columns (structure_edits.cpp) ---
+  // Inserts or deletes lines and rewrites every formula, area and anchor that points at them.
+  // Refused (false) for an unknown sheet or a count below 1.
+  bool shiftCells(std::string_view sheetId, LineAxis axis, double index, double count,
+                  bool deleting);
+  bool insertRows(std::string_view sheetId, double index, double count = 1) {
+    return shiftCells(sheetId, LineAxis::Row, index, count, false);
+  }
+  bool deleteRows(std::string_view sheetId, double index, double count = 1) {
+    return shiftCells(sheetId, LineAxis::Row, index, count, true);
+  }
+  bool insertCols(std::string_view sheetId, double index, double count = 1) {
+    return shiftCells(sheetId, LineAxis::Col, index, count, false);
+  }
+  bool deleteCols(std::string_view sheetId, double index, double count = 1) {
+    return shiftCells(sheetId, LineAxis::Col, index, count, true);
+  }
+
+  // --- tables (tables*.cpp); tables are named by id ---
+  struct TableLocation {
+    std::string sheetId;
+    JsonValue table;
+  };
+  [[nodiscard]] std::string uniqueTableName(std::string_view base = "Table") const;
+  [[nodiscard]] std::optional<TableLocation> tableByName(std::string_view name) const;
+  [[nodiscard]] JsonValue tableById(std::string_view sheetId, std::string_view id) const;
+  [[nodiscard]] JsonValue tableAt(std::string_view sheetId, int row, int col) const;
+  [[nodiscard]] int tableColumnOffset(std::string_view sheetId, const JsonValue& table,
+                                      std::string_view columnName) const;
+  [[nodiscard]] std::vector<std::string> tableHeaderNames(std::string_view sheetId,
+                                                          const JsonValue& table) const;
+  [[nodiscard]] static std::optional<Range> tableDataRange(const JsonValue& table);
+  [[nodiscard]] static Range tableChartRange(const JsonValue& table);
+  // The new table record, or null when refused.
+  JsonValue addTable(std::string_view sheetId, const Range& range, const JsonValue& options);
+  std::vector<std::string> ensureTableHeaders(std::string_view sheetId, std::string_view id);
+  bool renameTable(std::string_view sheetId, std::string_view id, std::string_view newName);
+  // The header written; nothing when refused.
+  std::optional<std::string> renameTableColumn(std::string_view sheetId, std::string_view id,
+                                               int col, std::string_view newName);
+  bool removeTable(std::string_view sheetId, std::string_view id);
+  [[nodiscard]] JsonValue defaultTableTotals(std::string_view sheetId, std::string_view id) const;
+  bool applyTableTotals(std::string_view sheetId, std::string_view id);
+  bool setTableTotals(std::string_view sheetId, std::string_view id, bool show,
+                      const JsonValue& totals);
+  bool setCalculatedColumnFormula(std::string_view sheetId, std::string_view id, int col,
+                                  std::string_view formula, int sourceRow);
+  bool setCalculatedColumnException(std::string_view sheetId, std::string_view id, int col,
+                                    int row, const JsonValue& raw);
+  // Absolute column, or every column when unset; returns how many exceptions were cleared.
+  int resetCalculatedColumnExceptions(std::string_view sheetId, std::string_view id,
+                                      std::optional<int> col);
+  [[nodiscard]] JsonValue calculatedColumnExceptionCells(std::string_view sheetId,
+                                                         std::string_view id) const;
+  bool refillCalculatedColumns(std::string_view sheetId, std::string_view id);
+  JsonValue expandTableForNewRow(std::string_view sheetId, int row, int col);
+  JsonValue expandTableForNewColumn(std::string_view sheetId, int row, int col);
+  // Index of the new data row, or -1 when refused.
+  int insertTableDataRowBeforeTotals(std::string_view sheetId, std::string_view id);
+  bool syncTableCharts(std::string_view sheetId, std::string_view id, bool detach = false);
+  bool moveTableBetweenSheets(std::string_view sourceSheetId, std::string_view destSheetId,
+                              std::string_view id, const Range& newRange);
+  [[nodiscard]] bool tableReferencedByFormula(const JsonValue& table) const;
+  [[nodiscard]] bool canTransposeTable(std::string_view sheetId, std::string_view id) const;
+  bool transposeTableBetweenSheets(std::string_view sourceSheetId, std::string_view destSheetId,
+                                   std::string_view id, const Range& newRange);
+
   // --- defined names ---
   [[nodiscard]] const std::vector<JsonValue>& namedRanges() const { return *state_.namedRanges; }
   struct DefinedNameResult {
@@ -248,6 +321,26 @@ class WorkbookModel {
   JsonValue cellRecord(const Cell& cell) const;
   std::optional<Cell> encodeCell(const JsonValue& record);
   void chooseActiveVisibleSheet();
+  // Rewrites every cell formula of a sheet; the function returns nothing to keep a text.
+  void rewriteSheetFormulas(std::size_t sheetIndex, const FormulaRewrite& rewrite);
+  // A cell after rewriting its formula; nothing when it stays. `compact` maps a compact cell's
+  // formula field (pool id + 1) to its rewritten field.
+  std::optional<Cell> rewrittenCell(const Cell& c, const CompactRewrite& compact,
+                                    const FormulaRewrite& rewrite);
+  // Refills calculated columns and rewrites totals rows of every table of a sheet.
+  void refreshSheetTables(std::string_view sheetId);
+  // Replaces a table record (by its id) on a sheet.
+  bool storeTable(std::string_view sheetId, const JsonValue& table);
+  // Cell contents cleared, style kept.
+  void clearKeepingStyle(std::string_view sheetId, int row, int col);
+  // Text of a cell's stored value ("" for none).
+  [[nodiscard]] std::string cellValueText(std::string_view sheetId, int row, int col) const;
+  // Rewrites the formula of every defined name; the function gets the name's holding sheet.
+  void rewriteNamedFormulas(
+      const std::function<std::optional<std::string>(std::string_view, const std::string&)>& rewrite);
+  [[nodiscard]] std::string sheetNameOf(std::string_view id) const;
+  // A sheet renamed (or deleted: nothing) in every cell and defined-name formula.
+  void rewriteSheetReferences(const std::string& oldName, const std::optional<std::string>& newName);
 
   WorkbookState state_;
   std::shared_ptr<CellPools> pools_ = std::make_shared<CellPools>();

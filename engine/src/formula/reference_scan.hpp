@@ -1,0 +1,81 @@
+#pragma once
+// Finds the A1 references (single cells and ranges) of a formula through the tokenizer and
+// splices replacement texts into the original text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/tokenizer.hpp"
+
+namespace tavro::rewrite {
+
+struct Endpoint {
+  std::size_t begin = 0;  // offsets in the formula text (the "=" is offset 0)
+  std::size_t end = 0;
+  std::size_t refBegin = 0;    // where the cell part starts (after "sheet!")
+  bool qualified = false;
+  std::string_view qualifier;  // as written, without "!"
+  std::string sheet;           // the sheet name it names (unquoted)
+  bool colAbs = false;
+  bool rowAbs = false;
+  std::int64_t row = 0;
+  std::int64_t col = 0;
+};
+
+struct RefSite {
+  Endpoint a;
+  std::optional<Endpoint> b;  // second endpoint of a range
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// The cell part of an endpoint: "$" marks as written, upper-case letters, plain row.
+std::string cellText(bool colAbs, bool rowAbs, std::int64_t row, std::int64_t col);
+// The endpoint with new coordinates (qualifier as written), or its original text when they
+// did not change; "#REF!" when they leave the sheet.
+std::string endpointText(std::string_view formula, const Endpoint& e, std::int64_t row,
+                         std::int64_t col);
+bool onSheet(std::int64_t row, std::int64_t col);
+bool sameSheetName(std::string_view a, std::string_view b);
+
+// Calls edit(site) for every reference of a formula starting with "="; edit returns the
+// replacement for formula[site.begin, site.end) or nothing to keep it. Nothing when no site
+// changed.
+template <class Edit>
+std::optional<std::string> rewriteSites(std::string_view formula, Edit&& edit);
+
+// Tokens of the formula's code (after "="), offsets relative to the code.
+void tokenizeCode(std::string_view code, std::vector<Token>& out);
+// The sites found in the tokens; offsets relative to the whole formula.
+void findSites(std::string_view formula, const std::vector<Token>& tokens,
+               std::vector<RefSite>& out);
+
+template <class Edit>
+std::optional<std::string> rewriteSites(std::string_view formula, Edit&& edit) {
+  if (formula.empty() || formula.front() != '=') return std::nullopt;
+  thread_local std::vector<Token> tokens;
+  thread_local std::vector<RefSite> sites;
+  tokenizeCode(formula.substr(1), tokens);
+  findSites(formula, tokens, sites);
+  std::optional<std::string> out;
+  std::size_t copied = 0;
+  for (const RefSite& site : sites) {
+    std::optional<std::string> replacement = edit(site);
+    if (!replacement || std::string_view(*replacement) == formula.substr(site.begin, site.end - site.begin))
+      continue;
+    if (!out) {
+      out.emplace();
+      out->reserve(formula.size() + 8);
+    }
+    out->append(formula.substr(copied, site.begin - copied));
+    out->append(*replacement);
+    copied = site.end;
+  }
+  if (out) out->append(formula.substr(copied));
+  return out;
+}
+
+}  // namespace tavro::rewrite

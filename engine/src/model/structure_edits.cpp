@@ -1,0 +1,204 @@
+// Inserting and deleting rows and columns: cells move, every formula of the workbook is
+// rewritten, and every feature that holds coordinates follows.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model/line_edit.hpp"
+#include "model/structure_features.hpp"
+#include "tavro/model/workbook_model.hpp"
+
+namespace tavro::model {
+
+namespace {
+
+// Rewrites formula texts once per distinct text of a sheet.
+class FormulaMemo {
+ public:
+  FormulaMemo(CellPools& pools, const WorkbookModel::FormulaRewrite& rewrite)
+      : pools_(pools), rewrite_(rewrite), known_(pools.formulas.size() + 1) {}
+
+  // Formula field of a compact cell (pool id + 1) after rewriting.
+  std::uint32_t formula(std::uint32_t field) {
+    if (field >= known_) return field;  // added by this edit: already rewritten
+    if (memo_.empty()) memo_.assign(known_, 0);
+    if (memo_[field]) return memo_[field];
+    std::uint32_t next = field;
+    if (auto text = rewrite_(pools_.formulas.text(field - 1))) next = pools_.formulas.intern(*text) + 1;
+    memo_[field] = next;
+    return next;
+  }
+
+ private:
+  CellPools& pools_;
+  const WorkbookModel::FormulaRewrite& rewrite_;
+  std::size_t known_;                // fields below this existed before the edit
+  std::vector<std::uint32_t> memo_;  // by formula field; 0 = not yet seen
+};
+
+}  // namespace
+
+std::string WorkbookModel::sheetNameOf(std::string_view id) const {
+  const Sheet* s = sheetById(id);
+  return s ? s->name : std::string();
+}
+
+// A rich record with a formula gets a new record; compact cells get a new formula id.
+std::optional<Cell> WorkbookModel::rewrittenCell(const Cell& c, const CompactRewrite& compact,
+                                                 const FormulaRewrite& rewrite) {
+  if (c.kind == ValueKind::Rich) {
+    const JsonValue& record = pools_->rich[c.payload];
+    const JsonValue* f = record.get("f");
+    if (!f || !f->isString()) return std::nullopt;
+    auto text = rewrite(f->asString());
+    if (!text) return std::nullopt;
+    JsonValue next = record;
+    next.asObject().set("f", std::move(*text));
+    return encodeCell(next);
+  }
+  if (!c.formula) return std::nullopt;
+  const std::uint32_t field = compact(c.formula);
+  if (field == c.formula) return std::nullopt;
+  Cell out = c;
+  out.formula = field;
+  return out;
+}
+
+void WorkbookModel::rewriteSheetFormulas(std::size_t sheetIndex, const FormulaRewrite& rewrite) {
+  FormulaMemo memo(*pools_, rewrite);
+  const CompactRewrite compact = [&](std::uint32_t field) { return memo.formula(field); };
+  struct Change {
+    int row;
+    int col;
+    Cell cell;
+  };
+  std::vector<Change> changes;
+  state_.sheets[sheetIndex]->cells.forEach([&](int row, int col, const Cell& c) {
+    if (auto next = rewrittenCell(c, compact, rewrite)) changes.push_back(Change{row, col, *next});
+  });
+  if (changes.empty()) return;
+  Sheet* sheet = editSheet(state_.sheets[sheetIndex]->id);
+  for (const Change& ch : changes) sheet->cells.put(ch.row, ch.col, ch.cell);
+}
+
+void WorkbookModel::rewriteNamedFormulas(
+    const std::function<std::optional<std::string>(std::string_view, const std::string&)>& rewrite) {
+  std::vector<JsonValue> names = *state_.namedRanges;
+  bool changed = false;
+  for (JsonValue& n : names) {
+    const JsonValue* f = n.get("formula");
+    if (!f || !f->isString()) continue;
+    const JsonValue* sid = n.get("sheetId");
+    const std::string holder = sid && sid->isString() ? sheetNameOf(sid->asString()) : std::string();
+    if (auto next = rewrite(f->asString(), holder)) {
+      n.asObject().set("formula", std::move(*next));
+      changed = true;
+    }
+  }
+  if (changed) state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
+}
+
+void WorkbookModel::rewriteSheetReferences(const std::string& oldName,
+                                           const std::optional<std::string>& newName) {
+  const auto rename = [&](std::string_view f) -> std::optional<std::string> {
+    std::string next = renameSheetReferences(
+        f, oldName, newName ? std::optional<std::string_view>(*newName) : std::nullopt);
+    if (next == f) return std::nullopt;
+    return next;
+  };
+  for (std::size_t i = 0; i < state_.sheets.size(); ++i) rewriteSheetFormulas(i, rename);
+  rewriteNamedFormulas([&](std::string_view f, const std::string&) { return rename(f); });
+}
+
+bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double index, double count,
+                               bool deleting) {
+  const int at = indexOf(sheetId);
+  if (at < 0 || !std::isfinite(index) || !std::isfinite(count) || count < 1) return false;
+  LineEdit edit;
+  edit.axis = axis;
+  edit.deleting = deleting;
+  const double limit = edit.limit();
+  edit.index = static_cast<int>(std::clamp(std::floor(index), 0.0, limit));
+  edit.count = static_cast<int>(std::min(std::floor(count), limit));
+  const std::string id(sheetId);
+  const std::string name = state_.sheets[static_cast<std::size_t>(at)]->name;
+
+  // 1 and 2: cells of this sheet move; every formula of the workbook is rewritten.
+  for (std::size_t i = 0; i < state_.sheets.size(); ++i) {
+    StructureRewriteOptions options;
+    options.targetSheetName = name;
+    options.formulaSheetName = state_.sheets[i]->name;
+    const FormulaRewrite fn = [&](std::string_view f) {
+      return rewriteForStructure(f, axis, edit.index, edit.count, deleting, options);
+    };
+    if (static_cast<int>(i) != at) {
+      rewriteSheetFormulas(i, fn);
+      continue;
+    }
+    FormulaMemo memo(*pools_, fn);
+    const CompactRewrite compact = [&](std::uint32_t field) { return memo.formula(field); };
+    // Cells are put back in their insertion order, which the document keeps.
+    struct Placed {
+      int row;
+      int col;
+      Cell cell;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(state_.sheets[i]->cells.size());
+    state_.sheets[i]->cells.forEach([&](int row, int col, const Cell& c) {
+      const auto target = edit.cell(row, col);
+      if (!target) return;
+      const auto rewritten = rewrittenCell(c, compact, fn);
+      placed.push_back(Placed{target->first, target->second, rewritten ? *rewritten : c});
+      placed.back().cell.seq = c.seq;
+    });
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return a.cell.seq < b.cell.seq; });
+    CellStore moved;
+    for (const Placed& p : placed) moved.put(p.row, p.col, p.cell);
+    editSheet(id)->cells = std::move(moved);
+  }
+
+  // 3 to 15: the features of every sheet.
+  for (std::size_t i = 0; i < state_.sheets.size(); ++i) {
+    Sheet& sheet = *state_.sheets[i];
+    SheetFeatures next = *sheet.features;
+    FeatureShift shift{edit, id, sheet.id};
+    shift.apply(next);
+    if (!(next == *sheet.features))
+      editFeatures(*editSheet(sheet.id)) = std::move(next);
+  }
+
+  // 16: tables of this sheet are refilled from their templates.
+  refreshSheetTables(id);
+
+  // 17: defined names.
+  rewriteNamedFormulas([&](std::string_view f, const std::string& holder) {
+    StructureRewriteOptions options;
+    options.targetSheetName = name;
+    options.formulaSheetName = holder.empty() ? name : holder;
+    return rewriteForStructure(f, axis, edit.index, edit.count, deleting, options);
+  });
+  std::vector<JsonValue> names;
+  bool namesChanged = false;
+  for (const JsonValue& n : *state_.namedRanges) {
+    const JsonValue* sid = n.get("sheetId");
+    const bool onThisSheet = sid && sid->isString() && sid->asString() == id;
+    if (onThisSheet && n.get("range")) {
+      JsonValue copy = n;
+      if (!shiftRangeField(copy, "range", edit)) {
+        namesChanged = true;
+        continue;
+      }
+      namesChanged = namesChanged || !(copy == n);
+      names.push_back(std::move(copy));
+      continue;
+    }
+    names.push_back(n);
+  }
+  if (namesChanged) state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
+  touch();
+  return true;
+}
+
+}  // namespace tavro::model
