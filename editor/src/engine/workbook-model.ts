@@ -704,6 +704,8 @@ export class WorkbookModel {
   }
   definedNameById(id: string): JsonRecord | null {
     return JSON.parse(this.#h.definedNameById(String(id))) as JsonRecord | null;
+  }
+
   // --- rows and columns: formulas, areas and anchors of the whole workbook follow ---
   shiftCells(sheet: SheetRef, axis: LineAxis, index: number, count: number, deleting: boolean): boolean {
     return this.#h.shiftCells(sheetIdOf(sheet), String(axis), Number(index), Number(count), deleting === true);

@@ -8,6 +8,7 @@
 #include "tavro/model/ids.hpp"
 #include "tavro/model/normalize.hpp"
 #include "tavro/model/workbook_model.hpp"
+#include "tavro/reference_rewrite.hpp"
 #include "tavro/text_case.hpp"
 
 namespace tavro::model {
@@ -57,13 +58,35 @@ std::string WorkbookModel::duplicateSheet(std::string_view id) {
   for (const auto& s : state_.sheets)
     for (const auto& t : s->features->tables) tableNames.insert(toLowerText(textOf(t, "name")));
   std::map<std::string, std::string> tableIds;
+  std::vector<std::pair<std::string, std::string>> renamedTables;  // old name, copy's name
   for (auto& t : f.tables) {
     const std::string fresh = uid("table");
     tableIds[textOf(t, "id")] = fresh;
     t.asObject().set("id", fresh);
     const std::string name = freeTableName(textOf(t, "name"), tableNames);
     tableNames.insert(toLowerText(name));
+    renamedTables.emplace_back(textOf(t, "name"), name);
     t.asObject().set("name", name);
+  }
+  // The copy's formulas name the copied tables. Fresh names are taken by no table, so the
+  // renames cannot chain into one another.
+  const auto toCopies = [&](std::string_view formula) -> std::optional<std::string> {
+    std::string next(formula);
+    for (const auto& [from, to] : renamedTables) next = renameTableReferences(next, from, to);
+    if (next == formula) return std::nullopt;
+    return next;
+  };
+  for (auto& t : f.tables) {
+    JsonValue* columns = t.asObject().find("calculatedColumns");
+    if (!columns || !columns->isObject()) continue;
+    JsonObject next;
+    for (const auto& m : columns->asObject().members()) {
+      JsonValue entry = m.value;
+      if (const JsonValue* fx = entry.get("formula"); fx && fx->isString())
+        if (auto text = toCopies(fx->asString())) entry.asObject().set("formula", std::move(*text));
+      next.set(m.key, std::move(entry));
+    }
+    *columns = std::move(next);
   }
 
   std::map<std::string, std::string> pivotIds;
@@ -117,11 +140,10 @@ std::string WorkbookModel::duplicateSheet(std::string_view id) {
   }
   newIds(f.objects, "object");
   newIds(f.comments, "comment");
-  // TODO(table references): rewrite the copied cell and calculated-column formulas from each
-  // source table name to its copy's name once table-reference rewriting exists.
 
   copy->features = std::make_shared<const SheetFeatures>(std::move(f));
   state_.sheets.insert(state_.sheets.begin() + at + 1, copy);
+  if (!renamedTables.empty()) rewriteSheetFormulas(static_cast<std::size_t>(at) + 1, toCopies);
   state_.activeSheetId = copy->id;
   touch();
   return copy->id;

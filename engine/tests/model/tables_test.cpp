@@ -151,6 +151,19 @@ TEST(Tables, TransposeNeedsUniqueFirstColumnAndNoReferences) {
   EXPECT_FALSE(f.m.tableById(other, id).isNull());
 }
 
+TEST(Tables, DuplicatedSheetFormulasNameTheCopiedTables) {
+  Fixture f;
+  const std::string id = f.sales();
+  f.m.setRaw(f.s, 6, 0, JsonValue("=SUM(Sales[Amount])+Other[x]"));
+  ASSERT_TRUE(f.m.setCalculatedColumnFormula(f.s, id, 2, "=[@Amount]+SUM(sales[Qty])", 1));
+  const std::string copy = f.m.duplicateSheet(f.s);
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(formulaAt(f.m, copy, 6, 0), "=SUM(Sales2[Amount])+Other[x]");
+  EXPECT_EQ(formulaAt(f.m, f.s, 6, 0), "=SUM(Sales[Amount])+Other[x]");
+  const JsonValue& t = f.m.sheetById(copy)->features->tables.front();
+  EXPECT_EQ(t.get("calculatedColumns")->get("2")->get("formula")->asString(), "=[@Amount]+SUM(Sales2[Qty])");
+}
+
 TEST(Tables, RemovingATableDetachesItsCharts) {
   Fixture f;
   const std::string id = f.sales();
