@@ -60,8 +60,8 @@ std::string adjustMovedFormulaAcrossSheets(std::string_view formula, const model
 // A range inside `source` after the block is pasted transposed at (destinationRow,
 // destinationCol); nothing when the range is not inside the block or would leave the sheet.
 std::optional<model::Range> transposeRangeForMove(const model::Range& range,
-                                                  const model::Range& source,
-                                                  double destinationRow, double destinationCol);
+                                                  const model::Range& source, double destinationRow,
+                                                  double destinationCol);
 
 // For inserting or deleting `count` lines at `index` on the target sheet.
 std::string adjustFormulaForStructure(std::string_view formula, LineAxis axis, std::int64_t index,

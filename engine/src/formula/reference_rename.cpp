@@ -57,28 +57,30 @@ std::string renameSheetReferences(std::string_view formula, std::string_view old
   const auto renamed = [&](const rewrite::Endpoint& e) {
     return newToken + std::string(formula.substr(e.refBegin - 1, e.end - e.refBegin + 1));
   };
-  const auto rewritten = rewrite::rewriteSites(formula, [&](const RefSite& s) -> std::optional<std::string> {
-    const bool firstOld = s.a.qualified && rewrite::sameSheetName(s.a.sheet, oldName);
-    if (!firstOld) {
-      // The second end of a range can still name the sheet on its own.
-      if (!s.b || !s.b->qualified || !rewrite::sameSheetName(s.b->sheet, oldName)) return std::nullopt;
-      std::string a(formula.substr(s.a.begin, s.a.end - s.a.begin));
-      return a + ":" + (newName ? renamed(*s.b) : std::string("#REF!"));
-    }
-    if (!newName) return std::string("#REF!");
-    std::string text = renamed(s.a);
-    if (!s.b) return text;
-    text += ':';
-    if (!s.b->qualified) {
-      text.append(formula.substr(s.b->begin, s.b->end - s.b->begin));
-    } else if (rewrite::sameSheetName(s.b->sheet, oldName)) {
-      text += renamed(*s.b);
-    } else {
-      text += formulaSheetToken(s.b->sheet);
-      text.append(formula.substr(s.b->refBegin - 1, s.b->end - s.b->refBegin + 1));
-    }
-    return text;
-  });
+  const auto rewritten =
+      rewrite::rewriteSites(formula, [&](const RefSite& s) -> std::optional<std::string> {
+        const bool firstOld = s.a.qualified && rewrite::sameSheetName(s.a.sheet, oldName);
+        if (!firstOld) {
+          // The second end of a range can still name the sheet on its own.
+          if (!s.b || !s.b->qualified || !rewrite::sameSheetName(s.b->sheet, oldName))
+            return std::nullopt;
+          std::string a(formula.substr(s.a.begin, s.a.end - s.a.begin));
+          return a + ":" + (newName ? renamed(*s.b) : std::string("#REF!"));
+        }
+        if (!newName) return std::string("#REF!");
+        std::string text = renamed(s.a);
+        if (!s.b) return text;
+        text += ':';
+        if (!s.b->qualified) {
+          text.append(formula.substr(s.b->begin, s.b->end - s.b->begin));
+        } else if (rewrite::sameSheetName(s.b->sheet, oldName)) {
+          text += renamed(*s.b);
+        } else {
+          text += formulaSheetToken(s.b->sheet);
+          text.append(formula.substr(s.b->refBegin - 1, s.b->end - s.b->refBegin + 1));
+        }
+        return text;
+      });
   return rewritten ? *rewritten : std::string(formula);
 }
 
@@ -106,7 +108,9 @@ std::string renameStructuredColumnReferences(std::string_view formula, std::stri
                                              bool localAllowed) {
   if (oldName.empty() || newName.empty()) return std::string(formula);
   const std::string oldLower = toLowerText(oldName);
-  const auto isOld = [&](std::string_view name) { return toLowerText(trimBlanks(name)) == oldLower; };
+  const auto isOld = [&](std::string_view name) {
+    return toLowerText(trimBlanks(name)) == oldLower;
+  };
   std::vector<Splice> splices;
   forEachStructured(formula, [&](std::size_t begin, std::string_view table, std::string_view spec) {
     const bool ownTable = !table.empty() && rewrite::sameSheetName(table, tableName);
@@ -116,8 +120,8 @@ std::string renameStructuredColumnReferences(std::string_view formula, std::stri
     // spec is "[...]": the inside is one name, "@name", "@[name]" or a list of "[item]"s.
     const std::string_view body = spec.substr(1, spec.size() - 2);
     const auto replaceAt = [&](std::size_t offsetInSpec, std::size_t length) {
-      splices.push_back(
-          Splice{specBegin + offsetInSpec, specBegin + offsetInSpec + length, std::string(newName)});
+      splices.push_back(Splice{specBegin + offsetInSpec, specBegin + offsetInSpec + length,
+                               std::string(newName)});
     };
     if (body.find('[') == std::string_view::npos) {
       if (!body.empty() && body.front() == '@') {

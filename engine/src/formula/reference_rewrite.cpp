@@ -98,7 +98,8 @@ std::string adjustFormulaForMove(std::string_view formula, const model::Range& s
   const bool otherSheet = src && options.destinationSheetName &&
                           !rewrite::sameSheetName(*src, *options.destinationSheetName);
   // Returns the new text and whether the endpoint moved.
-  const auto moved = [&](const Endpoint& e, const std::string* sheet) -> std::pair<std::string, bool> {
+  const auto moved = [&](const Endpoint& e,
+                         const std::string* sheet) -> std::pair<std::string, bool> {
     const bool applies = !src || (sheet && rewrite::sameSheetName(*sheet, *src));
     if (!applies || !inside(source, e.row, e.col))
       return {std::string(formula.substr(e.begin, e.end - e.begin)), false};
@@ -154,23 +155,24 @@ std::string adjustMovedFormulaAcrossSheets(std::string_view formula, const model
                 !s.a.qualified || rewrite::sameSheetName(s.a.sheet, sourceSheetName);
             std::string a = endpoint(s.a, aOnSource, false);
             if (!s.b) return a;
-            const bool bOnSource = s.b->qualified
-                                       ? rewrite::sameSheetName(s.b->sheet, sourceSheetName)
-                                       : aOnSource;
-            const bool inherited = !s.b->qualified && (s.a.qualified || a.find('!') != std::string::npos);
+            const bool bOnSource =
+                s.b->qualified ? rewrite::sameSheetName(s.b->sheet, sourceSheetName) : aOnSource;
+            const bool inherited =
+                !s.b->qualified && (s.a.qualified || a.find('!') != std::string::npos);
             return joinRange(std::move(a), endpoint(*s.b, bOnSource, inherited));
           }),
       formula);
 }
 
 std::optional<model::Range> transposeRangeForMove(const model::Range& range,
-                                                  const model::Range& source,
-                                                  double destinationRow, double destinationCol) {
+                                                  const model::Range& source, double destinationRow,
+                                                  double destinationCol) {
   if (range.minRow < source.minRow || range.maxRow > source.maxRow ||
       range.minCol < source.minCol || range.maxCol > source.maxCol)
     return std::nullopt;
   const auto start = [](double v) {
-    return std::isfinite(v) ? std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(v))) : 0;
+    return std::isfinite(v) ? std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(v)))
+                            : 0;
   };
   const std::int64_t row = start(destinationRow);
   const std::int64_t col = start(destinationCol);

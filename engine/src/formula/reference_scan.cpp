@@ -13,8 +13,12 @@ bool isWordChar(char c) {
          c == '.';
 }
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Splits a Ref token (offsets relative to the code) into qualifier and cell part.
 Endpoint endpointOf(std::string_view code, const Token& t) {

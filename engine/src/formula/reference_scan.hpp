@@ -15,7 +15,7 @@ namespace tavro::rewrite {
 struct Endpoint {
   std::size_t begin = 0;  // offsets in the formula text (the "=" is offset 0)
   std::size_t end = 0;
-  std::size_t refBegin = 0;    // where the cell part starts (after "sheet!")
+  std::size_t refBegin = 0;  // where the cell part starts (after "sheet!")
   bool qualified = false;
   std::string_view qualifier;  // as written, without "!"
   std::string sheet;           // the sheet name it names (unquoted)
@@ -64,7 +64,8 @@ std::optional<std::string> rewriteSites(std::string_view formula, Edit&& edit) {
   std::size_t copied = 0;
   for (const RefSite& site : sites) {
     std::optional<std::string> replacement = edit(site);
-    if (!replacement || std::string_view(*replacement) == formula.substr(site.begin, site.end - site.begin))
+    if (!replacement ||
+        std::string_view(*replacement) == formula.substr(site.begin, site.end - site.begin))
       continue;
     if (!out) {
       out.emplace();

@@ -24,7 +24,8 @@ class FormulaMemo {
     if (memo_.empty()) memo_.assign(known_, 0);
     if (memo_[field]) return memo_[field];
     std::uint32_t next = field;
-    if (auto text = rewrite_(pools_.formulas.text(field - 1))) next = pools_.formulas.intern(*text) + 1;
+    if (auto text = rewrite_(pools_.formulas.text(field - 1)))
+      next = pools_.formulas.intern(*text) + 1;
     memo_[field] = next;
     return next;
   }
@@ -82,20 +83,23 @@ void WorkbookModel::rewriteSheetFormulas(std::size_t sheetIndex, const FormulaRe
 }
 
 void WorkbookModel::rewriteNamedFormulas(
-    const std::function<std::optional<std::string>(std::string_view, const std::string&)>& rewrite) {
+    const std::function<std::optional<std::string>(std::string_view, const std::string&)>&
+        rewrite) {
   std::vector<JsonValue> names = *state_.namedRanges;
   bool changed = false;
   for (JsonValue& n : names) {
     const JsonValue* f = n.get("formula");
     if (!f || !f->isString()) continue;
     const JsonValue* sid = n.get("sheetId");
-    const std::string holder = sid && sid->isString() ? sheetNameOf(sid->asString()) : std::string();
+    const std::string holder =
+        sid && sid->isString() ? sheetNameOf(sid->asString()) : std::string();
     if (auto next = rewrite(f->asString(), holder)) {
       n.asObject().set("formula", std::move(*next));
       changed = true;
     }
   }
-  if (changed) state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
+  if (changed)
+    state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
 }
 
 void WorkbookModel::rewriteSheetReferences(const std::string& oldName,
@@ -165,8 +169,7 @@ bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double i
     SheetFeatures next = *sheet.features;
     FeatureShift shift{edit, id, sheet.id};
     shift.apply(next);
-    if (!(next == *sheet.features))
-      editFeatures(*editSheet(sheet.id)) = std::move(next);
+    if (!(next == *sheet.features)) editFeatures(*editSheet(sheet.id)) = std::move(next);
   }
 
   // 16: tables of this sheet are refilled from their templates.
@@ -196,7 +199,8 @@ bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double i
     }
     names.push_back(n);
   }
-  if (namesChanged) state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
+  if (namesChanged)
+    state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
   touch();
   return true;
 }

@@ -44,8 +44,10 @@ void FeatureShift::apply(SheetFeatures& f) const {
   if (own()) {
     lines(f);
     filter(f);
-    filterRecords(f.conditionalFormats, [&](JsonValue& r) { return shiftRangeField(r, "range", edit); });
-    filterRecords(f.dataValidations, [&](JsonValue& r) { return shiftRangeField(r, "range", edit); });
+    filterRecords(f.conditionalFormats,
+                  [&](JsonValue& r) { return shiftRangeField(r, "range", edit); });
+    filterRecords(f.dataValidations,
+                  [&](JsonValue& r) { return shiftRangeField(r, "range", edit); });
     tables(f);
   }
   charts(f);
@@ -148,7 +150,8 @@ void FeatureShift::tables(SheetFeatures& f) const {
         std::set<int> rows;
         if (const JsonValue* ex = entry.get("exceptions"); ex && ex->isArray())
           for (const auto& x : ex->asArray())
-            if (const auto row = edit.line(intField(&x, -1)); row && *row >= firstData && *row <= lastData)
+            if (const auto row = edit.line(intField(&x, -1));
+                row && *row >= firstData && *row <= lastData)
               rows.insert(*row);
         JsonArray exceptions;
         for (int r : rows) exceptions.emplace_back(r);
@@ -183,8 +186,10 @@ void FeatureShift::charts(SheetFeatures& f) const {
           const JsonValue* sid = m.value.get("sheetId");
           if (!stringIs(sid, targetSheetId)) continue;
           JsonValue ref = m.value;
-          if (!shiftRangeField(ref, "range", edit)) gone.push_back(m.key);
-          else if (!(ref == m.value)) entry.asObject().set(m.key, std::move(ref));
+          if (!shiftRangeField(ref, "range", edit))
+            gone.push_back(m.key);
+          else if (!(ref == m.value))
+            entry.asObject().set(m.key, std::move(ref));
         }
         for (const auto& k : gone) entry.asObject().erase(k);
         return !entry.asObject().empty();
@@ -209,14 +214,15 @@ void FeatureShift::sparklines(SheetFeatures& f) const {
             loc->asObject().set(field, edit.anchorLine(at));
           }
         }
-        if (stringIs(item.get("sourceSheetId"), targetSheetId) && !shiftRangeField(item, "sourceRange", edit))
+        if (stringIs(item.get("sourceSheetId"), targetSheetId) &&
+            !shiftRangeField(item, "sourceRange", edit))
           return false;
         return true;
       });
       if (items->asArray().empty()) return false;
     }
-    if (stringIs(g.get("dateSheetId"), targetSheetId) && g.get("dateRange") && g.get("dateRange")->isObject() &&
-        !shiftRangeField(g, "dateRange", edit)) {
+    if (stringIs(g.get("dateSheetId"), targetSheetId) && g.get("dateRange") &&
+        g.get("dateRange")->isObject() && !shiftRangeField(g, "dateRange", edit)) {
       g.asObject().set("dateRange", nullptr);
       g.asObject().set("dateSheetId", "");
       g.asObject().set("dateAxis", false);
@@ -300,7 +306,8 @@ void FeatureShift::pageLayout(SheetFeatures& f) const {
   const char* repeatKey = edit.rows() ? "repeatRows" : "repeatCols";
   if (JsonValue* repeat = p.find(repeatKey); repeat && repeat->isObject()) {
     const auto s = edit.span(intField(repeat->get("start")), intField(repeat->get("end")));
-    *repeat = s ? JsonValue(makeObject({{"start", s->first}, {"end", s->second}})) : JsonValue(nullptr);
+    *repeat =
+        s ? JsonValue(makeObject({{"start", s->first}, {"end", s->second}})) : JsonValue(nullptr);
   }
   const char* breaksKey = edit.rows() ? "rowBreaks" : "colBreaks";
   if (JsonValue* breaks = p.find(breaksKey); breaks && breaks->isArray()) {

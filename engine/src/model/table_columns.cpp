@@ -71,7 +71,8 @@ bool WorkbookModel::applyTableTotals(std::string_view sheetId, std::string_view 
       const auto cell = getCell(sheetId, r.maxRow, c);
       JsonObject next;
       next.set("f", formula);
-      if (const JsonValue* s = cell ? cell->get("s") : nullptr; s && s->isObject()) next.set("s", *s);
+      if (const JsonValue* s = cell ? cell->get("s") : nullptr; s && s->isObject())
+        next.set("s", *s);
       setCellObject(sheetId, r.maxRow, c, next);
     } else {
       clearKeepingStyle(sheetId, r.maxRow, c);
@@ -127,21 +128,23 @@ bool WorkbookModel::setTableTotals(std::string_view sheetId, std::string_view id
   return true;
 }
 
-bool WorkbookModel::setCalculatedColumnFormula(std::string_view sheetId, std::string_view id, int col,
-                                               std::string_view formula, int sourceRow) {
+bool WorkbookModel::setCalculatedColumnFormula(std::string_view sheetId, std::string_view id,
+                                               int col, std::string_view formula, int sourceRow) {
   JsonValue table = tableById(sheetId, id);
   if (table.isNull() || formula.empty() || formula.front() != '=') return false;
   const Range r = rangeOf(table);
   const auto data = tableDataRange(table);
-  if (col < r.minCol || col > r.maxCol || !data || sourceRow < data->minRow || sourceRow > data->maxRow)
+  if (col < r.minCol || col > r.maxCol || !data || sourceRow < data->minRow ||
+      sourceRow > data->maxRow)
     return false;
   JsonValue* columns = table.asObject().find("calculatedColumns");
   if (!columns || !columns->isObject()) {
     table.asObject().set("calculatedColumns", JsonObject{});
     columns = table.asObject().find("calculatedColumns");
   }
-  columns->asObject().set(std::to_string(col - r.minCol),
-                          makeObject({{"formula", formula}, {"sourceRow", sourceRow}, {"exceptions", JsonArray{}}}));
+  columns->asObject().set(
+      std::to_string(col - r.minCol),
+      makeObject({{"formula", formula}, {"sourceRow", sourceRow}, {"exceptions", JsonArray{}}}));
   storeTable(sheetId, table);
   refillCalculatedColumns(sheetId, id);
   touch();
@@ -164,9 +167,10 @@ bool WorkbookModel::refillCalculatedColumns(std::string_view sheetId, std::strin
       }
       JsonValue entry = m.value;
       const JsonValue* src = entry.get("sourceRow");
-      const int source = src && src->isFiniteNumber()
-                             ? std::clamp(static_cast<int>(src->asNumber()), data->minRow, data->maxRow)
-                             : data->minRow;
+      const int source =
+          src && src->isFiniteNumber()
+              ? std::clamp(static_cast<int>(src->asNumber()), data->minRow, data->maxRow)
+              : data->minRow;
       entry.asObject().set("sourceRow", source);
       std::set<int> exceptions;
       if (const JsonValue* ex = entry.get("exceptions"); ex && ex->isArray())
@@ -185,7 +189,8 @@ bool WorkbookModel::refillCalculatedColumns(std::string_view sheetId, std::strin
         if (f && f->isString() && f->asString() == formula && cell->get("v") == nullptr) continue;
         JsonObject next;
         next.set("f", formula);
-        if (const JsonValue* s = cell ? cell->get("s") : nullptr; s && s->isObject()) next.set("s", *s);
+        if (const JsonValue* s = cell ? cell->get("s") : nullptr; s && s->isObject())
+          next.set("s", *s);
         setCellObject(sheetId, row, col, next);
       }
       cleaned.set(m.key, std::move(entry));
@@ -197,8 +202,8 @@ bool WorkbookModel::refillCalculatedColumns(std::string_view sheetId, std::strin
   return true;
 }
 
-bool WorkbookModel::setCalculatedColumnException(std::string_view sheetId, std::string_view id, int col,
-                                                 int row, const JsonValue& raw) {
+bool WorkbookModel::setCalculatedColumnException(std::string_view sheetId, std::string_view id,
+                                                 int col, int row, const JsonValue& raw) {
   JsonValue table = tableById(sheetId, id);
   if (table.isNull()) return false;
   const Range r = rangeOf(table);
@@ -214,8 +219,10 @@ bool WorkbookModel::setCalculatedColumnException(std::string_view sheetId, std::
     for (const auto& x : ex->asArray())
       if (x.isFiniteNumber() && x.asNumber() >= data->minRow && x.asNumber() <= data->maxRow)
         exceptions.insert(static_cast<int>(x.asNumber()));
-  if (matches) exceptions.erase(row);
-  else exceptions.insert(row);
+  if (matches)
+    exceptions.erase(row);
+  else
+    exceptions.insert(row);
   JsonArray list;
   for (int x : exceptions) list.emplace_back(x);
   entry->asObject().set("exceptions", std::move(list));
@@ -270,11 +277,14 @@ JsonValue WorkbookModel::calculatedColumnExceptionCells(std::string_view sheetId
       if (!offsetKey(m.key, offset)) continue;
       if (const JsonValue* ex = m.value.get("exceptions"); ex && ex->isArray())
         for (const auto& x : ex->asArray())
-          if (x.isFiniteNumber()) items.push_back(Item{static_cast<int>(x.asNumber()), r.minCol + offset, offset});
+          if (x.isFiniteNumber())
+            items.push_back(Item{static_cast<int>(x.asNumber()), r.minCol + offset, offset});
     }
-  std::sort(items.begin(), items.end(),
-            [](const Item& a, const Item& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
-  for (const Item& i : items) out.emplace_back(makeObject({{"row", i.row}, {"col", i.col}, {"offset", i.offset}}));
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  for (const Item& i : items)
+    out.emplace_back(makeObject({{"row", i.row}, {"col", i.col}, {"offset", i.offset}}));
   return out;
 }
 

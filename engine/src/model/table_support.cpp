@@ -13,17 +13,21 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool sameName(std::string_view a, std::string_view b) { return toLowerText(a) == toLowerText(b); }
+bool sameName(std::string_view a, std::string_view b) {
+  return toLowerText(a) == toLowerText(b);
+}
 
 std::string cleanTableName(std::string_view base) {
   std::string out;
   for (const char c : trim(base)) {
     const auto u = static_cast<unsigned char>(c);
     if ((u & 0xC0) == 0x80) continue;  // one "_" per character, not per byte
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    const bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     out += keep ? c : '_';
   }
-  if (!out.empty() && !((out[0] >= 'a' && out[0] <= 'z') || (out[0] >= 'A' && out[0] <= 'Z') || out[0] == '_'))
+  if (!out.empty() &&
+      !((out[0] >= 'a' && out[0] <= 'z') || (out[0] >= 'A' && out[0] <= 'Z') || out[0] == '_'))
     out.insert(out.begin(), '_');
   if (out.size() > 80) out.resize(80);
   return out;
@@ -52,7 +56,9 @@ std::string idOf(const JsonValue& table) {
   return n && n->isString() ? n->asString() : std::string();
 }
 
-bool totalsShown(const JsonValue& table) { return trueOnlyIfTrue(table.get("showTotals")); }
+bool totalsShown(const JsonValue& table) {
+  return trueOnlyIfTrue(table.get("showTotals"));
+}
 
 int subtotalCode(std::string_view function) {
   if (function == "sum") return 109;

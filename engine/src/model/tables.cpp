@@ -16,10 +16,14 @@ using namespace tables;
 std::string WorkbookModel::cellValueText(std::string_view sheetId, int row, int col) const {
   const CellView v = cellView(sheetId, row, col);
   switch (v.kind) {
-    case ValueKind::Number: return numberToText(v.number);
-    case ValueKind::Text: return v.text ? *v.text : std::string();
-    case ValueKind::True: return "TRUE";
-    case ValueKind::False: return "FALSE";
+    case ValueKind::Number:
+      return numberToText(v.number);
+    case ValueKind::Text:
+      return v.text ? *v.text : std::string();
+    case ValueKind::True:
+      return "TRUE";
+    case ValueKind::False:
+      return "FALSE";
     case ValueKind::Rich: {
       const auto cell = getCell(sheetId, row, col);
       const JsonValue* value = cell ? cell->get("v") : nullptr;
@@ -27,7 +31,8 @@ std::string WorkbookModel::cellValueText(std::string_view sheetId, int row, int 
       if (value && value->isNumber()) return numberToText(value->asNumber());
       return std::string();
     }
-    default: return std::string();
+    default:
+      return std::string();
   }
 }
 
@@ -52,7 +57,8 @@ std::string WorkbookModel::uniqueTableName(std::string_view base) const {
   }
 }
 
-std::optional<WorkbookModel::TableLocation> WorkbookModel::tableByName(std::string_view name) const {
+std::optional<WorkbookModel::TableLocation> WorkbookModel::tableByName(
+    std::string_view name) const {
   for (const auto& s : state_.sheets)
     for (const auto& t : s->features->tables)
       if (sameName(nameOf(t), name)) return TableLocation{s->id, t};
@@ -253,7 +259,8 @@ std::optional<std::string> WorkbookModel::renameTableColumn(std::string_view she
       const JsonValue* f = record ? record->get("f") : nullptr;
       if (!f || !f->isString()) continue;
       const bool local = ownSheet && data && data->contains(row, c);
-      std::string next = renameStructuredColumnReferences(f->asString(), tableName, old, header, local);
+      std::string next =
+          renameStructuredColumnReferences(f->asString(), tableName, old, header, local);
       if (next == f->asString()) continue;
       JsonValue updated = *record;
       updated.asObject().set("f", std::move(next));
@@ -261,12 +268,14 @@ std::optional<std::string> WorkbookModel::renameTableColumn(std::string_view she
     }
   }
   table = tableById(sheetId, id);
-  if (JsonValue* columns = table.asObject().find("calculatedColumns"); columns && columns->isObject()) {
+  if (JsonValue* columns = table.asObject().find("calculatedColumns");
+      columns && columns->isObject()) {
     JsonObject out;
     for (const auto& m : columns->asObject().members()) {
       JsonValue entry = m.value;
       if (const JsonValue* f = entry.get("formula"); f && f->isString())
-        entry.asObject().set("formula", renameStructuredColumnReferences(f->asString(), tableName, old, header, true));
+        entry.asObject().set("formula", renameStructuredColumnReferences(f->asString(), tableName,
+                                                                         old, header, true));
       out.set(m.key, std::move(entry));
     }
     *columns = std::move(out);
@@ -326,17 +335,20 @@ bool WorkbookModel::tableReferencedByFormula(const JsonValue& table) const {
     for (const auto& t : s->features->tables)
       if (const JsonValue* cols = t.get("calculatedColumns"); cols && cols->isObject())
         for (const auto& m : cols->asObject().members())
-          if (const JsonValue* f = m.value.get("formula"); f && f->isString() && formulaMentionsTable(f->asString(), name))
+          if (const JsonValue* f = m.value.get("formula");
+              f && f->isString() && formulaMentionsTable(f->asString(), name))
             return true;
   }
   for (const auto& n : *state_.namedRanges)
-    if (const JsonValue* f = n.get("formula"); f && f->isString() && formulaMentionsTable(f->asString(), name))
+    if (const JsonValue* f = n.get("formula");
+        f && f->isString() && formulaMentionsTable(f->asString(), name))
       return true;
   return false;
 }
 
-bool WorkbookModel::moveTableBetweenSheets(std::string_view sourceSheetId, std::string_view destSheetId,
-                                           std::string_view id, const Range& newRange) {
+bool WorkbookModel::moveTableBetweenSheets(std::string_view sourceSheetId,
+                                           std::string_view destSheetId, std::string_view id,
+                                           const Range& newRange) {
   JsonValue table = tableById(sourceSheetId, id);
   const Sheet* dest = sheetById(destSheetId);
   if (table.isNull() || !dest || newRange.maxRow - newRange.minRow < 1 ||
@@ -381,7 +393,8 @@ bool WorkbookModel::canTransposeTable(std::string_view sheetId, std::string_view
     const JsonValue* v = table.get(key);
     return v && v->isObject() && !v->asObject().empty();
   };
-  if (nonEmpty("calculatedColumns") || nonEmpty("criteria") || tableReferencedByFormula(table)) return false;
+  if (nonEmpty("calculatedColumns") || nonEmpty("criteria") || tableReferencedByFormula(table))
+    return false;
   const Range r = rangeOf(table);
   std::set<std::string> seen;
   for (int row = r.minRow; row <= r.maxRow; ++row) {

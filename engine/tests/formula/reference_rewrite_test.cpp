@@ -83,8 +83,9 @@ TEST(ReferenceRewrite, StructureEditsFromAnotherSheet) {
   StructureRewriteOptions options;
   options.targetSheetName = "Data";
   options.formulaSheetName = "Sheet1";
-  EXPECT_EQ(adjustFormulaForStructure("=A5+Data!A5+'data'!A1:A9", LineAxis::Row, 0, 1, false, options),
-            "=A5+Data!A6+'data'!A2:A10");
+  EXPECT_EQ(
+      adjustFormulaForStructure("=A5+Data!A5+'data'!A1:A9", LineAxis::Row, 0, 1, false, options),
+      "=A5+Data!A6+'data'!A2:A10");
   // Without a target every reference counts.
   EXPECT_EQ(adjustFormulaForStructure("=A5+X!B2", LineAxis::Row, 0, 1, false, {}), "=A6+X!B3");
   EXPECT_FALSE(rewriteForStructure("=A1+B2", LineAxis::Row, 10, 1, false, options));
@@ -102,17 +103,14 @@ TEST(ReferenceRewrite, LineAndIntervalTransforms) {
     std::optional<LineInterval> out;
   };
   const Case cases[] = {
-      {{2, 5}, 2, 1, false, LineInterval{3, 6}},
-      {{2, 5}, 3, 1, false, LineInterval{2, 6}},
-      {{2, 5}, 6, 1, false, LineInterval{2, 5}},
-      {{2, 5}, 0, 2, true, LineInterval{0, 3}},
-      {{2, 5}, 2, 4, true, std::nullopt},
-      {{2, 5}, 4, 4, true, LineInterval{2, 3}},
-      {{2, 5}, 1, 2, true, LineInterval{1, 3}},
-      {{2, 5}, 3, 1, true, LineInterval{2, 4}},
+      {{2, 5}, 2, 1, false, LineInterval{3, 6}}, {{2, 5}, 3, 1, false, LineInterval{2, 6}},
+      {{2, 5}, 6, 1, false, LineInterval{2, 5}}, {{2, 5}, 0, 2, true, LineInterval{0, 3}},
+      {{2, 5}, 2, 4, true, std::nullopt},        {{2, 5}, 4, 4, true, LineInterval{2, 3}},
+      {{2, 5}, 1, 2, true, LineInterval{1, 3}},  {{2, 5}, 3, 1, true, LineInterval{2, 4}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(transformInterval(c.in, c.index, c.count, c.deleting), c.out) << c.in.lo << ".." << c.in.hi;
+    EXPECT_EQ(transformInterval(c.in, c.index, c.count, c.deleting), c.out)
+        << c.in.lo << ".." << c.in.hi;
 }
 
 TEST(ReferenceRewrite, MoveRewritesReferencesIntoTheBlock) {
@@ -120,7 +118,8 @@ TEST(ReferenceRewrite, MoveRewritesReferencesIntoTheBlock) {
   MoveRewriteOptions same;
   same.sourceSheetName = "S";
   same.formulaSheetName = "S";
-  EXPECT_EQ(adjustFormulaForMove("=$A$1+B2+C3+SUM(A1:B2)", block, 2, 2, same), "=$C$3+D4+C3+SUM(C3:D4)");
+  EXPECT_EQ(adjustFormulaForMove("=$A$1+B2+C3+SUM(A1:B2)", block, 2, 2, same),
+            "=$C$3+D4+C3+SUM(C3:D4)");
   MoveRewriteOptions fromElsewhere = same;
   fromElsewhere.formulaSheetName = "T";
   EXPECT_EQ(adjustFormulaForMove("=A1+S!A1", block, 1, 0, fromElsewhere), "=A1+S!A2");
@@ -184,7 +183,8 @@ TEST(ReferenceRewrite, TableAndColumnRenames) {
       {"=\"Sales[Amount]\"", true, "=\"Sales[Amount]\""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(renameStructuredColumnReferences(c.formula, "Sales", "Amount", "Net", c.local), c.expected)
+    EXPECT_EQ(renameStructuredColumnReferences(c.formula, "Sales", "Amount", "Net", c.local),
+              c.expected)
         << c.formula;
   EXPECT_TRUE(formulaMentionsTable("=SUM(sales[x])", "Sales"));
   EXPECT_FALSE(formulaMentionsTable("=\"Sales[x]\"&Sales2[x]", "Sales"));

@@ -8,7 +8,6 @@
 namespace tavro::model {
 namespace {
 
-
 std::string formulaAt(const WorkbookModel& m, const std::string& sheet, int row, int col) {
   const auto cell = m.getCell(sheet, row, col);
   const JsonValue* f = cell ? cell->get("f") : nullptr;
@@ -82,11 +81,13 @@ TEST(StructureEdits, RenamingAndDeletingASheetRewritesFormulas) {
 
 TEST(StructureEdits, ConditionalFormatAndFilterAreas) {
   WorkbookModel m;
-  ASSERT_TRUE(m.load(R"({"schema":"tavro.calculate.workbook","formatVersion":1,"sheets":[{"id":"s1","name":"Sheet1",
+  ASSERT_TRUE(
+      m.load(
+           R"({"schema":"tavro.calculate.workbook","formatVersion":1,"sheets":[{"id":"s1","name":"Sheet1",
     "conditionalFormats":[{"id":"a","range":{"minRow":2,"maxRow":2,"minCol":0,"maxCol":0}},
                           {"id":"b","range":{"minRow":0,"maxRow":9,"minCol":0,"maxCol":3}}],
     "autoFilter":{"range":{"minRow":0,"maxRow":9,"minCol":0,"maxCol":3},"criteria":{"1":{"x":1},"3":{"y":2}}}}]})")
-                  .ok);
+          .ok);
   ASSERT_TRUE(m.deleteRows("s1", 2, 1));
   const auto* f = m.sheetById("s1")->features.get();
   ASSERT_EQ(f->conditionalFormats.size(), 1u);
@@ -98,10 +99,12 @@ TEST(StructureEdits, ConditionalFormatAndFilterAreas) {
 
 TEST(StructureEdits, DefinedNamesFollow) {
   WorkbookModel m;
-  ASSERT_TRUE(m.load(R"({"schema":"tavro.calculate.workbook","formatVersion":1,"sheets":[{"id":"s1","name":"Sheet1"}],
+  ASSERT_TRUE(
+      m.load(
+           R"({"schema":"tavro.calculate.workbook","formatVersion":1,"sheets":[{"id":"s1","name":"Sheet1"}],
     "namedRanges":[{"id":"n1","name":"Rate","sheetId":"s1","scope":"workbook","formula":"=Sheet1!$B$5*2"},
                    {"id":"n2","name":"Block","sheetId":"s1","scope":"workbook","range":{"minRow":4,"maxRow":4,"minCol":0,"maxCol":1}}]})")
-                  .ok);
+          .ok);
   ASSERT_TRUE(m.insertRows("s1", 0, 1));
   EXPECT_EQ(m.namedRanges()[0].get("formula")->asString(), "=Sheet1!$B$6*2");
   EXPECT_EQ(normalizeRange(*m.namedRanges()[1].get("range")), (Range{5, 5, 0, 1}));
@@ -118,13 +121,16 @@ TEST(StructureEdits, ChartsAndPageLayoutFollow) {
   const JsonValue gone = m.addChart(s, Range{3, 4, 0, 1}, JsonObject{});
   ASSERT_FALSE(kept.isNull());
   ASSERT_FALSE(gone.isNull());
-  ASSERT_TRUE(m.setPageLayout(s, *parseJson(R"({"printAreas":[{"minRow":3,"maxRow":4,"minCol":0,"maxCol":2},
+  ASSERT_TRUE(
+      m.setPageLayout(s, *parseJson(R"({"printAreas":[{"minRow":3,"maxRow":4,"minCol":0,"maxCol":2},
       {"minRow":8,"maxRow":9,"minCol":0,"maxCol":2}],"rowBreaks":[4,10],"repeatRows":{"start":0,"end":1}})")));
   ASSERT_TRUE(m.deleteRows(s, 3, 2));
-  EXPECT_EQ(normalizeRange(*m.chartById(other, kept.get("id")->asString()).get("sourceRange")), (Range{2, 4, 0, 1}));
+  EXPECT_EQ(normalizeRange(*m.chartById(other, kept.get("id")->asString()).get("sourceRange")),
+            (Range{2, 4, 0, 1}));
   EXPECT_TRUE(m.chartById(s, gone.get("id")->asString()).isNull());
   const JsonValue& layout = m.sheetById(s)->features->pageLayout;
-  EXPECT_EQ(writeJson(*layout.get("printAreas"), false), R"([{"minRow":6,"maxRow":7,"minCol":0,"maxCol":2}])");
+  EXPECT_EQ(writeJson(*layout.get("printAreas"), false),
+            R"([{"minRow":6,"maxRow":7,"minCol":0,"maxCol":2}])");
   EXPECT_EQ(writeJson(*layout.get("rowBreaks"), false), "[8]");
   EXPECT_EQ(writeJson(*layout.get("repeatRows"), false), R"({"start":0,"end":1})");
 }
@@ -142,11 +148,13 @@ TEST(StructureEdits, InsertThenDeleteRestoresEveryFormula) {
     std::string r = qualifiers[pick(0, 2)];
     r += static_cast<char>('A' + pick(0, 9));
     r += std::to_string(pick(1, 60));
-    if (pick(0, 1)) r += ":" + std::string(1, static_cast<char>('A' + pick(0, 9))) + std::to_string(pick(1, 60));
+    if (pick(0, 1))
+      r += ":" + std::string(1, static_cast<char>('A' + pick(0, 9))) + std::to_string(pick(1, 60));
     return r;
   };
   for (int i = 0; i < 300; ++i)
-    m.setRaw(pick(0, 1) ? s : other, pick(0, 40), pick(0, 9), JsonValue("=SUM(" + ref() + "," + ref() + ")"));
+    m.setRaw(pick(0, 1) ? s : other, pick(0, 40), pick(0, 9),
+             JsonValue("=SUM(" + ref() + "," + ref() + ")"));
   const std::string before = m.serialize(false);
   for (int round = 0; round < 20; ++round) {
     const bool rows = pick(0, 1);

@@ -18,7 +18,9 @@ std::string valueText(const WorkbookModel& m, const std::string& sheet, int row,
   return v ? writeJson(*v, false) : std::string("<none>");
 }
 
-std::string idOf(const JsonValue& table) { return table.get("id")->asString(); }
+std::string idOf(const JsonValue& table) {
+  return table.get("id")->asString();
+}
 
 struct Fixture {
   WorkbookModel m;
@@ -90,7 +92,8 @@ TEST(Tables, CalculatedColumnsAndExceptions) {
   EXPECT_FALSE(f.m.setCalculatedColumnFormula(f.s, id, 2, "=B2", 0));  // header is no data row
 
   ASSERT_TRUE(f.m.setCalculatedColumnException(f.s, id, 2, 2, JsonValue(99)));
-  EXPECT_EQ(writeJson(f.m.calculatedColumnExceptionCells(f.s, id), false), R"([{"row":2,"col":2,"offset":2}])");
+  EXPECT_EQ(writeJson(f.m.calculatedColumnExceptionCells(f.s, id), false),
+            R"([{"row":2,"col":2,"offset":2}])");
   ASSERT_TRUE(f.m.setCalculatedColumnException(f.s, id, 2, 2, JsonValue("=B3*2")));
   EXPECT_EQ(writeJson(f.m.calculatedColumnExceptionCells(f.s, id), false), "[]");
   ASSERT_TRUE(f.m.setCalculatedColumnException(f.s, id, 2, 3, JsonValue("x")));
@@ -161,7 +164,8 @@ TEST(Tables, DuplicatedSheetFormulasNameTheCopiedTables) {
   EXPECT_EQ(formulaAt(f.m, copy, 6, 0), "=SUM(Sales2[Amount])+Other[x]");
   EXPECT_EQ(formulaAt(f.m, f.s, 6, 0), "=SUM(Sales[Amount])+Other[x]");
   const JsonValue& t = f.m.sheetById(copy)->features->tables.front();
-  EXPECT_EQ(t.get("calculatedColumns")->get("2")->get("formula")->asString(), "=[@Amount]+SUM(Sales2[Qty])");
+  EXPECT_EQ(t.get("calculatedColumns")->get("2")->get("formula")->asString(),
+            "=[@Amount]+SUM(Sales2[Qty])");
 }
 
 TEST(Tables, RemovingATableDetachesItsCharts) {
