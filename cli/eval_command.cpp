@@ -2,7 +2,6 @@
 
 #include "convert_command.hpp"
 
-#include <charconv>
 #include <vector>
 
 #include "tavro/calc/calculation_engine.hpp"
@@ -13,11 +12,9 @@ namespace tavro::cli {
 
 namespace {
 
+// Numbers as the engine writes them: the shortest text that reads back as the same number.
 std::string shortestNumber(double d) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-  if (ec != std::errc()) return "0";
-  return std::string(buf, end);
+  return numberToText(d);
 }
 
 // The text a CSV field shows: numbers round-trip, logicals TRUE/FALSE, errors as their text.

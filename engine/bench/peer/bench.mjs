@@ -17,8 +17,8 @@ const rounds = Number(process.env.TAVRO_BENCH_ROUNDS ?? 3);
 async function loadWasm() {
   const source = readFileSync(path.join(engineDir, 'tavro-engine.js'), 'utf8');
   const module = { exports: {} };
-  const body = vm.compileFunction(source, ['module', 'exports', 'require']);
-  body(module, module.exports, () => ({}));
+  const body = vm.compileFunction(source, ['module', 'exports', 'require', '__filename', '__dirname']);
+  body(module, module.exports, () => ({}), path.join(engineDir, 'tavro-engine.js'), engineDir);
   const factory = module.exports.default ?? module.exports;
   return factory({ wasmBinary: readFileSync(path.join(engineDir, 'tavro-engine.wasm')) });
 }
