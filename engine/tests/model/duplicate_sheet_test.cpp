@@ -15,7 +15,9 @@ constexpr const char* kBook = R"json({"sheets":[
    "freeze":{"rows":1,"cols":0},
    "autoFilter":{"range":{"minRow":0,"maxRow":5,"minCol":0,"maxCol":1},"criteria":{}},
    "conditionalFormats":[{"id":"cf-1","range":{"minRow":0,"maxRow":3,"minCol":0,"maxCol":0},"type":"greater","value":"1"}],
-   "tables":[{"id":"table-1","name":"Sales","range":{"minRow":10,"maxRow":14,"minCol":0,"maxCol":1}}],
+   "tables":[{"id":"table-1","name":"Sales","range":{"minRow":10,"maxRow":14,"minCol":0,"maxCol":1},
+              "calculatedColumns":{"1":{"formula":"=Sales2[@Amount]+SUM(Sales[Amount])","exceptions":[]}}},
+             {"id":"table-2","name":"Sales2","range":{"minRow":30,"maxRow":34,"minCol":0,"maxCol":1}}],
    "pivots":[{"id":"pivot-1","sourceRange":{"minRow":10,"maxRow":14,"minCol":0,"maxCol":1},
               "destination":{"row":20,"col":0},"values":[{"field":1}],
               "outputRange":{"minRow":20,"maxRow":23,"minCol":0,"maxCol":1}}],
@@ -82,6 +84,11 @@ TEST(DuplicateSheet, CopiesContentAndSettings) {
   EXPECT_EQ(f.cf().pageLayout, f.sf().pageLayout);
   EXPECT_EQ(f.cf().solverModel, f.sf().solverModel);
   EXPECT_EQ(f.cf().scenarios, f.sf().scenarios);  // scenarios keep their ids
+  // The copy's formulas name the copied tables; a new name never renames a second time.
+  EXPECT_EQ(*f.m.getCell(f.copyId, 1, 0)->get("f"), JsonValue("=SUM(Sales3[Amount])"));
+  EXPECT_EQ(*f.m.getCell("sheet-src", 1, 0)->get("f"), JsonValue("=SUM(Sales[Amount])"));
+  EXPECT_EQ(f.cf().tables[0].get("calculatedColumns")->get("1")->get("formula")->asString(),
+            "=Sales22[@Amount]+SUM(Sales3[Amount])");
   // Writing the copy leaves the source alone.
   ASSERT_TRUE(f.m.setRaw(f.copyId, 0, 0, JsonValue("9")));
   EXPECT_EQ(*f.m.getCell("sheet-src", 0, 0)->get("v"), JsonValue(1));
@@ -96,7 +103,8 @@ TEST(DuplicateSheet, RecordsGetNewIdsAndLinksFollowTheCopies) {
   };
   const JsonValue& table = f.cf().tables[0];
   EXPECT_NE(idOf(table), "table-1");
-  EXPECT_EQ(table.get("name")->asString(), "Sales2");
+  EXPECT_EQ(table.get("name")->asString(), "Sales3");
+  EXPECT_EQ(f.cf().tables[1].get("name")->asString(), "Sales22");
   const std::string pivot = idOf(f.cf().pivots[0]);
   EXPECT_NE(pivot, "pivot-1");
   ASSERT_EQ(f.cf().pivotControls.size(), 1u);
