@@ -9,17 +9,13 @@ Exit codes: 0 pass, 1 fail, 77 skipped (Xvfb or xdotool missing).
 """
 import argparse
 import os
-import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_window import Failure, Session, start_xvfb  # noqa: E402
-
-DEADLINE_SECONDS = 90
+from e2e_window import Failure, run_under_xvfb  # noqa: E402
 
 
 def run(options, session):
@@ -54,37 +50,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True)
     parser.add_argument("--script", required=True)
-    options = parser.parse_args()
-
-    for tool in ("Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            print(f"skipped: {tool} is not installed")
-            return 77
-
-    deadline = time.monotonic() + DEADLINE_SECONDS
-    xvfb, display = start_xvfb()
-    with tempfile.TemporaryDirectory(prefix="tavro-e2e-package-") as scratch:
-        session = Session(options.app, display, scratch, deadline)
-        try:
-            run(options, session)
-            return 0
-        except Failure as failure:
-            print(f"FAILED: {failure}")
-            if os.path.exists(session.log_path):
-                print("--- tavro-calculate output ---")
-                print(session.log()[-6000:])
-            return 1
-        finally:
-            if session.process is not None and session.process.poll() is None:
-                session.process.terminate()
-                try:
-                    session.process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    session.process.kill()
-                    session.process.wait()
-            xvfb.terminate()
-            xvfb.wait()
-
+    return run_under_xvfb(parser.parse_args(), run, tools=("Xvfb", "xdotool"))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -155,18 +155,21 @@ def main():
     parser.add_argument("--script", required=True)
     parser.add_argument("--screenshot", help="save a screenshot of the screen here")
     options = parser.parse_args()
+    return run_under_xvfb(options, run, tools=("Xvfb", "xdotool", "xprop"))
 
-    for tool in ("Xvfb", "xdotool", "xprop"):
+
+def run_under_xvfb(options, body, tools, deadline_seconds=DEADLINE_SECONDS):
+    """Runs body(options, session) against a fresh Xvfb and scratch folder; 0 pass, 1 fail, 77 skip."""
+    for tool in tools:
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
             return 77
-
-    deadline = time.monotonic() + DEADLINE_SECONDS
+    deadline = time.monotonic() + deadline_seconds
     xvfb, display = start_xvfb()
     with tempfile.TemporaryDirectory(prefix="tavro-e2e-") as scratch:
         session = Session(options.app, display, scratch, deadline)
         try:
-            run(options, session)
+            body(options, session)
             return 0
         except Failure as failure:
             print(f"FAILED: {failure}")
@@ -180,7 +183,6 @@ def main():
                 session.process.wait()
             xvfb.terminate()
             xvfb.wait()
-
 
 if __name__ == "__main__":
     sys.exit(main())
