@@ -2,6 +2,7 @@
 #include <cctype>
 #include <optional>
 
+#include "formula_scan.hpp"
 #include "formula_text.hpp"
 
 namespace tavro::formats::detail {
@@ -46,32 +47,6 @@ std::string_view stripPrefixes(std::string_view word) {
     }
   }
   return word;
-}
-
-// End of a quoted run opened at `at` (a doubled quote is part of the run).
-std::size_t quotedEnd(std::string_view text, std::size_t at) {
-  const char quote = text[at];
-  std::size_t i = at + 1;
-  while (i < text.size()) {
-    if (text[i] == quote) {
-      if (i + 1 < text.size() && text[i + 1] == quote) {
-        i += 2;
-        continue;
-      }
-      return i + 1;
-    }
-    ++i;
-  }
-  return text.size();
-}
-
-std::size_t bracketEnd(std::string_view text, std::size_t at) {
-  int depth = 0;
-  for (std::size_t i = at; i < text.size(); ++i) {
-    if (text[i] == '[') ++depth;
-    if (text[i] == ']' && --depth == 0) return i + 1;
-  }
-  return text.size();
 }
 
 struct Part {

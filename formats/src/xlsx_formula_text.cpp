@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "formula_scan.hpp"
+
 namespace tavro::formats {
 namespace {
 
@@ -205,35 +207,6 @@ std::string_view prefixFor(std::string_view name) {
   return {};
 }
 
-// Index just past a quoted run that starts at `start` (doubled quotes stay inside).
-std::size_t skipQuoted(std::string_view text, std::size_t start) {
-  const char quote = text[start];
-  std::size_t i = start + 1;
-  while (i < text.size()) {
-    if (text[i] == quote) {
-      if (i + 1 < text.size() && text[i + 1] == quote) {
-        i += 2;
-        continue;
-      }
-      return i + 1;
-    }
-    ++i;
-  }
-  return i;
-}
-
-// Index just past the bracket group that starts at `start` (structured references nest).
-std::size_t skipBrackets(std::string_view text, std::size_t start) {
-  int depth = 0;
-  std::size_t i = start;
-  while (i < text.size()) {
-    if (text[i] == '[') ++depth;
-    if (text[i] == ']' && --depth == 0) return i + 1;
-    ++i;
-  }
-  return i;
-}
-
 }  // namespace
 
 std::string xlsxFormulaText(std::string_view formula) {
@@ -244,9 +217,9 @@ std::string xlsxFormulaText(std::string_view formula) {
     const char c = formula[i];
     std::size_t next = i + 1;
     if (c == '"' || c == '\'') {
-      next = skipQuoted(formula, i);
+      next = detail::quotedEnd(formula, i);
     } else if (c == '[') {
-      next = skipBrackets(formula, i);
+      next = detail::bracketEnd(formula, i);
     } else if (c >= '0' && c <= '9') {
       // Numbers and row parts of references; never a function name.
       while (next < formula.size() && isNameChar(formula[next])) ++next;
