@@ -102,6 +102,9 @@ class CallContext {
   // The i-th argument; Blank when absent or beyond the list.
   const Value& arg(size_t i) const;
   bool present(size_t i) const { return i < args_.size() && !isBlank(args_[i]) && !isOmitted(args_[i]); }
+  // Supplied, even when it reads as blank (an empty cell); only for functions registered with
+  // kReceivesOmitted, which keep the marker of an empty argument position.
+  bool given(size_t i) const { return i < args_.size() && !isOmitted(args_[i]); }
   EvalContext& context() { return ctx_; }
 
   Value scalar(size_t i) { return scalarView(arg(i), ctx_); }

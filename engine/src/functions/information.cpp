@@ -13,7 +13,7 @@ Value iserrorFn(CallContext& c) { return isError(c.scalar(0)); }
 Value isnaFn(CallContext& c) { return isErrorOf(c.scalar(0), ErrorCode::NA); }
 
 Value iserrFn(CallContext& call) {
-  if (call.count() != 1 || !call.present(0)) return makeError(ErrorCode::Value);
+  if (call.count() != 1 || !call.given(0)) return makeError(ErrorCode::Value);
   return mapElements(call.arg(0), call.context(),
                      [](const Value& v) -> Value { return isError(v) && !isErrorOf(v, ErrorCode::NA); });
 }
@@ -67,7 +67,7 @@ Value typeFn(CallContext& call) {
 void registerInformationFunctions(FunctionRegistry& r) {
   r.add("ISERROR", iserrorFn);
   r.add("ISNA", isnaFn);
-  r.add("ISERR", iserrFn);
+  r.add("ISERR", iserrFn, kReceivesOmitted);
   r.add("ISNUMBER", isnumberFn);
   r.add("ISTEXT", istextFn);
   r.add("ISNONTEXT", isnontextFn);

@@ -168,7 +168,7 @@ Value sumproductFn(CallContext& call) {
 enum class PairKind { XMinusYSquared, XSquaredPlusYSquared, XSquaredMinusYSquared };
 
 Value pairSumFn(CallContext& call, PairKind kind) {
-  if (call.count() != 2 || !call.present(0) || !call.present(1)) return makeError(ErrorCode::Value);
+  if (call.count() != 2 || !call.given(0) || !call.given(1)) return makeError(ErrorCode::Value);
   DenseArg xs(call.arg(0), call.context());
   if (xs.readError()) return *xs.readError();
   DenseArg ys(call.arg(1), call.context());
@@ -220,9 +220,9 @@ void registerSumsAndCounts(FunctionRegistry& r) {
   r.add("SUMSQ", sumsqFn);
   r.add("COUNTBLANK", countblankFn);
   r.add("SUMPRODUCT", sumproductFn);
-  r.add("SUMXMY2", sumxmy2Fn);
-  r.add("SUMX2PY2", sumx2py2Fn);
-  r.add("SUMX2MY2", sumx2my2Fn);
+  r.add("SUMXMY2", sumxmy2Fn, kReceivesOmitted);
+  r.add("SUMX2PY2", sumx2py2Fn, kReceivesOmitted);
+  r.add("SUMX2MY2", sumx2my2Fn, kReceivesOmitted);
 }
 
 }  // namespace tavro

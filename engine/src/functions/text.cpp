@@ -425,7 +425,7 @@ Value numbervalueFn(CallContext& call) {
 }
 
 Value tFn(CallContext& call) {
-  if (call.count() != 1 || !call.present(0)) return valueError();
+  if (call.count() != 1 || !call.given(0)) return valueError();
   return mapElements(call.arg(0), call.context(), [](const Value& v) -> Value {
     if (isText(v) || isError(v)) return v;
     return std::string();
@@ -607,7 +607,7 @@ void registerTextFunctions(FunctionRegistry& r) {
   r.add("UNICODE", unicodeFn);
   r.add("VALUE", valueFn);
   r.add("NUMBERVALUE", numbervalueFn);
-  r.add("T", tFn);
+  r.add("T", tFn, kReceivesOmitted);
   r.add("TEXTSPLIT", textsplitFn);
   r.add("TEXTBEFORE", textbeforeFn);
   r.add("TEXTAFTER", textafterFn);

@@ -26,6 +26,8 @@ TEST(Information, Predicates) {
       {"=ISERR(NA())", false}, {"=ISERR(1/0)", true}, {"=ISERR(1)", false}, {"=ISERR(E1)", true},
       {"=ISERR(D1:D3)", arr(3, 1, {false, true, false})}, {"=ISERR()", err(ErrorCode::Value)},
       {"=ISERR(1,2)", err(ErrorCode::Value)},
+      // An empty cell is a supplied argument, not a missing one.
+      {"=ISERR(Z9)", false}, {"=ISERR(,)", err(ErrorCode::Value)},
       {"=ISNUMBER(1)", true}, {"=ISNUMBER(\"1\")", false}, {"=ISNUMBER(A2)", false}, {"=ISNUMBER(A1:A3)", true},
       {"=ISNUMBER(TRUE)", false},
       {"=ISTEXT(\"a\")", true}, {"=ISTEXT(\"\")", true}, {"=ISTEXT(E1)", false}, {"=ISTEXT(1)", false},

@@ -63,7 +63,7 @@ TEST(SumsAndCounts, PairingSums) {
       // Pairs with a non-number on either side are skipped.
       {"=SUMXMY2(C1:C3,A1:A3)", 81.0}, {"=SUMX2PY2(C1:C2,C4:C5)", 4600.0}, {"=SUMX2MY2(C1:C2,C4:C5)", -3600.0},
       {"=SUMX2MY2(3,-3)", 0.0}, {"=SUMXMY2(C1:C2,C1:C3)", err(ErrorCode::NA)},
-      {"=SUMXMY2(C1:C3)", err(ErrorCode::Value)}, {"=SUMXMY2(C1:C3,)", err(ErrorCode::Value)},
+      {"=SUMXMY2(C1:C3)", err(ErrorCode::Value)}, {"=SUMXMY2(C1:C3,)", err(ErrorCode::Value)}, {"=SUMXMY2(Z9,Z10)", 0.0},
       {"=SUMXMY2(C1:C3,C1:C3,C1:C3)", err(ErrorCode::Value)}, {"=SUMXMY2(1/0,C1)", err(ErrorCode::Div0)},
       {"=SUMXMY2(D1:D3,C1:C3)", err(ErrorCode::Div0)}, {"=SUMXMY2(C1:C2,B1:B2)", 0.0},
       // Terms 1E16, 1 and -1E16: compensated summation keeps the 1.

@@ -81,7 +81,7 @@ TEST(TextFunctions, NumbersFromText) {
       {"=NUMBERVALUE(\"1.2.3\")", bad()}, {"=NUMBERVALUE(\".5\")", 0.5}, {"=NUMBERVALUE(\"-3\")", -3.0},
       {"=NUMBERVALUE(\"1\",\"\")", bad()},
       {"=T(\"a\")", txt("a")}, {"=T(1)", txt("")}, {"=T(A1:B1)", arr(1, 2, {txt("a"), txt("")})},
-      {"=T()", bad()},
+      {"=T()", bad()}, {"=T(Z9)", txt("")},
   });
 }
 
