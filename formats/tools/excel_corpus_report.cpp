@@ -2,9 +2,9 @@
 // reports how often the result agrees with the value Excel saved, per file and per function.
 // Usage: tavro-excel-corpus-report FOLDER [--mismatches]
 //
-// Formulas are evaluated here by the formula engine over the imported cells, cell by cell with
-// memoisation (no spilling, no defined names). When the calculation engine is available this
-// is the place to hand each imported document to it instead.
+// Each imported document is loaded into the workbook model and its formulas are evaluated by
+// the calculation engine, as the editor would (spills, names and cross-sheet references
+// included). The values Excel saved are taken from the import before loading.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "tavro/calc/calculation_engine.hpp"
 #include "tavro/formats/spreadsheet_import.hpp"
 #include "tavro/formula.hpp"
+#include "tavro/model/workbook_model.hpp"
 
 namespace {
 
 using tavro::CellPoint;
-using tavro::EvalContext;
 using tavro::Value;
 using tavro::model::JsonValue;
 
@@ -47,9 +48,6 @@ Value storedValue(const JsonValue* v) {
 struct Cell {
   Value value;  // Excel's saved value (for formula cells: the result to compare with)
   std::string formula;
-  bool computing = false;
-  bool done = false;
-  Value computed;
 };
 
 struct SheetCells {
@@ -57,119 +55,12 @@ struct SheetCells {
   std::map<std::pair<int32_t, int32_t>, Cell> cells;
 };
 
-class CorpusContext : public EvalContext {
- public:
-  explicit CorpusContext(std::vector<SheetCells>& sheets) : sheets_(sheets) {}
-
-  Value evaluate(std::size_t sheet, CellPoint at) {
-    Cell& cell = sheets_[sheet].cells[{at.row, at.col}];
-    if (cell.formula.empty()) return cell.value;
-    if (cell.done) return cell.computed;
-    if (cell.computing) return tavro::makeError(tavro::ErrorCode::Cycle);
-    cell.computing = true;
-    stack_.push_back({sheet, at});
-    Value result = tavro::evaluateFormula(cell.formula, *this);
-    stack_.pop_back();
-    if (tavro::isArray(result)) {
-      const auto& array = *std::get<tavro::ArrayPtr>(result);
-      result = array.values.empty() ? Value(tavro::Blank{}) : array.values.front();
-    }
-    Cell& again = sheets_[sheet].cells[{at.row, at.col}];
-    again.computing = false;
-    again.done = true;
-    again.computed = result;
-    return result;
+bool agrees(const Value& result, const Value& saved) {
+  // A cell holding an array shows its first element.
+  Value ours = result;
+  if (const auto* array = std::get_if<tavro::ArrayPtr>(&result)) {
+    ours = *array && !(*array)->values.empty() ? (*array)->values[0] : Value(tavro::Blank{});
   }
-
-  std::optional<CellPoint> currentCell() const override {
-    if (stack_.empty()) return std::nullopt;
-    return stack_.back().second;
-  }
-  std::string_view currentSheetName() const override {
-    return stack_.empty() ? std::string_view() : sheets_[stack_.back().first].name;
-  }
-
-  Value getCellValue(int32_t row, int32_t col, std::string_view sheet) override {
-    const auto index = sheetIndex(sheet);
-    if (!index) return tavro::makeError(tavro::ErrorCode::Ref);
-    auto& cells = sheets_[*index].cells;
-    if (cells.find({row, col}) == cells.end()) return tavro::Blank{};
-    return evaluate(*index, CellPoint{row, col});
-  }
-
-  tavro::RawCell getCellRaw(int32_t row, int32_t col, std::string_view sheet) override {
-    tavro::RawCell raw;
-    const auto index = sheetIndex(sheet);
-    if (!index) {
-      raw.kind = tavro::RawCell::Kind::UnknownSheet;
-      return raw;
-    }
-    const auto found = sheets_[*index].cells.find({row, col});
-    if (found == sheets_[*index].cells.end()) {
-      raw.kind = tavro::RawCell::Kind::NoRecord;
-      return raw;
-    }
-    raw.kind = tavro::RawCell::Kind::Record;
-    raw.formula = found->second.formula;
-    if (raw.formula.empty()) raw.value = found->second.value;
-    return raw;
-  }
-
-  std::optional<std::string> getCellFormula(int32_t row, int32_t col,
-                                            std::string_view sheet) override {
-    const auto index = sheetIndex(sheet);
-    if (!index) return std::nullopt;
-    const auto found = sheets_[*index].cells.find({row, col});
-    if (found == sheets_[*index].cells.end() || found->second.formula.empty()) return std::nullopt;
-    return found->second.formula;
-  }
-
-  tavro::RangeRead getRangeValues(const tavro::RangeRef& range, bool preserveEmptyText) override {
-    tavro::RangeRead read;
-    const auto index = sheetIndex(range.sheetName());
-    if (!index) {
-      read.error = tavro::makeError(tavro::ErrorCode::Ref);
-      return read;
-    }
-    std::vector<CellPoint> points;
-    for (const auto& [key, cell] : sheets_[*index].cells) {
-      if (key.first >= range.minRow() && key.first <= range.maxRow() &&
-          key.second >= range.minCol() && key.second <= range.maxCol()) {
-        points.push_back({key.first, key.second});
-      }
-    }
-    for (const auto& point : points) {
-      Value value = evaluate(*index, point);
-      if (tavro::isBlank(value)) continue;
-      if (!preserveEmptyText && tavro::isText(value) && std::get<std::string>(value).empty()) {
-        continue;
-      }
-      read.values.push_back(std::move(value));
-    }
-    return read;
-  }
-
- private:
-  std::optional<std::size_t> sheetIndex(std::string_view name) {
-    if (name.empty()) {
-      if (stack_.empty()) return std::nullopt;
-      return stack_.back().first;
-    }
-    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
-      name = name.substr(1, name.size() - 2);
-    }
-    const std::string wanted = upper(name);
-    for (std::size_t i = 0; i < sheets_.size(); ++i) {
-      if (upper(sheets_[i].name) == wanted) return i;
-    }
-    return std::nullopt;
-  }
-
-  std::vector<SheetCells>& sheets_;
-  std::vector<std::pair<std::size_t, CellPoint>> stack_;
-};
-
-bool agrees(const Value& ours, const Value& saved) {
   if (tavro::isNumber(saved)) {
     if (!tavro::isNumber(ours)) return false;
     const double a = std::get<double>(ours);
@@ -274,7 +165,15 @@ int main(int argc, char** argv) {
       }
       sheets.push_back(std::move(cells));
     }
-    CorpusContext context(sheets);
+    tavro::model::WorkbookModel model;
+    const auto loaded = model.loadDocument(result.document);
+    if (!loaded.ok) {
+      std::printf("%-55s not loaded: %s\n", label.c_str(), loaded.failure.c_str());
+      ++failedImports;
+      continue;
+    }
+    const std::vector<std::string> sheetIds = model.sheetIds();
+    tavro::calc::CalculationEngine engine(&model);
     Tally file;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
       std::vector<std::pair<CellPoint, std::string>> formulas;
@@ -283,7 +182,9 @@ int main(int argc, char** argv) {
       }
       for (const auto& [point, formula] : formulas) {
         const Value saved = sheets[s].cells[{point.row, point.col}].value;
-        const Value ours = context.evaluate(s, point);
+        const Value ours = s < sheetIds.size()
+                               ? engine.evaluateCell(sheetIds[s], point.row, point.col)
+                               : tavro::makeError(tavro::ErrorCode::Ref);
         const bool ok = agrees(ours, saved);
         if (!ok && showMismatches) {
           std::printf("  %s!R%dC%d %s: %s, Excel %s\n", sheets[s].name.c_str(), point.row + 1,
