@@ -10,7 +10,6 @@ Exit codes: 0 pass, 1 fail, 77 skipped (Xvfb or xdotool missing).
 import argparse
 import os
 import stat
-import subprocess
 import sys
 import time
 
@@ -20,17 +19,8 @@ from e2e_window import Failure, run_under_xvfb  # noqa: E402
 
 def run(options, session):
     data_home = session.data_home
-    env = dict(session.env, TAVRO_TEST_INJECT=options.script)
-    with open(session.log_path, "wb") as log:
-        session.process = subprocess.Popen([options.app], env=env, stdout=log,
-                                           stderr=subprocess.STDOUT)
     started = time.monotonic()
-
-    def find_window():
-        found = session.x("xdotool", "search", "--onlyvisible", "--name", "^e2e:")
-        return found.split()[0] if found else None
-
-    window = session.wait("the window", find_window)
+    window = session.launch(options.script)
     session.wait_title(window, "e2e:pass")
 
     # The identity the host made for the package is private to the user.

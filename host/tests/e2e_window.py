@@ -82,19 +82,23 @@ class Session:
         with open(self.log_path, errors="replace") as f:
             return f.read()
 
+    def launch(self, script):
+        """Starts the program with `script` injected; returns its window once a title shows."""
+        env = dict(self.env, TAVRO_TEST_INJECT=script)
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([self.app], env=env, stdout=log,
+                                            stderr=subprocess.STDOUT)
+
+        def find_window():
+            found = self.x("xdotool", "search", "--onlyvisible", "--name", "^e2e:")
+            return found.split()[0] if found else None
+
+        return self.wait("the window", find_window)
+
 
 def run(options, session):
-    env = dict(session.env, TAVRO_TEST_INJECT=options.script)
-    with open(session.log_path, "wb") as log:
-        session.process = subprocess.Popen([options.app], env=env, stdout=log,
-                                           stderr=subprocess.STDOUT)
     started = time.monotonic()
-
-    def find_window():
-        found = session.x("xdotool", "search", "--onlyvisible", "--name", "^e2e:")
-        return found.split()[0] if found else None
-
-    window = session.wait("the window", find_window)
+    window = session.launch(options.script)
     session.wait_title(window, "e2e:ready")
     print(f"page checks passed {time.monotonic() - started:.1f} s after start")
 
