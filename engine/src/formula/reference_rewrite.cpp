@@ -196,30 +196,46 @@ std::optional<std::string> rewriteForStructure(std::string_view formula, LineAxi
   if (rows && !hasNumberAtLeast(formula, index + 1)) return std::nullopt;
   const std::int64_t limit = rows ? model::MAX_ROWS : model::MAX_COLS;
   const auto lineOf = [&](const Endpoint& e) { return rows ? e.row : e.col; };
-  const auto withLine = [&](const Endpoint& e, std::int64_t line) {
-    return rows ? rewrite::endpointText(formula, e, line, e.col)
-                : rewrite::endpointText(formula, e, e.row, line);
+  // Appends the endpoint moved to `line`; false when it left the sheet.
+  const auto put = [&](std::string& out, const Endpoint& e, std::int64_t line) {
+    if (line >= limit) return false;
+    if (rows) {
+      rewrite::appendEndpointText(out, formula, e, line, e.col);
+    } else {
+      rewrite::appendEndpointText(out, formula, e, e.row, line);
+    }
+    return true;
   };
+  const auto keep = [&](std::string& out, const Endpoint& e) {
+    out.append(formula.substr(e.begin, e.end - e.begin));
+  };
+  const auto refError = [](std::string& out) {
+    out.assign("#REF!");
+    return true;
+  };
+  // Unqualified references count when the formula's own sheet is the target.
+  const bool holderApplies =
+      !options.targetSheetName ||
+      (options.formulaSheetName &&
+       rewrite::sameSheetName(*options.formulaSheetName, *options.targetSheetName));
   const auto applies = [&](const std::string* sheet) {
     if (!options.targetSheetName) return true;
+    if (options.formulaSheetName && sheet == &*options.formulaSheetName) return holderApplies;
     return sheet && rewrite::sameSheetName(*sheet, *options.targetSheetName);
   };
-  const auto keep = [&](const Endpoint& e) {
-    return std::string(formula.substr(e.begin, e.end - e.begin));
-  };
-  return rewrite::rewriteSites(formula, [&](const RefSite& s) -> std::optional<std::string> {
+  return rewrite::appendSites(formula, [&](const RefSite& s, std::string& out) {
     const std::string* sheetA = sheetOf(s.a, options.formulaSheetName);
     const bool moveA = applies(sheetA);
     if (!s.b) {
-      if (!moveA) return std::nullopt;
+      if (!moveA) return false;
       const auto line = transformLine(lineOf(s.a), index, count, deleting);
-      if (!line || *line >= limit) return std::string("#REF!");
-      return withLine(s.a, *line);
+      if (!line || !put(out, s.a, *line)) return refError(out);
+      return true;
     }
     const Endpoint& b = *s.b;
     const std::string* sheetB = b.qualified ? &b.sheet : sheetA;
     const bool moveB = applies(sheetB);
-    if (!moveA && !moveB) return std::nullopt;
+    if (!moveA && !moveB) return false;
     const bool sameSheet =
         sheetA == sheetB || (sheetA && sheetB && rewrite::sameSheetName(*sheetA, *sheetB));
     if (sameSheet && moveA && moveB) {
@@ -228,26 +244,28 @@ std::optional<std::string> rewriteForStructure(std::string_view formula, LineAxi
       const bool reversed = first > second;
       auto next = transformInterval({std::min(first, second), std::max(first, second)}, index,
                                     count, deleting);
-      if (!next || next->hi < next->lo || next->lo >= limit) return std::string("#REF!");
+      if (!next || next->hi < next->lo || next->lo >= limit) return refError(out);
       // A range reaching the sheet's end keeps ending there instead of leaving the sheet.
       next->hi = std::min(next->hi, limit - 1);
-      const std::int64_t newFirst = reversed ? next->hi : next->lo;
-      const std::int64_t newSecond = reversed ? next->lo : next->hi;
-      return joinRange(withLine(s.a, newFirst), withLine(b, newSecond));
+      put(out, s.a, reversed ? next->hi : next->lo);
+      out += ':';
+      put(out, b, reversed ? next->lo : next->hi);
+      return true;
     }
-    std::string a = keep(s.a);
-    std::string second = keep(b);
     if (moveA) {
       const auto line = transformLine(lineOf(s.a), index, count, deleting);
-      if (!line || *line >= limit) return std::string("#REF!");
-      a = withLine(s.a, *line);
+      if (!line || !put(out, s.a, *line)) return refError(out);
+    } else {
+      keep(out, s.a);
     }
+    out += ':';
     if (moveB) {
       const auto line = transformLine(lineOf(b), index, count, deleting);
-      if (!line || *line >= limit) return std::string("#REF!");
-      second = withLine(b, *line);
+      if (!line || !put(out, b, *line)) return refError(out);
+    } else {
+      keep(out, b);
     }
-    return joinRange(std::move(a), second);
+    return true;
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Finds the A1 references (single cells and ranges) of a formula through the tokenizer and
-// splices replacement texts into the original text.
+// Finds the A1 references (single cells and ranges) of a formula and splices replacement texts
+// into the original text. The scan follows the formula tokenizer's rules without building
+// tokens: structural edits run it over every formula of a workbook.
 
 #include <cstdint>
 #include <optional>
@@ -34,10 +35,13 @@ struct RefSite {
 
 // The cell part of an endpoint: "$" marks as written, upper-case letters, plain row.
 std::string cellText(bool colAbs, bool rowAbs, std::int64_t row, std::int64_t col);
+void appendCellText(std::string& out, bool colAbs, bool rowAbs, std::int64_t row, std::int64_t col);
 // The endpoint with new coordinates (qualifier as written), or its original text when they
 // did not change; "#REF!" when they leave the sheet.
 std::string endpointText(std::string_view formula, const Endpoint& e, std::int64_t row,
                          std::int64_t col);
+void appendEndpointText(std::string& out, std::string_view formula, const Endpoint& e,
+                        std::int64_t row, std::int64_t col);
 bool onSheet(std::int64_t row, std::int64_t col);
 bool sameSheetName(std::string_view a, std::string_view b);
 
@@ -46,37 +50,50 @@ bool sameSheetName(std::string_view a, std::string_view b);
 // changed.
 template <class Edit>
 std::optional<std::string> rewriteSites(std::string_view formula, Edit&& edit);
+// The same with edit(site, out) appending the replacement to out and returning true, or
+// returning false to keep the site; no text is built per site.
+template <class Edit>
+std::optional<std::string> appendSites(std::string_view formula, Edit&& edit);
 
 // Tokens of the formula's code (after "="), offsets relative to the code.
 void tokenizeCode(std::string_view code, std::vector<Token>& out);
-// The sites found in the tokens; offsets relative to the whole formula.
-void findSites(std::string_view formula, const std::vector<Token>& tokens,
-               std::vector<RefSite>& out);
+// The reference sites of a formula starting with "="; offsets relative to the whole formula.
+// A reference is what the tokenizer reads as a reference token, not preceded by a name
+// character and, when unqualified, not called like a function; a range is two of them joined
+// by a ":" with nothing in between.
+void scanSites(std::string_view formula, std::vector<RefSite>& out);
 
 template <class Edit>
-std::optional<std::string> rewriteSites(std::string_view formula, Edit&& edit) {
+std::optional<std::string> appendSites(std::string_view formula, Edit&& edit) {
   if (formula.empty() || formula.front() != '=') return std::nullopt;
-  thread_local std::vector<Token> tokens;
   thread_local std::vector<RefSite> sites;
-  tokenizeCode(formula.substr(1), tokens);
-  findSites(formula, tokens, sites);
+  thread_local std::string piece;
+  scanSites(formula, sites);
   std::optional<std::string> out;
   std::size_t copied = 0;
   for (const RefSite& site : sites) {
-    std::optional<std::string> replacement = edit(site);
-    if (!replacement ||
-        std::string_view(*replacement) == formula.substr(site.begin, site.end - site.begin))
-      continue;
+    piece.clear();
+    if (!edit(site, piece) || piece == formula.substr(site.begin, site.end - site.begin)) continue;
     if (!out) {
       out.emplace();
       out->reserve(formula.size() + 8);
     }
     out->append(formula.substr(copied, site.begin - copied));
-    out->append(*replacement);
+    out->append(piece);
     copied = site.end;
   }
   if (out) out->append(formula.substr(copied));
   return out;
+}
+
+template <class Edit>
+std::optional<std::string> rewriteSites(std::string_view formula, Edit&& edit) {
+  return appendSites(formula, [&](const RefSite& site, std::string& out) {
+    std::optional<std::string> replacement = edit(site);
+    if (!replacement) return false;
+    out = std::move(*replacement);
+    return true;
+  });
 }
 
 }  // namespace tavro::rewrite

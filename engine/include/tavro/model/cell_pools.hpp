@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "tavro/model/json_value.hpp"
 
@@ -21,8 +22,17 @@ class StringPool {
   [[nodiscard]] std::size_t bytes() const { return bytes_; }
 
  private:
+  // Open addressing over ids: a slot holds id + 1 (0 is free) and 32 bits of the text's hash,
+  // so a probe reads the text only on a likely match and growing never rehashes texts.
+  // Structural edits intern every rewritten formula, and a node-based map spent most of that
+  // time in cache misses.
+  struct Slot {
+    std::uint32_t id1 = 0;
+    std::uint32_t hash = 0;
+  };
+  void grow();
   std::deque<std::string> texts_;
-  std::unordered_map<std::string_view, std::uint32_t> ids_;
+  std::vector<Slot> slots_;
   std::size_t bytes_ = 0;
 };
 
