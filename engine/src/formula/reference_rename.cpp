@@ -53,34 +53,51 @@ std::string_view trimBlanks(std::string_view s) {
 
 std::string renameSheetReferences(std::string_view formula, std::string_view oldName,
                                   std::optional<std::string_view> newName) {
-  const std::string newToken = newName ? formulaSheetToken(*newName) : std::string();
-  const auto renamed = [&](const rewrite::Endpoint& e) {
-    return newToken + std::string(formula.substr(e.refBegin - 1, e.end - e.refBegin + 1));
+  const auto isOld = [&](std::string_view sheet) { return rewrite::sameSheetName(sheet, oldName); };
+  // A qualifier names the sheet itself or, for a run of sheets, one of its two ends.
+  const auto namesOld = [&](const rewrite::Endpoint& e) {
+    if (!e.qualified) return false;
+    if (isOld(e.sheet)) return true;
+    const auto span = rewrite::sheetSpanOf(e.sheet);
+    return span && (isOld(span->first) || isOld(span->last));
   };
-  const auto rewritten =
-      rewrite::rewriteSites(formula, [&](const RefSite& s) -> std::optional<std::string> {
-        const bool firstOld = s.a.qualified && rewrite::sameSheetName(s.a.sheet, oldName);
-        if (!firstOld) {
-          // The second end of a range can still name the sheet on its own.
-          if (!s.b || !s.b->qualified || !rewrite::sameSheetName(s.b->sheet, oldName))
-            return std::nullopt;
-          std::string a(formula.substr(s.a.begin, s.a.end - s.a.begin));
-          return a + ":" + (newName ? renamed(*s.b) : std::string("#REF!"));
-        }
-        if (!newName) return std::string("#REF!");
-        std::string text = renamed(s.a);
-        if (!s.b) return text;
-        text += ':';
-        if (!s.b->qualified) {
-          text.append(formula.substr(s.b->begin, s.b->end - s.b->begin));
-        } else if (rewrite::sameSheetName(s.b->sheet, oldName)) {
-          text += renamed(*s.b);
-        } else {
-          text += formulaSheetToken(s.b->sheet);
-          text.append(formula.substr(s.b->refBegin - 1, s.b->end - s.b->refBegin + 1));
-        }
-        return text;
-      });
+  // The qualifier written again with the new name in place of the old one.
+  const auto qualifier = [&](const rewrite::Endpoint& e) {
+    if (isOld(e.sheet)) return formulaSheetToken(*newName);
+    const auto span = rewrite::sheetSpanOf(e.sheet);
+    if (!span) return formulaSheetToken(e.sheet);
+    return rewrite::sheetSpanToken(isOld(span->first) ? *newName : span->first,
+                                   isOld(span->last) ? *newName : span->last);
+  };
+  const auto cellPart = [&](const rewrite::Endpoint& e) {
+    return formula.substr(e.refBegin - 1, e.end - e.refBegin + 1);  // "!" and the cell
+  };
+  const auto rewritten = rewrite::appendSites(formula, [&](const RefSite& s, std::string& out) {
+    const bool firstOld = namesOld(s.a);
+    const bool secondOld = s.b && namesOld(*s.b);
+    if (!firstOld && !secondOld) return false;
+    // A reference into a deleted sheet, or a run that lost an end, is gone.
+    if (!newName) {
+      out = "#REF!";
+      return true;
+    }
+    if (firstOld) {
+      out += qualifier(s.a);
+      out.append(cellPart(s.a));
+    } else {
+      out.append(formula.substr(s.a.begin, s.a.end - s.a.begin));
+    }
+    if (!s.b) return true;
+    out += ':';
+    if (!s.b->qualified) {
+      out.append(formula.substr(s.b->begin, s.b->end - s.b->begin));
+    } else {
+      // Once the first end is rewritten, a qualified second end is written as its own token.
+      out += qualifier(*s.b);
+      out.append(cellPart(*s.b));
+    }
+    return true;
+  });
   return rewritten ? *rewritten : std::string(formula);
 }
 

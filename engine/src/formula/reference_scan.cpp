@@ -284,6 +284,23 @@ bool sameSheetName(std::string_view a, std::string_view b) {
   return toLowerText(a) == toLowerText(b);
 }
 
+std::optional<SheetSpan> sheetSpanOf(std::string_view sheet) {
+  const std::size_t colon = sheet.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const SheetSpan span{sheet.substr(0, colon), sheet.substr(colon + 1)};
+  if (span.first.empty() || span.last.empty() || span.last.find(':') != std::string_view::npos)
+    return std::nullopt;
+  return span;
+}
+
+std::string sheetSpanToken(std::string_view first, std::string_view last) {
+  std::string run(first);
+  run += ':';
+  run += last;
+  if (formulaSheetToken(first) == first && formulaSheetToken(last) == last) return run;
+  return formulaSheetToken(run);
+}
+
 void appendCellText(std::string& out, bool colAbs, bool rowAbs, std::int64_t row,
                     std::int64_t col) {
   if (colAbs) out += '$';

@@ -45,6 +45,15 @@ void appendEndpointText(std::string& out, std::string_view formula, const Endpoi
 bool onSheet(std::int64_t row, std::int64_t col);
 bool sameSheetName(std::string_view a, std::string_view b);
 
+// A run of sheets written First:Last (the name holds exactly one ":" between two names).
+struct SheetSpan {
+  std::string_view first;
+  std::string_view last;
+};
+std::optional<SheetSpan> sheetSpanOf(std::string_view sheet);
+// First:Last as written in formulas: plain when both are plain names, else the whole run quoted.
+std::string sheetSpanToken(std::string_view first, std::string_view last);
+
 // Calls edit(site) for every reference of a formula starting with "="; edit returns the
 // replacement for formula[site.begin, site.end) or nothing to keep it. Nothing when no site
 // changed.

@@ -69,6 +69,9 @@ TEST(ReferenceRewrite, StructureEditsOnTheFormulasSheet) {
       {"=Sheet1!A5:Other!B6", LineAxis::Row, 0, 1, false, "=Sheet1!A6:Other!B6"},
       {"=Sheet1!A5:Other!B6", LineAxis::Row, 4, 1, true, "=#REF!"},
       {"=\"A5\"&T[A5]", LineAxis::Row, 0, 1, false, "=\"A5\"&T[A5]"},
+      // A run of sheets spans sheets whose lines did not move.
+      {"=SUM(Sheet1:Other!A5:A9)", LineAxis::Row, 0, 1, false, "=SUM(Sheet1:Other!A5:A9)"},
+      {"=SUM('Sheet1:Other'!A5)", LineAxis::Row, 4, 1, true, "=SUM('Sheet1:Other'!A5)"},
   };
   StructureRewriteOptions options;
   options.targetSheetName = "Sheet1";
@@ -159,6 +162,16 @@ TEST(ReferenceRewrite, SheetRenameAndDelete) {
       {"=Data!A1:Data!B2", "X", "=X!A1:X!B2"},
       {"=Data!A1:'Other'!B2", "X", "=X!A1:Other!B2"},
       {"=A1+DataSet!A1", "X", "=A1+DataSet!A1"},
+      {"=Other!A1:Data!B2", std::nullopt, "=#REF!"},
+      // Runs of sheets: either end is renamed; losing an end loses the reference.
+      {"=SUM(data:Other!A1)", "Q1 Data", "=SUM('Q1 Data:Other'!A1)"},
+      {"=SUM(First:DATA!B2:C4)+First!A1", "X", "=SUM(First:X!B2:C4)+First!A1"},
+      {"=SUM('First:Data'!A1)", "X", "=SUM(First:X!A1)"},
+      {"=SUM('My sheet:Data'!B2:C4)", "Q1", "=SUM('My sheet:Q1'!B2:C4)"},
+      {"=SUM(Data:Other!A1)+Other!A1", std::nullopt, "=SUM(#REF!)+Other!A1"},
+      {"=SUM(First:Data!A1:First:Data!B2)", std::nullopt, "=SUM(#REF!)"},
+      {"=SUM(First:Last!A1)+\"Data:Last!A1\"", std::nullopt,
+       "=SUM(First:Last!A1)+\"Data:Last!A1\""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(renameSheetReferences(c.formula, "Data", c.newName), c.expected) << c.formula;

@@ -72,11 +72,17 @@ TEST(StructureEdits, RenamingAndDeletingASheetRewritesFormulas) {
   WorkbookModel m;
   const std::string s = m.sheetIds()[0];
   const std::string data = m.addSheet("Data");
+  const std::string last = m.addSheet("Last");
   m.setRaw(s, 0, 0, JsonValue("=data!A1:B2+\"Data!A1\""));
+  m.setRaw(s, 1, 0, JsonValue("=SUM(Sheet1:Data!A1)+SUM(Data:Last!B2)"));
   ASSERT_TRUE(m.renameSheet(data, "Q1 Data"));
   EXPECT_EQ(formulaAt(m, s, 0, 0), "='Q1 Data'!A1:B2+\"Data!A1\"");
+  EXPECT_EQ(formulaAt(m, s, 1, 0), "=SUM('Sheet1:Q1 Data'!A1)+SUM('Q1 Data:Last'!B2)");
+  ASSERT_TRUE(m.renameSheet(last, "End"));
+  EXPECT_EQ(formulaAt(m, s, 1, 0), "=SUM('Sheet1:Q1 Data'!A1)+SUM('Q1 Data:End'!B2)");
   ASSERT_TRUE(m.deleteSheet(data));
   EXPECT_EQ(formulaAt(m, s, 0, 0), "=#REF!+\"Data!A1\"");
+  EXPECT_EQ(formulaAt(m, s, 1, 0), "=SUM(#REF!)+SUM(#REF!)");
 }
 
 TEST(StructureEdits, ConditionalFormatAndFilterAreas) {
