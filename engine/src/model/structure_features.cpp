@@ -28,6 +28,8 @@ OrderedIndexSet shiftedSet(const OrderedIndexSet& set, const LineEdit& edit) {
   return out;
 }
 
+constexpr std::string_view kSeriesReferenceKeys[] = {"tx", "cat", "xVal", "val"};
+
 // Keeps the records for which keep(record) is true, letting it edit them.
 template <class F>
 void filterRecords(std::vector<JsonValue>& list, F&& keep) {
@@ -36,6 +38,35 @@ void filterRecords(std::vector<JsonValue>& list, F&& keep) {
   for (JsonValue& r : list)
     if (keep(r)) out.push_back(std::move(r));
   list = std::move(out);
+}
+
+// Lets edit(reference) change each series reference of a chart or return false to remove it;
+// a series left without references is removed, and so is a list left empty. True when
+// something changed.
+template <class F>
+bool editSeriesReferences(JsonValue& chart, F&& edit) {
+  JsonValue* refs = chart.isObject() ? chart.asObject().find("seriesSourceRefs") : nullptr;
+  if (!refs || !refs->isArray()) return false;
+  const JsonValue before = *refs;
+  filterRecords(refs->asArray(), [&](JsonValue& entry) {
+    if (!entry.isObject()) return false;
+    bool any = false;
+    for (std::string_view key : kSeriesReferenceKeys) {
+      JsonValue* ref = entry.asObject().find(key);
+      if (!ref) continue;
+      if (ref->isObject() && edit(*ref)) {
+        any = true;
+      } else {
+        entry.asObject().erase(key);
+      }
+    }
+    return any;
+  });
+  if (refs->asArray().empty()) {
+    chart.asObject().erase("seriesSourceRefs");
+    return true;
+  }
+  return !(*refs == before);
 }
 
 }  // namespace
@@ -177,25 +208,10 @@ void FeatureShift::charts(SheetFeatures& f) const {
     const JsonValue* src = c.get("sourceSheetId");
     const std::string sourceSheet = src && src->isString() ? src->asString() : holdingSheetId;
     if (sourceSheet == targetSheetId && !shiftRangeField(c, "sourceRange", edit)) return false;
-    JsonValue* refs = c.asObject().find("seriesSourceRefs");
-    if (refs && refs->isArray()) {
-      filterRecords(refs->asArray(), [&](JsonValue& entry) {
-        if (!entry.isObject()) return false;
-        std::vector<std::string> gone;
-        for (auto& m : entry.asObject().members()) {
-          const JsonValue* sid = m.value.get("sheetId");
-          if (!stringIs(sid, targetSheetId)) continue;
-          JsonValue ref = m.value;
-          if (!shiftRangeField(ref, "range", edit))
-            gone.push_back(m.key);
-          else if (!(ref == m.value))
-            entry.asObject().set(m.key, std::move(ref));
-        }
-        for (const auto& k : gone) entry.asObject().erase(k);
-        return !entry.asObject().empty();
-      });
-      if (refs->asArray().empty()) c.asObject().erase("seriesSourceRefs");
-    }
+    editSeriesReferences(c, [&](JsonValue& ref) {
+      if (!stringIs(ref.get("sheetId"), targetSheetId)) return true;
+      return shiftRangeField(ref, "range", edit);
+    });
     return true;
   });
 }
@@ -316,6 +332,16 @@ void FeatureShift::pageLayout(SheetFeatures& f) const {
       if (const auto line = edit.line(intField(&b, -1)); line && *line > 0) out.emplace_back(*line);
     *breaks = std::move(out);
   }
+}
+
+bool dropSeriesReferencesTo(std::vector<JsonValue>& charts, std::string_view sheetId) {
+  bool changed = false;
+  for (JsonValue& chart : charts)
+    changed =
+        editSeriesReferences(
+            chart, [&](const JsonValue& ref) { return !stringIs(ref.get("sheetId"), sheetId); }) ||
+        changed;
+  return changed;
 }
 
 }  // namespace tavro::model

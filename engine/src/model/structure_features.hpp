@@ -2,6 +2,8 @@
 // Sheet features after rows or columns of one sheet were inserted or deleted.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/line_edit.hpp"
 #include "tavro/model/sheet.hpp"
@@ -30,5 +32,9 @@ struct FeatureShift {
   [[nodiscard]] JsonValue shiftedCriteria(const JsonValue* criteria) const;
   void shiftAnchor(JsonValue& record, std::string_view key) const;
 };
+
+// Removes the chart series references into a deleted sheet (series and lists left empty go
+// too); true when anything changed.
+bool dropSeriesReferencesTo(std::vector<JsonValue>& charts, std::string_view sheetId);
 
 }  // namespace tavro::model

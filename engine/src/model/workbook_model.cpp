@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/structure_features.hpp"
 #include "tavro/model/ids.hpp"
 #include "tavro/model/json_text.hpp"
 #include "tavro/model/normalize.hpp"
@@ -218,8 +219,16 @@ bool WorkbookModel::deleteSheet(std::string_view id) {
   state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
   const bool wasActive = state_.activeSheetId == id;
   const std::string name = sheet.name;
+  const std::string deletedId(id);
   state_.sheets.erase(state_.sheets.begin() + at);
   rewriteSheetReferences(name, std::nullopt);
+  // Chart series that read the deleted sheet lose those references.
+  for (std::size_t i = 0; i < state_.sheets.size(); ++i) {
+    std::vector<JsonValue> charts = state_.sheets[i]->features->charts;
+    if (!dropSeriesReferencesTo(charts, deletedId)) continue;
+    const std::string sheetId = state_.sheets[i]->id;
+    editFeatures(*editSheet(sheetId)).charts = std::move(charts);
+  }
   if (wasActive) chooseActiveVisibleSheet();
   touch();
   return true;

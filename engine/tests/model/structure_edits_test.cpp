@@ -141,6 +141,37 @@ TEST(StructureEdits, ChartsAndPageLayoutFollow) {
   EXPECT_EQ(writeJson(*layout.get("repeatRows"), false), R"({"start":0,"end":1})");
 }
 
+// Series references follow the lines; a reference that goes is removed, then a series left
+// without references, then the list.
+TEST(StructureEdits, ChartSeriesReferencesFollowOrGo) {
+  WorkbookModel m;
+  ASSERT_TRUE(m.load(
+                   R"({"schema":"tavro.calculate.workbook","formatVersion":1,"sheets":[
+    {"id":"s1","name":"Sheet1","charts":[{"id":"c1","type":"line","sourceRange":{"minRow":0,"maxRow":9,"minCol":0,"maxCol":2},
+      "seriesSourceRefs":[
+        {"tx":{"sheetId":"s1","range":{"minRow":4,"maxRow":4,"minCol":1,"maxCol":1}},
+         "val":{"sheetId":"s1","range":{"minRow":4,"maxRow":5,"minCol":1,"maxCol":1}}},
+        {"tx":{"sheetId":"s2","range":{"minRow":4,"maxRow":4,"minCol":2,"maxCol":2}},
+         "val":{"sheetId":"s1","range":{"minRow":4,"maxRow":8,"minCol":2,"maxCol":2}}},
+        {"val":{"sheetId":"s2","range":{"minRow":0,"maxRow":3,"minCol":0,"maxCol":0}}}]}]},
+    {"id":"s2","name":"Other","charts":[{"id":"c2","type":"line","sourceSheetId":"s2","sourceRange":{"minRow":0,"maxRow":3,"minCol":0,"maxCol":0},
+      "seriesSourceRefs":[{"val":{"sheetId":"s1","range":{"minRow":4,"maxRow":5,"minCol":0,"maxCol":0}}}]}]}]})")
+                  .ok);
+  ASSERT_TRUE(m.deleteRows("s1", 4, 1));
+  // The first series lost its name and its values (two rows shrink to one, which counts as gone).
+  const JsonValue c1 = m.chartById("s1", "c1");
+  EXPECT_EQ(writeJson(*c1.get("seriesSourceRefs"), false),
+            R"([{"tx":{"sheetId":"s2","range":{"minRow":4,"maxRow":4,"minCol":2,"maxCol":2}},)"
+            R"("val":{"sheetId":"s1","range":{"minRow":4,"maxRow":7,"minCol":2,"maxCol":2}}},)"
+            R"({"val":{"sheetId":"s2","range":{"minRow":0,"maxRow":3,"minCol":0,"maxCol":0}}}])");
+  EXPECT_FALSE(m.chartById("s2", "c2").get("seriesSourceRefs"));
+
+  // Deleting a sheet removes its references the same way.
+  ASSERT_TRUE(m.deleteSheet("s2"));
+  EXPECT_EQ(writeJson(*m.chartById("s1", "c1").get("seriesSourceRefs"), false),
+            R"([{"val":{"sheetId":"s1","range":{"minRow":4,"maxRow":7,"minCol":2,"maxCol":2}}}])");
+}
+
 // Inserting lines and deleting the same lines restores every formula of the workbook (the
 // references stay clear of the sheet's end, so none is destroyed).
 TEST(StructureEdits, InsertThenDeleteRestoresEveryFormula) {
