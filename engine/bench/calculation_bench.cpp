@@ -1,8 +1,10 @@
 // The calculation engine on four workloads: a 100,000-link chain, a 2000 x 50 grid reading
 // left and above, 5,000 VLOOKUP over 5,000 rows and 500 SUMIFS over 50,000 rows. "Full"
-// computes every formula from an empty cache; "Change" edits one input and reads every
+// computes every formula with a new engine; "Change" edits one input and reads every
 // formula again, so only what the change reaches is recomputed.
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 #include "calc_workloads.hpp"
 #include "tavro/calc/calculation_engine.hpp"
@@ -33,10 +35,14 @@ void BM_Full(benchmark::State& state) {
   const bench::Workload w = workload(int(state.range(0)));
   model::WorkbookModel wb;
   if (!wb.load(w.document).ok) state.SkipWithError("workload did not load");
-  calc::CalculationEngine engine(&wb);
+  // A new engine each time, so compiling and recording dependencies are measured too.
+  std::optional<calc::CalculationEngine> engine;
   for (auto _ : state) {
-    engine.invalidateAll();
-    readAll(engine, w);
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+    engine.emplace(&wb);
+    readAll(*engine, w);
   }
   state.SetLabel(w.name);
 }

@@ -4,6 +4,8 @@
 #include <deque>
 
 #include "calc/engine_impl.hpp"
+#include "formula/interpreter.hpp"
+#include "formula/shared_form.hpp"
 #include "tavro/address.hpp"
 #include "tavro/coerce.hpp"
 #include "tavro/text_case.hpp"
@@ -305,7 +307,7 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   n.stackMark = currentMark;
   path.push_back(key);
   CellContext ctx(*this, sid, row, col, key, true);
-  Value v = evaluateFormula(*formula, ctx);
+  Value v = runFormula(n, *cell, row, col, *formula, ctx);
   path.pop_back();
   n.stackMark = savedMark;
   if (abort.active) {
@@ -318,6 +320,28 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   else
     setCache(n, v);
   return v;
+}
+
+Value CalculationEngine::Impl::runFormula(CellNode& n, const model::Cell& c, int row, int col,
+                                         const std::string& formula, CellContext& ctx) {
+  if (!c.formula || formula.empty() || formula[0] != '=') return evaluateFormula(formula, ctx);
+  if (!n.form || n.formFor != c.formula) {
+    const std::string_view body = std::string_view(formula).substr(1);
+    std::optional<std::string> key = sharedFormKey(body, row, col);
+    std::shared_ptr<const SharedForm> form;
+    if (key) {
+      if (auto it = forms.find(*key); it != forms.end()) form = it->second;
+    }
+    if (!form) {
+      form = std::make_shared<const SharedForm>(SharedForm{compileShared(body), row, col});
+      // Stale keys only hold memory: start again rather than grow without bound.
+      if (forms.size() >= kMaxForms) forms.clear();
+      if (key) forms.emplace(std::move(*key), form);
+    }
+    n.form = std::move(form);
+    n.formFor = c.formula;
+  }
+  return evaluateShared(n.form->tree, ctx, row - n.form->row, col - n.form->col);
 }
 
 Value CalculationEngine::Impl::spillValue(const SpillCell& sc) const {
@@ -493,6 +517,7 @@ std::size_t CalculationEngine::Impl::resetAll() {
   scannedSheets.clear();
   formulaFlags.clear();
   lookupCache.clear();
+  forms.clear();
   runValues.clear();
   cachedCount = 0;
   volatileCount = 0;

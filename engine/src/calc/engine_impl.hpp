@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/dependency_graph.hpp"
+#include "formula/parser.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/lookup_index.hpp"
 #include "tavro/model/workbook_model.hpp"
@@ -23,8 +24,17 @@ struct SheetSlot {
   bool present = false;
 };
 
+// A compiled tree and the cell it was compiled at; cells holding the same formula copied
+// elsewhere evaluate it shifted by their distance from that cell.
+struct SharedForm {
+  std::shared_ptr<const CompiledFormula> tree;
+  int row = 0, col = 0;
+};
+
 struct CellNode {
   std::optional<Value> cache;
+  std::shared_ptr<const SharedForm> form;
+  std::uint32_t formFor = 0;  // the cell's formula id `form` was found for
   bool isVolatile = false;
   std::uint32_t stackMark = 0;  // equals the running evaluation's mark while on its path
 };
@@ -55,6 +65,7 @@ class CalculationEngine::Impl {
  public:
   // Nested formula evaluations beyond this are finished by the driver loop instead.
   static constexpr std::size_t kMaxNesting = 48;
+  static constexpr std::size_t kMaxForms = 1u << 18;
 
   const model::WorkbookModel* wb = nullptr;
   std::vector<SheetSlot> slots;         // by sheet number
@@ -75,6 +86,7 @@ class CalculationEngine::Impl {
   std::vector<std::uint8_t>
       formulaFlags;  // per formula pool id: 1 = checked, 2 = volatile, 4 = dynamic
   LookupIndexCache lookupCache;
+  std::unordered_map<std::string, std::shared_ptr<const SharedForm>> forms;  // by shared key
 
   // Evaluation path state.
   std::uint32_t markCounter = 0;
@@ -113,6 +125,9 @@ class CalculationEngine::Impl {
   Value evaluateTop(Key key);  // driver: no native recursion beyond kMaxNesting
   Value evalAt(Key key);       // one step of the recursive definition
   Value evalFormula(Key key, const std::string& formula);
+  // Runs a cell's formula through the tree it shares with its copies.
+  Value runFormula(CellNode& n, const model::Cell& c, int row, int col, const std::string& formula,
+                   CellContext& ctx);
   Value placeResult(Key key, Value v);
   void scanSheet(std::uint32_t sid);
 

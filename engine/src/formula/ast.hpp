@@ -18,6 +18,9 @@ enum class NodeKind : uint8_t {
 
 enum class Op : uint8_t { Add, Sub, Mul, Div, Pow, Concat, Eq, Ne, Lt, Gt, Le, Ge, Neg, Plus };
 
+// Bits of Node::rel.
+inline constexpr uint8_t kRelStartRow = 1, kRelStartCol = 2, kRelEndRow = 4, kRelEndCol = 8;
+
 enum class SpecialForm : uint8_t {
   If, Let, Lambda, Row, Column, Offset, Indirect, IsBlank, IsFormula, FormulaText, IsRef, ErrorType
 };
@@ -29,6 +32,7 @@ struct Node {
   bool keepRef = false;        // argument of a reference-preserving call
   bool sheetMismatch = false;  // range whose two ends name different sheets
   bool namesInvalid = false;   // LET names / LAMBDA parameters that break the rules
+  uint8_t rel = 0;             // Ref, Range of a shared form: coordinates that follow the cell
   Value value;                 // Literal
   RangeRef ref;                // Ref (start), Range
   std::string text;            // token text; Name and Call: the upper-case name

@@ -99,9 +99,17 @@ Value percentOf(const Value& v) {
   return numberResult(n.number / 100);
 }
 
-RangeRef refOfNode(const Node& n) { return n.ref; }
-
 }  // namespace
+
+RangeRef Interpreter::refOfNode(const Node& n) const {
+  if (!n.rel) return n.ref;
+  RangeRef r = n.ref;
+  if (n.rel & kRelStartRow) r.start.row += shiftRow_;
+  if (n.rel & kRelStartCol) r.start.col += shiftCol_;
+  if (n.rel & kRelEndRow) r.end.row += shiftRow_;
+  if (n.rel & kRelEndCol) r.end.col += shiftCol_;
+  return r;
+}
 
 void setCompileOwner(std::shared_ptr<const void> owner) { tCompileOwner = std::move(owner); }
 
@@ -124,6 +132,10 @@ Value Interpreter::evalNode(const Node& node, Scope& scope) {
     case NodeKind::Omitted: return Omitted{};
     case NodeKind::Ref:
       if (node.keepRef) return refOfNode(node);
+      if (node.rel)
+        return scope.getCellValue(node.ref.start.row + (node.rel & kRelStartRow ? shiftRow_ : 0),
+                                  node.ref.start.col + (node.rel & kRelStartCol ? shiftCol_ : 0),
+                                  node.ref.sheetName());
       return scope.getCellValue(node.ref.start.row, node.ref.start.col, node.ref.sheetName());
     case NodeKind::Range:
       if (node.sheetMismatch) return makeError(ErrorCode::Ref);
@@ -541,7 +553,8 @@ Value CallContext::callLambda(const Value& v, std::span<const Value> args) {
 
 namespace {
 
-Value finalValue(Value v, EvalContext& ctx, bool keepLambda) {
+// Kept out of line: inlined, gcc 12 reports the moved variant as maybe uninitialised.
+[[gnu::noinline]] Value finalValue(Value v, EvalContext& ctx, bool keepLambda) {
   if (auto* r = std::get_if<RangeRef>(&v)) return ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
   if (auto* l = std::get_if<LambdaPtr>(&v)) {
     if (!keepLambda) return makeError(ErrorCode::Calc);
@@ -554,20 +567,30 @@ Value finalValue(Value v, EvalContext& ctx, bool keepLambda) {
   return v;
 }
 
-Value evaluate(std::string_view formula, EvalContext& ctx, bool keepLambda) {
-  if (formula.empty() || formula[0] != '=') return std::string(formula);
-  auto compiled = compileCached(formula.substr(1));
+Value runCompiled(const std::shared_ptr<const CompiledFormula>& compiled, EvalContext& ctx,
+                  bool keepLambda, int32_t shiftRow, int32_t shiftCol) {
   if (!compiled->root) return makeError(ErrorCode::Value);
   std::shared_ptr<const void> saved = tCompileOwner;
   tCompileOwner = compiled;
   Scope root(&ctx, nullptr, 0);
   Interpreter interp;
+  interp.setShift(shiftRow, shiftCol);
   Value v = interp.eval(*compiled->root, root);
   tCompileOwner = saved;
   return finalValue(std::move(v), ctx, keepLambda);
 }
 
+Value evaluate(std::string_view formula, EvalContext& ctx, bool keepLambda) {
+  if (formula.empty() || formula[0] != '=') return std::string(formula);
+  return runCompiled(compileCached(formula.substr(1)), ctx, keepLambda, 0, 0);
+}
+
 }  // namespace
+
+Value evaluateShared(const std::shared_ptr<const CompiledFormula>& compiled, EvalContext& ctx,
+                     int32_t shiftRow, int32_t shiftCol) {
+  return runCompiled(compiled, ctx, false, shiftRow, shiftCol);
+}
 
 Value evaluateFormula(std::string_view formula, EvalContext& ctx) { return evaluate(formula, ctx, false); }
 Value evaluateFormulaValue(std::string_view formula, EvalContext& ctx) { return evaluate(formula, ctx, true); }

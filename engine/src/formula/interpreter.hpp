@@ -21,6 +21,11 @@ class Interpreter {
   Value applyBinary(Op op, const Value& a, const Value& b, Scope& scope);
   Value applyUnary(Op op, const Value& a, Scope& scope);
   Value applyPercent(const Value& a, Scope& scope);
+  // How far the cell being evaluated is from the cell a shared tree was compiled at.
+  void setShift(int32_t rows, int32_t cols) {
+    shiftRow_ = rows;
+    shiftCol_ = cols;
+  }
 
  private:
   Value evalNode(const Node& node, Scope& scope);
@@ -36,8 +41,17 @@ class Interpreter {
   Value evalInspect(const Node& node, Scope& scope);
   Value evalErrorType(const Node& node, Scope& scope);
 
+  RangeRef refOfNode(const Node& n) const;
+
   int frames_ = 0;
+  int32_t shiftRow_ = 0, shiftCol_ = 0;
 };
+
+struct CompiledFormula;
+// Evaluates a tree compiled in Shared mode for a cell `shiftRow`/`shiftCol` away from the cell
+// it was compiled at; the result is final, as evaluateFormula's.
+Value evaluateShared(const std::shared_ptr<const CompiledFormula>& compiled, EvalContext& ctx,
+                     int32_t shiftRow, int32_t shiftCol);
 
 // Reads an R1C1 reference text relative to a cell; nothing when it is not one.
 std::optional<RangeRef> readR1C1(std::string_view text, int32_t baseRow, int32_t baseCol);

@@ -243,6 +243,10 @@ class Parser {
       n->ref.start = n->ref.end = first.cell;
       n->ref.sheet = first.sheet;
       n->text = first.text;
+      if (mode_ == ParseMode::Shared) {
+        const uint8_t m = relativeParts(first.text);
+        n->rel = uint8_t(m | (m << 2));
+      }
       return n;
     }
     advance();
@@ -253,15 +257,17 @@ class Parser {
     n->ref.start = first.cell;
     n->ref.end = second.cell;
     n->ref.sheet = first.sheet ? first.sheet : second.sheet;
-    if (mode_ == ParseMode::Compile && first.sheet && second.sheet && !sameSheet(*first.sheet, *second.sheet))
+    if (mode_ != ParseMode::Tree && first.sheet && second.sheet && !sameSheet(*first.sheet, *second.sheet))
       n->sheetMismatch = true;
     n->text = first.text + ":" + second.text;
+    if (mode_ == ParseMode::Shared)
+      n->rel = uint8_t(relativeParts(first.text) | (relativeParts(second.text) << 2));
     return n;
   }
 
   std::unique_ptr<Node> parseCall(std::string name) {
     const FunctionRegistry& reg = FunctionRegistry::instance();
-    if (mode_ == ParseMode::Compile && (isSpecialForm(name) || isReferencePreserving(name))) {
+    if (mode_ != ParseMode::Tree && (isSpecialForm(name) || isReferencePreserving(name))) {
       std::vector<std::string_view> texts;
       size_t after = 0;
       if (!cutRawArguments(src_, cur_.end, texts, after)) return fail("Unclosed function call");
@@ -276,7 +282,7 @@ class Parser {
           n->kids.push_back(makeNode(NodeKind::Omitted));
           continue;
         }
-        ParseOutcome sub = parseFormulaText(t, ParseMode::Compile, depth_);
+        ParseOutcome sub = parseFormulaText(t, mode_, depth_);
         if (!sub.node) return fail(sub.error);
         sub.node->keepRef = true;
         n->kids.push_back(std::move(sub.node));
@@ -314,7 +320,7 @@ class Parser {
 
   std::unique_ptr<Node> compileArgument(std::string_view text) {
     if (text.empty()) return makeNode(NodeKind::Omitted);
-    ParseOutcome sub = parseFormulaText(text, ParseMode::Compile, depth_);
+    ParseOutcome sub = parseFormulaText(text, mode_, depth_);
     if (sub.node) return std::move(sub.node);
     auto failed = makeNode(NodeKind::Failed);
     failed->value = makeError(ErrorCode::Value);
@@ -435,6 +441,28 @@ bool cutRawArguments(std::string_view src, size_t start, std::vector<std::string
 ParseOutcome parseFormulaText(std::string_view text, ParseMode mode, int depth) {
   Parser p(text, mode, depth);
   return p.run();
+}
+
+uint8_t relativeParts(std::string_view refText) {
+  const size_t bang = refText.rfind('!');
+  std::string_view cell = bang == std::string_view::npos ? refText : refText.substr(bang + 1);
+  uint8_t rel = kRelStartRow | kRelStartCol;
+  size_t i = 0;
+  if (i < cell.size() && cell[i] == '$') {
+    rel &= uint8_t(~kRelStartCol);
+    ++i;
+  }
+  while (i < cell.size() && cell[i] != '$' && !(cell[i] >= '0' && cell[i] <= '9')) ++i;
+  if (i < cell.size() && cell[i] == '$') rel &= uint8_t(~kRelStartRow);
+  return rel;
+}
+
+std::shared_ptr<const CompiledFormula> compileShared(std::string_view text) {
+  auto compiled = std::make_shared<CompiledFormula>();
+  ParseOutcome out = parseFormulaText(text, ParseMode::Shared);
+  compiled->root = std::move(out.node);
+  compiled->error = std::move(out.error);
+  return compiled;
 }
 
 std::shared_ptr<const CompiledFormula> compileCached(std::string_view text) {

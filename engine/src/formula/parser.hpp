@@ -17,7 +17,9 @@ struct ParseOutcome {
   std::string error;           // the failure message
 };
 
-enum class ParseMode : uint8_t { Compile, Tree };
+// Shared compiles as Compile does and also marks which reference coordinates are relative, so
+// that one tree serves every cell whose formula differs only by where it was copied.
+enum class ParseMode : uint8_t { Compile, Tree, Shared };
 
 // Parses a whole text (a formula without its "=").
 ParseOutcome parseFormulaText(std::string_view text, ParseMode mode, int depth = 0);
@@ -37,5 +39,11 @@ struct CompiledFormula {
   std::string error;
 };
 std::shared_ptr<const CompiledFormula> compileCached(std::string_view text);
+// Compiles in Shared mode, uncached: the caller keeps the tree with the cell it was compiled at.
+std::shared_ptr<const CompiledFormula> compileShared(std::string_view text);
+
+// Which coordinates of one reference token ("B$2", "Sheet1!$A3") are relative: kRelStartRow
+// and kRelStartCol bits.
+uint8_t relativeParts(std::string_view refText);
 
 }  // namespace tavro

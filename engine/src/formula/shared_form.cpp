@@ -1,0 +1,38 @@
+#include "formula/shared_form.hpp"
+
+#include "formula/ast.hpp"
+#include "formula/parser.hpp"
+#include "formula/tokenizer.hpp"
+
+namespace tavro {
+
+std::optional<std::string> sharedFormKey(std::string_view text, int row, int col) {
+  // The markers below cannot then be confused with the text's own characters.
+  if (text.find_first_of("\x01\x02") != std::string_view::npos) return std::nullopt;
+  std::string key;
+  key.reserve(text.size() + 16);
+  Tokenizer tz(text);
+  size_t copied = 0;
+  for (;;) {
+    Token t = tz.next();
+    if (t.kind == Tok::Eof || t.kind == Tok::Invalid) break;
+    if (t.kind == Tok::Ident && t.text == "LAMBDA") return std::nullopt;
+    if (t.kind != Tok::Ref) continue;
+    key.append(text.substr(copied, t.begin - copied));
+    std::string_view source = text.substr(t.begin, t.end - t.begin);
+    const size_t bang = source.rfind('!');
+    if (bang != std::string_view::npos) key.append(source.substr(0, bang + 1));
+    const uint8_t rel = relativeParts(source);
+    key += '\x01';
+    key += rel & kRelStartCol ? 'c' : 'C';
+    key += std::to_string(rel & kRelStartCol ? t.cell.col - col : t.cell.col);
+    key += rel & kRelStartRow ? 'r' : 'R';
+    key += std::to_string(rel & kRelStartRow ? t.cell.row - row : t.cell.row);
+    key += '\x02';
+    copied = t.end;
+  }
+  key.append(text.substr(copied));
+  return key;
+}
+
+}  // namespace tavro

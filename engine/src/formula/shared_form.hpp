@@ -1,0 +1,16 @@
+#pragma once
+// Formulas copied from one another differ only in their relative references. Such formulas get
+// the same key here, so one compiled tree can serve all of them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavro {
+
+// The key of a formula text (without its "=") at a cell: the text with every reference
+// replaced by its absolute parts and its offsets from the cell. Nothing when the formula must
+// keep a tree of its own (it makes LAMBDA values, which may run later from another cell).
+std::optional<std::string> sharedFormKey(std::string_view text, int row, int col);
+
+}  // namespace tavro

@@ -1,0 +1,118 @@
+// Copies of one formula share a compiled tree evaluated relative to each cell; these cases
+// catch a shift applied to the wrong coordinate or to a tree that must not move.
+#include <gtest/gtest.h>
+
+#include "formula/shared_form.hpp"
+#include "tavro/calc/calculation_engine.hpp"
+#include "tavro/coerce.hpp"
+#include "tavro/model/workbook_model.hpp"
+
+namespace tavro::calc {
+namespace {
+
+TEST(SharedForms, KeysMatchOnlyCopiesOfOneFormula) {
+  struct Case {
+    const char* a;
+    int rowA, colA;
+    const char* b;
+    int rowB, colB;
+    bool same;
+  };
+  const Case cases[] = {
+      {"A1*2", 0, 1, "A2*2", 1, 1, true},
+      {"A1*2", 0, 1, "A1*2", 1, 1, false},
+      {"$A$1*2", 0, 1, "$A$1*2", 5, 3, true},
+      {"$A1+A$1", 0, 2, "$A2+B$1", 1, 3, true},
+      {"$A1+A$1", 0, 2, "$A1+B$1", 1, 3, false},
+      {"SUM(A1:B2)", 0, 3, "SUM(A2:B3)", 1, 3, true},
+      {"Sheet2!A1", 0, 0, "sheet2!A2", 1, 0, false},
+      {"'My sheet'!B1", 0, 0, "'My sheet'!B2", 1, 0, true},
+      {"\"A1\"&A1", 0, 1, "\"A1\"&A2", 1, 1, true},
+      {"\"A1\"&A1", 0, 1, "\"A2\"&A2", 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    auto a = sharedFormKey(c.a, c.rowA, c.colA);
+    auto b = sharedFormKey(c.b, c.rowB, c.colB);
+    ASSERT_TRUE(a && b) << c.a << " / " << c.b;
+    EXPECT_EQ(*a == *b, c.same) << c.a << " / " << c.b;
+  }
+  EXPECT_FALSE(sharedFormKey("LAMBDA(x,x+A1)(1)", 0, 1));
+}
+
+TEST(SharedForms, CopiesEvaluateAtTheirOwnCells) {
+  model::WorkbookModel wb;
+  // A1:A4 hold 1..4; Sheet2!A1:A4 hold 10..40.
+  std::string cells;
+  for (int r = 0; r < 4; ++r)
+    cells += "[" + std::to_string(r) + ",0,{\"v\":" + std::to_string(r + 1) + "}],";
+  struct Column {
+    int col;
+    const char* formulas[3];  // rows 1..3
+    const char* expected[3];
+  };
+  const Column columns[] = {
+      {1, {"=A1*2", "=A2*2", "=A3*2"}, {"2", "4", "6"}},
+      {2, {"=$A1+A$1", "=$A2+B$1", "=$A3+C$1"}, {"2", "4", "5"}},
+      {3, {"=SUM(A1:A2)", "=SUM(A2:A3)", "=SUM(A3:A4)"}, {"3", "5", "7"}},
+      {4, {"=SUM($A$1:A1)", "=SUM($A$1:A2)", "=SUM($A$1:A3)"}, {"1", "3", "6"}},
+      {5, {"=Sheet2!A1+A1", "=Sheet2!A2+A2", "=Sheet2!A3+A3"}, {"11", "22", "33"}},
+      {6,
+       {"=SUM(OFFSET(A1,1,0))", "=SUM(OFFSET(A2,1,0))", "=SUM(OFFSET(A3,1,0))"},
+       {"2", "3", "4"}},
+      {7,
+       {"=ROW(A1)+ROWS(A1:A2)", "=ROW(A2)+ROWS(A2:A3)", "=ROW(A3)+ROWS(A3:A4)"},
+       {"3", "4", "5"}},
+      {8, {"=IF(A1>1,A1,-A1)", "=IF(A2>1,A2,-A2)", "=IF(A3>1,A3,-A3)"}, {"-1", "2", "3"}},
+      {9, {"=LET(x,A1,x*10)", "=LET(x,A2,x*10)", "=LET(x,A3,x*10)"}, {"10", "20", "30"}},
+      {10,
+       {"=LET(f,LAMBDA(x,x+A1),f(1))", "=LET(f,LAMBDA(x,x+A2),f(1))",
+        "=LET(f,LAMBDA(x,x+A3),f(1))"},
+       {"2", "3", "4"}},
+      {11,
+       {"=INDIRECT(\"A\"&ROW())", "=INDIRECT(\"A\"&ROW())", "=INDIRECT(\"A\"&ROW())"},
+       {"1", "2", "3"}},
+      // The same text in every row is not a copy: each reads A1.
+      {12, {"=A1*5", "=A1*5", "=A1*5"}, {"5", "5", "5"}},
+  };
+  for (const Column& c : columns)
+    for (int r = 0; r < 3; ++r)
+      cells += "[" + std::to_string(r) + "," + std::to_string(c.col) + ",{\"f\":\"" +
+               [](std::string f) {
+                 std::string out;
+                 for (char ch : f) {
+                   if (ch == '"') out += '\\';
+                   out += ch;
+                 }
+                 return out;
+               }(c.formulas[r]) +
+               "\"}],";
+  cells.pop_back();
+  std::string sheet2;
+  for (int r = 0; r < 4; ++r)
+    sheet2 += std::string(r ? "," : "") + "[" + std::to_string(r) +
+              ",0,{\"v\":" + std::to_string((r + 1) * 10) + "}]";
+  const std::string doc = R"j({"sheets":[{"id":"s1","name":"Sheet1","cells":[)j" + cells +
+                          R"j(]},{"id":"s2","name":"Sheet2","cells":[)j" + sheet2 + "]}]}";
+  auto loaded = wb.load(doc);
+  ASSERT_TRUE(loaded.ok) << loaded.failure;
+  CalculationEngine engine(&wb);
+  for (const Column& c : columns)
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(toText(engine.evaluateCell("s1", r, c.col)), c.expected[r])
+          << c.formulas[r] << " in row " << r + 1;
+
+  // A changed formula gets its own tree; its old copies keep theirs.
+  ASSERT_TRUE(wb.setRaw("s1", 1, 1, model::JsonValue(std::string("=A2*3"))));
+  engine.invalidateCell("s1", 1, 1, InvalidateOptions{true});
+  EXPECT_EQ(toText(engine.evaluateCell("s1", 1, 1)), "6");
+  EXPECT_EQ(toText(engine.evaluateCell("s1", 2, 1)), "6");
+  // A changed input reaches every copy reading it.
+  ASSERT_TRUE(wb.setRaw("s1", 2, 0, model::JsonValue(100.0)));
+  engine.invalidateCell("s1", 2, 0);
+  EXPECT_EQ(toText(engine.evaluateCell("s1", 2, 1)), "200");
+  EXPECT_EQ(toText(engine.evaluateCell("s1", 2, 3)), "104");
+  EXPECT_EQ(toText(engine.evaluateCell("s1", 2, 4)), "103");
+}
+
+}  // namespace
+}  // namespace tavro::calc
