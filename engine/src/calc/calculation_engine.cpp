@@ -299,21 +299,32 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   }
 
   ++counters.evaluations;
-  if (graph.hasDeps(key)) {
-    graph.forget(key);
-    setVolatile(n, false);
+  const SharedForm* form = formOf(n, *cell, row, col, *formula);
+  // A formula whose reads do not depend on values reads what it read last time: its recorded
+  // dependencies stay and are not recorded again.
+  const bool known = form && form->fixedReads && n.depsFor == cell->formula && !n.isVolatile;
+  if (!known) {
+    n.depsFor = 0;
+    if (graph.hasDeps(key)) {
+      graph.forget(key);
+      setVolatile(n, false);
+    }
   }
   const std::uint32_t savedMark = n.stackMark;
+  const long long namesBefore = namesResolved;
   n.stackMark = currentMark;
   path.push_back(key);
-  CellContext ctx(*this, sid, row, col, key, true);
-  Value v = runFormula(n, *cell, row, col, *formula, ctx);
+  CellContext ctx(*this, sid, row, col, key, true, known);
+  Value v = form ? evaluateShared(form->tree, ctx, row - form->row, col - form->col)
+                 : evaluateFormula(*formula, ctx);
   path.pop_back();
   n.stackMark = savedMark;
   if (abort.active) {
     --counters.evaluations;
     return kPlaceholder;
   }
+  // A defined name may read different cells from one evaluation to the next.
+  if (!known && form && form->fixedReads && namesResolved == namesBefore) n.depsFor = cell->formula;
   v = placeResult(key, std::move(v));
   if (n.isVolatile)
     setCache(n, std::nullopt);
@@ -322,26 +333,27 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   return v;
 }
 
-Value CalculationEngine::Impl::runFormula(CellNode& n, const model::Cell& c, int row, int col,
-                                         const std::string& formula, CellContext& ctx) {
-  if (!c.formula || formula.empty() || formula[0] != '=') return evaluateFormula(formula, ctx);
-  if (!n.form || n.formFor != c.formula) {
-    const std::string_view body = std::string_view(formula).substr(1);
-    std::optional<std::string> key = sharedFormKey(body, row, col);
-    std::shared_ptr<const SharedForm> form;
-    if (key) {
-      if (auto it = forms.find(*key); it != forms.end()) form = it->second;
-    }
-    if (!form) {
-      form = std::make_shared<const SharedForm>(SharedForm{compileShared(body), row, col});
-      // Stale keys only hold memory: start again rather than grow without bound.
-      if (forms.size() >= kMaxForms) forms.clear();
-      if (key) forms.emplace(std::move(*key), form);
-    }
-    n.form = std::move(form);
-    n.formFor = c.formula;
+const SharedForm* CalculationEngine::Impl::formOf(CellNode& n, const model::Cell& c, int row,
+                                                  int col, const std::string& formula) {
+  if (!c.formula || formula.empty() || formula[0] != '=') return nullptr;
+  if (n.form && n.formFor == c.formula) return n.form.get();
+  const std::string_view body = std::string_view(formula).substr(1);
+  std::optional<std::string> key = sharedFormKey(body, row, col);
+  std::shared_ptr<const SharedForm> form;
+  if (key) {
+    if (auto it = forms.find(*key); it != forms.end()) form = it->second;
   }
-  return evaluateShared(n.form->tree, ctx, row - n.form->row, col - n.form->col);
+  if (!form) {
+    auto tree = compileShared(body);
+    const bool fixed = tree->root && readsAreFixed(*tree->root);
+    form = std::make_shared<const SharedForm>(SharedForm{std::move(tree), row, col, fixed});
+    // Stale keys only hold memory: start again rather than grow without bound.
+    if (forms.size() >= kMaxForms) forms.clear();
+    if (key) forms.emplace(std::move(*key), form);
+  }
+  n.form = std::move(form);
+  n.formFor = c.formula;
+  return n.form.get();
 }
 
 Value CalculationEngine::Impl::spillValue(const SpillCell& sc) const {
@@ -503,7 +515,10 @@ std::size_t CalculationEngine::Impl::invalidateFrom(const std::vector<Key>& star
 
 void CalculationEngine::Impl::forgetDeps(Key k) {
   graph.forget(k);
-  if (auto it = nodes.find(k); it != nodes.end()) setVolatile(it->second, false);
+  if (auto it = nodes.find(k); it != nodes.end()) {
+    setVolatile(it->second, false);
+    it->second.depsFor = 0;
+  }
 }
 
 std::size_t CalculationEngine::Impl::resetAll() {

@@ -28,7 +28,7 @@ Value CellContext::evaluateKey(Key k) {
 Value CellContext::readCell(std::uint32_t sid, int row, int col) {
   if (!model::insideSheet(row, col)) return makeError(ErrorCode::Ref);
   const Key k = makeKey(sid, row, col);
-  if (record_) e_.graph.registerDirect(formula_, k);
+  if (recordReads_) e_.graph.registerDirect(formula_, k);
   Value v = evaluateKey(k);
   if (e_.isVolatileKey(k)) markVolatile();
   return v;
@@ -48,7 +48,7 @@ RawCell CellContext::getCellRaw(int32_t row, int32_t col, std::string_view sheet
     return raw;
   }
   if (!model::insideSheet(row, col)) return raw;
-  if (record_) e_.graph.registerDirect(formula_, makeKey(*sid, row, col));
+  if (recordReads_) e_.graph.registerDirect(formula_, makeKey(*sid, row, col));
   const model::Cell* cell = e_.cellAt(*sid, row, col);
   if (!cell) {
     raw.kind = RawCell::Kind::NoRecord;
@@ -99,7 +99,7 @@ RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option)
   }
   const model::Range rect{range.minRow(), range.maxRow(), range.minCol(), range.maxCol()};
   const std::size_t width = std::size_t(rect.maxCol - rect.minCol + 1);
-  if (record_)
+  if (recordReads_)
     for (std::uint32_t sid : sheets) e_.graph.registerRange(formula_, sid, rect);
   if (dense) out.values.reserve(std::size_t(range.cellCount()) * sheets.size());
 
@@ -191,7 +191,7 @@ bool CellContext::reuseLookupIndex(const RangeRef& range) {
   const std::vector<std::uint32_t> sheets = e_.sheetSpan(sid_, range.sheetName());
   if (sheets.size() != 1) return false;
   const model::Range rect{range.minRow(), range.maxRow(), range.minCol(), range.maxCol()};
-  if (record_) e_.graph.registerRange(formula_, sheets[0], rect);
+  if (recordReads_) e_.graph.registerRange(formula_, sheets[0], rect);
   // A volatile cell changes at every read, so an index over it is never current.
   if (e_.volatileCount > 0)
     for (const auto& [k, n] : e_.nodes)
@@ -249,7 +249,9 @@ std::optional<Value> CalculationEngine::Impl::resolveName(CellContext& ctx,
     guard += upperName;
     if (std::find(nameGuard.begin(), nameGuard.end(), guard) != nameGuard.end())
       return makeError(ErrorCode::Cycle);
-    CellContext inner(*this, target, ctx.row(), ctx.col(), ctx.formula(), ctx.records());
+    ++namesResolved;
+    CellContext inner(*this, target, ctx.row(), ctx.col(), ctx.formula(), ctx.records(),
+                      ctx.depsKnown());
     nameGuard.push_back(guard);
     Value v = evaluateFormulaValue(f->asString(), inner);
     nameGuard.pop_back();

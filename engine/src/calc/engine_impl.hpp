@@ -29,12 +29,14 @@ struct SheetSlot {
 struct SharedForm {
   std::shared_ptr<const CompiledFormula> tree;
   int row = 0, col = 0;
+  bool fixedReads = false;  // reads the same cells whatever the values (readsAreFixed)
 };
 
 struct CellNode {
   std::optional<Value> cache;
   std::shared_ptr<const SharedForm> form;
   std::uint32_t formFor = 0;  // the cell's formula id `form` was found for
+  std::uint32_t depsFor = 0;  // formula id whose complete dependencies are recorded, or 0
   bool isVolatile = false;
   std::uint32_t stackMark = 0;  // equals the running evaluation's mark while on its path
 };
@@ -95,6 +97,7 @@ class CalculationEngine::Impl {
   Abort abort;
   std::unordered_map<Key, Value> runValues;  // volatile values finished by the driver this read
   std::vector<std::string> nameGuard;
+  long long namesResolved = 0;  // defined names found so far
   int driverDepth = 0;
 
   // --- sheets ---
@@ -124,10 +127,9 @@ class CalculationEngine::Impl {
   // --- evaluation ---
   Value evaluateTop(Key key);  // driver: no native recursion beyond kMaxNesting
   Value evalAt(Key key);       // one step of the recursive definition
-  Value evalFormula(Key key, const std::string& formula);
-  // Runs a cell's formula through the tree it shares with its copies.
-  Value runFormula(CellNode& n, const model::Cell& c, int row, int col, const std::string& formula,
-                   CellContext& ctx);
+  // The tree a cell's formula shares with its copies; null for formulas kept in rich records.
+  const SharedForm* formOf(CellNode& n, const model::Cell& c, int row, int col,
+                           const std::string& formula);
   Value placeResult(Key key, Value v);
   void scanSheet(std::uint32_t sid);
 
@@ -156,9 +158,16 @@ class CalculationEngine::Impl {
 // and every read is recorded as a dependency of `formula` unless recording is off.
 class CellContext final : public EvalContext {
  public:
+  // `depsKnown`: the formula's dependencies are already recorded; reads are not recorded again.
   CellContext(CalculationEngine::Impl& engine, std::uint32_t sid, int row, int col, Key formula,
-              bool record)
-      : e_(engine), sid_(sid), row_(row), col_(col), formula_(formula), record_(record) {}
+              bool record, bool depsKnown = false)
+      : e_(engine),
+        sid_(sid),
+        row_(row),
+        col_(col),
+        formula_(formula),
+        record_(record),
+        recordReads_(record && !depsKnown) {}
 
   std::optional<CellPoint> currentCell() const override { return CellPoint{row_, col_}; }
   std::string_view currentSheetName() const override;
@@ -180,6 +189,7 @@ class CellContext final : public EvalContext {
   int col() const { return col_; }
   Key formula() const { return formula_; }
   bool records() const { return record_; }
+  bool depsKnown() const { return record_ && !recordReads_; }
   // Reads one cell as getCellValue does, on a known sheet.
   Value readCell(std::uint32_t sid, int row, int col);
 
@@ -193,6 +203,7 @@ class CellContext final : public EvalContext {
   int row_, col_;
   Key formula_;
   bool record_;
+  bool recordReads_;
 };
 
 std::string upperAscii(std::string_view s);

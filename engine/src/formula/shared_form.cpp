@@ -4,6 +4,8 @@
 #include "formula/parser.hpp"
 #include "formula/tokenizer.hpp"
 
+#include <vector>
+
 namespace tavro {
 
 std::optional<std::string> sharedFormKey(std::string_view text, int row, int col) {
@@ -33,6 +35,42 @@ std::optional<std::string> sharedFormKey(std::string_view text, int row, int col
   }
   key.append(text.substr(copied));
   return key;
+}
+
+bool readsAreFixed(const Node& root) {
+  std::vector<const Node*> todo{&root};
+  while (!todo.empty()) {
+    const Node& n = *todo.back();
+    todo.pop_back();
+    if (n.keepRef) return false;
+    switch (n.kind) {
+      case NodeKind::Literal:
+      case NodeKind::Omitted:
+      case NodeKind::Failed:
+      case NodeKind::Ref:
+        break;
+      case NodeKind::Group:
+      case NodeKind::Unary:
+      case NodeKind::Percent:
+      case NodeKind::Binary:
+      case NodeKind::Call:
+        for (const auto& k : n.kids) {
+          if (n.kind == NodeKind::Call && k->kind == NodeKind::Range) return false;
+          todo.push_back(k.get());
+        }
+        break;
+      case NodeKind::Special:
+        // LET evaluates every binding; ROW and COLUMN read no cell.
+        if (n.form != SpecialForm::Let && n.form != SpecialForm::Row &&
+            n.form != SpecialForm::Column)
+          return false;
+        for (const auto& k : n.kids) todo.push_back(k.get());
+        break;
+      default:  // ranges outside calls, names, structured references
+        return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace tavro

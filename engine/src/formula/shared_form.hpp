@@ -13,4 +13,10 @@ namespace tavro {
 // keep a tree of its own (it makes LAMBDA values, which may run later from another cell).
 std::optional<std::string> sharedFormKey(std::string_view text, int row, int col);
 
+struct Node;
+// True when evaluating the tree reads the same cells whatever the values it meets: every
+// reference is to one cell and is read as it is, with no branching, names, tables, or
+// functions given whole ranges or references (which may stop early or pick cells by value).
+bool readsAreFixed(const Node& root);
+
 }  // namespace tavro

@@ -114,5 +114,45 @@ TEST(SharedForms, CopiesEvaluateAtTheirOwnCells) {
   EXPECT_EQ(toText(engine.evaluateCell("s1", 2, 4)), "103");
 }
 
+// Formulas that read the same cells whatever the values keep their recorded dependencies
+// across recalculation; these cases check that changes still reach every reader.
+TEST(SharedForms, KeptDependenciesFollowChanges) {
+  model::WorkbookModel wb;
+  const std::string doc = R"j({"sheets":[{"id":"s1","name":"Sheet1","cells":[
+    [0,0,{"v":1}],[0,1,{"f":"=A1+1"}],[0,2,{"f":"=B1*2"}],
+    [1,0,{"v":1}],[1,1,{"f":"=IF(A2>0,C2,D2)"}],[1,2,{"v":10}],[1,3,{"v":20}],
+    [2,4,{"f":"=F3+1"}],[2,5,{"v":5}]]}]})j";
+  auto loaded = wb.load(doc);
+  ASSERT_TRUE(loaded.ok) << loaded.failure;
+  CalculationEngine engine(&wb);
+  auto text = [&](int r, int c) { return toText(engine.evaluateCell("s1", r, c)); };
+  auto setValue = [&](int r, int c, model::JsonValue v) {
+    ASSERT_TRUE(wb.setRaw("s1", r, c, std::move(v)));
+    engine.invalidateCell("s1", r, c, InvalidateOptions{false});
+  };
+  EXPECT_EQ(text(0, 2), "4");
+  for (int i = 2; i <= 4; ++i) {
+    setValue(0, 0, model::JsonValue(double(i)));
+    EXPECT_EQ(text(0, 2), std::to_string((i + 1) * 2));
+  }
+  const Precedents p = engine.precedentsForFormula("s1", 0, 1);
+  ASSERT_EQ(p.direct.size(), 1u);
+  EXPECT_EQ(p.direct[0], (CellAddress{"s1", 0, 0}));
+
+  // A branch taken later is recorded then.
+  EXPECT_EQ(text(1, 1), "10");
+  setValue(1, 0, model::JsonValue(0.0));
+  EXPECT_EQ(text(1, 1), "20");
+  setValue(1, 3, model::JsonValue(30.0));
+  EXPECT_EQ(text(1, 1), "30");
+
+  // A precedent that becomes volatile makes its reader volatile too.
+  EXPECT_EQ(text(2, 4), "6");
+  ASSERT_TRUE(wb.setRaw("s1", 2, 5, model::JsonValue(std::string("=TODAY()"))));
+  engine.invalidateCell("s1", 2, 5);
+  text(2, 4);
+  EXPECT_EQ(engine.getStats().volatileFormulas, 2);
+}
+
 }  // namespace
 }  // namespace tavro::calc
