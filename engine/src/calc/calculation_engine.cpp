@@ -1,7 +1,6 @@
 #include "tavro/calc/calculation_engine.hpp"
 
 #include <charconv>
-#include <deque>
 
 #include "calc/engine_impl.hpp"
 #include "formula/interpreter.hpp"
@@ -206,19 +205,23 @@ void CalculationEngine::Impl::setCache(CellNode& n, std::optional<Value> v) {
 // ---- evaluation ----
 
 Value CalculationEngine::Impl::evaluateTop(Key key) {
-  struct Pending {
-    Key key;
-    std::uint32_t priorMark;
-  };
+  // A read from outside any evaluation has nothing to save and reuses the driver's buffers.
+  const bool outermost = driverDepth == 0;
   const std::uint32_t savedMark = currentMark;
   currentMark = ++markCounter;
-  std::vector<Key> savedPath = std::move(path);
-  path.clear();
-  std::unordered_map<Key, Value> savedRun = std::move(runValues);
-  runValues.clear();
+  std::vector<Key> savedPath;
+  std::unordered_map<Key, Value> savedRun;
+  if (!outermost) {
+    savedPath = std::move(path);
+    path.clear();
+    savedRun = std::move(runValues);
+    runValues.clear();
+  }
   ++driverDepth;
 
-  std::vector<Pending> pending{{key, 0}};
+  std::vector<Pending> localPending;
+  std::vector<Pending>& pending = outermost ? topPending : localPending;
+  pending.assign(1, Pending{key, 0});
   Value result;
   for (;;) {
     Value v = evalAt(pending.back().key);
@@ -252,8 +255,13 @@ Value CalculationEngine::Impl::evaluateTop(Key key) {
   }
 
   --driverDepth;
-  runValues = std::move(savedRun);
-  path = std::move(savedPath);
+  if (outermost) {
+    path.clear();
+    if (!runValues.empty()) runValues.clear();
+  } else {
+    runValues = std::move(savedRun);
+    path = std::move(savedPath);
+  }
   currentMark = savedMark;
   return result;
 }
@@ -486,31 +494,34 @@ void CalculationEngine::Impl::dropBlocked(Key anchor) {
 
 std::size_t CalculationEngine::Impl::invalidateFrom(const std::vector<Key>& starts,
                                                     const std::vector<Key>& forget) {
-  std::unordered_set<Key> visited;
-  std::deque<Key> queue(starts.begin(), starts.end());
+  // Visited keys carry this pass's mark; the order of the walk does not matter.
+  const std::uint32_t mark = ++visitCounter;
+  std::vector<Key> todo(starts.rbegin(), starts.rend());
   std::vector<Key> collected;
-  while (!queue.empty()) {
-    const Key k = queue.front();
-    queue.pop_front();
-    if (!visited.insert(k).second) continue;
-    if (auto it = nodes.find(k); it != nodes.end()) setCache(it->second, std::nullopt);
-    runValues.erase(k);
+  std::size_t visited = 0;
+  while (!todo.empty()) {
+    const Key k = todo.back();
+    todo.pop_back();
+    CellNode& n = node(k);
+    if (n.visitMark == mark) continue;
+    n.visitMark = mark;
+    ++visited;
+    setCache(n, std::nullopt);
+    if (!runValues.empty()) runValues.erase(k);
     const std::uint32_t sid = keySheet(k);
-    if (sid < slots.size()) lookupCache.cellChanged(slots[sid].lowerName, keyRow(k), keyCol(k));
-    collected.clear();
-    if (spills.count(k)) {
+    if (lookupCache.size() && sid < slots.size())
+      lookupCache.cellChanged(slots[sid].lowerName, keyRow(k), keyCol(k));
+    if (!spills.empty() && spills.count(k)) {
+      collected.clear();
       removeSpill(k, &collected);
       dropBlocked(k);
+      todo.insert(todo.end(), collected.begin(), collected.end());
     }
-    graph.forEachDependent(k, [&](Key f) {
-      if (!visited.count(f)) queue.push_back(f);
-    });
-    for (Key f : collected)
-      if (!visited.count(f)) queue.push_back(f);
+    graph.forEachDependent(k, [&](Key f) { todo.push_back(f); });
   }
   for (Key k : forget) forgetDeps(k);
-  counters.invalidations += static_cast<long long>(visited.size());
-  return visited.size();
+  counters.invalidations += static_cast<long long>(visited);
+  return visited;
 }
 
 void CalculationEngine::Impl::forgetDeps(Key k) {
@@ -566,7 +577,16 @@ Value CalculationEngine::evaluateCell(std::string_view sheetId, int row, int col
   e.refreshSheets();
   auto sid = e.sidOf(sheetId);
   if (!sid || !model::insideSheet(row, col)) return std::string();
-  return e.evaluateTop(makeKey(*sid, row, col));
+  const Key key = makeKey(*sid, row, col);
+  // A cached value is returned without starting an evaluation, as evalAt would return it.
+  if (const model::Cell* cell = e.cellAt(*sid, row, col); cell && e.formulaOf(*cell)) {
+    if (auto it = e.nodes.find(key);
+        it != e.nodes.end() && !it->second.isVolatile && it->second.cache) {
+      ++e.counters.cacheHits;
+      return *it->second.cache;
+    }
+  }
+  return e.evaluateTop(key);
 }
 
 std::size_t CalculationEngine::invalidateCell(std::string_view sheetId, int row, int col,

@@ -39,6 +39,7 @@ struct CellNode {
   std::uint32_t depsFor = 0;  // formula id whose complete dependencies are recorded, or 0
   bool isVolatile = false;
   std::uint32_t stackMark = 0;  // equals the running evaluation's mark while on its path
+  std::uint32_t visitMark = 0;  // the last invalidation pass that reached it
 };
 
 struct Spill {
@@ -91,6 +92,12 @@ class CalculationEngine::Impl {
   std::unordered_map<std::string, std::shared_ptr<const SharedForm>> forms;  // by shared key
 
   // Evaluation path state.
+  struct Pending {
+    Key key;
+    std::uint32_t priorMark;
+  };
+  std::vector<Pending> topPending;  // the outermost driver's work list
+  std::uint32_t visitCounter = 0;
   std::uint32_t markCounter = 0;
   std::uint32_t currentMark = 0;
   std::vector<Key> path;

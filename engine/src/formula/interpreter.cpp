@@ -1,5 +1,6 @@
 #include "formula/interpreter.hpp"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -165,16 +166,27 @@ Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
     Value b = eval(*node.kids[1], scope);
     return applyBinary(node.op, a, b, scope);
   }
-  std::vector<const Node*> spine;
+  // Short chains, the common case, need no allocation.
+  constexpr std::size_t kInline = 16;
+  std::array<const Node*, kInline> inlineSpine;
+  std::vector<const Node*> longSpine;
+  std::size_t count = 0;
   const Node* n = &node;
   while (n->kind == NodeKind::Binary && n->op != Op::Pow) {
-    spine.push_back(n);
+    if (count < kInline) {
+      inlineSpine[count] = n;
+    } else {
+      if (longSpine.empty()) longSpine.assign(inlineSpine.begin(), inlineSpine.end());
+      longSpine.push_back(n);
+    }
+    ++count;
     n = n->kids[0].get();
   }
+  const Node* const* spine = count <= kInline ? inlineSpine.data() : longSpine.data();
   Value acc = eval(*n, scope);
-  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-    Value right = eval(*(*it)->kids[1], scope);
-    acc = applyBinary((*it)->op, acc, right, scope);
+  for (std::size_t i = count; i-- > 0;) {
+    Value right = eval(*spine[i]->kids[1], scope);
+    acc = applyBinary(spine[i]->op, acc, right, scope);
   }
   return acc;
 }

@@ -26,6 +26,7 @@ void LookupIndexCache::store(Key key, std::shared_ptr<const void> index) {
 }
 
 void LookupIndexCache::cellChanged(std::string_view sheet, int32_t row, int32_t col) {
+  if (entries_.empty()) return;
   std::string s = toLowerText(sheet);
   entries_.remove_if([&](const Entry& e) {
     return e.key.sheet == s && row >= e.key.minRow && row <= e.key.maxRow && col >= e.key.minCol &&
