@@ -60,6 +60,9 @@ void BM_Change(benchmark::State& state) {
     engine.invalidateCell("s1", w.changeRow, w.changeCol);
     readAll(engine, w);
   }
+  const calc::CalcStats stats = engine.getStats();
+  state.counters["directEdges"] = double(stats.directEdges);
+  state.counters["rangeEdges"] = double(stats.rangeEdges);
   state.SetLabel(w.name);
 }
 

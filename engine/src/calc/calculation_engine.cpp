@@ -526,9 +526,9 @@ std::size_t CalculationEngine::Impl::invalidateFrom(const std::vector<Key>& star
 
 void CalculationEngine::Impl::forgetDeps(Key k) {
   graph.forget(k);
-  if (auto it = nodes.find(k); it != nodes.end()) {
-    setVolatile(it->second, false);
-    it->second.depsFor = 0;
+  if (CellNode* n = nodes.find(k)) {
+    setVolatile(*n, false);
+    n->depsFor = 0;
   }
 }
 
@@ -580,10 +580,9 @@ Value CalculationEngine::evaluateCell(std::string_view sheetId, int row, int col
   const Key key = makeKey(*sid, row, col);
   // A cached value is returned without starting an evaluation, as evalAt would return it.
   if (const model::Cell* cell = e.cellAt(*sid, row, col); cell && e.formulaOf(*cell)) {
-    if (auto it = e.nodes.find(key);
-        it != e.nodes.end() && !it->second.isVolatile && it->second.cache) {
+    if (const CellNode* n = e.nodes.find(key); n && !n->isVolatile && n->cache) {
       ++e.counters.cacheHits;
-      return *it->second.cache;
+      return *n->cache;
     }
   }
   return e.evaluateTop(key);
@@ -633,10 +632,11 @@ std::size_t CalculationEngine::invalidateRange(std::string_view sheetId, const m
   if (std::size_t(range.cellCount()) <= e.nodes.size()) {
     for (int r = range.minRow; r <= range.maxRow; ++r)
       for (int c = range.minCol; c <= range.maxCol; ++c)
-        if (e.nodes.count(makeKey(*sid, r, c))) addNode(makeKey(*sid, r, c));
+        if (e.nodes.contains(makeKey(*sid, r, c))) addNode(makeKey(*sid, r, c));
   } else {
-    for (const auto& [k, n] : e.nodes)
+    e.nodes.forEach([&](Key k, const CellNode&) {
       if (inside(k)) addNode(k);
+    });
   }
   if (options.formulaChanged)
     for (Key k : starts)

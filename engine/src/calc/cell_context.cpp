@@ -99,8 +99,15 @@ RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option)
   }
   const model::Range rect{range.minRow(), range.maxRow(), range.minCol(), range.maxCol()};
   const std::size_t width = std::size_t(rect.maxCol - rect.minCol + 1);
+  // A one-cell range (lookups read their answer so) is recorded as that cell: rectangles are
+  // searched band by band, and thousands of single cells there would slow every change.
   if (recordReads_)
-    for (std::uint32_t sid : sheets) e_.graph.registerRange(formula_, sid, rect);
+    for (std::uint32_t sid : sheets) {
+      if (rect.minRow == rect.maxRow && rect.minCol == rect.maxCol)
+        e_.graph.registerDirect(formula_, makeKey(sid, rect.minRow, rect.minCol));
+      else
+        e_.graph.registerRange(formula_, sid, rect);
+    }
   if (dense) out.values.reserve(std::size_t(range.cellCount()) * sheets.size());
 
   for (std::uint32_t sid : sheets) {
@@ -193,11 +200,13 @@ bool CellContext::reuseLookupIndex(const RangeRef& range) {
   const model::Range rect{range.minRow(), range.maxRow(), range.minCol(), range.maxCol()};
   if (recordReads_) e_.graph.registerRange(formula_, sheets[0], rect);
   // A volatile cell changes at every read, so an index over it is never current.
+  bool current = true;
   if (e_.volatileCount > 0)
-    for (const auto& [k, n] : e_.nodes)
+    e_.nodes.forEach([&](Key k, const CellNode& n) {
       if (n.isVolatile && keySheet(k) == sheets[0] && rect.contains(keyRow(k), keyCol(k)))
-        return false;
-  return true;
+        current = false;
+    });
+  return current;
 }
 
 std::optional<Value> CellContext::resolveName(std::string_view upperName) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/dependency_graph.hpp"
+#include "calc/node_table.hpp"
 #include "formula/parser.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/lookup_index.hpp"
@@ -75,7 +76,7 @@ class CalculationEngine::Impl {
   std::vector<std::uint32_t> tabOrder;  // sheet numbers in tab order
   std::unordered_map<std::string, std::uint32_t> sidById;
 
-  std::unordered_map<Key, CellNode> nodes;
+  NodeTable<CellNode> nodes;
   DependencyGraph graph;
   std::unordered_map<Key, Spill> spills;
   std::unordered_map<Key, SpillCell> spillCells;
@@ -125,8 +126,8 @@ class CalculationEngine::Impl {
   std::uint8_t flagsOf(const model::Cell& c);
   CellNode& node(Key k) { return nodes[k]; }
   bool isVolatileKey(Key k) const {
-    auto it = nodes.find(k);
-    return it != nodes.end() && it->second.isVolatile;
+    const CellNode* n = nodes.find(k);
+    return n && n->isVolatile;
   }
   void setVolatile(CellNode& n, bool v);
   void setCache(CellNode& n, std::optional<Value> v);

@@ -1,5 +1,7 @@
 #include "tavro/lookup_index.hpp"
 
+#include <algorithm>
+
 #include "tavro/text_case.hpp"
 
 namespace tavro {
@@ -26,12 +28,13 @@ void LookupIndexCache::store(Key key, std::shared_ptr<const void> index) {
 }
 
 void LookupIndexCache::cellChanged(std::string_view sheet, int32_t row, int32_t col) {
-  if (entries_.empty()) return;
+  const auto contains = [&](const Entry& e) {
+    return row >= e.key.minRow && row <= e.key.maxRow && col >= e.key.minCol && col <= e.key.maxCol;
+  };
+  // Most changed cells lie outside every indexed range: the sheet name is compared only then.
+  if (std::none_of(entries_.begin(), entries_.end(), contains)) return;
   std::string s = toLowerText(sheet);
-  entries_.remove_if([&](const Entry& e) {
-    return e.key.sheet == s && row >= e.key.minRow && row <= e.key.maxRow && col >= e.key.minCol &&
-           col <= e.key.maxCol;
-  });
+  entries_.remove_if([&](const Entry& e) { return contains(e) && e.key.sheet == s; });
 }
 
 void LookupIndexCache::sheetChanged(std::string_view sheet) {

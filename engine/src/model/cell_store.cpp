@@ -17,11 +17,15 @@ int slotOf(int row, int col) {
 }
 
 std::size_t rankOf(const CellStore::Block& b, int slot) {
-  std::size_t rank = 0;
   const int word = slot >> 6;
-  for (int w = 0; w < word; ++w) rank += static_cast<std::size_t>(std::popcount(b.bits[w]));
   const std::uint64_t below = (std::uint64_t{1} << (slot & 63)) - 1;
-  return rank + static_cast<std::size_t>(std::popcount(b.bits[word] & below));
+  return b.before[static_cast<std::size_t>(word)] +
+         static_cast<std::size_t>(std::popcount(b.bits[static_cast<std::size_t>(word)] & below));
+}
+
+void countFrom(CellStore::Block& b, int slot, int delta) {
+  for (std::size_t w = static_cast<std::size_t>(slot >> 6) + 1; w < b.before.size(); ++w)
+    b.before[w] = static_cast<std::uint16_t>(b.before[w] + delta);
 }
 
 bool hasSlot(const CellStore::Block& b, int slot) {
@@ -72,6 +76,7 @@ void CellStore::put(int row, int col, Cell cell) {
   }
   cell.seq = nextSeq_++;
   b.bits[slot >> 6] |= std::uint64_t{1} << (slot & 63);
+  countFrom(b, slot, 1);
   b.cells.insert(b.cells.begin() + static_cast<std::ptrdiff_t>(rank), cell);
   ++count_;
 }
@@ -86,6 +91,7 @@ bool CellStore::erase(int row, int col) {
   const int slot = slotOf(row, col);
   b.cells.erase(b.cells.begin() + static_cast<std::ptrdiff_t>(rankOf(b, slot)));
   b.bits[slot >> 6] &= ~(std::uint64_t{1} << (slot & 63));
+  countFrom(b, slot, -1);
   if (b.cells.empty()) index.erase(it);
   --count_;
   return true;

@@ -43,6 +43,8 @@ class CellStore {
 
   struct Block {
     std::array<std::uint64_t, kBlockSlots / 64> bits{};
+    // Cells in the words before each word, so that finding a cell's place costs one count.
+    std::array<std::uint16_t, kBlockSlots / 64> before{};
     std::vector<Cell> cells;  // in slot order
   };
   struct Entry {
@@ -109,9 +111,7 @@ class CellStore {
           const int shift = (local & 1) * kBlockSide;
           std::uint64_t bits = (b.bits[static_cast<std::size_t>(word)] >> shift) & 0xffffffffu;
           if (!bits) continue;
-          std::size_t rank = 0;
-          for (int w = 0; w < word; ++w)
-            rank += static_cast<std::size_t>(std::popcount(b.bits[static_cast<std::size_t>(w)]));
+          std::size_t rank = b.before[static_cast<std::size_t>(word)];
           if (shift)
             rank += static_cast<std::size_t>(
                 std::popcount(b.bits[static_cast<std::size_t>(word)] & 0xffffffffu));
