@@ -1,6 +1,8 @@
 #include "tavro/calc/calculation_engine.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <span>
 
 #include "calc/engine_impl.hpp"
 #include "formula/interpreter.hpp"
@@ -36,26 +38,50 @@ constexpr std::string_view kDynamicNames[] = {
     "MMULT",     "MINVERSE",  "MUNIT"};
 
 bool identChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-         static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || static_cast<unsigned char>(c) >= 0x80;
 }
 
+bool among(std::string_view name, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// One pass over the text: every name called outside string literals is looked up (a prefix
+// such as "_xlfn." is ignored).
 std::uint8_t scanFormulaFlags(std::string_view formula) {
-  std::string up = upperAscii(formula);
   std::uint8_t flags = 1;
-  for (std::string_view name : kDynamicNames) {
-    std::string pattern(name);
-    pattern += '(';
-    if (up.find(pattern) != std::string::npos) {
-      flags |= 4;
-      break;
+  char upper[24];
+  for (std::size_t i = 0; i < formula.size();) {
+    const char c = formula[i];
+    if (c == '"') {
+      for (++i; i < formula.size(); ++i)
+        if (formula[i] == '"') {
+          if (i + 1 < formula.size() && formula[i + 1] == '"')
+            ++i;
+          else
+            break;
+        }
+      ++i;
+      continue;
     }
-  }
-  for (std::string_view name : kVolatileNames) {
-    std::string pattern(name);
-    pattern += '(';
-    for (std::size_t at = up.find(pattern); at != std::string::npos; at = up.find(pattern, at + 1))
-      if (at == 0 || !identChar(up[at - 1])) return flags | 2;
+    if (!identChar(c)) {
+      ++i;
+      continue;
+    }
+    const std::size_t begin = i;
+    while (i < formula.size() && identChar(formula[i])) ++i;
+    std::size_t after = i;
+    while (after < formula.size() && (formula[after] == ' ' || formula[after] == '\n')) ++after;
+    if (after >= formula.size() || formula[after] != '(') continue;
+    std::string_view name = formula.substr(begin, i - begin);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos)
+      name = name.substr(dot + 1);
+    if (name.empty() || name.size() > sizeof upper) continue;
+    for (std::size_t k = 0; k < name.size(); ++k)
+      upper[k] = name[k] >= 'a' && name[k] <= 'z' ? char(name[k] - 32) : name[k];
+    const std::string_view up(upper, name.size());
+    if (among(up, kVolatileNames)) flags |= 2;
+    if (among(up, kDynamicNames)) flags |= 4;
   }
   return flags;
 }

@@ -3,6 +3,7 @@
 // nodes are added during an evaluation.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -44,6 +45,7 @@ class NodeTable {
     keys_.clear();
     slots_.clear();
     mask_ = 0;
+    shift_ = 63;
   }
   // f(key, node) for every node.
   template <class F>
@@ -56,7 +58,8 @@ class NodeTable {
     Key key = 0;
     std::uint32_t index = 0;  // position in nodes_ + 1; 0 when free
   };
-  std::size_t home(Key k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
+  // Fibonacci hashing: the top bits of the product mix every bit of the key.
+  std::size_t home(Key k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
   std::uint32_t indexOf(Key k) const {
     if (slots_.empty()) return 0;
     for (std::size_t s = home(k);; s = (s + 1) & mask_) {
@@ -69,6 +72,7 @@ class NodeTable {
     const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
     slots_.assign(size, Slot{});
     mask_ = size - 1;
+    shift_ = 64 - unsigned(std::countr_zero(size));
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       std::size_t s = home(keys_[i]);
       while (slots_[s].index) s = (s + 1) & mask_;
@@ -80,6 +84,7 @@ class NodeTable {
   std::vector<Key> keys_;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  unsigned shift_ = 63;
 };
 
 }  // namespace tavro::calc

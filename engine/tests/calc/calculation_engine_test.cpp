@@ -301,3 +301,33 @@ TEST(CalculationEngine, SparseReadingOfALongColumn) {
 
 }  // namespace
 }  // namespace tavro::calc
+
+namespace tavro::calc {
+namespace {
+
+// Only functions actually called make a formula volatile: not a name inside a text, nor a
+// longer name ending the same way.
+TEST(CalculationEngine, VolatilityComesFromCalledFunctions) {
+  struct Case {
+    const char* formula;
+    long long volatileFormulas;
+  };
+  const Case cases[] = {
+      {"=TODAY()", 1},          {"=now ()", 1},         {"=\"TODAY()\"&1", 0},
+      {"=\"a\"\"NOW()\"&1", 0}, {"=ISNUMBER(1)", 0},    {"=IF(1,OFFSET(A1,0,0),0)", 1},
+      {"=INDIRECT(\"A1\")", 1}, {"=SUM(1,2)+NOW()", 1},
+  };
+  for (const Case& c : cases) {
+    std::string escaped;
+    for (char ch : std::string(c.formula)) {
+      if (ch == '"') escaped += '\\';
+      escaped += ch;
+    }
+    Book book(R"j([1,1,{"f":")j" + escaped + R"j("}])j");
+    book.at(1, 1);
+    EXPECT_EQ(book.engine.getStats().volatileFormulas, c.volatileFormulas) << c.formula;
+  }
+}
+
+}  // namespace
+}  // namespace tavro::calc
