@@ -172,6 +172,158 @@ TEST(StructureEdits, ChartSeriesReferencesFollowOrGo) {
             R"([{"val":{"sheetId":"s1","range":{"minRow":4,"maxRow":7,"minCol":2,"maxCol":2}}}])");
 }
 
+constexpr const char* kFeatureBook =
+    R"({"schema":"tavro.calculate.workbook","formatVersion":1,"sheets":[
+  {"id":"s1","name":"Sheet1",
+   "sparklines":[{"id":"g1","items":[{"location":{"row":5,"col":6},"sourceRange":{"minRow":5,"maxRow":5,"minCol":0,"maxCol":4}}],
+     "dateRange":{"minRow":0,"maxRow":0,"minCol":0,"maxCol":4},"dateSheetId":"s1","dateAxis":true}],
+   "pivots":[{"id":"p1","name":"P","sourceRange":{"minRow":0,"maxRow":5,"minCol":0,"maxCol":2},
+     "destination":{"row":10,"col":4},"outputRange":{"minRow":10,"maxRow":14,"minCol":4,"maxCol":6},"rows":[0],"values":[{"field":1}]}],
+   "solverModel":{"objective":{"row":3,"col":1},"variables":{"minRow":0,"maxRow":2,"minCol":0,"maxCol":0},
+     "constraints":[{"relation":"<=","lhs":{"row":4,"col":1},"rhs":{"kind":"cell","ref":{"row":6,"col":1}}},
+                    {"relation":"int","range":{"minRow":1,"maxRow":1,"minCol":0,"maxCol":0}}]},
+   "scenarios":[{"id":"sc1","name":"A","inputs":[{"ref":{"row":2,"col":0},"value":1},{"ref":{"row":8,"col":0},"value":"x"}]}]},
+  {"id":"s2","name":"Other",
+   "sparklines":[{"id":"g2","items":[{"location":{"row":0,"col":0},"sourceSheetId":"s1","sourceRange":{"minRow":0,"maxRow":9,"minCol":1,"maxCol":1}}]}],
+   "pivots":[{"id":"p2","name":"Q","sourceSheetId":"s1","sourceRange":{"minRow":2,"maxRow":3,"minCol":0,"maxCol":2},
+     "destination":{"row":0,"col":0},"rows":[0],"values":[{"field":1}]}]}]})";
+
+// The compact JSON at a path such as "sheets/0/pivots/0/destination", or "-" when missing.
+std::string jsonAt(const JsonValue& doc, std::string_view path) {
+  const JsonValue* v = &doc;
+  while (v && !path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string step(path.substr(0, slash));
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (v->isArray()) {
+      const std::size_t i = std::stoul(step);
+      v = i < v->asArray().size() ? &v->asArray()[i] : nullptr;
+    } else {
+      v = v->get(step);
+    }
+  }
+  return v ? writeJson(*v, false) : "-";
+}
+
+// Sparklines, pivot tables, the solver model and scenarios of every sheet follow the lines of
+// Sheet1.
+TEST(StructureEdits, SheetObjectsFollowTheLines) {
+  struct Check {
+    const char* path;
+    const char* json;
+  };
+  struct Case {
+    const char* name;
+    LineAxis axis;
+    int index, count;
+    bool deleting;
+    std::vector<Check> checks;
+  };
+  const std::string cell51 = R"({"location":{"row":7,"col":6},"sourceSheetId":"s1",)"
+                             R"("sourceRange":{"minRow":7,"maxRow":7,"minCol":0,"maxCol":4}})";
+  const Case cases[] = {
+      {"insert 2 rows at 3",
+       LineAxis::Row,
+       3,
+       2,
+       false,
+       {{"sheets/0/sparklines/0/items/0", cell51.c_str()},
+        {"sheets/0/sparklines/0/dateRange", R"({"minRow":0,"maxRow":0,"minCol":0,"maxCol":4})"},
+        {"sheets/1/sparklines/0/items/0/sourceRange",
+         R"({"minRow":0,"maxRow":11,"minCol":1,"maxCol":1})"},
+        {"sheets/1/sparklines/0/items/0/location", R"({"row":0,"col":0})"},
+        {"sheets/0/pivots/0/destination", R"({"row":12,"col":4})"},
+        {"sheets/0/pivots/0/outputRange", R"({"minRow":12,"maxRow":16,"minCol":4,"maxCol":6})"},
+        {"sheets/0/pivots/0/sourceRange", R"({"minRow":0,"maxRow":7,"minCol":0,"maxCol":2})"},
+        {"sheets/1/pivots/0/sourceRange", R"({"minRow":2,"maxRow":5,"minCol":0,"maxCol":2})"},
+        {"sheets/0/solverModel/objective", R"({"row":5,"col":1})"},
+        {"sheets/0/solverModel/variables", R"({"minRow":0,"maxRow":2,"minCol":0,"maxCol":0})"},
+        {"sheets/0/solverModel/constraints/0/lhs", R"({"row":6,"col":1})"},
+        {"sheets/0/solverModel/constraints/0/rhs/ref", R"({"row":8,"col":1})"},
+        {"sheets/0/scenarios/0/inputs", R"([{"ref":{"row":2,"col":0},"value":1},)"
+                                        R"({"ref":{"row":10,"col":0},"value":"x"}])"}}},
+      {"delete row 5: the sparkline's own cell",
+       LineAxis::Row,
+       5,
+       1,
+       true,
+       {{"sheets/0/sparklines/0", "-"},
+        {"sheets/1/sparklines/0/items/0/sourceRange",
+         R"({"minRow":0,"maxRow":8,"minCol":1,"maxCol":1})"},
+        {"sheets/0/pivots/0/destination", R"({"row":9,"col":4})"},
+        {"sheets/0/pivots/0/sourceRange", R"({"minRow":0,"maxRow":4,"minCol":0,"maxCol":2})"},
+        {"sheets/1/pivots/0/sourceRange", R"({"minRow":2,"maxRow":3,"minCol":0,"maxCol":2})"},
+        {"sheets/0/solverModel/constraints/0/rhs/ref", R"({"row":5,"col":1})"},
+        {"sheets/0/scenarios/0/inputs/1/ref", R"({"row":7,"col":0})"}}},
+      {"delete rows 0 to 2",
+       LineAxis::Row,
+       0,
+       3,
+       true,
+       {{"sheets/0/sparklines/0/items/0/location", R"({"row":2,"col":6})"},
+        {"sheets/0/sparklines/0/dateRange", "null"},
+        {"sheets/0/sparklines/0/dateSheetId", R"("")"},
+        {"sheets/0/sparklines/0/dateAxis", "false"},
+        {"sheets/1/sparklines/0/items/0/sourceRange",
+         R"({"minRow":0,"maxRow":6,"minCol":1,"maxCol":1})"},
+        {"sheets/0/pivots/0/sourceRange", R"({"minRow":0,"maxRow":2,"minCol":0,"maxCol":2})"},
+        {"sheets/0/pivots/0/outputRange", R"({"minRow":7,"maxRow":11,"minCol":4,"maxCol":6})"},
+        // A pivot source that would go stays as it was.
+        {"sheets/1/pivots/0/sourceRange", R"({"minRow":2,"maxRow":3,"minCol":0,"maxCol":2})"},
+        {"sheets/0/solverModel", "null"},
+        {"sheets/0/scenarios/0/inputs", R"([{"ref":null,"value":1},)"
+                                        R"({"ref":{"row":5,"col":0},"value":"x"}])"}}},
+      {"delete row 4: a constraint's cell",
+       LineAxis::Row,
+       4,
+       1,
+       true,
+       {{"sheets/0/solverModel/constraints",
+         R"([{"relation":"int","range":{"minRow":1,"maxRow":1,"minCol":0,"maxCol":0}}])"}}},
+      {"delete row 1: an int range",
+       LineAxis::Row,
+       1,
+       1,
+       true,
+       {{"sheets/0/solverModel/objective", R"({"row":2,"col":1})"},
+        {"sheets/0/solverModel/variables", R"({"minRow":0,"maxRow":1,"minCol":0,"maxCol":0})"},
+        {"sheets/0/solverModel/constraints/0/lhs", R"({"row":3,"col":1})"},
+        {"sheets/0/solverModel/constraints/1", "-"}}},
+      {"delete row 3: the objective",
+       LineAxis::Row,
+       3,
+       1,
+       true,
+       {{"sheets/0/solverModel", "null"}}},
+      {"insert a column at 0",
+       LineAxis::Col,
+       0,
+       1,
+       false,
+       {{"sheets/0/sparklines/0/items/0/location", R"({"row":5,"col":7})"},
+        {"sheets/0/sparklines/0/items/0/sourceRange",
+         R"({"minRow":5,"maxRow":5,"minCol":1,"maxCol":5})"},
+        {"sheets/1/sparklines/0/items/0/location", R"({"row":0,"col":0})"},
+        {"sheets/1/sparklines/0/items/0/sourceRange",
+         R"({"minRow":0,"maxRow":9,"minCol":2,"maxCol":2})"},
+        {"sheets/0/pivots/0/destination", R"({"row":10,"col":5})"},
+        {"sheets/0/solverModel/objective", R"({"row":3,"col":2})"},
+        {"sheets/0/scenarios/0/inputs/0/ref", R"({"row":2,"col":1})"}}},
+  };
+  for (const auto& c : cases) {
+    WorkbookModel m;
+    ASSERT_TRUE(m.load(kFeatureBook).ok);
+    const bool done = c.axis == LineAxis::Row ? (c.deleting ? m.deleteRows("s1", c.index, c.count)
+                                                            : m.insertRows("s1", c.index, c.count))
+                                              : (c.deleting ? m.deleteCols("s1", c.index, c.count)
+                                                            : m.insertCols("s1", c.index, c.count));
+    ASSERT_TRUE(done) << c.name;
+    const JsonValue doc = *parseJson(m.serialize(false));
+    for (const auto& check : c.checks)
+      EXPECT_EQ(jsonAt(doc, check.path), check.json) << c.name << ": " << check.path;
+  }
+}
+
 // Inserting lines and deleting the same lines restores every formula of the workbook (the
 // references stay clear of the sheet's end, so none is destroyed).
 TEST(StructureEdits, InsertThenDeleteRestoresEveryFormula) {
