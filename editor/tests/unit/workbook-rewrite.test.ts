@@ -58,6 +58,8 @@ describe('formula rewriting through the module', () => {
       ],
       [service.renameSheetReferences('=data!A1:B2', 'Data', 'Q1 Data'), "='Q1 Data'!A1:B2"],
       [service.renameSheetReferences('=data!A1:B2', 'Data', null), '=#REF!'],
+      [service.renameSheetReferences('=SUM(data:Other!A1)', 'Data', 'Q1 Data'), "=SUM('Q1 Data:Other'!A1)"],
+      [service.renameSheetReferences('=SUM(First:Data!B2:C4)', 'Data', null), '=SUM(#REF!)'],
       [service.renameTableReferences('=SUM(Sales[Amount])', 'sales', 'Revenue'), '=SUM(Revenue[Amount])'],
       [service.renameStructuredColumnReferences('=Sales[Amount]+[@Amount]', 'Sales', 'Amount', 'Net', false), '=Sales[Net]+[@Amount]'],
     ];
