@@ -73,6 +73,9 @@ val cellToJs(const tavro::calc::CellAddress& c) {
   return o;
 }
 
+// A batch read is one visible rectangle or a range, not a sheet: refuse beyond this.
+constexpr std::int64_t kMaxBatchCells = 1 << 20;
+
 class CalcHandle {
  public:
   explicit CalcHandle(val model) : engine_(workbookModelOf(model)) {}
@@ -80,6 +83,22 @@ class CalcHandle {
   void setWorkbook(val model) { engine_.setWorkbook(workbookModelOf(model)); }
   val evaluateCell(std::string sheet, double row, double col) {
     return scalarToJs(engine_.evaluateCell(sheet, index(row), index(col)));
+  }
+  // Rows of values; null for an unknown sheet, a bad rectangle or one over kMaxBatchCells.
+  val evaluateRange(std::string sheet, val range) {
+    auto r = rangeFromJs(range);
+    if (!r || r->cellCount() > kMaxBatchCells) return val::null();
+    const std::vector<Value> values = engine_.evaluateRange(sheet, *r);
+    if (values.empty()) return val::null();
+    const int width = r->maxCol - r->minCol + 1;
+    val rows = val::array();
+    for (int i = 0; i <= r->maxRow - r->minRow; ++i) {
+      val row = val::array();
+      for (int j = 0; j < width; ++j)
+        row.set(j, scalarToJs(values[std::size_t(i) * std::size_t(width) + std::size_t(j)]));
+      rows.set(i, row);
+    }
+    return rows;
   }
   double invalidateCell(std::string sheet, double row, double col, val options) {
     return double(engine_.invalidateCell(sheet, index(row), index(col), optionsFromJs(options)));
@@ -213,6 +232,7 @@ EMSCRIPTEN_BINDINGS(tavro_calculation_engine) {
       .constructor<val>()
       .function("setWorkbook", &CalcHandle::setWorkbook)
       .function("evaluateCell", &CalcHandle::evaluateCell)
+      .function("evaluateRange", &CalcHandle::evaluateRange)
       .function("invalidateCell", &CalcHandle::invalidateCell)
       .function("invalidateRange", &CalcHandle::invalidateRange)
       .function("invalidateAll", &CalcHandle::invalidateAll)

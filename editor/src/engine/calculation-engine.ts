@@ -58,6 +58,7 @@ interface CalcHandle {
   delete(): void;
   setWorkbook(model: object | null): void;
   evaluateCell(sheet: string, row: number, col: number): CalcValue;
+  evaluateRange(sheet: string, range: RangeRecord): CalcValue[][] | null;
   invalidateCell(sheet: string, row: number, col: number, options: InvalidateOptions | undefined): number;
   invalidateRange(sheet: string, range: RangeRecord, options: InvalidateOptions | undefined): number;
   invalidateAll(): number;
@@ -133,6 +134,11 @@ export class CalculationEngine {
 
   evaluateCell(sheet: SheetRef, row: number, col: number): CalcValue {
     return this.#h.evaluateCell(sheetId(sheet), row, col);
+  }
+  // Every cell of a rectangle (a visible area, a range) in one call, row by row; null for an
+  // unknown sheet, a bad rectangle or one of over 1,048,576 cells.
+  evaluateRange(sheet: SheetRef, range: RangeRecord): CalcValue[][] | null {
+    return this.#h.evaluateRange(sheetId(sheet), range);
   }
   invalidateCell(sheet: SheetRef, row: number, col: number, options?: InvalidateOptions): number {
     return this.#h.invalidateCell(sheetId(sheet), row, col, options);

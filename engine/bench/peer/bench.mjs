@@ -39,21 +39,36 @@ function wasmTimes(mod, w) {
   const failure = model.load(JSON.stringify({ sheets: [{ id: 's1', name: 'Sheet1', cells: w.cells }] }));
   if (failure) throw new Error(failure);
   const engine = new mod.CalculationEngineHandle(model);
-  const readAll = () => {
+  // The formulas of every workload fill one rectangle, read in one call as the editor reads a
+  // visible area; one call per cell is measured as well.
+  const rect = { minRow: Infinity, maxRow: -1, minCol: Infinity, maxCol: -1 };
+  for (const [r, c] of w.formulas) {
+    rect.minRow = Math.min(rect.minRow, r);
+    rect.maxRow = Math.max(rect.maxRow, r);
+    rect.minCol = Math.min(rect.minCol, c);
+    rect.maxCol = Math.max(rect.maxCol, c);
+  }
+  const readBatch = () => engine.evaluateRange('s1', rect);
+  const readEach = () => {
     for (const [r, c] of w.formulas) engine.evaluateCell('s1', r, c);
   };
-  const full = best(() => {
-    engine.invalidateAll();
-    readAll();
-  });
-  const change = best((i) => {
-    model.setRaw('s1', w.changeRow, w.changeCol, JSON.stringify(String(i % 2 ? w.changeB : w.changeA)));
-    engine.invalidateCell('s1', w.changeRow, w.changeCol, undefined);
-    readAll();
-  });
+  const times = {};
+  for (const [name, read] of [['batch', readBatch], ['each', readEach]]) {
+    times[name] = {
+      full: best(() => {
+        engine.invalidateAll();
+        read();
+      }),
+      change: best((i) => {
+        model.setRaw('s1', w.changeRow, w.changeCol, JSON.stringify(String(i % 2 ? w.changeB : w.changeA)));
+        engine.invalidateCell('s1', w.changeRow, w.changeCol, undefined);
+        read();
+      }),
+    };
+  }
   engine.delete();
   model.delete();
-  return { full, change };
+  return times;
 }
 
 function peerTimes(w) {
@@ -101,12 +116,17 @@ const ratio = (a, b) => (a === undefined || b === undefined ? '     -' : `${(a /
 
 const native = nativeTimes();
 const mod = await loadWasm();
-console.log('workload  phase    native ms   wasm ms   peer ms  peer/native  wasm/native');
+// wasm: the formulas read as one rectangle; wasm/cell: one call per formula cell, as natively.
+console.log('workload  phase    native ms   wasm ms wasm/cell   peer ms  peer/native  wasm/native');
 for (const w of workloads()) {
   const wasm = wasmTimes(mod, w);
   const peer = peerTimes(w);
   for (const phase of ['full', 'change']) {
     const n = native[w.name]?.[phase];
-    console.log(`${w.name.padEnd(9)} ${phase.padEnd(7)} ${fmt(n)} ${fmt(wasm[phase])} ${fmt(peer[phase])}  ${ratio(peer[phase], n)}      ${ratio(wasm[phase], n)}`);
+    const batch = wasm.batch[phase];
+    console.log(
+      `${w.name.padEnd(9)} ${phase.padEnd(7)} ${fmt(n)} ${fmt(batch)} ${fmt(wasm.each[phase])} ${fmt(peer[phase])}  ` +
+        `${ratio(peer[phase], n)}      ${ratio(batch, n)}`,
+    );
   }
 }

@@ -598,20 +598,39 @@ const model::WorkbookModel* CalculationEngine::workbook() const {
   return impl_->wb;
 }
 
+Value CalculationEngine::Impl::readCell(std::uint32_t sid, int row, int col) {
+  const Key key = makeKey(sid, row, col);
+  // A cached value is returned without starting an evaluation, as evalAt would return it.
+  if (const model::Cell* cell = cellAt(sid, row, col); cell && formulaOf(*cell)) {
+    if (const CellNode* n = nodes.find(key); n && !n->isVolatile && n->cache) {
+      ++counters.cacheHits;
+      return *n->cache;
+    }
+  }
+  return evaluateTop(key);
+}
+
 Value CalculationEngine::evaluateCell(std::string_view sheetId, int row, int col) {
   Impl& e = *impl_;
   e.refreshSheets();
   auto sid = e.sidOf(sheetId);
   if (!sid || !model::insideSheet(row, col)) return std::string();
-  const Key key = makeKey(*sid, row, col);
-  // A cached value is returned without starting an evaluation, as evalAt would return it.
-  if (const model::Cell* cell = e.cellAt(*sid, row, col); cell && e.formulaOf(*cell)) {
-    if (const CellNode* n = e.nodes.find(key); n && !n->isVolatile && n->cache) {
-      ++e.counters.cacheHits;
-      return *n->cache;
-    }
-  }
-  return e.evaluateTop(key);
+  return e.readCell(*sid, row, col);
+}
+
+std::vector<Value> CalculationEngine::evaluateRange(std::string_view sheetId,
+                                                    const model::Range& range) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  auto sid = e.sidOf(sheetId);
+  if (!sid || range.minRow < 0 || range.minCol < 0 || range.minRow > range.maxRow ||
+      range.minCol > range.maxCol || !model::insideSheet(range.maxRow, range.maxCol))
+    return {};
+  std::vector<Value> out;
+  out.reserve(std::size_t(range.cellCount()));
+  for (int r = range.minRow; r <= range.maxRow; ++r)
+    for (int c = range.minCol; c <= range.maxCol; ++c) out.push_back(e.readCell(*sid, r, c));
+  return out;
 }
 
 std::size_t CalculationEngine::invalidateCell(std::string_view sheetId, int row, int col,

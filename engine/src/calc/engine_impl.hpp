@@ -134,7 +134,8 @@ class CalculationEngine::Impl {
 
   // --- evaluation ---
   Value evaluateTop(Key key);  // driver: no native recursion beyond kMaxNesting
-  Value evalAt(Key key);       // one step of the recursive definition
+  Value readCell(std::uint32_t sid, int row, int col);  // a read from outside any evaluation
+  Value evalAt(Key key);                                // one step of the recursive definition
   // The tree a cell's formula shares with its copies; null for formulas kept in rich records.
   const SharedForm* formOf(CellNode& n, const model::Cell& c, int row, int col,
                            const std::string& formula);

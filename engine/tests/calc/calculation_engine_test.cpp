@@ -331,3 +331,22 @@ TEST(CalculationEngine, VolatilityComesFromCalledFunctions) {
 
 }  // namespace
 }  // namespace tavro::calc
+
+namespace tavro::calc {
+namespace {
+
+TEST(CalculationEngine, EvaluatesARangeAsItsCells) {
+  Book b(R"j([0,0,{"v":1}],[0,1,{"f":"=A1*2"}],[1,0,{"v":"x"}],[1,1,{"f":"=B1+A1"}])j");
+  const std::vector<Value> values = b.engine.evaluateRange("s1", Range{0, 2, 0, 1});
+  ASSERT_EQ(values.size(), 6u);
+  for (int r = 0; r <= 2; ++r)
+    for (int c = 0; c <= 1; ++c)
+      EXPECT_EQ(show(values[std::size_t(r * 2 + c)]), show(b.at(r, c))) << r << "," << c;
+  EXPECT_EQ(show(values[3]), "3");
+  EXPECT_TRUE(b.engine.evaluateRange("nope", Range{0, 0, 0, 0}).empty());
+  EXPECT_TRUE(b.engine.evaluateRange("s1", Range{2, 1, 0, 0}).empty());
+  EXPECT_TRUE(b.engine.evaluateRange("s1", Range{0, model::MAX_ROWS, 0, 0}).empty());
+}
+
+}  // namespace
+}  // namespace tavro::calc

@@ -91,6 +91,9 @@ class CalculationEngine {
   [[nodiscard]] const model::WorkbookModel* workbook() const;
 
   Value evaluateCell(std::string_view sheetId, int row, int col);
+  // Every cell of the rectangle, row by row, as evaluateCell gives it; nothing for an unknown
+  // sheet or a rectangle outside the sheet.
+  std::vector<Value> evaluateRange(std::string_view sheetId, const model::Range& range);
 
   std::size_t invalidateCell(std::string_view sheetId, int row, int col,
                              InvalidateOptions options = {});
