@@ -12,29 +12,49 @@ namespace tavro::model {
 
 namespace {
 
-// Rewrites formula texts once per distinct text of a sheet.
+// Rewrites formula texts once per distinct text of a sheet. Texts are noted in a first pass
+// over the cells and interned together, then looked up by the cells' formula fields.
 class FormulaMemo {
  public:
   FormulaMemo(CellPools& pools, const WorkbookModel::FormulaRewrite& rewrite)
       : pools_(pools), rewrite_(rewrite), known_(pools.formulas.size() + 1) {}
 
-  // Formula field of a compact cell (pool id + 1) after rewriting.
-  std::uint32_t formula(std::uint32_t field) {
-    if (field >= known_) return field;  // added by this edit: already rewritten
+  // Formula field of a compact cell (pool id + 1), seen before resolve().
+  void note(std::uint32_t field) {
+    if (field >= known_) return;  // added by this edit: already rewritten
     if (memo_.empty()) memo_.assign(known_, 0);
-    if (memo_[field]) return memo_[field];
-    std::uint32_t next = field;
-    if (auto text = rewrite_(pools_.formulas.text(field - 1)))
-      next = pools_.formulas.intern(*text) + 1;
-    memo_[field] = next;
-    return next;
+    if (memo_[field]) return;
+    auto text = rewrite_(pools_.formulas.text(field - 1));
+    if (!text) {
+      memo_[field] = field;
+      return;
+    }
+    memo_[field] = kPending;
+    pendingFields_.push_back(field);
+    pendingTexts_.push_back(std::move(*text));
+  }
+
+  void resolve() {
+    std::vector<std::uint32_t> ids;
+    pools_.formulas.internAll(pendingTexts_, ids);
+    for (std::size_t i = 0; i < ids.size(); ++i) memo_[pendingFields_[i]] = ids[i] + 1;
+    pendingFields_.clear();
+    pendingTexts_.clear();
+  }
+
+  // The field after rewriting; only after resolve().
+  [[nodiscard]] std::uint32_t formula(std::uint32_t field) const {
+    return field >= known_ || memo_.empty() ? field : memo_[field];
   }
 
  private:
+  static constexpr std::uint32_t kPending = ~std::uint32_t{0};
   CellPools& pools_;
   const WorkbookModel::FormulaRewrite& rewrite_;
   std::size_t known_;                // fields below this existed before the edit
   std::vector<std::uint32_t> memo_;  // by formula field; 0 = not yet seen
+  std::vector<std::uint32_t> pendingFields_;
+  std::vector<std::string> pendingTexts_;
 };
 
 }  // namespace
@@ -73,10 +93,22 @@ void WorkbookModel::rewriteSheetFormulas(std::size_t sheetIndex, const FormulaRe
     int col;
     Cell cell;
   };
+  // Compact formula cells wait for their texts to be interned; rich records change at once.
+  std::vector<Change> formulas;
   std::vector<Change> changes;
   state_.sheets[sheetIndex]->cells.forEach([&](int row, int col, const Cell& c) {
-    if (auto next = rewrittenCell(c, compact, rewrite)) changes.push_back(Change{row, col, *next});
+    if (c.kind == ValueKind::Rich) {
+      if (auto next = rewrittenCell(c, compact, rewrite))
+        changes.push_back(Change{row, col, *next});
+    } else if (c.formula) {
+      memo.note(c.formula);
+      formulas.push_back(Change{row, col, c});
+    }
   });
+  memo.resolve();
+  for (const Change& f : formulas)
+    if (auto next = rewrittenCell(f.cell, compact, rewrite))
+      changes.push_back(Change{f.row, f.col, *next});
   if (changes.empty()) return;
   Sheet* sheet = editSheet(state_.sheets[sheetIndex]->id);
   for (const Change& ch : changes) sheet->cells.put(ch.row, ch.col, ch.cell);
@@ -152,10 +184,18 @@ bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double i
     state_.sheets[i]->cells.forEach([&](int row, int col, const Cell& c) {
       const auto target = edit.cell(row, col);
       if (!target) return;
-      const auto rewritten = rewrittenCell(c, compact, fn);
-      placed.push_back(Placed{target->first, target->second, rewritten ? *rewritten : c});
-      placed.back().cell.seq = c.seq;
+      placed.push_back(Placed{target->first, target->second, c});
+      if (c.kind == ValueKind::Rich) {
+        if (const auto rewritten = rewrittenCell(c, compact, fn)) placed.back().cell = *rewritten;
+        placed.back().cell.seq = c.seq;
+      } else if (c.formula) {
+        memo.note(c.formula);
+      }
     });
+    memo.resolve();
+    for (Placed& p : placed)
+      if (p.cell.kind != ValueKind::Rich && p.cell.formula)
+        p.cell.formula = memo.formula(p.cell.formula);
     std::sort(placed.begin(), placed.end(),
               [](const Placed& a, const Placed& b) { return a.cell.seq < b.cell.seq; });
     CellStore moved;

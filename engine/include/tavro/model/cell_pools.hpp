@@ -17,6 +17,9 @@ namespace tavro::model {
 class StringPool {
  public:
   std::uint32_t intern(std::string_view text);
+  // Interns many texts at once (ids[i] for texts[i]), fetching the slots ahead of the probes:
+  // structural edits intern a rewritten text for nearly every formula of a sheet.
+  void internAll(const std::vector<std::string>& texts, std::vector<std::uint32_t>& ids);
   [[nodiscard]] const std::string& text(std::uint32_t id) const { return texts_[id]; }
   [[nodiscard]] std::size_t size() const { return texts_.size(); }
   [[nodiscard]] std::size_t bytes() const { return bytes_; }
@@ -31,6 +34,7 @@ class StringPool {
     std::uint32_t hash = 0;
   };
   void grow();
+  std::uint32_t probe(std::string_view text, std::uint32_t hash);
   std::deque<std::string> texts_;
   std::vector<Slot> slots_;
   std::size_t bytes_ = 0;
