@@ -100,6 +100,16 @@ std::string upperAscii(std::string_view s) {
 // ---- sheets ----
 
 void CalculationEngine::Impl::refreshSheets() {
+  // Every public call starts here; most find the sheets as the last call left them.
+  if (wb && wb->sheets().size() == tabOrder.size()) {
+    bool same = true;
+    for (std::size_t i = 0; same && i < tabOrder.size(); ++i) {
+      const auto& sp = wb->sheets()[i];
+      const SheetSlot& s = slots[tabOrder[i]];
+      same = s.sheet == sp.get() && s.id == sp->id && *s.name == sp->name;
+    }
+    if (same) return;
+  }
   for (SheetSlot& s : slots) {
     s.present = false;
     s.sheet = nullptr;
@@ -123,8 +133,10 @@ void CalculationEngine::Impl::refreshSheets() {
 }
 
 std::optional<std::uint32_t> CalculationEngine::Impl::sidOf(std::string_view id) const {
+  if (lastSid < slots.size() && slots[lastSid].present && slots[lastSid].id == id) return lastSid;
   auto it = sidById.find(std::string(id));
   if (it == sidById.end() || !slots[it->second].present) return std::nullopt;
+  lastSid = it->second;
   return it->second;
 }
 

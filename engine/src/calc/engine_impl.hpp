@@ -75,6 +75,7 @@ class CalculationEngine::Impl {
   std::vector<SheetSlot> slots;         // by sheet number
   std::vector<std::uint32_t> tabOrder;  // sheet numbers in tab order
   std::unordered_map<std::string, std::uint32_t> sidById;
+  mutable std::uint32_t lastSid = 0;  // the sheet the last lookup by id found
 
   NodeTable<CellNode> nodes;
   DependencyGraph graph;
