@@ -4,6 +4,7 @@
 #include <emscripten/val.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "model_access.hpp"
@@ -84,21 +85,39 @@ class CalcHandle {
   val evaluateCell(std::string sheet, double row, double col) {
     return scalarToJs(engine_.evaluateCell(sheet, index(row), index(col)));
   }
-  // Rows of values; null for an unknown sheet, a bad rectangle or one over kMaxBatchCells.
+  // The values row by row, packed so that numbers cross without one call each:
+  // {kinds: Uint8Array, numbers: Float64Array, texts: string[]} where a kind is 0 for a number
+  // (in numbers), 1 true, 2 false, 3 a text or an error's text (the next of texts), 4 empty.
+  // Null for an unknown sheet, a bad rectangle or one over kMaxBatchCells.
   val evaluateRange(std::string sheet, val range) {
     auto r = rangeFromJs(range);
     if (!r || r->cellCount() > kMaxBatchCells) return val::null();
     const std::vector<Value> values = engine_.evaluateRange(sheet, *r);
     if (values.empty()) return val::null();
-    const int width = r->maxCol - r->minCol + 1;
-    val rows = val::array();
-    for (int i = 0; i <= r->maxRow - r->minRow; ++i) {
-      val row = val::array();
-      for (int j = 0; j < width; ++j)
-        row.set(j, scalarToJs(values[std::size_t(i) * std::size_t(width) + std::size_t(j)]));
-      rows.set(i, row);
+    std::vector<std::uint8_t> kinds(values.size(), 4);
+    std::vector<double> numbers(values.size(), 0.0);
+    val texts = val::array();
+    unsigned textCount = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const Value& v = values[i];
+      if (auto* d = std::get_if<double>(&v)) {
+        kinds[i] = 0;
+        numbers[i] = *d;
+      } else if (auto* b = std::get_if<bool>(&v)) {
+        kinds[i] = *b ? 1 : 2;
+      } else if (!tavro::isBlank(v)) {
+        kinds[i] = 3;
+        texts.set(textCount++, scalarToJs(v));
+      }
     }
-    return rows;
+    val out = val::object();
+    out.set("kinds", val::global("Uint8Array")
+                         .new_(val(emscripten::typed_memory_view(kinds.size(), kinds.data()))));
+    out.set("numbers",
+            val::global("Float64Array")
+                .new_(val(emscripten::typed_memory_view(numbers.size(), numbers.data()))));
+    out.set("texts", texts);
+    return out;
   }
   double invalidateCell(std::string sheet, double row, double col, val options) {
     return double(engine_.invalidateCell(sheet, index(row), index(col), optionsFromJs(options)));

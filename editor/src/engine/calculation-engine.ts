@@ -54,11 +54,43 @@ export interface FormulaTrace {
   cellValue: CalcValue;
 }
 
+// Values as the module packs a rectangle: kinds 0 number, 1 true, 2 false, 3 text, 4 empty.
+interface PackedValues {
+  kinds: Uint8Array;
+  numbers: Float64Array;
+  texts: string[];
+}
+
+function unpackValues(packed: PackedValues): CalcValue[] {
+  const { kinds, numbers, texts } = packed;
+  const out = new Array<CalcValue>(kinds.length);
+  let t = 0;
+  for (let i = 0; i < kinds.length; i++) {
+    switch (kinds[i]) {
+      case 0:
+        out[i] = numbers[i] ?? 0;
+        break;
+      case 1:
+        out[i] = true;
+        break;
+      case 2:
+        out[i] = false;
+        break;
+      case 3:
+        out[i] = texts[t++] ?? '';
+        break;
+      default:
+        out[i] = null;
+    }
+  }
+  return out;
+}
+
 interface CalcHandle {
   delete(): void;
   setWorkbook(model: object | null): void;
   evaluateCell(sheet: string, row: number, col: number): CalcValue;
-  evaluateRange(sheet: string, range: RangeRecord): CalcValue[][] | null;
+  evaluateRange(sheet: string, range: RangeRecord): PackedValues | null;
   invalidateCell(sheet: string, row: number, col: number, options: InvalidateOptions | undefined): number;
   invalidateRange(sheet: string, range: RangeRecord, options: InvalidateOptions | undefined): number;
   invalidateAll(): number;
@@ -135,10 +167,11 @@ export class CalculationEngine {
   evaluateCell(sheet: SheetRef, row: number, col: number): CalcValue {
     return this.#h.evaluateCell(sheetId(sheet), row, col);
   }
-  // Every cell of a rectangle (a visible area, a range) in one call, row by row; null for an
-  // unknown sheet, a bad rectangle or one of over 1,048,576 cells.
-  evaluateRange(sheet: SheetRef, range: RangeRecord): CalcValue[][] | null {
-    return this.#h.evaluateRange(sheetId(sheet), range);
+  // Every cell of a rectangle (a visible area, a range) in one call: one flat array, row by
+  // row; null for an unknown sheet, a bad rectangle or one of over 1,048,576 cells.
+  evaluateRange(sheet: SheetRef, range: RangeRecord): CalcValue[] | null {
+    const packed = this.#h.evaluateRange(sheetId(sheet), range);
+    return packed ? unpackValues(packed) : null;
   }
   invalidateCell(sheet: SheetRef, row: number, col: number, options?: InvalidateOptions): number {
     return this.#h.invalidateCell(sheetId(sheet), row, col, options);

@@ -40,18 +40,15 @@ describe('TavroCalculationEngine service', () => {
     assert.equal(published.key('s1', 4, 2), 's1|4|2');
   });
 
-  test('evaluates a rectangle in one call, row by row', () => {
+  test('evaluates a rectangle in one call, row by row in one array', () => {
     const { engine } = setup([
       [0, 0, { v: 2 }],
       [0, 1, { f: '=A1*3' }],
       [1, 0, { v: 'x' }],
       [1, 1, { f: '=1/0' }],
     ]);
-    const rows = engine.evaluateRange('s1', { minRow: 0, maxRow: 1, minCol: 0, maxCol: 1 });
-    assert.deepEqual(rows, [
-      [2, 6],
-      ['x', '#DIV/0!'],
-    ]);
+    const values = engine.evaluateRange('s1', { minRow: 0, maxRow: 1, minCol: 0, maxCol: 1 });
+    assert.deepEqual(values, [2, 6, 'x', '#DIV/0!']);
     assert.equal(engine.evaluateRange('s1', { minRow: 1, maxRow: 0, minCol: 0, maxCol: 0 }), null);
     assert.equal(engine.evaluateRange('s1', { minRow: 0, maxRow: 1048575, minCol: 0, maxCol: 1 }), null);
     assert.equal(engine.evaluateRange('missing', { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }), null);

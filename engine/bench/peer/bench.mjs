@@ -48,7 +48,16 @@ function wasmTimes(mod, w) {
     rect.minCol = Math.min(rect.minCol, c);
     rect.maxCol = Math.max(rect.maxCol, c);
   }
-  const readBatch = () => engine.evaluateRange('s1', rect);
+  // As the editor's facade unpacks what the module packs.
+  const readBatch = () => {
+    const { kinds, numbers, texts } = engine.evaluateRange('s1', rect);
+    const out = new Array(kinds.length);
+    for (let i = 0, t = 0; i < kinds.length; i++) {
+      const k = kinds[i];
+      out[i] = k === 0 ? numbers[i] : k === 1 ? true : k === 2 ? false : k === 3 ? texts[t++] : null;
+    }
+    return out;
+  };
   const readEach = () => {
     for (const [r, c] of w.formulas) engine.evaluateCell('s1', r, c);
   };

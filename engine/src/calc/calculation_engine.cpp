@@ -248,7 +248,7 @@ Value CalculationEngine::Impl::evaluateTop(Key key) {
   const std::uint32_t savedMark = currentMark;
   currentMark = ++markCounter;
   std::vector<Key> savedPath;
-  std::unordered_map<Key, Value> savedRun;
+  KeyMap<Value> savedRun;
   if (!outermost) {
     savedPath = std::move(path);
     path.clear();
@@ -767,7 +767,7 @@ std::vector<CellAddress> CalculationEngine::dependentsForCell(std::string_view s
   e.refreshSheets();
   auto sid = e.sidOf(sheetId);
   if (!sid || !model::insideSheet(row, col)) return out;
-  std::unordered_set<Key> seen;
+  std::unordered_set<Key, KeyHash> seen;
   e.graph.forEachDependent(makeKey(*sid, row, col), [&](Key f) {
     if (seen.insert(f).second) out.push_back({e.slots[keySheet(f)].id, keyRow(f), keyCol(f)});
   });

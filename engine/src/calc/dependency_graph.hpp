@@ -27,6 +27,14 @@ inline int keyCol(Key k) {
   return int(k & 0x3FFFu);
 }
 
+// Keys hash by one multiplication: the standard hash of a 64-bit integer is the identity
+// natively but a byte-wise mix in 32-bit WebAssembly, where it dominated recalculation.
+struct KeyHash {
+  std::size_t operator()(Key k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 29); }
+};
+template <class V>
+using KeyMap = std::unordered_map<Key, V, KeyHash>;
+
 // A set of keys with O(1) insertion and removal once it grows.
 class KeySet {
  public:
@@ -40,7 +48,7 @@ class KeySet {
  private:
   static constexpr std::size_t kIndexFrom = 24;
   std::vector<Key> items_;
-  std::unordered_map<Key, std::size_t> pos_;  // filled once items_ reaches kIndexFrom
+  KeyMap<std::size_t> pos_;  // filled once items_ reaches kIndexFrom
 };
 
 struct RegisteredRange {
@@ -134,8 +142,8 @@ class DependencyGraph {
   }
   void dropRectFormula(std::uint32_t id, Key formula);
 
-  std::unordered_map<Key, FormulaDeps> deps_;
-  std::unordered_map<Key, KeySet> directDependents_;
+  KeyMap<FormulaDeps> deps_;
+  KeyMap<KeySet> directDependents_;
   std::vector<Rect> rects_;
   std::vector<std::uint32_t> freeRects_;
   std::unordered_map<RegisteredRange, std::uint32_t, RectKeyHash, RectKeyEq> rectIds_;

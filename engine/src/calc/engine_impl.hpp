@@ -79,10 +79,10 @@ class CalculationEngine::Impl {
 
   NodeTable<CellNode> nodes;
   DependencyGraph graph;
-  std::unordered_map<Key, Spill> spills;
-  std::unordered_map<Key, SpillCell> spillCells;
-  std::unordered_map<Key, std::vector<Key>> blockedSpillCells;
-  std::unordered_map<Key, std::vector<Key>> blockedByAnchor;
+  KeyMap<Spill> spills;
+  KeyMap<SpillCell> spillCells;
+  KeyMap<std::vector<Key>> blockedSpillCells;
+  KeyMap<std::vector<Key>> blockedByAnchor;
   std::unordered_set<std::uint32_t> scannedSheets;
   bool buildingSpills = false;
   CalcStats counters;
@@ -104,7 +104,7 @@ class CalculationEngine::Impl {
   std::uint32_t currentMark = 0;
   std::vector<Key> path;
   Abort abort;
-  std::unordered_map<Key, Value> runValues;  // volatile values finished by the driver this read
+  KeyMap<Value> runValues;  // volatile values finished by the driver this read
   std::vector<std::string> nameGuard;
   long long namesResolved = 0;  // defined names found so far
   int driverDepth = 0;
