@@ -27,10 +27,11 @@ inline int keyCol(Key k) {
   return int(k & 0x3FFFu);
 }
 
-// Keys hash by one multiplication: the standard hash of a 64-bit integer is the identity
-// natively but a byte-wise mix in 32-bit WebAssembly, where it dominated recalculation.
+// Keys hash to themselves folded to the word size: natively the identity, whose order keeps
+// neighbouring cells in neighbouring buckets; the standard hash of a 64-bit integer is a
+// byte-wise mix in 32-bit WebAssembly, where it dominated recalculation.
 struct KeyHash {
-  std::size_t operator()(Key k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 29); }
+  std::size_t operator()(Key k) const noexcept { return std::size_t(k ^ (k >> 32)); }
 };
 template <class V>
 using KeyMap = std::unordered_map<Key, V, KeyHash>;
