@@ -2,10 +2,16 @@
 // catch a shift applied to the wrong coordinate or to a tree that must not move.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <random>
+
 #include "formula/shared_form.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/coerce.hpp"
+#include "tavro/formula.hpp"
 #include "tavro/model/workbook_model.hpp"
+#include "tavro/reference_rewrite.hpp"
 
 namespace tavro::calc {
 namespace {
@@ -152,6 +158,91 @@ TEST(SharedForms, KeptDependenciesFollowChanges) {
   engine.invalidateCell("s1", 2, 5);
   text(2, 4);
   EXPECT_EQ(engine.getStats().volatileFormulas, 2);
+}
+
+// Random formulas copied to nearby cells: each copy computed through the shared tree must
+// equal the copy's own text evaluated on its own at that cell.
+TEST(SharedForms, CopiesAgreeWithTheirOwnTexts) {
+  std::mt19937 rng(20261214);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  auto ref = [&]() {
+    std::string out;
+    if (pick(5) == 0) out += "Sheet2!";
+    if (pick(3) == 0) out += '$';
+    out += char('A' + pick(5));
+    if (pick(3) == 0) out += '$';
+    out += std::to_string(1 + pick(12));
+    return out;
+  };
+  auto range = [&]() { return ref() + ":" + ref(); };
+  std::function<std::string(int)> expr = [&](int depth) -> std::string {
+    switch (depth > 2 ? pick(2) : pick(12)) {
+      case 0:
+        return ref();
+      case 1:
+        return std::to_string(pick(9));
+      case 2:
+        return "SUM(" + range() + ")";
+      case 3:
+        return "MAX(" + range() + ")+COUNT(" + range() + ")";
+      case 4:
+        return "ROW(" + ref() + ")*COLUMN()";
+      case 5:
+        return "IF(" + ref() + ">5," + expr(depth + 1) + "," + expr(depth + 1) + ")";
+      case 6:
+        return "LEN(\"A1\"&" + ref() + ")";
+      case 7:
+        return "LET(x," + expr(depth + 1) + ",x*2)";
+      case 8:
+        return "SUM(OFFSET(" + ref() + ",1,0))";
+      case 9:
+        return "INDEX(" + range() + ",1,1)";
+      case 10:
+        return "(" + expr(depth + 1) + "-" + expr(depth + 1) + ")";
+      default:
+        return expr(depth + 1) + "*" + expr(depth + 1);
+    }
+  };
+
+  std::string values;
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 5; ++c)
+      values += std::string(values.empty() ? "" : ",") + "[" + std::to_string(r) + "," +
+                std::to_string(c) + ",{\"v\":" + std::to_string((r * 7 + c * 3) % 11) + "}]";
+  struct Placed {
+    int row, col;
+    std::string text;
+  };
+  std::vector<Placed> placed;
+  std::string cells = values;
+  for (int f = 0; f < 60; ++f) {
+    const std::string original = "=" + expr(0);
+    const int baseRow = 20 + (f / 10) * 5, baseCol = 8 + (f % 10) * 3;
+    for (int dr = 0; dr < 3; ++dr)
+      for (int dc = 0; dc < 2; ++dc) {
+        std::string text = shiftFormulaForCopy(original, dr, dc);
+        placed.push_back({baseRow + dr, baseCol + dc, text});
+        std::string escaped;
+        for (char ch : text) {
+          if (ch == '"') escaped += '\\';
+          escaped += ch;
+        }
+        cells += ",[" + std::to_string(baseRow + dr) + "," + std::to_string(baseCol + dc) +
+                 ",{\"f\":\"" + escaped + "\"}]";
+      }
+  }
+  model::WorkbookModel wb;
+  const std::string doc = R"j({"sheets":[{"id":"s1","name":"Sheet1","cells":[)j" + cells +
+                          R"j(]},{"id":"s2","name":"Sheet2","cells":[)j" + values + "]}]}";
+  auto loaded = wb.load(doc);
+  ASSERT_TRUE(loaded.ok) << loaded.failure;
+  CalculationEngine engine(&wb);
+  for (const Placed& p : placed) {
+    const Value shared = engine.evaluateCell("s1", p.row, p.col);
+    auto ctx = engine.namedFormulaContext("s1", p.row, p.col);
+    const Value own = evaluateFormula(p.text, *ctx);
+    EXPECT_EQ(toText(shared), toText(own)) << p.text << " at row " << p.row << ", col " << p.col;
+  }
 }
 
 }  // namespace
