@@ -6,12 +6,10 @@ import {
   type CalculationEngine,
   type CalculationEngineService,
 } from '../../src/engine/calculation-engine';
-import { loadEngine } from '../../src/engine/load-engine';
 import { createWorkbookModelService, type WorkbookModel, type WorkbookModelService } from '../../src/engine/workbook-model';
 import { publishService } from '../../src/services/publish';
-import { loadEngineFactory, readEngineWasm } from './support/engine-files';
+import { loadBuiltEngine } from './support/engine-files';
 
-const engineBase = new URL('../engine/', 'http://127.0.0.1:8080/editor/index.html');
 
 let models: WorkbookModelService;
 let service: CalculationEngineService;
@@ -25,7 +23,7 @@ function setup(cells: unknown[]): { model: WorkbookModel; engine: CalculationEng
 }
 
 before(async () => {
-  const module = await loadEngine(loadEngineFactory(), engineBase, { wasmBinary: readEngineWasm() });
+  const module = await loadBuiltEngine();
   models = createWorkbookModelService(module);
   service = createCalculationEngineService(module);
 });

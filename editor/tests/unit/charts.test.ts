@@ -1,16 +1,14 @@
 import assert from 'node:assert/strict';
 import { before, describe, test } from 'node:test';
 import { createChartsService, type ChartsService } from '../../src/engine/charts';
-import { loadEngine } from '../../src/engine/load-engine';
 import { publishService } from '../../src/services/publish';
-import { loadEngineFactory, readEngineWasm } from './support/engine-files';
+import { loadBuiltEngine } from './support/engine-files';
 
-const engineBase = new URL('../engine/', 'http://127.0.0.1:8080/editor/index.html');
 
 let charts: ChartsService;
 
 before(async () => {
-  const module = await loadEngine(loadEngineFactory(), engineBase, { wasmBinary: readEngineWasm() });
+  const module = await loadBuiltEngine();
   charts = createChartsService(module);
 });
 

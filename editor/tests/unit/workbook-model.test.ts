@@ -1,39 +1,16 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { loadEngine } from '../../src/engine/load-engine';
+import { describe, test } from 'node:test';
 import { publishService } from '../../src/services/publish';
-import {
-  createWorkbookModelService,
-  WorkbookModelError,
-  type WorkbookModel,
-  type WorkbookModelService,
-} from '../../src/engine/workbook-model';
-import { loadEngineFactory, readEngineWasm } from './support/engine-files';
+import { WorkbookModelError, type WorkbookModel } from '../../src/engine/workbook-model';
+import { useWorkbookModels } from './support/workbook-models';
 
-const engineBase = new URL('../engine/', 'http://127.0.0.1:8080/editor/index.html');
-
-let service: WorkbookModelService;
-const made: WorkbookModel[] = [];
-
-function newModel(data?: unknown): WorkbookModel {
-  const model = new service.WorkbookModel(data);
-  made.push(model);
-  return model;
-}
-
-before(async () => {
-  const module = await loadEngine(loadEngineFactory(), engineBase, { wasmBinary: readEngineWasm() });
-  service = createWorkbookModelService(module);
-});
-
-after(() => {
-  for (const model of made) model.dispose();
-});
+const models = useWorkbookModels();
+const { newModel } = models;
 
 describe('TavroWorkbookModel service', () => {
   test('publishes frozen with the limits and helpers', () => {
     const scope = {};
-    const published = publishService('TavroWorkbookModel', service, scope);
+    const published = publishService('TavroWorkbookModel', models.service(), scope);
     assert.ok(Object.isFrozen(published));
     assert.equal(published.MAX_ROWS, 1048576);
     assert.equal(published.MAX_COLS, 16384);
@@ -60,7 +37,7 @@ describe('TavroWorkbookModel service', () => {
   ];
   for (const { raw, expected } of rawCases) {
     test(`parseRawInput(${JSON.stringify(raw)})`, () => {
-      assert.deepEqual(service.parseRawInput(raw), expected);
+      assert.deepEqual(models.service().parseRawInput(raw), expected);
     });
   }
 });
@@ -232,7 +209,7 @@ describe('WorkbookModel through the engine module', () => {
   }
 
   test('a disposed model refuses every call', () => {
-    const model = new service.WorkbookModel();
+    const model = new (models.service().WorkbookModel)();
     model.dispose();
     model.dispose();
     assert.equal(model.disposed, true);
@@ -275,8 +252,8 @@ describe('WorkbookModel named operations for sheet records', () => {
 
   test('defined names are validated and report why they are refused', () => {
     const model = newModel();
-    assert.equal(service.isValidDefinedName('R1C1'), false);
-    assert.equal(service.isValidDefinedName('Tax_rate'), true);
+    assert.equal(models.service().isValidDefinedName('R1C1'), false);
+    assert.equal(models.service().isValidDefinedName('Tax_rate'), true);
     const added = model.addDefinedName({ name: 'Rate', formula: '=0.2' });
     assert.ok(added.ok);
     assert.deepEqual(model.addDefinedName({ name: 'rate', formula: '=1' }), {

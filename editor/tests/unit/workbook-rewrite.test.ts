@@ -1,71 +1,48 @@
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { loadEngine } from '../../src/engine/load-engine';
-import {
-  createWorkbookModelService,
-  type WorkbookModel,
-  type WorkbookModelService,
-} from '../../src/engine/workbook-model';
-import { loadEngineFactory, readEngineWasm } from './support/engine-files';
+import { describe, test } from 'node:test';
+import { useWorkbookModels } from './support/workbook-models';
 
-const engineBase = new URL('../engine/', 'http://127.0.0.1:8080/editor/index.html');
-
-let service: WorkbookModelService;
-const made: WorkbookModel[] = [];
-
-function newModel(data?: unknown): WorkbookModel {
-  const model = new service.WorkbookModel(data);
-  made.push(model);
-  return model;
-}
-
-before(async () => {
-  const module = await loadEngine(loadEngineFactory(), engineBase, { wasmBinary: readEngineWasm() });
-  service = createWorkbookModelService(module);
-});
-
-after(() => {
-  for (const model of made) model.dispose();
-});
+const models = useWorkbookModels();
+const { newModel } = models;
 
 describe('formula rewriting through the module', () => {
   test('copy, structure, move and rename operations', () => {
     const cases: [string, string][] = [
-      [service.shiftFormulaForCopy("=A1+$B$2+C$3+'My Sheet'!$D4", 1, 1), "=B2+$B$2+D$3+'My Sheet'!$D5"],
-      [service.shiftFormulaForCopy('=SUM(A1:B2)', -1, 0), '=SUM(#REF!:B1)'],
-      [service.shiftFormulaForCopy('plain A1', 1, 1), 'plain A1'],
+      [models.service().shiftFormulaForCopy("=A1+$B$2+C$3+'My Sheet'!$D4", 1, 1), "=B2+$B$2+D$3+'My Sheet'!$D5"],
+      [models.service().shiftFormulaForCopy('=SUM(A1:B2)', -1, 0), '=SUM(#REF!:B1)'],
+      [models.service().shiftFormulaForCopy('plain A1', 1, 1), 'plain A1'],
       [
-        service.adjustFormulaForStructure('=SUM(A3:A10)+A5+A4', 'row', 4, 2, false, {
+        models.service().adjustFormulaForStructure('=SUM(A3:A10)+A5+A4', 'row', 4, 2, false, {
           targetSheetName: 'S',
           formulaSheetName: 'S',
         }),
         '=SUM(A3:A12)+A7+A4',
       ],
       [
-        service.adjustFormulaForStructure('=SUM(A3:A5)', 'row', 2, 3, true, { targetSheetName: 'S', formulaSheetName: 'S' }),
+        models.service().adjustFormulaForStructure('=SUM(A3:A5)', 'row', 2, 3, true, { targetSheetName: 'S', formulaSheetName: 'S' }),
         '=SUM(#REF!)',
       ],
       [
-        service.adjustFormulaForMove('=A1+C3', { minRow: 0, maxRow: 1, minCol: 0, maxCol: 1 }, 2, 0, {
+        models.service().adjustFormulaForMove('=A1+C3', { minRow: 0, maxRow: 1, minCol: 0, maxCol: 1 }, 2, 0, {
           sourceSheetName: 'S',
           formulaSheetName: 'S',
         }),
         '=A3+C3',
       ],
       [
-        service.adjustMovedFormulaAcrossSheets('=A1+C3', { minRow: 0, maxRow: 1, minCol: 0, maxCol: 1 }, 5, 0, 'S', 'T'),
+        models.service().adjustMovedFormulaAcrossSheets('=A1+C3', { minRow: 0, maxRow: 1, minCol: 0, maxCol: 1 }, 5, 0, 'S', 'T'),
         '=A6+S!C3',
       ],
-      [service.renameSheetReferences('=data!A1:B2', 'Data', 'Q1 Data'), "='Q1 Data'!A1:B2"],
-      [service.renameSheetReferences('=data!A1:B2', 'Data', null), '=#REF!'],
-      [service.renameSheetReferences('=SUM(data:Other!A1)', 'Data', 'Q1 Data'), "=SUM('Q1 Data:Other'!A1)"],
-      [service.renameSheetReferences('=SUM(First:Data!B2:C4)', 'Data', null), '=SUM(#REF!)'],
-      [service.renameTableReferences('=SUM(Sales[Amount])', 'sales', 'Revenue'), '=SUM(Revenue[Amount])'],
-      [service.renameStructuredColumnReferences('=Sales[Amount]+[@Amount]', 'Sales', 'Amount', 'Net', false), '=Sales[Net]+[@Amount]'],
+      [models.service().renameSheetReferences('=data!A1:B2', 'Data', 'Q1 Data'), "='Q1 Data'!A1:B2"],
+      [models.service().renameSheetReferences('=data!A1:B2', 'Data', null), '=#REF!'],
+      [models.service().renameSheetReferences('=SUM(data:Other!A1)', 'Data', 'Q1 Data'), "=SUM('Q1 Data:Other'!A1)"],
+      [models.service().renameSheetReferences('=SUM(First:Data!B2:C4)', 'Data', null), '=SUM(#REF!)'],
+      [models.service().renameTableReferences('=SUM(Sales[Amount])', 'sales', 'Revenue'), '=SUM(Revenue[Amount])'],
+      [models.service().renameStructuredColumnReferences('=Sales[Amount]+[@Amount]', 'Sales', 'Amount', 'Net', false), '=Sales[Net]+[@Amount]'],
     ];
     for (const [actual, expected] of cases) assert.equal(actual, expected);
     assert.deepEqual(
-      service.transposeRangeForMove(
+      models.service().transposeRangeForMove(
         { minRow: 2, maxRow: 4, minCol: 1, maxCol: 1 },
         { minRow: 2, maxRow: 4, minCol: 1, maxCol: 2 },
         { row: 10, col: 0 },

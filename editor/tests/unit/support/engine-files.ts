@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import vm from 'node:vm';
-import type { EngineFactory } from '../../../src/engine/load-engine';
+import { loadEngine, type EngineFactory, type EngineModule } from '../../../src/engine/load-engine';
 
 export function engineDir(): string {
   const site = process.env['TAVRO_SITE_DIR'];
@@ -37,4 +37,10 @@ export function loadEngineFactory(): EngineFactory {
 
 export function readEngineWasm(): Uint8Array {
   return new Uint8Array(readEngineFile('tavro-engine.wasm'));
+}
+
+// The built module as a page of the editor would load it.
+export function loadBuiltEngine(): Promise<EngineModule> {
+  const base = new URL('../engine/', 'http://127.0.0.1:8080/editor/index.html');
+  return loadEngine(loadEngineFactory(), base, { wasmBinary: readEngineWasm() });
 }
