@@ -310,6 +310,11 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   const int row = keyRow(key), col = keyCol(key);
   const model::Sheet* sheet = sheetOf(sid);
   if (!sheet) return std::string();
+  // Only formula cells get a cached value, and an edit clears it: no need to find the cell.
+  if (const CellNode* n = nodes.find(key); n && n->cache && !n->isVolatile) {
+    ++counters.cacheHits;
+    return *n->cache;
+  }
   const model::Cell* cell = sheet->cells.find(row, col);
   if (!cell) {
     if (const SpillCell* sc = spillAt(key)) return spillValue(*sc);
@@ -613,11 +618,9 @@ const model::WorkbookModel* CalculationEngine::workbook() const {
 Value CalculationEngine::Impl::readCell(std::uint32_t sid, int row, int col) {
   const Key key = makeKey(sid, row, col);
   // A cached value is returned without starting an evaluation, as evalAt would return it.
-  if (const model::Cell* cell = cellAt(sid, row, col); cell && formulaOf(*cell)) {
-    if (const CellNode* n = nodes.find(key); n && !n->isVolatile && n->cache) {
-      ++counters.cacheHits;
-      return *n->cache;
-    }
+  if (const CellNode* n = nodes.find(key); n && !n->isVolatile && n->cache && sheetOf(sid)) {
+    ++counters.cacheHits;
+    return *n->cache;
   }
   return evaluateTop(key);
 }

@@ -1,11 +1,14 @@
-// Per-cell engine state by key. Every read of a formula looks its node up, so the index is a
-// flat open-addressing table; nodes live in a deque, where references stay valid while other
-// nodes are added during an evaluation.
+// Per-cell state by key. Every read of a formula looks its node up, and reads go to
+// neighbouring cells, so cells are grouped in tiles of 16 rows by 4 columns: a small hash of
+// tiles, each mapping its cells to node numbers, keeps neighbours' lookups in the same few
+// cache lines (a hash per cell scattered them over the whole table). Nodes live in chunks,
+// where references stay valid while other nodes are added during an evaluation.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "calc/dependency_graph.hpp"
@@ -17,74 +20,120 @@ class NodeTable {
  public:
   Node* find(Key k) {
     const std::uint32_t i = indexOf(k);
-    return i ? &nodes_[i - 1] : nullptr;
+    return i ? &at(i - 1) : nullptr;
   }
   const Node* find(Key k) const {
     const std::uint32_t i = indexOf(k);
-    return i ? &nodes_[i - 1] : nullptr;
+    return i ? &at(i - 1) : nullptr;
   }
   bool contains(Key k) const { return indexOf(k) != 0; }
 
   Node& operator[](Key k) {
-    if ((nodes_.size() + 1) * 2 > slots_.size()) grow();
-    for (std::size_t s = home(k);; s = (s + 1) & mask_) {
-      Slot& slot = slots_[s];
-      if (slot.index && slot.key == k) return nodes_[slot.index - 1];
-      if (!slot.index) {
-        nodes_.emplace_back();
-        keys_.push_back(k);
-        slot = Slot{k, std::uint32_t(nodes_.size())};
-        return nodes_.back();
-      }
+    std::uint32_t& slot = tileFor(tileKey(k)).cells[cellOf(k)];
+    if (!slot) {
+      if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<Node[]>(kChunk));
+      keys_.push_back(k);
+      slot = std::uint32_t(++size_);
     }
+    return at(slot - 1);
   }
 
-  [[nodiscard]] std::size_t size() const { return nodes_.size(); }
+  [[nodiscard]] std::size_t size() const { return size_; }
   void clear() {
-    nodes_.clear();
+    chunks_.clear();
     keys_.clear();
+    tiles_.clear();
+    tileKeys_.clear();
     slots_.clear();
+    size_ = 0;
     mask_ = 0;
     shift_ = 63;
+    lastKey_ = kNoTile;
+    lastTile_ = 0;
   }
   // f(key, node) for every node.
   template <class F>
   void forEach(F&& f) const {
-    for (std::size_t i = 0; i < keys_.size(); ++i) f(keys_[i], nodes_[i]);
+    for (std::size_t i = 0; i < size_; ++i) f(keys_[i], at(i));
   }
 
  private:
+  static constexpr unsigned kRowBits = 4, kColBits = 2;
+  static constexpr std::size_t kChunk = 1024;
+  static constexpr Key kNoTile = ~Key{0};
+  struct Tile {
+    std::array<std::uint32_t, 1u << (kRowBits + kColBits)> cells{};  // node number + 1, or 0
+  };
   struct Slot {
     Key key = 0;
-    std::uint32_t index = 0;  // position in nodes_ + 1; 0 when free
+    std::uint32_t tile = 0;  // position in tiles_ + 1; 0 when free
   };
+
+  static Key tileKey(Key k) {
+    return makeKey(keySheet(k), keyRow(k) >> kRowBits, keyCol(k) >> kColBits);
+  }
+  static std::size_t cellOf(Key k) {
+    return (std::size_t(keyRow(k)) & ((1u << kRowBits) - 1)) << kColBits |
+           (std::size_t(keyCol(k)) & ((1u << kColBits) - 1));
+  }
+  Node& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  const Node& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+
   // Fibonacci hashing: the top bits of the product mix every bit of the key.
-  std::size_t home(Key k) const { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
-  std::uint32_t indexOf(Key k) const {
+  std::size_t home(Key t) const { return std::size_t((t * 0x9E3779B97F4A7C15ull) >> shift_); }
+
+  // The tile's position + 1, or 0.
+  std::uint32_t findTile(Key t) const {
+    if (t == lastKey_) return lastTile_;
     if (slots_.empty()) return 0;
-    for (std::size_t s = home(k);; s = (s + 1) & mask_) {
+    for (std::size_t s = home(t);; s = (s + 1) & mask_) {
       const Slot& slot = slots_[s];
-      if (!slot.index) return 0;
-      if (slot.key == k) return slot.index;
+      if (!slot.tile) return 0;
+      if (slot.key == t) {
+        lastKey_ = t;
+        lastTile_ = slot.tile;
+        return slot.tile;
+      }
     }
+  }
+  Tile& tileFor(Key t) {
+    if (std::uint32_t i = findTile(t)) return tiles_[i - 1];
+    if ((tiles_.size() + 1) * 2 > slots_.size()) grow();
+    std::size_t s = home(t);
+    while (slots_[s].tile) s = (s + 1) & mask_;
+    tiles_.emplace_back();
+    tileKeys_.push_back(t);
+    slots_[s] = Slot{t, std::uint32_t(tiles_.size())};
+    lastKey_ = t;
+    lastTile_ = std::uint32_t(tiles_.size());
+    return tiles_.back();
+  }
+  std::uint32_t indexOf(Key k) const {
+    const std::uint32_t t = findTile(tileKey(k));
+    return t ? tiles_[t - 1].cells[cellOf(k)] : 0;
   }
   void grow() {
     const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
     slots_.assign(size, Slot{});
     mask_ = size - 1;
     shift_ = 64 - unsigned(std::countr_zero(size));
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-      std::size_t s = home(keys_[i]);
-      while (slots_[s].index) s = (s + 1) & mask_;
-      slots_[s] = Slot{keys_[i], std::uint32_t(i + 1)};
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+      const Key t = tileKeys_[i];
+      std::size_t s = home(t);
+      while (slots_[s].tile) s = (s + 1) & mask_;
+      slots_[s] = Slot{t, std::uint32_t(i + 1)};
     }
   }
-
-  std::deque<Node> nodes_;
-  std::vector<Key> keys_;
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::vector<Key> keys_;  // by node number
+  std::vector<Tile> tiles_;
+  std::vector<Key> tileKeys_;  // by tile position
   std::vector<Slot> slots_;
+  std::size_t size_ = 0;
   std::size_t mask_ = 0;
   unsigned shift_ = 63;
+  mutable Key lastKey_ = kNoTile;  // the tile found last: neighbours' reads follow each other
+  mutable std::uint32_t lastTile_ = 0;
 };
 
 }  // namespace tavro::calc
