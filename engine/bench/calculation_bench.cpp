@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "calc_workloads.hpp"
 #include "tavro/calc/calculation_engine.hpp"
@@ -26,6 +29,12 @@ bench::Workload workload(int which) {
       return bench::sumifsWorkload(500, 50000);
   }
 }
+
+#ifdef __GLIBC__
+// Each full run frees a whole engine; glibc would hand those pages back and the next run fault
+// them in again, which a program keeping its engine never does.
+const int kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
 
 void readAll(calc::CalculationEngine& engine, const bench::Workload& w) {
   for (auto [r, c] : w.formulas) benchmark::DoNotOptimize(engine.evaluateCell("s1", r, c));

@@ -6,28 +6,29 @@
 namespace tavro::calc {
 
 bool KeySet::contains(Key k) const {
-  if (!pos_.empty()) return pos_.count(k) != 0;
+  if (pos_) return pos_->count(k) != 0;
   return std::find(items_.begin(), items_.end(), k) != items_.end();
 }
 
 bool KeySet::insert(Key k) {
   if (contains(k)) return false;
   items_.push_back(k);
-  if (!pos_.empty()) {
-    pos_.emplace(k, items_.size() - 1);
+  if (pos_) {
+    pos_->emplace(k, items_.size() - 1);
   } else if (items_.size() >= kIndexFrom) {
-    for (std::size_t i = 0; i < items_.size(); ++i) pos_.emplace(items_[i], i);
+    pos_ = std::make_unique<KeyMap<std::size_t>>();
+    for (std::size_t i = 0; i < items_.size(); ++i) pos_->emplace(items_[i], i);
   }
   return true;
 }
 
 bool KeySet::erase(Key k) {
   std::size_t i = 0;
-  if (!pos_.empty()) {
-    auto it = pos_.find(k);
-    if (it == pos_.end()) return false;
+  if (pos_) {
+    auto it = pos_->find(k);
+    if (it == pos_->end()) return false;
     i = it->second;
-    pos_.erase(it);
+    pos_->erase(it);
   } else {
     auto it = std::find(items_.begin(), items_.end(), k);
     if (it == items_.end()) return false;
@@ -35,7 +36,7 @@ bool KeySet::erase(Key k) {
   }
   if (i + 1 != items_.size()) {
     items_[i] = items_.back();
-    if (!pos_.empty()) pos_[items_[i]] = i;
+    if (pos_) (*pos_)[items_[i]] = i;
   }
   items_.pop_back();
   return true;
@@ -48,18 +49,25 @@ std::size_t DependencyGraph::RectKeyHash::operator()(const RegisteredRange& r) c
   return std::hash<std::uint64_t>()(h);
 }
 
+DependencyGraph::FormulaDeps& DependencyGraph::live(Key formula) {
+  FormulaDeps& d = deps_[formula];
+  if (!d.live) {
+    d.live = true;
+    ++liveFormulas_;
+  }
+  return d;
+}
+
 void DependencyGraph::registerDirect(Key formula, Key precedent) {
   if (formula == precedent) return;
-  if (!directDependents_[precedent].insert(formula)) {
-    deps_.try_emplace(formula);
-    return;
-  }
-  deps_[formula].direct.push_back(precedent);
+  FormulaDeps& d = live(formula);
+  if (!directDependents_[precedent].insert(formula)) return;
+  d.direct.push_back(precedent);
   ++directEdges_;
 }
 
 void DependencyGraph::registerRange(Key formula, std::uint32_t sid, const model::Range& range) {
-  FormulaDeps& d = deps_[formula];
+  FormulaDeps& d = live(formula);
   RegisteredRange rr{sid, range};
   std::uint32_t id = 0;
   if (auto it = rectIds_.find(rr); it != rectIds_.end()) {
@@ -111,21 +119,22 @@ void DependencyGraph::dropRectFormula(std::uint32_t id, Key formula) {
 }
 
 void DependencyGraph::forget(Key formula) {
-  auto it = deps_.find(formula);
-  if (it == deps_.end()) return;
-  for (Key p : it->second.direct) {
-    auto d = directDependents_.find(p);
-    if (d == directDependents_.end()) continue;
-    if (d->second.erase(formula)) --directEdges_;
-    if (d->second.empty()) directDependents_.erase(d);
-  }
-  for (std::uint32_t id : it->second.rects) dropRectFormula(id, formula);
-  deps_.erase(it);
+  FormulaDeps* d = deps_.find(formula);
+  if (!d || !d->live) return;
+  for (Key p : d->direct)
+    if (KeySet* readers = directDependents_.find(p); readers && readers->erase(formula))
+      --directEdges_;
+  for (std::uint32_t id : d->rects) dropRectFormula(id, formula);
+  d->direct.clear();
+  d->rects.clear();
+  d->live = false;
+  --liveFormulas_;
 }
 
 void DependencyGraph::clear() {
   deps_.clear();
   directDependents_.clear();
+  liveFormulas_ = 0;
   rects_.clear();
   freeRects_.clear();
   rectIds_.clear();
@@ -135,15 +144,15 @@ void DependencyGraph::clear() {
 }
 
 const std::vector<Key>* DependencyGraph::directOf(Key formula) const {
-  auto it = deps_.find(formula);
-  return it == deps_.end() ? nullptr : &it->second.direct;
+  const FormulaDeps* d = deps_.find(formula);
+  return d && d->live ? &d->direct : nullptr;
 }
 
 std::vector<RegisteredRange> DependencyGraph::rangesOf(Key formula) const {
   std::vector<RegisteredRange> out;
-  auto it = deps_.find(formula);
-  if (it == deps_.end()) return out;
-  for (std::uint32_t id : it->second.rects) out.push_back({rects_[id].sid, rects_[id].range});
+  const FormulaDeps* d = deps_.find(formula);
+  if (!d) return out;
+  for (std::uint32_t id : d->rects) out.push_back({rects_[id].sid, rects_[id].range});
   return out;
 }
 

@@ -5,36 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "calc/cell_key.hpp"
+#include "calc/node_table.hpp"
 #include "tavro/model/range.hpp"
 
 namespace tavro::calc {
-
-using Key = std::uint64_t;
-
-inline Key makeKey(std::uint32_t sid, int row, int col) {
-  return (Key{sid} << 34) | (Key(std::uint32_t(row)) << 14) | Key(std::uint32_t(col));
-}
-inline std::uint32_t keySheet(Key k) {
-  return std::uint32_t(k >> 34);
-}
-inline int keyRow(Key k) {
-  return int((k >> 14) & 0xFFFFFu);
-}
-inline int keyCol(Key k) {
-  return int(k & 0x3FFFu);
-}
-
-// Keys hash to themselves folded to the word size: natively the identity, whose order keeps
-// neighbouring cells in neighbouring buckets; the standard hash of a 64-bit integer is a
-// byte-wise mix in 32-bit WebAssembly, where it dominated recalculation.
-struct KeyHash {
-  std::size_t operator()(Key k) const noexcept { return std::size_t(k ^ (k >> 32)); }
-};
-template <class V>
-using KeyMap = std::unordered_map<Key, V, KeyHash>;
 
 // A set of keys with O(1) insertion and removal once it grows.
 class KeySet {
@@ -49,7 +28,7 @@ class KeySet {
  private:
   static constexpr std::size_t kIndexFrom = 24;
   std::vector<Key> items_;
-  KeyMap<std::size_t> pos_;  // filled once items_ reaches kIndexFrom
+  std::unique_ptr<KeyMap<std::size_t>> pos_;  // made once items_ reaches kIndexFrom
 };
 
 struct RegisteredRange {
@@ -66,7 +45,10 @@ class DependencyGraph {
   void forget(Key formula);
   void clear();
 
-  [[nodiscard]] bool hasDeps(Key formula) const { return deps_.count(formula) != 0; }
+  [[nodiscard]] bool hasDeps(Key formula) const {
+    const FormulaDeps* d = deps_.find(formula);
+    return d && d->live;
+  }
   [[nodiscard]] const std::vector<Key>* directOf(Key formula) const;
   [[nodiscard]] std::vector<RegisteredRange> rangesOf(Key formula) const;
 
@@ -74,8 +56,8 @@ class DependencyGraph {
   // containing it; a formula may be reported twice.
   template <class F>
   void forEachDependent(Key cell, F&& f) const {
-    if (auto it = directDependents_.find(cell); it != directDependents_.end())
-      for (Key k : it->second.items()) f(k);
+    if (const KeySet* readers = directDependents_.find(cell))
+      for (Key k : readers->items()) f(k);
     const int row = keyRow(cell), col = keyCol(cell);
     forEachRect(keySheet(cell), model::Range{row, row, col, col}, f);
   }
@@ -90,22 +72,27 @@ class DependencyGraph {
     if (std::size_t(range.cellCount()) <= directDependents_.size()) {
       for (int r = range.minRow; r <= range.maxRow; ++r)
         for (int c = range.minCol; c <= range.maxCol; ++c)
-          if (directDependents_.count(makeKey(sid, r, c))) f(makeKey(sid, r, c));
+          if (const KeySet* readers = directDependents_.find(makeKey(sid, r, c));
+              readers && !readers->empty())
+            f(makeKey(sid, r, c));
       return;
     }
-    for (const auto& [k, readers] : directDependents_)
-      if (keySheet(k) == sid && range.contains(keyRow(k), keyCol(k))) f(k);
+    directDependents_.forEach([&](Key k, const KeySet& readers) {
+      if (!readers.empty() && keySheet(k) == sid && range.contains(keyRow(k), keyCol(k))) f(k);
+    });
   }
 
-  [[nodiscard]] std::size_t formulaNodes() const { return deps_.size(); }
+  [[nodiscard]] std::size_t formulaNodes() const { return liveFormulas_; }
   [[nodiscard]] std::size_t directEdges() const { return directEdges_; }
   [[nodiscard]] std::size_t rangeEdges() const { return rangeEdges_; }
 
  private:
   static constexpr int kBandShift = 9;  // 512 rows per band
+  // Kept with their capacity when forgotten: a formula usually registers again at once.
   struct FormulaDeps {
     std::vector<Key> direct;
     std::vector<std::uint32_t> rects;
+    bool live = false;
   };
   struct Rect {
     std::uint32_t sid = 0;
@@ -143,8 +130,11 @@ class DependencyGraph {
   }
   void dropRectFormula(std::uint32_t id, Key formula);
 
-  KeyMap<FormulaDeps> deps_;
-  KeyMap<KeySet> directDependents_;
+  FormulaDeps& live(Key formula);
+
+  NodeTable<FormulaDeps> deps_;
+  NodeTable<KeySet> directDependents_;  // empty sets stay
+  std::size_t liveFormulas_ = 0;
   std::vector<Rect> rects_;
   std::vector<std::uint32_t> freeRects_;
   std::unordered_map<RegisteredRange, std::uint32_t, RectKeyHash, RectKeyEq> rectIds_;

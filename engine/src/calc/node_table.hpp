@@ -5,13 +5,14 @@
 // where references stay valid while other nodes are added during an evaluation.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "calc/dependency_graph.hpp"
+#include "calc/cell_key.hpp"
 
 namespace tavro::calc {
 
@@ -59,7 +60,10 @@ class NodeTable {
 
  private:
   static constexpr unsigned kRowBits = 4, kColBits = 2;
-  static constexpr std::size_t kChunk = 1024;
+  // Chunks stay well under the allocator's threshold for mapping pages of their own, which
+  // are returned and faulted in again each time a table is rebuilt.
+  static constexpr std::size_t kChunk = std::bit_floor(std::max<std::size_t>(16, 32768 / sizeof(Node)));
+  static constexpr std::size_t kTileChunk = 64;
   static constexpr Key kNoTile = ~Key{0};
   struct Tile {
     std::array<std::uint32_t, 1u << (kRowBits + kColBits)> cells{};  // node number + 1, or 0
@@ -97,27 +101,27 @@ class NodeTable {
     }
   }
   Tile& tileFor(Key t) {
-    if (std::uint32_t i = findTile(t)) return tiles_[i - 1];
-    if ((tiles_.size() + 1) * 2 > slots_.size()) grow();
+    if (std::uint32_t i = findTile(t)) return tile(i - 1);
+    if ((tileKeys_.size() + 1) * 2 > slots_.size()) grow();
     std::size_t s = home(t);
     while (slots_[s].tile) s = (s + 1) & mask_;
-    tiles_.emplace_back();
+    if (tileKeys_.size() % kTileChunk == 0) tiles_.push_back(std::make_unique<Tile[]>(kTileChunk));
     tileKeys_.push_back(t);
-    slots_[s] = Slot{t, std::uint32_t(tiles_.size())};
+    slots_[s] = Slot{t, std::uint32_t(tileKeys_.size())};
     lastKey_ = t;
-    lastTile_ = std::uint32_t(tiles_.size());
-    return tiles_.back();
+    lastTile_ = std::uint32_t(tileKeys_.size());
+    return tile(tileKeys_.size() - 1);
   }
   std::uint32_t indexOf(Key k) const {
     const std::uint32_t t = findTile(tileKey(k));
-    return t ? tiles_[t - 1].cells[cellOf(k)] : 0;
+    return t ? tile(t - 1).cells[cellOf(k)] : 0;
   }
   void grow() {
     const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
     slots_.assign(size, Slot{});
     mask_ = size - 1;
     shift_ = 64 - unsigned(std::countr_zero(size));
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    for (std::size_t i = 0; i < tileKeys_.size(); ++i) {
       const Key t = tileKeys_[i];
       std::size_t s = home(t);
       while (slots_[s].tile) s = (s + 1) & mask_;
@@ -126,7 +130,10 @@ class NodeTable {
   }
   std::vector<std::unique_ptr<Node[]>> chunks_;
   std::vector<Key> keys_;  // by node number
-  std::vector<Tile> tiles_;
+  Tile& tile(std::size_t i) { return tiles_[i / kTileChunk][i % kTileChunk]; }
+  const Tile& tile(std::size_t i) const { return tiles_[i / kTileChunk][i % kTileChunk]; }
+
+  std::vector<std::unique_ptr<Tile[]>> tiles_;
   std::vector<Key> tileKeys_;  // by tile position
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
