@@ -32,8 +32,9 @@ bench::Workload workload(int which) {
 
 #ifdef __GLIBC__
 // Each full run frees a whole engine; glibc would hand those pages back and the next run fault
-// them in again, which a program keeping its engine never does.
-const int kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30);
+// them in again, which a program keeping its engine never does. Fixing one threshold stops
+// glibc adjusting the other, so large blocks are kept on the heap too, where it would put them.
+const int kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30) + mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 
 void readAll(calc::CalculationEngine& engine, const bench::Workload& w) {

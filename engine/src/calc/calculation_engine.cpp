@@ -352,9 +352,12 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   ++counters.evaluations;
   const SharedForm* form = formOf(n, *cell, row, col, *formula);
   // A formula whose reads do not depend on values reads what it read last time: its recorded
-  // dependencies stay and are not recorded again.
-  const bool known = form && form->fixedReads && n.depsFor == cell->formula && !n.isVolatile;
-  if (!known) {
+  // dependencies stay and are not recorded again. One giving functions written ranges reads
+  // within them, or less when it stopped early: its dependencies stay and reads add to them.
+  const ReadSet reads = form ? form->reads : ReadSet::Varying;
+  const bool kept = reads != ReadSet::Varying && n.depsFor == cell->formula && !n.isVolatile;
+  const bool known = kept && reads == ReadSet::Fixed;
+  if (!kept) {
     n.depsFor = 0;
     if (graph.hasDeps(key)) {
       graph.forget(key);
@@ -375,7 +378,8 @@ Value CalculationEngine::Impl::evalAt(Key key) {
     return kPlaceholder;
   }
   // A defined name may read different cells from one evaluation to the next.
-  if (!known && form && form->fixedReads && namesResolved == namesBefore) n.depsFor = cell->formula;
+  if (!kept && reads != ReadSet::Varying && namesResolved == namesBefore)
+    n.depsFor = cell->formula;
   v = placeResult(key, std::move(v));
   if (n.isVolatile)
     setCache(n, std::nullopt);
@@ -396,8 +400,8 @@ const SharedForm* CalculationEngine::Impl::formOf(CellNode& n, const model::Cell
   }
   if (!form) {
     auto tree = compileShared(body);
-    const bool fixed = tree->root && readsAreFixed(*tree->root);
-    form = std::make_shared<const SharedForm>(SharedForm{std::move(tree), row, col, fixed});
+    const ReadSet reads = tree->root ? readSetOf(*tree->root) : ReadSet::Varying;
+    form = std::make_shared<const SharedForm>(SharedForm{std::move(tree), row, col, reads});
     // Stale keys only hold memory: start again rather than grow without bound.
     if (forms.size() >= kMaxForms) forms.clear();
     if (key) forms.emplace(std::move(*key), form);

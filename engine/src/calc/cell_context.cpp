@@ -1,5 +1,6 @@
 // How a formula cell reads the workbook: cells, ranges (sparse and dense), rows and names.
 #include <algorithm>
+#include <span>
 
 #include "calc/engine_impl.hpp"
 #include "tavro/text_case.hpp"
@@ -83,7 +84,16 @@ RangeRead CellContext::getDenseRangeValues(const RangeRef& range, bool distingui
 
 RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option) {
   RangeRead out;
-  const std::vector<std::uint32_t> sheets = e_.sheetSpan(sid_, range.sheetName());
+  // Most ranges are on the formula's own sheet: no list to build.
+  std::uint32_t own = sid_;
+  std::vector<std::uint32_t> span;
+  std::span<const std::uint32_t> sheets;
+  if (range.sheetName().empty()) {
+    if (e_.sheetOf(sid_)) sheets = std::span<const std::uint32_t>(&own, 1);
+  } else {
+    span = e_.sheetSpan(sid_, range.sheetName());
+    sheets = span;
+  }
   if (sheets.empty()) {
     out.error = makeError(ErrorCode::Ref);
     return out;
@@ -98,86 +108,152 @@ RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option)
     return out;
   }
   const model::Range rect{range.minRow(), range.maxRow(), range.minCol(), range.maxCol()};
-  const std::size_t width = std::size_t(rect.maxCol - rect.minCol + 1);
-  // A one-cell range (lookups read their answer so) is recorded as that cell: rectangles are
-  // searched band by band, and thousands of single cells there would slow every change.
+  const bool oneCell = rect.minRow == rect.maxRow && rect.minCol == rect.maxCol;
+  // A one-cell range (lookups read their answer so) is recorded as that cell, unless a range
+  // the formula read holds it: rectangles are searched band by band, and thousands of single
+  // cells there would slow every change.
   if (recordReads_)
     for (std::uint32_t sid : sheets) {
-      if (rect.minRow == rect.maxRow && rect.minCol == rect.maxCol)
-        e_.graph.registerDirect(formula_, makeKey(sid, rect.minRow, rect.minCol));
-      else
+      if (oneCell) {
+        if (!e_.graph.rangeCovers(formula_, sid, rect.minRow, rect.minCol))
+          e_.graph.registerDirect(formula_, makeKey(sid, rect.minRow, rect.minCol));
+      } else {
         e_.graph.registerRange(formula_, sid, rect);
+      }
     }
   if (dense) out.values.reserve(std::size_t(range.cellCount()) * sheets.size());
 
   for (std::uint32_t sid : sheets) {
-    const model::Sheet* sheet = e_.sheetOf(sid);
-    // Evaluated values of one sheet, with their positions within the rectangle.
-    std::vector<std::pair<std::size_t, Value>> found;
-    std::vector<bool> fromFormula;
-    sheet->cells.forEachRowMajorInRange(rect, [&](int r, int c, const model::Cell& cell) {
-      if (e_.abort.active) return;
-      const std::size_t pos = std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol);
-      if (e_.formulaOf(cell)) {
-        const Key k = makeKey(sid, r, c);
-        Value v = evaluateKey(k);
-        if (e_.isVolatileKey(k)) markVolatile();
-        found.emplace_back(pos, std::move(v));
-        fromFormula.push_back(true);
-      } else if (e_.storedBlank(cell)) {
-        if (dense) {
-          found.emplace_back(pos, option ? Value(Blank{}) : Value(std::string()));
-          fromFormula.push_back(false);
-        }
-      } else {
-        found.emplace_back(pos, e_.storedValue(cell));
-        fromFormula.push_back(false);
-      }
-    });
+    if (oneCell) {
+      readOne(sid, rect.minRow, rect.minCol, dense, option, out.values);
+      if (e_.abort.active) return out;
+      continue;
+    }
+    if (dense)
+      readDense(sid, rect, option, out.values);
+    else
+      readSparse(sid, rect, option, out.values);
     if (e_.abort.active) return out;
-    // Cells of placed arrays have no records of their own.
-    bool merged = false;
-    for (const auto& [anchor, s] : e_.spills) {
-      if (s.sid != sid) continue;
-      const model::Range area{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
-      if (!model::rangesOverlap(area, rect)) continue;
-      for (int r = std::max(area.minRow, rect.minRow); r <= std::min(area.maxRow, rect.maxRow); ++r)
-        for (int c = std::max(area.minCol, rect.minCol); c <= std::min(area.maxCol, rect.maxCol);
-             ++c) {
-          if (sheet->cells.find(r, c)) continue;
-          const std::size_t pos =
-              std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol);
-          found.emplace_back(
-              pos, s.values[std::size_t(r - s.row) * std::size_t(s.cols) + std::size_t(c - s.col)]);
-          fromFormula.push_back(true);
-          merged = true;
-        }
-    }
-    std::vector<std::size_t> order(found.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (merged)
-      std::sort(order.begin(), order.end(),
-                [&](std::size_t a, std::size_t b) { return found[a].first < found[b].first; });
-    if (dense) {
-      const std::size_t base = out.values.size();
-      out.values.resize(base + std::size_t(range.cellCount()),
-                        option ? Value(Blank{}) : Value(std::string()));
-      for (std::size_t i : order) {
-        Value& v = found[i].second;
-        if (!option && isBlank(v)) v = std::string();
-        out.values[base + found[i].first] = std::move(v);
-      }
-    } else {
-      for (std::size_t i : order) {
-        Value& v = found[i].second;
-        if (isBlank(v)) continue;
-        if (auto* t = std::get_if<std::string>(&v); t && t->empty() && !(option && fromFormula[i]))
-          continue;
-        out.values.push_back(std::move(v));
-      }
-    }
   }
   return out;
+}
+
+// How a value of the range is shown: dense readings show blanks as empty texts unless asked
+// to keep them; sparse readings leave out blanks and empty texts (those of formulas are kept
+// when asked).
+namespace {
+
+void placeDense(Value& slot, Value v, bool keepBlank) {
+  if (!keepBlank && isBlank(v)) v = std::string();
+  slot = std::move(v);
+}
+
+bool keptSparse(const Value& v, bool fromFormula, bool keepFormulaEmpty) {
+  if (isBlank(v)) return false;
+  if (auto* t = std::get_if<std::string>(&v); t && t->empty() && !(keepFormulaEmpty && fromFormula))
+    return false;
+  return true;
+}
+
+// f(row, col, value) for the cells of placed arrays inside the rectangle that have no record.
+template <class F>
+void forEachSpillCell(const CalculationEngine::Impl& e, std::uint32_t sid, const model::Sheet& sheet,
+                      const model::Range& rect, F&& f) {
+  for (const auto& [anchor, s] : e.spills) {
+    if (s.sid != sid) continue;
+    const model::Range area{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
+    if (!model::rangesOverlap(area, rect)) continue;
+    for (int r = std::max(area.minRow, rect.minRow); r <= std::min(area.maxRow, rect.maxRow); ++r)
+      for (int c = std::max(area.minCol, rect.minCol); c <= std::min(area.maxCol, rect.maxCol);
+           ++c)
+        if (!sheet.cells.find(r, c))
+          f(r, c, s.values[std::size_t(r - s.row) * std::size_t(s.cols) + std::size_t(c - s.col)]);
+  }
+}
+
+}  // namespace
+
+Value CellContext::rangeCell(std::uint32_t sid, int row, int col, const model::Cell& cell,
+                             bool& fromFormula) {
+  if (e_.formulaOf(cell)) {
+    fromFormula = true;
+    const Key k = makeKey(sid, row, col);
+    Value v = evaluateKey(k);
+    if (e_.isVolatileKey(k)) markVolatile();
+    return v;
+  }
+  fromFormula = false;
+  if (e_.storedBlank(cell)) return Blank{};
+  return e_.storedValue(cell);
+}
+
+void CellContext::readOne(std::uint32_t sid, int row, int col, bool dense, bool option,
+                          std::vector<Value>& out) {
+  bool fromFormula = false;
+  Value v = Blank{};
+  if (const model::Cell* cell = e_.cellAt(sid, row, col)) {
+    v = rangeCell(sid, row, col, *cell, fromFormula);
+    if (e_.abort.active) return;
+  } else if (const SpillCell* sc = e_.spillAt(makeKey(sid, row, col))) {
+    // Cells of placed arrays have no records of their own.
+    v = e_.spillValue(*sc);
+    fromFormula = true;
+  }
+  if (dense) {
+    out.emplace_back();
+    placeDense(out.back(), std::move(v), option);
+  } else if (keptSparse(v, fromFormula, option)) {
+    out.push_back(std::move(v));
+  }
+}
+
+void CellContext::readDense(std::uint32_t sid, const model::Range& rect, bool option,
+                            std::vector<Value>& out) {
+  const model::Sheet* sheet = e_.sheetOf(sid);
+  const std::size_t width = std::size_t(rect.maxCol - rect.minCol + 1);
+  const std::size_t base = out.size();
+  out.resize(base + std::size_t(rect.cellCount()), option ? Value(Blank{}) : Value(std::string()));
+  const auto at = [&](int r, int c) -> Value& {
+    return out[base + std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol)];
+  };
+  sheet->cells.forEachRowMajorInRange(rect, [&](int r, int c, const model::Cell& cell) {
+    if (e_.abort.active) return;
+    bool fromFormula = false;
+    Value v = rangeCell(sid, r, c, cell, fromFormula);
+    if (!fromFormula && isBlank(v)) return;
+    placeDense(at(r, c), std::move(v), option);
+  });
+  if (e_.abort.active) return;
+  forEachSpillCell(e_, sid, *sheet, rect, [&](int r, int c, const Value& v) {
+    placeDense(at(r, c), v, option);
+  });
+}
+
+void CellContext::readSparse(std::uint32_t sid, const model::Range& rect, bool option,
+                             std::vector<Value>& out) {
+  const model::Sheet* sheet = e_.sheetOf(sid);
+  const std::size_t width = std::size_t(rect.maxCol - rect.minCol + 1);
+  // Values with their positions, so that array cells merge in reading order.
+  std::vector<std::pair<std::size_t, Value>> found;
+  sheet->cells.forEachRowMajorInRange(rect, [&](int r, int c, const model::Cell& cell) {
+    if (e_.abort.active) return;
+    bool fromFormula = false;
+    Value v = rangeCell(sid, r, c, cell, fromFormula);
+    if (keptSparse(v, fromFormula, option))
+      found.emplace_back(std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol),
+                         std::move(v));
+  });
+  if (e_.abort.active) return;
+  bool merged = false;
+  forEachSpillCell(e_, sid, *sheet, rect, [&](int r, int c, const Value& v) {
+    if (!keptSparse(v, true, option)) return;
+    found.emplace_back(std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol), v);
+    merged = true;
+  });
+  if (merged)
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [pos, v] : found) out.push_back(std::move(v));
 }
 
 RowVisibility CellContext::getRowVisibility(int32_t row, std::string_view sheet) {

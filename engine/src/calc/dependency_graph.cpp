@@ -148,6 +148,14 @@ const std::vector<Key>* DependencyGraph::directOf(Key formula) const {
   return d && d->live ? &d->direct : nullptr;
 }
 
+bool DependencyGraph::rangeCovers(Key formula, std::uint32_t sid, int row, int col) const {
+  const FormulaDeps* d = deps_.find(formula);
+  if (!d) return false;
+  for (std::uint32_t id : d->rects)
+    if (rects_[id].sid == sid && rects_[id].range.contains(row, col)) return true;
+  return false;
+}
+
 std::vector<RegisteredRange> DependencyGraph::rangesOf(Key formula) const {
   std::vector<RegisteredRange> out;
   const FormulaDeps* d = deps_.find(formula);

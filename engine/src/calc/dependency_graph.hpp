@@ -50,6 +50,8 @@ class DependencyGraph {
     return d && d->live;
   }
   [[nodiscard]] const std::vector<Key>* directOf(Key formula) const;
+  // Whether a range the formula registered contains the cell.
+  [[nodiscard]] bool rangeCovers(Key formula, std::uint32_t sid, int row, int col) const;
   [[nodiscard]] std::vector<RegisteredRange> rangesOf(Key formula) const;
 
   // f(formulaKey) for the direct readers of the cell and the formulas with a registered range

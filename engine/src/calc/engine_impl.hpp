@@ -10,6 +10,7 @@
 #include "calc/dependency_graph.hpp"
 #include "calc/node_table.hpp"
 #include "formula/parser.hpp"
+#include "formula/shared_form.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/lookup_index.hpp"
 #include "tavro/model/workbook_model.hpp"
@@ -30,7 +31,7 @@ struct SheetSlot {
 struct SharedForm {
   std::shared_ptr<const CompiledFormula> tree;
   int row = 0, col = 0;
-  bool fixedReads = false;  // reads the same cells whatever the values (readsAreFixed)
+  ReadSet reads = ReadSet::Varying;
 };
 
 struct CellNode {
@@ -207,6 +208,13 @@ class CellContext final : public EvalContext {
   std::optional<std::uint32_t> targetSheet(std::string_view sheet) const;
   Value evaluateKey(Key k);
   RangeRead readRange(const RangeRef& range, bool dense, bool option);
+  // One cell of a range read, evaluated when it holds a formula; a stored blank is Blank.
+  Value rangeCell(std::uint32_t sid, int row, int col, const model::Cell& cell, bool& fromFormula);
+  void readOne(std::uint32_t sid, int row, int col, bool dense, bool option,
+               std::vector<Value>& out);
+  void readDense(std::uint32_t sid, const model::Range& rect, bool option, std::vector<Value>& out);
+  void readSparse(std::uint32_t sid, const model::Range& rect, bool option,
+                  std::vector<Value>& out);
 
   CalculationEngine::Impl& e_;
   std::uint32_t sid_;

@@ -37,12 +37,13 @@ std::optional<std::string> sharedFormKey(std::string_view text, int row, int col
   return key;
 }
 
-bool readsAreFixed(const Node& root) {
+ReadSet readSetOf(const Node& root) {
+  ReadSet out = ReadSet::Fixed;
   std::vector<const Node*> todo{&root};
   while (!todo.empty()) {
     const Node& n = *todo.back();
     todo.pop_back();
-    if (n.keepRef) return false;
+    if (n.keepRef) return ReadSet::Varying;
     switch (n.kind) {
       case NodeKind::Literal:
       case NodeKind::Omitted:
@@ -55,7 +56,10 @@ bool readsAreFixed(const Node& root) {
       case NodeKind::Binary:
       case NodeKind::Call:
         for (const auto& k : n.kids) {
-          if (n.kind == NodeKind::Call && k->kind == NodeKind::Range) return false;
+          if (n.kind == NodeKind::Call && k->kind == NodeKind::Range) {
+            out = ReadSet::Bounded;
+            continue;
+          }
           todo.push_back(k.get());
         }
         break;
@@ -63,14 +67,14 @@ bool readsAreFixed(const Node& root) {
         // LET evaluates every binding; ROW and COLUMN read no cell.
         if (n.form != SpecialForm::Let && n.form != SpecialForm::Row &&
             n.form != SpecialForm::Column)
-          return false;
+          return ReadSet::Varying;
         for (const auto& k : n.kids) todo.push_back(k.get());
         break;
       default:  // ranges outside calls, names, structured references
-        return false;
+        return ReadSet::Varying;
     }
   }
-  return true;
+  return out;
 }
 
 }  // namespace tavro

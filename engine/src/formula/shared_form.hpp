@@ -14,9 +14,17 @@ namespace tavro {
 std::optional<std::string> sharedFormKey(std::string_view text, int row, int col);
 
 struct Node;
-// True when evaluating the tree reads the same cells whatever the values it meets: every
-// reference is to one cell and is read as it is, with no branching, names, tables, or
-// functions given whole ranges or references (which may stop early or pick cells by value).
-bool readsAreFixed(const Node& root);
+// Which cells evaluating a tree reads, whatever the values it meets.
+enum class ReadSet {
+  // Always the same cells: every reference is to one cell and is read as it is, with no
+  // branching, names, tables, or functions given whole ranges or references.
+  Fixed,
+  // As Fixed, but functions are also given written ranges: they read within what they read
+  // before, or stop early and read less (a lookup reads its answer inside its table).
+  Bounded,
+  // Anything else: branches, references made or kept by functions, names, tables.
+  Varying,
+};
+ReadSet readSetOf(const Node& root);
 
 }  // namespace tavro

@@ -29,12 +29,20 @@ std::shared_ptr<EqualityIndex> EqualityIndex::build(std::vector<Value> keys, std
     if (isError(k)) continue;
     if (isText(k)) {
       remember(index->textKeys, toLowerText(std::get<std::string>(k)), i);
-    } else {
-      remember(index->otherByText, toLowerText(toText(k)), i);
-      if (auto n = plainNumber(k)) index->otherByNumber.try_emplace(normalZero(*n), i);
+    } else if (auto n = plainNumber(k)) {
+      index->otherByNumber.try_emplace(normalZero(*n), i);
     }
   }
   return index;
+}
+
+const std::unordered_map<std::string, uint32_t>& EqualityIndex::otherByText() const {
+  if (!otherByText_) {
+    otherByText_.emplace();
+    for (uint32_t i = 0; i < keys.size(); ++i)
+      if (!isError(keys[i]) && !isText(keys[i])) remember(*otherByText_, toLowerText(toText(keys[i])), i);
+  }
+  return *otherByText_;
 }
 
 long EqualityIndex::findFirst(const Value& v) const {
@@ -45,10 +53,12 @@ long EqualityIndex::findFirst(const Value& v) const {
   if (isText(v)) {
     std::string t = toLowerText(std::get<std::string>(v));
     if (auto it = textKeys.find(t); it != textKeys.end()) take(long(it->second));
-    if (auto it = otherByText.find(t); it != otherByText.end()) take(long(it->second));
+    const auto& others = otherByText();
+    if (auto it = others.find(t); it != others.end()) take(long(it->second));
     return best;
   }
-  if (auto it = textKeys.find(toLowerText(toText(v))); it != textKeys.end()) take(long(it->second));
+  if (!textKeys.empty())
+    if (auto it = textKeys.find(toLowerText(toText(v))); it != textKeys.end()) take(long(it->second));
   if (auto n = plainNumber(v))
     if (auto it = otherByNumber.find(normalZero(*n)); it != otherByNumber.end()) take(long(it->second));
   return best;

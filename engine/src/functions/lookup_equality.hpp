@@ -22,12 +22,17 @@ struct EqualityIndex {
   std::optional<Value> firstError;
   std::vector<Value> keys;
   std::unordered_map<std::string, uint32_t> textKeys;       // lower(text) of text keys
-  std::unordered_map<std::string, uint32_t> otherByText;    // lower(toText) of other keys
   std::unordered_map<double, uint32_t> otherByNumber;       // plain number of other keys
 
   static std::shared_ptr<EqualityIndex> build(std::vector<Value> keys, std::optional<Value> firstError);
   // First key position that is lookup-equal to v, or -1.
   long findFirst(const Value& v) const;
+
+ private:
+  // lower(toText) of other keys, made by the first text lookup: most lookups are of numbers,
+  // and writing every key as text would double the cost of building the index.
+  const std::unordered_map<std::string, uint32_t>& otherByText() const;
+  mutable std::optional<std::unordered_map<std::string, uint32_t>> otherByText_;
 };
 
 // XLOOKUP's index: keys with blanks kept, by kind and value.

@@ -20,7 +20,7 @@ std::size_t rankOf(const CellStore::Block& b, int slot) {
   const int word = slot >> 6;
   const std::uint64_t below = (std::uint64_t{1} << (slot & 63)) - 1;
   return b.before[static_cast<std::size_t>(word)] +
-         static_cast<std::size_t>(std::popcount(b.bits[static_cast<std::size_t>(word)] & below));
+         static_cast<std::size_t>(countBits(b.bits[static_cast<std::size_t>(word)] & below));
 }
 
 void countFrom(CellStore::Block& b, int slot, int delta) {

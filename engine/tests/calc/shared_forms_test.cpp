@@ -160,6 +160,55 @@ TEST(SharedForms, KeptDependenciesFollowChanges) {
   EXPECT_EQ(engine.getStats().volatileFormulas, 2);
 }
 
+// Functions given written ranges keep what they read and add to it: a lookup that stopped at
+// an error before reading its table, or whose answer moves within the table, still follows
+// every later change of the table.
+TEST(SharedForms, RangeReadersKeepWhatTheyRead) {
+  model::WorkbookModel wb;
+  const std::string doc = R"j({"sheets":[{"id":"s1","name":"Sheet1","cells":[
+    [0,0,{"v":1}],[0,1,{"v":10}],[1,0,{"v":2}],[1,1,{"v":20}],[2,0,{"v":3}],[2,1,{"v":30}],
+    [0,2,{"f":"=1/0"}],[0,3,{"f":"=VLOOKUP(C1,$A$1:$B$3,2,FALSE)"}],
+    [1,2,{"v":1}],[1,3,{"f":"=VLOOKUP(C2,$A$1:$B$3,2,FALSE)"}],
+    [2,2,{"v":2}],[2,3,{"f":"=SUMIF($A$1:$A$3,\">\"&C3,$B$1:$B$3)"}]]}]})j";
+  auto loaded = wb.load(doc);
+  ASSERT_TRUE(loaded.ok) << loaded.failure;
+  CalculationEngine engine(&wb);
+  auto text = [&](int r, int c) { return toText(engine.evaluateCell("s1", r, c)); };
+  auto set = [&](int r, int c, model::JsonValue v) {
+    ASSERT_TRUE(wb.setRaw("s1", r, c, std::move(v)));
+    engine.invalidateCell("s1", r, c, InvalidateOptions{false});
+  };
+  EXPECT_EQ(text(0, 3), "#DIV/0!");
+  EXPECT_EQ(text(1, 3), "10");
+  EXPECT_EQ(text(2, 3), "30");
+
+  set(0, 2, model::JsonValue(3.0));
+  EXPECT_EQ(text(0, 3), "30");
+  set(1, 2, model::JsonValue(2.0));
+  EXPECT_EQ(text(1, 3), "20");
+  set(2, 2, model::JsonValue(1.0));
+  EXPECT_EQ(text(2, 3), "50");
+
+  const struct {
+    int row, col;
+    double value;
+    const char* d1;
+    const char* d2;
+    const char* d3;
+  } edits[] = {
+      {2, 1, 33, "33", "20", "53"},  // the answer of D1
+      {1, 1, 22, "33", "22", "55"},  // the answer D2 moved to
+      {0, 1, 11, "33", "22", "55"},  // an answer no formula takes now
+      {1, 0, 9, "33", "#N/A", "55"},  // a key: D2 no longer finds 2
+  };
+  for (const auto& e : edits) {
+    set(e.row, e.col, model::JsonValue(e.value));
+    EXPECT_EQ(text(0, 3), e.d1) << e.row << "," << e.col;
+    EXPECT_EQ(text(1, 3), e.d2) << e.row << "," << e.col;
+    EXPECT_EQ(text(2, 3), e.d3) << e.row << "," << e.col;
+  }
+}
+
 // Random formulas copied to nearby cells: each copy computed through the shared tree must
 // equal the copy's own text evaluated on its own at that cell.
 TEST(SharedForms, CopiesAgreeWithTheirOwnTexts) {

@@ -14,6 +14,19 @@
 
 namespace tavro::model {
 
+// Set bits of a word. std::popcount is a library call where the target lacks the instruction
+// (the x86-64 baseline does), and a cell's rank is counted at every lookup.
+constexpr int countBits(std::uint64_t x) {
+#if defined(__POPCNT__) || defined(__wasm__)
+  return std::popcount(x);
+#else
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+#endif
+}
+
 enum class ValueKind : std::uint8_t { None, Number, Text, False, True, Null, Rich };
 
 // Order of the keys v, f and s in the record, two bits per key (1 = v, 2 = f, 3 = s).
@@ -114,7 +127,7 @@ class CellStore {
           std::size_t rank = b.before[static_cast<std::size_t>(word)];
           if (shift)
             rank += static_cast<std::size_t>(
-                std::popcount(b.bits[static_cast<std::size_t>(word)] & 0xffffffffu));
+                countBits(b.bits[static_cast<std::size_t>(word)] & 0xffffffffu));
           const int bc = static_cast<int>(e->key & 511u) << kBlockShift;
           while (bits) {
             const int slotCol = std::countr_zero(bits);
