@@ -311,9 +311,10 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   const model::Sheet* sheet = sheetOf(sid);
   if (!sheet) return std::string();
   // Only formula cells get a cached value, and an edit clears it: no need to find the cell.
-  if (const CellNode* n = nodes.find(key); n && n->cache && !n->isVolatile) {
+  CellNode* found = nodes.find(key);
+  if (found && found->cache && !found->isVolatile) {
     ++counters.cacheHits;
-    return *n->cache;
+    return *found->cache;
   }
   const model::Cell* cell = sheet->cells.find(row, col);
   if (!cell) {
@@ -333,7 +334,7 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   const std::string* formula = formulaOf(*cell);
   if (!formula) return storedValue(*cell);
 
-  CellNode& n = node(key);
+  CellNode& n = found ? *found : node(key);
   if (!n.isVolatile && n.cache) {
     ++counters.cacheHits;
     return *n.cache;
@@ -423,7 +424,7 @@ Value CalculationEngine::Impl::placeResult(Key key, Value v) {
     if (a.rows == 0 || a.cols == 0 || a.values.empty()) return std::string();
     return a.values[0];
   }
-  if (spills.count(key)) removeSpill(key, nullptr);
+  if (!spills.empty() && spills.count(key)) removeSpill(key, nullptr);
   return v;
 }
 

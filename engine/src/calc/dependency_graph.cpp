@@ -7,17 +7,23 @@ namespace tavro::calc {
 
 bool KeySet::contains(Key k) const {
   if (pos_) return pos_->count(k) != 0;
-  return std::find(items_.begin(), items_.end(), k) != items_.end();
+  for (std::size_t i = 0; i < size_; ++i)
+    if (at(i) == k) return true;
+  return false;
 }
 
 bool KeySet::insert(Key k) {
   if (contains(k)) return false;
-  items_.push_back(k);
+  if (size_ < kInline)
+    inline_[size_] = k;
+  else
+    rest_.push_back(k);
+  ++size_;
   if (pos_) {
-    pos_->emplace(k, items_.size() - 1);
-  } else if (items_.size() >= kIndexFrom) {
+    pos_->emplace(k, size_ - 1);
+  } else if (size_ >= kIndexFrom) {
     pos_ = std::make_unique<KeyMap<std::size_t>>();
-    for (std::size_t i = 0; i < items_.size(); ++i) pos_->emplace(items_[i], i);
+    for (std::size_t i = 0; i < size_; ++i) pos_->emplace(at(i), i);
   }
   return true;
 }
@@ -30,15 +36,15 @@ bool KeySet::erase(Key k) {
     i = it->second;
     pos_->erase(it);
   } else {
-    auto it = std::find(items_.begin(), items_.end(), k);
-    if (it == items_.end()) return false;
-    i = std::size_t(it - items_.begin());
+    while (i < size_ && at(i) != k) ++i;
+    if (i == size_) return false;
   }
-  if (i + 1 != items_.size()) {
-    items_[i] = items_.back();
-    if (pos_) (*pos_)[items_[i]] = i;
+  if (i + 1 != size_) {
+    at(i) = at(size_ - 1);
+    if (pos_) (*pos_)[at(i)] = i;
   }
-  items_.pop_back();
+  if (size_ > kInline) rest_.pop_back();
+  --size_;
   return true;
 }
 

@@ -15,20 +15,32 @@
 
 namespace tavro::calc {
 
-// A set of keys with O(1) insertion and removal once it grows.
+// A set of keys with O(1) insertion and removal once it grows. Most cells have one or two
+// readers: those are held inline, so visiting a cell's readers touches no other memory.
 class KeySet {
  public:
   bool insert(Key k);
   bool erase(Key k);
   bool contains(Key k) const;
-  [[nodiscard]] bool empty() const { return items_.empty(); }
-  [[nodiscard]] std::size_t size() const { return items_.size(); }
-  [[nodiscard]] const std::vector<Key>& items() const { return items_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  // f(key) in insertion order, as changed by removals (the last key takes a removed one's place).
+  template <class F>
+  void forEach(F&& f) const {
+    for (std::size_t i = 0; i < size_ && i < kInline; ++i) f(inline_[i]);
+    for (Key k : rest_) f(k);
+  }
 
  private:
+  static constexpr std::size_t kInline = 2;
   static constexpr std::size_t kIndexFrom = 24;
-  std::vector<Key> items_;
-  std::unique_ptr<KeyMap<std::size_t>> pos_;  // made once items_ reaches kIndexFrom
+  Key& at(std::size_t i) { return i < kInline ? inline_[i] : rest_[i - kInline]; }
+  Key at(std::size_t i) const { return i < kInline ? inline_[i] : rest_[i - kInline]; }
+
+  Key inline_[kInline] = {};
+  std::size_t size_ = 0;
+  std::vector<Key> rest_;                     // keys after the inline ones
+  std::unique_ptr<KeyMap<std::size_t>> pos_;  // made once the set reaches kIndexFrom
 };
 
 struct RegisteredRange {
@@ -59,7 +71,7 @@ class DependencyGraph {
   template <class F>
   void forEachDependent(Key cell, F&& f) const {
     if (const KeySet* readers = directDependents_.find(cell))
-      for (Key k : readers->items()) f(k);
+      readers->forEach(f);
     const int row = keyRow(cell), col = keyCol(cell);
     forEachRect(keySheet(cell), model::Range{row, row, col, col}, f);
   }
@@ -127,7 +139,7 @@ class DependencyGraph {
         const std::size_t first = std::size_t(rect.range.minRow) >> kBandShift;
         if (b != std::max(from, first)) continue;
         if (model::rangesOverlap(rect.range, range))
-          for (Key k : rect.formulas.items()) f(k);
+          rect.formulas.forEach(f);
       }
   }
   void dropRectFormula(std::uint32_t id, Key formula);

@@ -128,6 +128,7 @@ class CalculationEngine::Impl {
   std::uint8_t flagsOf(const model::Cell& c);
   CellNode& node(Key k) { return nodes[k]; }
   bool isVolatileKey(Key k) const {
+    if (volatileCount == 0) return false;
     const CellNode* n = nodes.find(k);
     return n && n->isVolatile;
   }
