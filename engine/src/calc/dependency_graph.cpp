@@ -91,6 +91,7 @@ void DependencyGraph::registerRange(Key formula, std::uint32_t sid, const model:
     rect.range = range;
     rect.live = true;
     rectIds_.emplace(rr, id);
+    if (bandsBySheet_.size() <= sid) bandsBySheet_.resize(sid + 1);
     Bands& bands = bandsBySheet_[sid];
     const std::size_t last = std::size_t(range.maxRow) >> kBandShift;
     if (bands.size() <= last) bands.resize(last + 1);

@@ -126,9 +126,8 @@ class DependencyGraph {
 
   template <class F>
   void forEachRect(std::uint32_t sid, const model::Range& range, F& f) const {
-    auto it = bandsBySheet_.find(sid);
-    if (it == bandsBySheet_.end()) return;
-    const Bands& bands = it->second;
+    if (sid >= bandsBySheet_.size()) return;
+    const Bands& bands = bandsBySheet_[sid];
     const std::size_t from = std::size_t(range.minRow) >> kBandShift;
     const std::size_t to = std::size_t(range.maxRow) >> kBandShift;
     for (std::size_t b = from; b <= to && b < bands.size(); ++b)
@@ -152,7 +151,7 @@ class DependencyGraph {
   std::vector<Rect> rects_;
   std::vector<std::uint32_t> freeRects_;
   std::unordered_map<RegisteredRange, std::uint32_t, RectKeyHash, RectKeyEq> rectIds_;
-  std::unordered_map<std::uint32_t, Bands> bandsBySheet_;
+  std::vector<Bands> bandsBySheet_;  // by sheet number
   std::size_t directEdges_ = 0;
   std::size_t rangeEdges_ = 0;
 };

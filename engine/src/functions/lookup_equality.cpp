@@ -1,5 +1,7 @@
 #include "functions/lookup_equality.hpp"
 
+#include <bit>
+
 #include "tavro/text_case.hpp"
 
 namespace tavro::lookup {
@@ -19,18 +21,55 @@ double normalZero(double d) { return d == 0 ? 0.0 : d; }
 
 }  // namespace
 
+size_t NumberPositions::home(double key) const {
+  return size_t((std::bit_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
+void NumberPositions::reserve(size_t n) {
+  while ((count_ + n) * 2 > slots_.size()) grow();
+}
+
+void NumberPositions::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  const size_t size = old.empty() ? 16 : old.size() * 2;
+  slots_.assign(size, Slot{});
+  shift_ = 64 - unsigned(std::countr_zero(size));
+  for (const Slot& s : old)
+    if (s.used) {
+      size_t i = home(s.key);
+      while (slots_[i].used) i = (i + 1) & (size - 1);
+      slots_[i] = s;
+    }
+}
+
+void NumberPositions::add(double key, uint32_t pos) {
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  size_t i = home(key);
+  for (; slots_[i].used; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i].key == key) return;
+  slots_[i] = Slot{key, pos, true};
+  ++count_;
+}
+
+long NumberPositions::find(double key) const {
+  if (slots_.empty()) return -1;
+  for (size_t i = home(key); slots_[i].used; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i].key == key) return long(slots_[i].pos);
+  return -1;
+}
+
 std::shared_ptr<EqualityIndex> EqualityIndex::build(std::vector<Value> keys, std::optional<Value> firstError) {
   auto index = std::make_shared<EqualityIndex>();
   index->firstError = std::move(firstError);
   index->keys = std::move(keys);
-  index->textKeys.reserve(index->keys.size());
+  index->otherByNumber.reserve(index->keys.size());
   for (uint32_t i = 0; i < index->keys.size(); ++i) {
     const Value& k = index->keys[i];
     if (isError(k)) continue;
     if (isText(k)) {
       remember(index->textKeys, toLowerText(std::get<std::string>(k)), i);
     } else if (auto n = plainNumber(k)) {
-      index->otherByNumber.try_emplace(normalZero(*n), i);
+      index->otherByNumber.add(normalZero(*n), i);
     }
   }
   return index;
@@ -60,7 +99,7 @@ long EqualityIndex::findFirst(const Value& v) const {
   if (!textKeys.empty())
     if (auto it = textKeys.find(toLowerText(toText(v))); it != textKeys.end()) take(long(it->second));
   if (auto n = plainNumber(v))
-    if (auto it = otherByNumber.find(normalZero(*n)); it != otherByNumber.end()) take(long(it->second));
+    take(otherByNumber.find(normalZero(*n)));
   return best;
 }
 

@@ -17,12 +17,35 @@ namespace tavro::lookup {
 // otherwise "=" of the formula language. Neither side is an error.
 bool lookupEqual(const Value& a, const Value& b);
 
+// Positions by number in one flat table: built for every changed range and probed by every
+// lookup, where a node per key cost more than the search.
+class NumberPositions {
+ public:
+  void reserve(size_t n);
+  // Keeps the first position of a number.
+  void add(double key, uint32_t pos);
+  // The position, or -1.
+  long find(double key) const;
+
+ private:
+  struct Slot {
+    double key = 0;
+    uint32_t pos = 0;
+    bool used = false;
+  };
+  size_t home(double key) const;
+  void grow();
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+  unsigned shift_ = 64;
+};
+
 // Exact-match index over one line of keys of a dense reading, plus the reading's first error.
 struct EqualityIndex {
   std::optional<Value> firstError;
   std::vector<Value> keys;
   std::unordered_map<std::string, uint32_t> textKeys;       // lower(text) of text keys
-  std::unordered_map<double, uint32_t> otherByNumber;       // plain number of other keys
+  NumberPositions otherByNumber;                            // plain number of other keys
 
   static std::shared_ptr<EqualityIndex> build(std::vector<Value> keys, std::optional<Value> firstError);
   // First key position that is lookup-equal to v, or -1.

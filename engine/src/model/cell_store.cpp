@@ -43,14 +43,20 @@ auto lowerBound(IndexT& index, std::uint32_t key) {
 const Cell* CellStore::find(int row, int col) const {
   if (!index_ || !insideSheet(row, col)) return nullptr;
   const std::uint32_t k = blockKey(row, col);
-  auto it = lowerBound(*index_, k);
-  if (it == index_->end() || it->key != k) return nullptr;
+  if (k != lastKey_) {
+    auto it = lowerBound(*index_, k);
+    if (it == index_->end() || it->key != k) return nullptr;
+    lastKey_ = k;
+    lastBlock_ = it->block.get();
+  }
   const int slot = slotOf(row, col);
-  if (!hasSlot(*it->block, slot)) return nullptr;
-  return &it->block->cells[rankOf(*it->block, slot)];
+  if (!hasSlot(*lastBlock_, slot)) return nullptr;
+  return &lastBlock_->cells[rankOf(*lastBlock_, slot)];
 }
 
 CellStore::Index& CellStore::mutableIndex() {
+  lastKey_ = ~0u;
+  lastBlock_ = nullptr;
   if (!index_) {
     index_ = std::make_shared<Index>();
   } else if (index_.use_count() > 1) {

@@ -172,6 +172,10 @@ class CellStore {
   Index& mutableIndex();
 
   std::shared_ptr<Index> index_;
+  // The block found last: reads of neighbouring cells follow each other. Reset whenever the
+  // index may change.
+  mutable std::uint32_t lastKey_ = ~0u;
+  mutable const Block* lastBlock_ = nullptr;
   std::size_t count_ = 0;
   std::uint32_t nextSeq_ = 0;
 };
