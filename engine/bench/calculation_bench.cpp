@@ -1,9 +1,11 @@
 // The calculation engine on four workloads: a 100,000-link chain, a 2000 x 50 grid reading
 // left and above, 5,000 VLOOKUP over 5,000 rows and 500 SUMIFS over 50,000 rows. "Full"
 // computes every formula with a new engine; "Change" edits one input and reads every
-// formula again, so only what the change reaches is recomputed.
+// formula again, so only what the change reaches is recomputed. Formulas are read as one
+// rectangle, as the editor reads; "ChangeEachCell" reads them one call per cell.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -37,7 +39,26 @@ bench::Workload workload(int which) {
 const int kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30) + mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 
+// The formulas of every workload fill one rectangle, read in one call as the editor reads a
+// visible area.
+model::Range formulaRect(const bench::Workload& w) {
+  model::Range r{w.formulas.front().first, w.formulas.front().first, w.formulas.front().second,
+                 w.formulas.front().second};
+  for (auto [row, col] : w.formulas) {
+    r.minRow = std::min(r.minRow, row);
+    r.maxRow = std::max(r.maxRow, row);
+    r.minCol = std::min(r.minCol, col);
+    r.maxCol = std::max(r.maxCol, col);
+  }
+  return r;
+}
+
 void readAll(calc::CalculationEngine& engine, const bench::Workload& w) {
+  benchmark::DoNotOptimize(engine.evaluateRange("s1", formulaRect(w)));
+}
+
+// One public read per formula cell.
+void readEach(calc::CalculationEngine& engine, const bench::Workload& w) {
   for (auto [r, c] : w.formulas) benchmark::DoNotOptimize(engine.evaluateCell("s1", r, c));
 }
 
@@ -57,18 +78,19 @@ void BM_Full(benchmark::State& state) {
   state.SetLabel(w.name);
 }
 
-void BM_Change(benchmark::State& state) {
+template <void (*Read)(calc::CalculationEngine&, const bench::Workload&)>
+void changeAndRead(benchmark::State& state) {
   const bench::Workload w = workload(int(state.range(0)));
   model::WorkbookModel wb;
   if (!wb.load(w.document).ok) state.SkipWithError("workload did not load");
   calc::CalculationEngine engine(&wb);
-  readAll(engine, w);
+  Read(engine, w);
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
     wb.setRaw("s1", w.changeRow, w.changeCol, model::JsonValue(flip ? w.changeA : w.changeB));
     engine.invalidateCell("s1", w.changeRow, w.changeCol);
-    readAll(engine, w);
+    Read(engine, w);
   }
   const calc::CalcStats stats = engine.getStats();
   state.counters["directEdges"] = double(stats.directEdges);
@@ -76,7 +98,15 @@ void BM_Change(benchmark::State& state) {
   state.SetLabel(w.name);
 }
 
+void BM_Change(benchmark::State& state) {
+  changeAndRead<readAll>(state);
+}
+void BM_ChangeEachCell(benchmark::State& state) {
+  changeAndRead<readEach>(state);
+}
+
 BENCHMARK(BM_Full)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Change)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeEachCell)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

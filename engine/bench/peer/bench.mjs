@@ -41,13 +41,7 @@ function wasmTimes(mod, w) {
   const engine = new mod.CalculationEngineHandle(model);
   // The formulas of every workload fill one rectangle, read in one call as the editor reads a
   // visible area; one call per cell is measured as well.
-  const rect = { minRow: Infinity, maxRow: -1, minCol: Infinity, maxCol: -1 };
-  for (const [r, c] of w.formulas) {
-    rect.minRow = Math.min(rect.minRow, r);
-    rect.maxRow = Math.max(rect.maxRow, r);
-    rect.minCol = Math.min(rect.minCol, c);
-    rect.maxCol = Math.max(rect.maxCol, c);
-  }
+  const rect = formulaRect(w);
   // As the editor's facade unpacks what the module packs.
   const readBatch = () => {
     const { kinds, numbers, texts } = engine.evaluateRange('s1', rect);
@@ -80,21 +74,44 @@ function wasmTimes(mod, w) {
   return times;
 }
 
+function formulaRect(w) {
+  const rect = { minRow: Infinity, maxRow: -1, minCol: Infinity, maxCol: -1 };
+  for (const [r, c] of w.formulas) {
+    rect.minRow = Math.min(rect.minRow, r);
+    rect.maxRow = Math.max(rect.maxRow, r);
+    rect.minCol = Math.min(rect.minCol, c);
+    rect.maxCol = Math.max(rect.maxCol, c);
+  }
+  return rect;
+}
+
+// The peer computes on building and on each change; it is read one cell at a time and as
+// one range, and the faster of the two counts.
 function peerTimes(w) {
   const grid = asGrid(w);
-  const readAll = (hf) => {
+  const rect = formulaRect(w);
+  const readEach = (hf) => {
     for (const [r, c] of w.formulas) hf.getCellValue({ sheet: 0, row: r, col: c });
   };
+  const readRange = (hf) =>
+    hf.getRangeValues({
+      start: { sheet: 0, row: rect.minRow, col: rect.minCol },
+      end: { sheet: 0, row: rect.maxRow, col: rect.maxCol },
+    });
   let hf = null;
   const full = best(() => {
     hf?.destroy();
     hf = HyperFormula.buildFromArray(grid, { licenseKey: 'gpl-v3', maxRows: 1048576, maxColumns: 16384 });
-    readAll(hf);
+    readEach(hf);
   });
-  const change = best((i) => {
-    hf.setCellContents({ sheet: 0, row: w.changeRow, col: w.changeCol }, [[i % 2 ? w.changeB : w.changeA]]);
-    readAll(hf);
-  });
+  const change = Math.min(
+    ...[readEach, readRange].map((read) =>
+      best((i) => {
+        hf.setCellContents({ sheet: 0, row: w.changeRow, col: w.changeCol }, [[i % 2 ? w.changeB : w.changeA]]);
+        read(hf);
+      }),
+    ),
+  );
   hf.destroy();
   return { full, change };
 }
@@ -125,7 +142,7 @@ const ratio = (a, b) => (a === undefined || b === undefined ? '     -' : `${(a /
 
 const native = nativeTimes();
 const mod = await loadWasm();
-// wasm: the formulas read as one rectangle; wasm/cell: one call per formula cell, as natively.
+// native and wasm: the formulas read as one rectangle; wasm/cell: one call per formula cell.
 console.log('workload  phase    native ms   wasm ms wasm/cell   peer ms  peer/native  wasm/native');
 for (const w of workloads()) {
   const wasm = wasmTimes(mod, w);

@@ -391,8 +391,10 @@ Value CalculationEngine::Impl::evalAt(Key key) {
 
 const SharedForm* CalculationEngine::Impl::formOf(CellNode& n, const model::Cell& c, int row,
                                                   int col, const std::string& formula) {
-  if (!c.formula || formula.empty() || formula[0] != '=') return nullptr;
+  if (!c.formula) return nullptr;
+  // The tree found before, without touching the text (texts lie far apart in memory).
   if (n.form && n.formFor == c.formula) return n.form.get();
+  if (formula.empty() || formula[0] != '=') return nullptr;
   const std::string_view body = std::string_view(formula).substr(1);
   std::optional<std::string> key = sharedFormKey(body, row, col);
   std::shared_ptr<const SharedForm> form;
