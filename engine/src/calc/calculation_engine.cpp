@@ -235,9 +235,15 @@ void CalculationEngine::Impl::setVolatile(CellNode& n, bool v) {
   volatileCount += v ? 1 : -1;
 }
 
-void CalculationEngine::Impl::setCache(CellNode& n, std::optional<Value> v) {
-  if (n.cache.has_value() != v.has_value()) cachedCount += v ? 1 : -1;
-  n.cache = std::move(v);
+void CalculationEngine::Impl::setCache(CellNode& n, const Value& v) {
+  if (!n.cache) ++cachedCount;
+  n.cache = v;
+}
+
+void CalculationEngine::Impl::dropCache(CellNode& n) {
+  if (!n.cache) return;
+  --cachedCount;
+  n.cache.reset();
 }
 
 // ---- evaluation ----
@@ -331,8 +337,7 @@ Value CalculationEngine::Impl::evalAt(Key key) {
     }
     return 0.0;
   }
-  const std::string* formula = formulaOf(*cell);
-  if (!formula) return storedValue(*cell);
+  if (!isFormula(*cell)) return storedValue(*cell);
 
   CellNode& n = found ? *found : node(key);
   if (!n.isVolatile && n.cache) {
@@ -351,7 +356,7 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   }
 
   ++counters.evaluations;
-  const SharedForm* form = formOf(n, *cell, row, col, *formula);
+  const SharedForm* form = formOf(n, *cell, row, col);
   // A formula whose reads do not depend on values reads what it read last time: its recorded
   // dependencies stay and are not recorded again. One giving functions written ranges reads
   // within them, or less when it stopped early: its dependencies stay and reads add to them.
@@ -371,7 +376,7 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   path.push_back(key);
   CellContext ctx(*this, sid, row, col, key, true, known);
   Value v = form ? evaluateShared(form->tree, ctx, row - form->row, col - form->col)
-                 : evaluateFormula(*formula, ctx);
+                 : evaluateFormula(*formulaOf(*cell), ctx);
   path.pop_back();
   n.stackMark = savedMark;
   if (abort.active) {
@@ -381,19 +386,20 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   // A defined name may read different cells from one evaluation to the next.
   if (!kept && reads != ReadSet::Varying && namesResolved == namesBefore)
     n.depsFor = cell->formula;
-  v = placeResult(key, std::move(v));
+  placeResult(key, v);
   if (n.isVolatile)
-    setCache(n, std::nullopt);
+    dropCache(n);
   else
     setCache(n, v);
   return v;
 }
 
 const SharedForm* CalculationEngine::Impl::formOf(CellNode& n, const model::Cell& c, int row,
-                                                  int col, const std::string& formula) {
+                                                  int col) {
   if (!c.formula) return nullptr;
   // The tree found before, without touching the text (texts lie far apart in memory).
   if (n.form && n.formFor == c.formula) return n.form.get();
+  const std::string& formula = *formulaOf(c);
   if (formula.empty() || formula[0] != '=') return nullptr;
   const std::string_view body = std::string_view(formula).substr(1);
   std::optional<std::string> key = sharedFormKey(body, row, col);
@@ -419,15 +425,19 @@ Value CalculationEngine::Impl::spillValue(const SpillCell& sc) const {
   return s.values[std::size_t(sc.rowOffset) * std::size_t(s.cols) + std::size_t(sc.colOffset)];
 }
 
-Value CalculationEngine::Impl::placeResult(Key key, Value v) {
+void CalculationEngine::Impl::placeResult(Key key, Value& v) {
   if (auto* arr = std::get_if<ArrayPtr>(&v)) {
-    const Array& a = **arr;
-    if (!installSpill(key, a)) return makeError(ErrorCode::Spill);
-    if (a.rows == 0 || a.cols == 0 || a.values.empty()) return std::string();
-    return a.values[0];
+    const ArrayPtr keep = *arr;
+    const Array& a = *keep;
+    if (!installSpill(key, a))
+      v = makeError(ErrorCode::Spill);
+    else if (a.rows == 0 || a.cols == 0 || a.values.empty())
+      v = std::string();
+    else
+      v = a.values[0];
+    return;
   }
   if (!spills.empty() && spills.count(key)) removeSpill(key, nullptr);
-  return v;
 }
 
 void CalculationEngine::Impl::scanSheet(std::uint32_t sid) {
@@ -556,7 +566,7 @@ std::size_t CalculationEngine::Impl::invalidateFrom(const std::vector<Key>& star
     if (n.visitMark == mark) continue;
     n.visitMark = mark;
     ++visited;
-    setCache(n, std::nullopt);
+    dropCache(n);
     if (!runValues.empty()) runValues.erase(k);
     const std::uint32_t sid = keySheet(k);
     if (lookupCache.size() && sid < slots.size())

@@ -175,7 +175,7 @@ void forEachSpillCell(const CalculationEngine::Impl& e, std::uint32_t sid, const
 
 Value CellContext::rangeCell(std::uint32_t sid, int row, int col, const model::Cell& cell,
                              bool& fromFormula) {
-  if (e_.formulaOf(cell)) {
+  if (e_.isFormula(cell)) {
     fromFormula = true;
     const Key k = makeKey(sid, row, col);
     Value v = evaluateKey(k);

@@ -122,6 +122,10 @@ class CalculationEngine::Impl {
   // --- cells ---
   const model::Cell* cellAt(std::uint32_t sid, int row, int col) const;
   const std::string* formulaOf(const model::Cell& c) const;
+  // Whether the cell holds a formula, without finding its text for compact cells.
+  bool isFormula(const model::Cell& c) const {
+    return c.formula || (c.kind == model::ValueKind::Rich && formulaOf(c));
+  }
   Value storedValue(const model::Cell& c) const;
   // No value, a null value or the empty text.
   bool storedBlank(const model::Cell& c) const;
@@ -133,16 +137,17 @@ class CalculationEngine::Impl {
     return n && n->isVolatile;
   }
   void setVolatile(CellNode& n, bool v);
-  void setCache(CellNode& n, std::optional<Value> v);
+  void setCache(CellNode& n, const Value& v);
+  void dropCache(CellNode& n);
 
   // --- evaluation ---
   Value evaluateTop(Key key);  // driver: no native recursion beyond kMaxNesting
   Value readCell(std::uint32_t sid, int row, int col);  // a read from outside any evaluation
   Value evalAt(Key key);                                // one step of the recursive definition
   // The tree a cell's formula shares with its copies; null for formulas kept in rich records.
-  const SharedForm* formOf(CellNode& n, const model::Cell& c, int row, int col,
-                           const std::string& formula);
-  Value placeResult(Key key, Value v);
+  const SharedForm* formOf(CellNode& n, const model::Cell& c, int row, int col);
+  // Places an array result and leaves its first value, or "#SPILL!", in `v`.
+  void placeResult(Key key, Value& v);
   void scanSheet(std::uint32_t sid);
 
   // --- spills ---
