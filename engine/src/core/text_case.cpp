@@ -57,9 +57,17 @@ char32_t decode(std::string_view s, size_t i, size_t& len) {
 
 template <typename Map>
 std::string mapText(std::string_view s, Map map) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
+  // ASCII, the common case, maps in place byte by byte.
+  std::string out(s);
+  size_t i = 0;
+  for (; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x80) break;
+    out[i] = char(map(c));
+  }
+  if (i == out.size()) return out;
+  out.resize(i);
+  while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       out += char(map(c));

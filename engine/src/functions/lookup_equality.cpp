@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "tavro/bit_cast.hpp"
 #include "tavro/text_case.hpp"
 
 namespace tavro::lookup {
@@ -22,7 +23,7 @@ double normalZero(double d) { return d == 0 ? 0.0 : d; }
 }  // namespace
 
 size_t NumberPositions::home(double key) const {
-  return size_t((std::bit_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
+  return size_t((bitCast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
 }
 
 void NumberPositions::reserve(size_t n) {

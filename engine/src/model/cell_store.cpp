@@ -43,20 +43,20 @@ auto lowerBound(IndexT& index, std::uint32_t key) {
 const Cell* CellStore::find(int row, int col) const {
   if (!index_ || !insideSheet(row, col)) return nullptr;
   const std::uint32_t k = blockKey(row, col);
-  if (k != lastKey_) {
+  Recent& recent = recent_[(k ^ (k >> 9)) & (recent_.size() - 1)];
+  if (recent.key != k) {
     auto it = lowerBound(*index_, k);
     if (it == index_->end() || it->key != k) return nullptr;
-    lastKey_ = k;
-    lastBlock_ = it->block.get();
+    recent = Recent{k, it->block.get()};
   }
+  const Block& block = *recent.block;
   const int slot = slotOf(row, col);
-  if (!hasSlot(*lastBlock_, slot)) return nullptr;
-  return &lastBlock_->cells[rankOf(*lastBlock_, slot)];
+  if (!hasSlot(block, slot)) return nullptr;
+  return &block.cells[rankOf(block, slot)];
 }
 
 CellStore::Index& CellStore::mutableIndex() {
-  lastKey_ = ~0u;
-  lastBlock_ = nullptr;
+  recent_.fill(Recent{});
   if (!index_) {
     index_ = std::make_shared<Index>();
   } else if (index_.use_count() > 1) {

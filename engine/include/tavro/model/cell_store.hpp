@@ -172,10 +172,14 @@ class CellStore {
   Index& mutableIndex();
 
   std::shared_ptr<Index> index_;
-  // The block found last: reads of neighbouring cells follow each other. Reset whenever the
-  // index may change.
-  mutable std::uint32_t lastKey_ = ~0u;
-  mutable const Block* lastBlock_ = nullptr;
+  // Blocks found lately, by a few bits of their key: reads of neighbouring cells follow each
+  // other, and a formula's reads alternate between a few places. Cleared whenever the index
+  // may change.
+  struct Recent {
+    std::uint32_t key = ~0u;
+    const Block* block = nullptr;
+  };
+  mutable std::array<Recent, 8> recent_{};
   std::size_t count_ = 0;
   std::uint32_t nextSeq_ = 0;
 };
