@@ -118,17 +118,21 @@ function peerTimes(w) {
 
 function nativeTimes() {
   try {
-    const out = execFileSync(nativeBench, ['--benchmark_filter=BM_(Full|Change)/', '--benchmark_format=json'], {
-      encoding: 'utf8',
-      maxBuffer: 64 << 20,
-    });
+    // Repetitions, the best counting, as the best round counts below.
+    const out = execFileSync(
+      nativeBench,
+      ['--benchmark_filter=BM_(Full|Change)/', `--benchmark_repetitions=${Math.max(rounds, 1)}`, '--benchmark_format=json'],
+      { encoding: 'utf8', maxBuffer: 64 << 20 },
+    );
     const times = {};
     const names = ['chain', 'grid', 'vlookup', 'sumifs'];
     for (const b of JSON.parse(out).benchmarks) {
+      if (b.run_type !== 'iteration') continue;
       const [kind, index] = b.name.split('/');
       const w = names[Number(index)];
+      const phase = kind === 'BM_Full' ? 'full' : 'change';
       times[w] ??= {};
-      times[w][kind === 'BM_Full' ? 'full' : 'change'] = b.real_time;  // milliseconds
+      times[w][phase] = Math.min(times[w][phase] ?? Infinity, b.real_time);  // milliseconds
     }
     return times;
   } catch (error) {
