@@ -346,7 +346,8 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   }
   if (n.isVolatile)
     if (auto it = runValues.find(key); it != runValues.end()) return it->second;
-  if (flagsOf(*cell) & 2) setVolatile(n, true);
+  const SharedForm* form = formOf(n, *cell, row, col);
+  if ((form ? form->flags : flagsOf(*cell)) & 2) setVolatile(n, true);
   if (currentMark && n.stackMark == currentMark) return makeError(ErrorCode::Cycle);
   if (path.size() >= kMaxNesting) {
     abort.active = true;
@@ -356,7 +357,6 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   }
 
   ++counters.evaluations;
-  const SharedForm* form = formOf(n, *cell, row, col);
   // A formula whose reads do not depend on values reads what it read last time: its recorded
   // dependencies stay and are not recorded again. One giving functions written ranges reads
   // within them, or less when it stopped early: its dependencies stay and reads add to them.
@@ -410,7 +410,9 @@ const SharedForm* CalculationEngine::Impl::formOf(CellNode& n, const model::Cell
   if (!form) {
     auto tree = compileShared(body);
     const ReadSet reads = tree->root ? readSetOf(*tree->root) : ReadSet::Varying;
-    form = std::make_shared<const SharedForm>(SharedForm{std::move(tree), row, col, reads});
+    // Copies call the same functions: the marks found in one text hold for all of them.
+    form = std::make_shared<const SharedForm>(
+        SharedForm{std::move(tree), row, col, reads, scanFormulaFlags(body)});
     // Stale keys only hold memory: start again rather than grow without bound.
     if (forms.size() >= kMaxForms) forms.clear();
     if (key) forms.emplace(std::move(*key), form);

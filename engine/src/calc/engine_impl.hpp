@@ -32,6 +32,7 @@ struct SharedForm {
   std::shared_ptr<const CompiledFormula> tree;
   int row = 0, col = 0;
   ReadSet reads = ReadSet::Varying;
+  std::uint8_t flags = 0;  // as flagsOf: 1 = checked, 2 = volatile, 4 = dynamic
 };
 
 struct CellNode {

@@ -186,7 +186,18 @@ Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
   Value acc = eval(*n, scope);
   for (std::size_t i = count; i-- > 0;) {
     Value right = eval(*spine[i]->kids[1], scope);
-    acc = applyBinary(spine[i]->op, acc, right, scope);
+    const Op op = spine[i]->op;
+    // Numbers meeting numbers, the usual case, need none of the general rules.
+    double* x = std::get_if<double>(&acc);
+    const double* y = std::get_if<double>(&right);
+    if (x && y && (op == Op::Add || op == Op::Sub || op == Op::Mul || (op == Op::Div && *y != 0))) {
+      const double r = op == Op::Add ? *x + *y : op == Op::Sub ? *x - *y : op == Op::Mul ? *x * *y : *x / *y;
+      if (std::isfinite(r)) {
+        *x = r;
+        continue;
+      }
+    }
+    acc = applyBinary(op, acc, right, scope);
   }
   return acc;
 }
