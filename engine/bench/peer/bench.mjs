@@ -23,6 +23,13 @@ async function loadWasm() {
   return factory({ wasmBinary: readFileSync(path.join(engineDir, 'tavro-engine.wasm')) });
 }
 
+// The input a change round writes: the two values alternate across every round of a workload,
+// so that no round writes the value already there (the peer skips such a write).
+function changes(w) {
+  let flip = false;
+  return () => ((flip = !flip) ? w.changeA : w.changeB);
+}
+
 // The best of a few rounds, in milliseconds.
 function best(fn) {
   let min = Infinity;
@@ -56,14 +63,15 @@ function wasmTimes(mod, w) {
     for (const [r, c] of w.formulas) engine.evaluateCell('s1', r, c);
   };
   const times = {};
+  const next = changes(w);
   for (const [name, read] of [['batch', readBatch], ['each', readEach]]) {
     times[name] = {
       full: best(() => {
         engine.invalidateAll();
         read();
       }),
-      change: best((i) => {
-        model.setRaw('s1', w.changeRow, w.changeCol, JSON.stringify(String(i % 2 ? w.changeB : w.changeA)));
+      change: best(() => {
+        model.setRaw('s1', w.changeRow, w.changeCol, JSON.stringify(String(next())));
         engine.invalidateCell('s1', w.changeRow, w.changeCol, undefined);
         read();
       }),
@@ -99,6 +107,7 @@ function peerTimes(w) {
       end: { sheet: 0, row: rect.maxRow, col: rect.maxCol },
     });
   let hf = null;
+  const next = changes(w);
   const full = best(() => {
     hf?.destroy();
     hf = HyperFormula.buildFromArray(grid, { licenseKey: 'gpl-v3', maxRows: 1048576, maxColumns: 16384 });
@@ -106,8 +115,8 @@ function peerTimes(w) {
   });
   const change = Math.min(
     ...[readEach, readRange].map((read) =>
-      best((i) => {
-        hf.setCellContents({ sheet: 0, row: w.changeRow, col: w.changeCol }, [[i % 2 ? w.changeB : w.changeA]]);
+      best(() => {
+        hf.setCellContents({ sheet: 0, row: w.changeRow, col: w.changeCol }, [[next()]]);
         read(hf);
       }),
     ),
@@ -126,7 +135,8 @@ function nativeTimes() {
     );
     const times = {};
     const names = ['chain', 'grid', 'vlookup', 'sumifs'];
-    for (const b of JSON.parse(out).benchmarks) {
+    // Statistics of a counter that is always 0 come out as NaN, which JSON does not allow.
+    for (const b of JSON.parse(out.replace(/\bNaN\b/g, 'null')).benchmarks) {
       if (b.run_type !== 'iteration') continue;
       const [kind, index] = b.name.split('/');
       const w = names[Number(index)];

@@ -88,6 +88,12 @@ std::uint8_t scanFormulaFlags(std::string_view formula) {
 
 const Value kPlaceholder = makeError(ErrorCode::Value);
 
+// A copy of a cached value; numbers, most of them, without the general variant copy.
+inline Value cachedValue(const Value& v) {
+  if (const double* d = std::get_if<double>(&v)) return *d;
+  return v;
+}
+
 }  // namespace
 
 std::string upperAscii(std::string_view s) {
@@ -320,7 +326,7 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   CellNode* found = nodes.find(key);
   if (found && found->cache && !found->isVolatile) {
     ++counters.cacheHits;
-    return *found->cache;
+    return cachedValue(*found->cache);
   }
   const model::Cell* cell = sheet->cells.find(row, col);
   if (!cell) {
@@ -639,7 +645,7 @@ Value CalculationEngine::Impl::readCell(std::uint32_t sid, int row, int col) {
   // A cached value is returned without starting an evaluation, as evalAt would return it.
   if (const CellNode* n = nodes.find(key); n && !n->isVolatile && n->cache && sheetOf(sid)) {
     ++counters.cacheHits;
-    return *n->cache;
+    return cachedValue(*n->cache);
   }
   return evaluateTop(key);
 }

@@ -187,5 +187,8 @@ TEST(RawInput, TypedTextBecomesContent) {
 TEST(TextCase, CroatianLetters) {
   EXPECT_EQ(toLowerText("ČĆŠŽĐ ABC"), "čćšžđ abc");
   EXPECT_EQ(toUpperText("čćšžđ abc"), "ČĆŠŽĐ ABC");
+  // ASCII before and after other letters: the plain start is kept when the rest is mapped.
+  EXPECT_EQ(toLowerText("ABC ČĆ DEF"), "abc čć def");
+  EXPECT_EQ(toUpperText("x\xC3"), "X\xC3");  // a broken sequence stays as it is
   EXPECT_EQ(utf16Length("a\xF0\x9F\x98\x80"), 3u);
 }

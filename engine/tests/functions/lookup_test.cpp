@@ -2,7 +2,11 @@
 // cached range indexes, which must agree; the cache drops an index when its cells change.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <unordered_map>
+
 #include "function_table.hpp"
+#include "functions/lookup_equality.hpp"
 #include "tavro/lookup_index.hpp"
 
 using namespace tavro;
@@ -116,6 +120,31 @@ TEST(LookupFunctions, ChangedCellDropsTheIndex) {
   ctx.set("C1", 1.0);
   ctx.cache.cellChanged("Sheet1", 0, 2);  // outside every cached range
   runCases(ctx, {{"=MATCH(7,A1:A5,0)", 2.0}});
+}
+
+// Exact lookups of numbers find the first position of each number; texts of numbers still meet
+// numbers' texts (made only when a text is looked up).
+TEST(EqualityIndex, FindsFirstPositions) {
+  std::mt19937 rng(3);
+  std::vector<Value> keys;
+  std::unordered_map<double, long> first;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    const double d = double(int(rng() % 900) - 450) / 4;
+    keys.emplace_back(d);
+    first.try_emplace(d == 0 ? 0.0 : d, long(i));
+  }
+  keys.emplace_back(std::string("Text"));
+  keys.emplace_back(true);
+  auto index = lookup::EqualityIndex::build(keys, std::nullopt);
+  for (int probe = -500; probe <= 500; ++probe) {
+    const double d = double(probe) / 4;
+    auto it = first.find(d);
+    EXPECT_EQ(index->findFirst(d), it == first.end() ? -1 : it->second) << d;
+  }
+  EXPECT_EQ(index->findFirst(-0.0), first.count(0.0) ? first[0.0] : -1);
+  EXPECT_EQ(index->findFirst(std::string("TEXT")), 3000);
+  EXPECT_EQ(index->findFirst(std::string("true")), 3001);
+  EXPECT_EQ(index->findFirst(std::string("12.5")), first.count(12.5) ? first[12.5] : -1);
 }
 
 TEST(LookupIndexCache, KeepsTheMostRecentlyUsed) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <random>
+
 #include "tavro/model/cell_store.hpp"
 
 namespace tavro::model {
@@ -57,6 +61,55 @@ TEST(CellStore, CopiesShareBlocksUntilWritten) {
   EXPECT_FALSE(a.sameCells(b));
   b.put(50, 0, number(50));
   EXPECT_TRUE(a.sameCells(b));
+}
+
+// Finding remembers recent blocks; every write and every copy must leave finds current.
+TEST(CellStore, FindsStayCurrentThroughWritesAndCopies) {
+  std::mt19937 rng(7);
+  CellStore s;
+  std::map<std::pair<int, int>, double> expected;
+  std::optional<CellStore> copy;
+  std::map<std::pair<int, int>, double> copyExpected;
+  const auto check = [](const CellStore& store, const std::map<std::pair<int, int>, double>& want,
+                        int r, int c) {
+    const Cell* cell = store.find(r, c);
+    auto it = want.find({r, c});
+    ASSERT_EQ(cell != nullptr, it != want.end()) << r << "," << c;
+    if (cell) {
+      EXPECT_EQ(cell->number(), it->second) << r << "," << c;
+    }
+  };
+  // A write to a block shared with a copy gives the writer its own block.
+  s.put(0, 0, number(1));
+  ASSERT_EQ(s.find(0, 0)->number(), 1);
+  copy = s;
+  s.put(0, 0, number(2));
+  EXPECT_EQ(s.find(0, 0)->number(), 2);
+  EXPECT_EQ(copy->find(0, 0)->number(), 1);
+  s.erase(0, 0);
+  EXPECT_EQ(s.find(0, 0), nullptr);
+  copy.reset();
+  for (int step = 0; step < 20000; ++step) {
+    // A few blocks, so that writes often land in blocks found just before.
+    const int r = int(rng() % 100), c = int(rng() % 70);
+    switch (rng() % 4) {
+      case 0:
+        s.put(r, c, number(step));
+        expected[{r, c}] = step;
+        break;
+      case 1:
+        s.erase(r, c);
+        expected.erase({r, c});
+        break;
+      default:
+        check(s, expected, r, c);
+    }
+    if (step % 5000 == 0) {
+      copy = s;
+      copyExpected = expected;
+    }
+    if (copy) check(*copy, copyExpected, r, c);
+  }
 }
 
 TEST(CellStore, NumericCellIsCompact) { EXPECT_LE(sizeof(Cell), 24u); }
