@@ -212,20 +212,32 @@ void CellContext::readDense(std::uint32_t sid, const model::Range& rect, bool op
   const model::Sheet* sheet = e_.sheetOf(sid);
   const std::size_t width = std::size_t(rect.maxCol - rect.minCol + 1);
   const std::size_t base = out.size();
-  out.resize(base + std::size_t(rect.cellCount()), option ? Value(Blank{}) : Value(std::string()));
-  const auto at = [&](int r, int c) -> Value& {
-    return out[base + std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol)];
-  };
+  const std::size_t end = base + std::size_t(rect.cellCount());
+  const Value blank = option ? Value(Blank{}) : Value(std::string());
+  // Cells come in reading order: each value is made once in its place, gaps as blanks.
+  out.reserve(end);
   sheet->cells.forEachRowMajorInRange(rect, [&](int r, int c, const model::Cell& cell) {
     if (e_.abort.active) return;
+    const std::size_t pos = base + std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol);
+    if (cell.kind == model::ValueKind::Number && !cell.formula) {
+      out.resize(pos, blank);
+      out.emplace_back(cell.number());
+      return;
+    }
     bool fromFormula = false;
     Value v = rangeCell(sid, r, c, cell, fromFormula);
-    if (!fromFormula && isBlank(v)) return;
-    placeDense(at(r, c), std::move(v), option);
+    if (e_.abort.active) return;
+    out.resize(pos, blank);
+    if (!fromFormula && isBlank(v))
+      out.push_back(blank);
+    else
+      placeDense(out.emplace_back(), std::move(v), option);
   });
   if (e_.abort.active) return;
+  out.resize(end, blank);
   forEachSpillCell(e_, sid, *sheet, rect, [&](int r, int c, const Value& v) {
-    placeDense(at(r, c), v, option);
+    placeDense(out[base + std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol)], v,
+               option);
   });
 }
 
