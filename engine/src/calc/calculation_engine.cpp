@@ -669,7 +669,17 @@ std::vector<Value> CalculationEngine::evaluateRange(std::string_view sheetId,
   std::vector<Value> out;
   out.reserve(std::size_t(range.cellCount()));
   for (int r = range.minRow; r <= range.maxRow; ++r)
-    for (int c = range.minCol; c <= range.maxCol; ++c) out.push_back(e.readCell(*sid, r, c));
+    for (int c = range.minCol; c <= range.maxCol; ++c) {
+      // Cached numbers go straight into place; a value made and moved costs more in
+      // WebAssembly, where every variant operation is an indirect call.
+      if (const CellNode* n = e.nodes.find(makeKey(*sid, r, c)); n && n->cache && !n->isVolatile)
+        if (const double* d = std::get_if<double>(&*n->cache)) {
+          ++e.counters.cacheHits;
+          out.emplace_back(*d);
+          continue;
+        }
+      out.push_back(e.readCell(*sid, r, c));
+    }
   return out;
 }
 

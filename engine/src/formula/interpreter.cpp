@@ -128,7 +128,9 @@ Value Interpreter::evalKeepRef(const Node& node, Scope& scope) {
 
 Value Interpreter::evalNode(const Node& node, Scope& scope) {
   switch (node.kind) {
-    case NodeKind::Literal: return node.value;
+    case NodeKind::Literal:
+      if (const double* d = std::get_if<double>(&node.value)) return *d;
+      return node.value;
     case NodeKind::Failed: return makeError(ErrorCode::Value);
     case NodeKind::Omitted: return Omitted{};
     case NodeKind::Ref:
@@ -577,17 +579,24 @@ Value CallContext::callLambda(const Value& v, std::span<const Value> args) {
 namespace {
 
 // Kept out of line: inlined, gcc 12 reports the moved variant as maybe uninitialised.
-[[gnu::noinline]] Value finalValue(Value v, EvalContext& ctx, bool keepLambda) {
-  if (auto* r = std::get_if<RangeRef>(&v)) return ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
+// A result as a cell shows it, changed in place.
+[[gnu::noinline]] void finishValue(Value& v, EvalContext& ctx, bool keepLambda) {
+  if (auto* r = std::get_if<RangeRef>(&v)) {
+    Value read = ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
+    v = std::move(read);
+    return;
+  }
   if (auto* l = std::get_if<LambdaPtr>(&v)) {
-    if (!keepLambda) return makeError(ErrorCode::Calc);
+    if (!keepLambda) {
+      v = makeError(ErrorCode::Calc);
+      return;
+    }
     // Detach from this evaluation's context: a later call reads through its caller's context.
     auto copy = std::make_shared<Lambda>(**l);
     int depth = copy->scope ? copy->scope->depth() : 0;
     copy->scope = std::make_shared<Scope>(nullptr, copy->scope, depth);
-    return LambdaPtr(std::move(copy));
+    v = LambdaPtr(std::move(copy));
   }
-  return v;
 }
 
 Value runCompiled(const std::shared_ptr<const CompiledFormula>& compiled, EvalContext& ctx,
@@ -600,7 +609,8 @@ Value runCompiled(const std::shared_ptr<const CompiledFormula>& compiled, EvalCo
   interp.setShift(shiftRow, shiftCol);
   Value v = interp.eval(*compiled->root, root);
   tCompileOwner = saved;
-  return finalValue(std::move(v), ctx, keepLambda);
+  finishValue(v, ctx, keepLambda);
+  return v;
 }
 
 Value evaluate(std::string_view formula, EvalContext& ctx, bool keepLambda) {
