@@ -35,8 +35,32 @@ struct SharedForm {
   std::uint8_t flags = 0;  // as flagsOf: 1 = checked, 2 = volatile, 4 = dynamic
 };
 
+// A cell's cached value. Dropping a number or a logical only clears the mark: destroying a
+// variant is an indirect call in WebAssembly, and invalidation drops thousands at a time.
+class CachedValue {
+ public:
+  explicit operator bool() const { return has_; }
+  const Value& operator*() const { return value_; }
+  CachedValue& operator=(const Value& v) {
+    value_ = v;
+    has_ = true;
+    return *this;
+  }
+  void reset() {
+    has_ = false;
+    // Texts, arrays and references are let go at once.
+    if (!std::holds_alternative<double>(value_) && !std::holds_alternative<bool>(value_) &&
+        !std::holds_alternative<Blank>(value_))
+      value_ = Blank{};
+  }
+
+ private:
+  Value value_;
+  bool has_ = false;
+};
+
 struct CellNode {
-  std::optional<Value> cache;
+  CachedValue cache;
   std::shared_ptr<const SharedForm> form;
   std::uint32_t formFor = 0;  // the cell's formula id `form` was found for
   std::uint32_t depsFor = 0;  // formula id whose complete dependencies are recorded, or 0
