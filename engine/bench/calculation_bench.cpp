@@ -36,7 +36,8 @@ bench::Workload workload(int which) {
 // Each full run frees a whole engine; glibc would hand those pages back and the next run fault
 // them in again, which a program keeping its engine never does. Fixing one threshold stops
 // glibc adjusting the other, so large blocks are kept on the heap too, where it would put them.
-const int kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30) + mallopt(M_MMAP_THRESHOLD, 32 << 20);
+const int kKeepFreedMemory =
+    mallopt(M_TRIM_THRESHOLD, 1 << 30) + mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 
 // The formulas of every workload fill one rectangle, read in one call as the editor reads a

@@ -390,8 +390,7 @@ Value CalculationEngine::Impl::evalAt(Key key) {
     return kPlaceholder;
   }
   // A defined name may read different cells from one evaluation to the next.
-  if (!kept && reads != ReadSet::Varying && namesResolved == namesBefore)
-    n.depsFor = cell->formula;
+  if (!kept && reads != ReadSet::Varying && namesResolved == namesBefore) n.depsFor = cell->formula;
   placeResult(key, v);
   if (n.isVolatile)
     dropCache(n);

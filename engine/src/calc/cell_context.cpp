@@ -157,15 +157,14 @@ bool keptSparse(const Value& v, bool fromFormula, bool keepFormulaEmpty) {
 
 // f(row, col, value) for the cells of placed arrays inside the rectangle that have no record.
 template <class F>
-void forEachSpillCell(const CalculationEngine::Impl& e, std::uint32_t sid, const model::Sheet& sheet,
-                      const model::Range& rect, F&& f) {
+void forEachSpillCell(const CalculationEngine::Impl& e, std::uint32_t sid,
+                      const model::Sheet& sheet, const model::Range& rect, F&& f) {
   for (const auto& [anchor, s] : e.spills) {
     if (s.sid != sid) continue;
     const model::Range area{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
     if (!model::rangesOverlap(area, rect)) continue;
     for (int r = std::max(area.minRow, rect.minRow); r <= std::min(area.maxRow, rect.maxRow); ++r)
-      for (int c = std::max(area.minCol, rect.minCol); c <= std::min(area.maxCol, rect.maxCol);
-           ++c)
+      for (int c = std::max(area.minCol, rect.minCol); c <= std::min(area.maxCol, rect.maxCol); ++c)
         if (!sheet.cells.find(r, c))
           f(r, c, s.values[std::size_t(r - s.row) * std::size_t(s.cols) + std::size_t(c - s.col)]);
   }
@@ -218,7 +217,8 @@ void CellContext::readDense(std::uint32_t sid, const model::Range& rect, bool op
   out.reserve(end);
   sheet->cells.forEachRowMajorInRange(rect, [&](int r, int c, const model::Cell& cell) {
     if (e_.abort.active) return;
-    const std::size_t pos = base + std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol);
+    const std::size_t pos =
+        base + std::size_t(r - rect.minRow) * width + std::size_t(c - rect.minCol);
     if (cell.kind == model::ValueKind::Number && !cell.formula) {
       out.resize(pos, blank);
       out.emplace_back(cell.number());

@@ -70,8 +70,7 @@ class DependencyGraph {
   // containing it; a formula may be reported twice.
   template <class F>
   void forEachDependent(Key cell, F&& f) const {
-    if (const KeySet* readers = directDependents_.find(cell))
-      readers->forEach(f);
+    if (const KeySet* readers = directDependents_.find(cell)) readers->forEach(f);
     const int row = keyRow(cell), col = keyCol(cell);
     forEachRect(keySheet(cell), model::Range{row, row, col, col}, f);
   }
@@ -137,8 +136,7 @@ class DependencyGraph {
         // with the query only.
         const std::size_t first = std::size_t(rect.range.minRow) >> kBandShift;
         if (b != std::max(from, first)) continue;
-        if (model::rangesOverlap(rect.range, range))
-          rect.formulas.forEach(f);
+        if (model::rangesOverlap(rect.range, range)) rect.formulas.forEach(f);
       }
   }
   void dropRectFormula(std::uint32_t id, Key formula);

@@ -62,7 +62,8 @@ class NodeTable {
   static constexpr unsigned kRowBits = 4, kColBits = 2;
   // Chunks stay well under the allocator's threshold for mapping pages of their own, which
   // are returned and faulted in again each time a table is rebuilt.
-  static constexpr std::size_t kChunk = std::bit_floor(std::max<std::size_t>(16, 32768 / sizeof(Node)));
+  static constexpr std::size_t kChunk =
+      std::bit_floor(std::max<std::size_t>(16, 32768 / sizeof(Node)));
   static constexpr std::size_t kTileChunk = 64;
   static constexpr Key kNoTile = ~Key{0};
   struct Tile {

@@ -18,7 +18,9 @@ void remember(std::unordered_map<std::string, uint32_t>& m, std::string key, uin
   m.try_emplace(std::move(key), i);
 }
 
-double normalZero(double d) { return d == 0 ? 0.0 : d; }
+double normalZero(double d) {
+  return d == 0 ? 0.0 : d;
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ long NumberPositions::find(double key) const {
   return -1;
 }
 
-std::shared_ptr<EqualityIndex> EqualityIndex::build(std::vector<Value> keys, std::optional<Value> firstError) {
+std::shared_ptr<EqualityIndex> EqualityIndex::build(std::vector<Value> keys,
+                                                    std::optional<Value> firstError) {
   auto index = std::make_shared<EqualityIndex>();
   index->firstError = std::move(firstError);
   index->keys = std::move(keys);
@@ -80,7 +83,8 @@ const std::unordered_map<std::string, uint32_t>& EqualityIndex::otherByText() co
   if (!otherByText_) {
     otherByText_.emplace();
     for (uint32_t i = 0; i < keys.size(); ++i)
-      if (!isError(keys[i]) && !isText(keys[i])) remember(*otherByText_, toLowerText(toText(keys[i])), i);
+      if (!isError(keys[i]) && !isText(keys[i]))
+        remember(*otherByText_, toLowerText(toText(keys[i])), i);
   }
   return *otherByText_;
 }
@@ -98,9 +102,9 @@ long EqualityIndex::findFirst(const Value& v) const {
     return best;
   }
   if (!textKeys.empty())
-    if (auto it = textKeys.find(toLowerText(toText(v))); it != textKeys.end()) take(long(it->second));
-  if (auto n = plainNumber(v))
-    take(otherByNumber.find(normalZero(*n)));
+    if (auto it = textKeys.find(toLowerText(toText(v))); it != textKeys.end())
+      take(long(it->second));
+  if (auto n = plainNumber(v)) take(otherByNumber.find(normalZero(*n)));
   return best;
 }
 
@@ -127,7 +131,8 @@ std::shared_ptr<OrderIndex> OrderIndex::build(std::vector<Value> keys) {
   return index;
 }
 
-std::optional<LookupIndexCache::Key> cacheKey(const RangeRef& range, EvalContext& ctx, KeyLine line) {
+std::optional<LookupIndexCache::Key> cacheKey(const RangeRef& range, EvalContext& ctx,
+                                              KeyLine line) {
   if (range.isSpan()) return std::nullopt;
   LookupIndexCache::Key key;
   key.sheet = toLowerText(range.hasSheet() ? range.sheetName() : ctx.currentSheetName());

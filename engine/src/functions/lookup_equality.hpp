@@ -44,10 +44,11 @@ class NumberPositions {
 struct EqualityIndex {
   std::optional<Value> firstError;
   std::vector<Value> keys;
-  std::unordered_map<std::string, uint32_t> textKeys;       // lower(text) of text keys
-  NumberPositions otherByNumber;                            // plain number of other keys
+  std::unordered_map<std::string, uint32_t> textKeys;  // lower(text) of text keys
+  NumberPositions otherByNumber;                       // plain number of other keys
 
-  static std::shared_ptr<EqualityIndex> build(std::vector<Value> keys, std::optional<Value> firstError);
+  static std::shared_ptr<EqualityIndex> build(std::vector<Value> keys,
+                                              std::optional<Value> firstError);
   // First key position that is lookup-equal to v, or -1.
   long findFirst(const Value& v) const;
 
@@ -75,6 +76,7 @@ std::string orderKey(const Value& v);
 enum class KeyLine : int { Flat = 1, FirstColumn = 2, FirstRow = 3, XKeys = 4 };
 
 // The cache key of a range, or nothing when the range cannot be cached (3-D spans).
-std::optional<LookupIndexCache::Key> cacheKey(const RangeRef& range, EvalContext& ctx, KeyLine line);
+std::optional<LookupIndexCache::Key> cacheKey(const RangeRef& range, EvalContext& ctx,
+                                              KeyLine line);
 
 }  // namespace tavro::lookup

@@ -196,9 +196,9 @@ TEST(SharedForms, RangeReadersKeepWhatTheyRead) {
     const char* d2;
     const char* d3;
   } edits[] = {
-      {2, 1, 33, "33", "20", "53"},  // the answer of D1
-      {1, 1, 22, "33", "22", "55"},  // the answer D2 moved to
-      {0, 1, 11, "33", "22", "55"},  // an answer no formula takes now
+      {2, 1, 33, "33", "20", "53"},   // the answer of D1
+      {1, 1, 22, "33", "22", "55"},   // the answer D2 moved to
+      {0, 1, 11, "33", "22", "55"},   // an answer no formula takes now
       {1, 0, 9, "33", "#N/A", "55"},  // a key: D2 no longer finds 2
   };
   for (const auto& e : edits) {

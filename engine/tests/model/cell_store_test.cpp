@@ -112,7 +112,9 @@ TEST(CellStore, FindsStayCurrentThroughWritesAndCopies) {
   }
 }
 
-TEST(CellStore, NumericCellIsCompact) { EXPECT_LE(sizeof(Cell), 24u); }
+TEST(CellStore, NumericCellIsCompact) {
+  EXPECT_LE(sizeof(Cell), 24u);
+}
 
 }  // namespace
 }  // namespace tavro::model
