@@ -120,22 +120,32 @@ TEST(SharedForms, CopiesEvaluateAtTheirOwnCells) {
   EXPECT_EQ(toText(engine.evaluateCell("s1", 2, 4)), "103");
 }
 
+// One sheet "s1" with its engine; values are set as the editor sets them.
+struct EditedSheet {
+  explicit EditedSheet(const std::string& cells) {
+    auto loaded = wb.load(R"({"sheets":[{"id":"s1","name":"Sheet1","cells":)" + cells + "}]}");
+    EXPECT_TRUE(loaded.ok) << loaded.failure;
+  }
+  std::string text(int r, int c) { return toText(engine.evaluateCell("s1", r, c)); }
+  void set(int r, int c, model::JsonValue v) {
+    ASSERT_TRUE(wb.setRaw("s1", r, c, std::move(v)));
+    engine.invalidateCell("s1", r, c, InvalidateOptions{false});
+  }
+  model::WorkbookModel wb;
+  CalculationEngine engine{&wb};
+};
+
 // Formulas that read the same cells whatever the values keep their recorded dependencies
 // across recalculation; these cases check that changes still reach every reader.
 TEST(SharedForms, KeptDependenciesFollowChanges) {
-  model::WorkbookModel wb;
-  const std::string doc = R"j({"sheets":[{"id":"s1","name":"Sheet1","cells":[
+  EditedSheet sheet(R"j([
     [0,0,{"v":1}],[0,1,{"f":"=A1+1"}],[0,2,{"f":"=B1*2"}],
     [1,0,{"v":1}],[1,1,{"f":"=IF(A2>0,C2,D2)"}],[1,2,{"v":10}],[1,3,{"v":20}],
-    [2,4,{"f":"=F3+1"}],[2,5,{"v":5}]]}]})j";
-  auto loaded = wb.load(doc);
-  ASSERT_TRUE(loaded.ok) << loaded.failure;
-  CalculationEngine engine(&wb);
-  auto text = [&](int r, int c) { return toText(engine.evaluateCell("s1", r, c)); };
-  auto setValue = [&](int r, int c, model::JsonValue v) {
-    ASSERT_TRUE(wb.setRaw("s1", r, c, std::move(v)));
-    engine.invalidateCell("s1", r, c, InvalidateOptions{false});
-  };
+    [2,4,{"f":"=F3+1"}],[2,5,{"v":5}]])j");
+  model::WorkbookModel& wb = sheet.wb;
+  CalculationEngine& engine = sheet.engine;
+  auto text = [&](int r, int c) { return sheet.text(r, c); };
+  auto setValue = [&](int r, int c, model::JsonValue v) { sheet.set(r, c, std::move(v)); };
   EXPECT_EQ(text(0, 2), "4");
   for (int i = 2; i <= 4; ++i) {
     setValue(0, 0, model::JsonValue(double(i)));
@@ -164,20 +174,13 @@ TEST(SharedForms, KeptDependenciesFollowChanges) {
 // an error before reading its table, or whose answer moves within the table, still follows
 // every later change of the table.
 TEST(SharedForms, RangeReadersKeepWhatTheyRead) {
-  model::WorkbookModel wb;
-  const std::string doc = R"j({"sheets":[{"id":"s1","name":"Sheet1","cells":[
+  EditedSheet sheet(R"j([
     [0,0,{"v":1}],[0,1,{"v":10}],[1,0,{"v":2}],[1,1,{"v":20}],[2,0,{"v":3}],[2,1,{"v":30}],
     [0,2,{"f":"=1/0"}],[0,3,{"f":"=VLOOKUP(C1,$A$1:$B$3,2,FALSE)"}],
     [1,2,{"v":1}],[1,3,{"f":"=VLOOKUP(C2,$A$1:$B$3,2,FALSE)"}],
-    [2,2,{"v":2}],[2,3,{"f":"=SUMIF($A$1:$A$3,\">\"&C3,$B$1:$B$3)"}]]}]})j";
-  auto loaded = wb.load(doc);
-  ASSERT_TRUE(loaded.ok) << loaded.failure;
-  CalculationEngine engine(&wb);
-  auto text = [&](int r, int c) { return toText(engine.evaluateCell("s1", r, c)); };
-  auto set = [&](int r, int c, model::JsonValue v) {
-    ASSERT_TRUE(wb.setRaw("s1", r, c, std::move(v)));
-    engine.invalidateCell("s1", r, c, InvalidateOptions{false});
-  };
+    [2,2,{"v":2}],[2,3,{"f":"=SUMIF($A$1:$A$3,\">\"&C3,$B$1:$B$3)"}]])j");
+  auto text = [&](int r, int c) { return sheet.text(r, c); };
+  auto set = [&](int r, int c, model::JsonValue v) { sheet.set(r, c, std::move(v)); };
   EXPECT_EQ(text(0, 3), "#DIV/0!");
   EXPECT_EQ(text(1, 3), "10");
   EXPECT_EQ(text(2, 3), "30");
