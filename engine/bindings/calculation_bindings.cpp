@@ -79,6 +79,7 @@ constexpr std::int64_t kMaxBatchCells = 1 << 20;
 
 class CalcHandle {
  public:
+  CalculationEngine& engine() { return engine_; }
   explicit CalcHandle(val model) : engine_(workbookModelOf(model)) {}
 
   void setWorkbook(val model) { engine_.setWorkbook(workbookModelOf(model)); }
@@ -244,6 +245,11 @@ std::string calcKey(std::string sheet, double row, double col) {
 }
 
 }  // namespace
+
+tavro::calc::CalculationEngine* calculationEngineOf(const val& handle) {
+  if (handle.isNull() || handle.isUndefined()) return nullptr;
+  return &handle.as<CalcHandle*>(emscripten::allow_raw_pointers())->engine();
+}
 
 EMSCRIPTEN_BINDINGS(tavro_calculation_engine) {
   using emscripten::class_;

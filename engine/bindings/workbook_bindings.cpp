@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "model_access.hpp"
 #include "tavro/model/json_text.hpp"
 #include "tavro/model/range.hpp"
 #include "tavro/model/workbook_model.hpp"
-#include "model_access.hpp"
 #include "tavro/reference_rewrite.hpp"
 
 namespace {
@@ -25,7 +25,9 @@ using tavro::model::Range;
 using tavro::model::WorkbookModel;
 using tavro::model::WorkbookSnapshot;
 
-std::string toText(const JsonValue& v) { return tavro::model::writeJson(v, false); }
+std::string toText(const JsonValue& v) {
+  return tavro::model::writeJson(v, false);
+}
 
 JsonValue fromText(const std::string& text) {
   std::optional<JsonValue> v = tavro::model::parseJson(text);
@@ -35,14 +37,16 @@ JsonValue fromText(const std::string& text) {
 // JavaScript numbers become line indices: fractions and anything outside int are refused by
 // becoming -1, which no sheet holds.
 int cellIndex(double d) {
-  if (!std::isfinite(d) || d != std::trunc(d) || d < 0 || d > std::numeric_limits<int>::max()) return -1;
+  if (!std::isfinite(d) || d != std::trunc(d) || d < 0 || d > std::numeric_limits<int>::max())
+    return -1;
   return static_cast<int>(d);
 }
 
 // Bounds of line spans are clipped by the model; only keep them inside int.
 int spanIndex(double d) {
   if (std::isnan(d)) return 0;
-  return static_cast<int>(std::clamp(std::trunc(d), -1.0, static_cast<double>(std::numeric_limits<int>::max())));
+  return static_cast<int>(
+      std::clamp(std::trunc(d), -1.0, static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 std::optional<Range> rangeFrom(const std::string& text) {
@@ -51,7 +55,9 @@ std::optional<Range> rangeFrom(const std::string& text) {
   return tavro::model::normalizeRange(v);
 }
 
-std::string optionalText(const std::optional<JsonValue>& v) { return v ? toText(*v) : "null"; }
+std::string optionalText(const std::optional<JsonValue>& v) {
+  return v ? toText(*v) : "null";
+}
 
 // Whole-number arguments such as deltas and counts: NaN is 0, the rest is cut into int range.
 double wholeNumber(double d) {
@@ -92,7 +98,8 @@ class ModelHandle {
   // --- document ---
   std::string load(const std::string& text) {
     const tavro::model::LoadResult r = model_.load(std::string_view(text));
-    return r.ok ? std::string() : (r.failure.empty() ? std::string(tavro::model::kInvalidWorkbookData) : r.failure);
+    return r.ok ? std::string()
+                : (r.failure.empty() ? std::string(tavro::model::kInvalidWorkbookData) : r.failure);
   }
   std::string serialize(bool pretty) const { return model_.serialize(pretty); }
   SnapshotHandle snapshot() const { return SnapshotHandle(model_.snapshot()); }
@@ -130,7 +137,9 @@ class ModelHandle {
     const auto& names = model_.namedRanges();
     return toText(JsonArray(names.begin(), names.end()));
   }
-  std::string uniqueSheetName(const std::string& base) const { return model_.uniqueSheetName(base); }
+  std::string uniqueSheetName(const std::string& base) const {
+    return model_.uniqueSheetName(base);
+  }
   std::string addSheet(const std::string& name, const std::string& optionsText) {
     const JsonValue options = fromText(optionsText);
     tavro::model::AddSheetOptions o;
@@ -141,9 +150,13 @@ class ModelHandle {
     return model_.addSheet(name, o);
   }
   bool activateSheet(const std::string& id) { return model_.activateSheet(id); }
-  bool setSheetHidden(const std::string& id, bool hidden) { return model_.setSheetHidden(id, hidden); }
+  bool setSheetHidden(const std::string& id, bool hidden) {
+    return model_.setSheetHidden(id, hidden);
+  }
   bool moveSheet(const std::string& id, double index) { return model_.moveSheet(id, index); }
-  bool renameSheet(const std::string& id, const std::string& name) { return model_.renameSheet(id, name); }
+  bool renameSheet(const std::string& id, const std::string& name) {
+    return model_.renameSheet(id, name);
+  }
   bool deleteSheet(const std::string& id) { return model_.deleteSheet(id); }
   std::string duplicateSheet(const std::string& id) { return model_.duplicateSheet(id); }
 
@@ -163,14 +176,17 @@ class ModelHandle {
     JsonArray out;
     if (!r) return toText(out);
     for (auto& c : model_.clearRange(id, *r, all))
-      out.emplace_back(tavro::model::makeObject({{"row", c.row}, {"col", c.col}, {"cell", std::move(c.cell)}}));
+      out.emplace_back(
+          tavro::model::makeObject({{"row", c.row}, {"col", c.col}, {"cell", std::move(c.cell)}}));
     return toText(out);
   }
   // {"written":n} or {"failure":text}; an unknown sheet or range writes nothing.
-  std::string applyStyle(const std::string& id, const std::string& range, const std::string& patch) {
+  std::string applyStyle(const std::string& id, const std::string& range,
+                         const std::string& patch) {
     const std::optional<Range> r = rangeFrom(range);
     const JsonValue p = fromText(patch);
-    if (!r || !p.isObject() || !model_.sheetById(id)) return toText(tavro::model::makeObject({{"written", 0}}));
+    if (!r || !p.isObject() || !model_.sheetById(id))
+      return toText(tavro::model::makeObject({{"written", 0}}));
     const tavro::model::StyleResult res = model_.applyStyle(id, *r, p.asObject());
     if (!res.failure.empty()) return toText(tavro::model::makeObject({{"failure", res.failure}}));
     return toText(tavro::model::makeObject({{"written", static_cast<double>(res.written)}}));
@@ -187,8 +203,12 @@ class ModelHandle {
   bool setRowHeight(const std::string& id, double row, const std::string& height) {
     return model_.setRowHeight(id, cellIndex(row), fromText(height));
   }
-  double columnWidth(const std::string& id, double col) const { return model_.columnWidth(id, cellIndex(col)); }
-  double rowHeight(const std::string& id, double row) const { return model_.rowHeight(id, cellIndex(row)); }
+  double columnWidth(const std::string& id, double col) const {
+    return model_.columnWidth(id, cellIndex(col));
+  }
+  double rowHeight(const std::string& id, double row) const {
+    return model_.rowHeight(id, cellIndex(row));
+  }
   bool setRowsHidden(const std::string& id, double start, double end, bool hidden) {
     return model_.setRowsHidden(id, spanIndex(start), spanIndex(end), hidden);
   }
@@ -197,11 +217,15 @@ class ModelHandle {
   }
   bool unhideAllRows(const std::string& id) { return model_.unhideAllRows(id); }
   bool unhideAllCols(const std::string& id) { return model_.unhideAllCols(id); }
-  bool setFreeze(const std::string& id, double rows, double cols) { return model_.setFreeze(id, rows, cols); }
+  bool setFreeze(const std::string& id, double rows, double cols) {
+    return model_.setFreeze(id, rows, cols);
+  }
   bool setSheetTabColor(const std::string& id, const std::string& color) {
     return model_.setSheetTabColor(id, fromText(color));
   }
-  bool setShowGridlines(const std::string& id, bool show) { return model_.setShowGridlines(id, show); }
+  bool setShowGridlines(const std::string& id, bool show) {
+    return model_.setShowGridlines(id, show);
+  }
   bool setSheetProtection(const std::string& id, bool isProtected, const std::string& options) {
     return model_.setSheetProtection(id, isProtected, fromText(options));
   }
@@ -238,7 +262,8 @@ class ModelHandle {
                          const std::string& text, const std::string& author) {
     return toText(model_.addComment(id, fromText(row), fromText(col), text, author));
   }
-  bool updateComment(const std::string& id, const std::string& commentId, const std::string& patch) {
+  bool updateComment(const std::string& id, const std::string& commentId,
+                     const std::string& patch) {
     return model_.updateComment(id, commentId, fromText(patch));
   }
   bool removeComment(const std::string& id, const std::string& commentId) {
@@ -247,17 +272,22 @@ class ModelHandle {
   std::string addObject(const std::string& id, const std::string& object) {
     return toText(model_.addObject(id, fromText(object)));
   }
-  bool removeObject(const std::string& id, const std::string& objectId) { return model_.removeObject(id, objectId); }
+  bool removeObject(const std::string& id, const std::string& objectId) {
+    return model_.removeObject(id, objectId);
+  }
   // sourceRange "null" lets the options name a table or pivot as the source.
-  std::string addChart(const std::string& id, const std::string& sourceRange, const std::string& options) {
+  std::string addChart(const std::string& id, const std::string& sourceRange,
+                       const std::string& options) {
     return toText(model_.addChart(id, rangeFrom(sourceRange), fromText(options)));
   }
   std::string chartById(const std::string& id, const std::string& chartId) const {
     return toText(model_.chartById(id, chartId));
   }
-  bool removeChart(const std::string& id, const std::string& chartId) { return model_.removeChart(id, chartId); }
-  bool moveChartBetweenSheets(const std::string& from, const std::string& to, const std::string& chartId,
-                              const std::string& range) {
+  bool removeChart(const std::string& id, const std::string& chartId) {
+    return model_.removeChart(id, chartId);
+  }
+  bool moveChartBetweenSheets(const std::string& from, const std::string& to,
+                              const std::string& chartId, const std::string& range) {
     const std::optional<Range> r = rangeFrom(range);
     return r && model_.moveChartBetweenSheets(from, to, chartId, *r);
   }
@@ -269,17 +299,20 @@ class ModelHandle {
   bool deleteScenario(const std::string& id, const std::string& scenarioId) {
     return model_.deleteScenario(id, scenarioId);
   }
-  bool moveScenarioInputs(const std::string& source, const std::string& range, const std::string& target,
-                          double startRow, double startCol, bool transpose) {
+  bool moveScenarioInputs(const std::string& source, const std::string& range,
+                          const std::string& target, double startRow, double startCol,
+                          bool transpose) {
     const std::optional<Range> r = rangeFrom(range);
-    return r && model_.moveScenarioInputs(source, *r, target, cellIndex(startRow), cellIndex(startCol), transpose);
+    return r && model_.moveScenarioInputs(source, *r, target, cellIndex(startRow),
+                                          cellIndex(startCol), transpose);
   }
 
   // --- sparklines ---
   std::string addSparklineGroup(const std::string& id, const std::string& options) {
     return toText(model_.addSparklineGroup(id, fromText(options)));
   }
-  bool updateSparklineGroup(const std::string& id, const std::string& groupId, const std::string& patch) {
+  bool updateSparklineGroup(const std::string& id, const std::string& groupId,
+                            const std::string& patch) {
     return model_.updateSparklineGroup(id, groupId, fromText(patch));
   }
   std::string sparklineGroupById(const std::string& id, const std::string& groupId) const {
@@ -297,7 +330,8 @@ class ModelHandle {
   }
 
   // --- pivot tables and controls ---
-  std::string addPivot(const std::string& id, const std::string& sourceRange, const std::string& options) {
+  std::string addPivot(const std::string& id, const std::string& sourceRange,
+                       const std::string& options) {
     const std::optional<Range> r = rangeFrom(sourceRange);
     return r ? toText(model_.addPivot(id, *r, fromText(options))) : "null";
   }
@@ -308,17 +342,21 @@ class ModelHandle {
     return model_.updatePivot(id, pivotId, fromText(patch));
   }
   // "null" clears the output range.
-  bool setPivotOutputRange(const std::string& id, const std::string& pivotId, const std::string& range) {
+  bool setPivotOutputRange(const std::string& id, const std::string& pivotId,
+                           const std::string& range) {
     return model_.setPivotOutputRange(id, pivotId, rangeFrom(range));
   }
-  bool removePivot(const std::string& id, const std::string& pivotId) { return model_.removePivot(id, pivotId); }
+  bool removePivot(const std::string& id, const std::string& pivotId) {
+    return model_.removePivot(id, pivotId);
+  }
   std::string addPivotControl(const std::string& id, const std::string& options) {
     return toText(model_.addPivotControl(id, fromText(options)));
   }
   std::string pivotControlById(const std::string& id, const std::string& controlId) const {
     return toText(model_.pivotControlById(id, controlId));
   }
-  bool updatePivotControl(const std::string& id, const std::string& controlId, const std::string& patch) {
+  bool updatePivotControl(const std::string& id, const std::string& controlId,
+                          const std::string& patch) {
     return model_.updatePivotControl(id, controlId, fromText(patch));
   }
   bool removePivotControl(const std::string& id, const std::string& controlId) {
@@ -363,22 +401,30 @@ class ModelHandle {
   }
 
   // --- defined names: {"name":record} or {"failure":text} ---
-  std::string addDefinedName(const std::string& entry) { return nameResult(model_.addDefinedName(fromText(entry))); }
+  std::string addDefinedName(const std::string& entry) {
+    return nameResult(model_.addDefinedName(fromText(entry)));
+  }
   std::string updateDefinedName(const std::string& nameId, const std::string& patch) {
     return nameResult(model_.updateDefinedName(nameId, fromText(patch)));
   }
   bool removeDefinedName(const std::string& nameId) { return model_.removeDefinedName(nameId); }
-  std::string definedNameById(const std::string& nameId) const { return toText(model_.definedNameById(nameId)); }
+  std::string definedNameById(const std::string& nameId) const {
+    return toText(model_.definedNameById(nameId));
+  }
 
   const WorkbookModel& model() const { return model_; }
+  WorkbookModel& model() { return model_; }
   // --- rows and columns ---
-  bool shiftCells(const std::string& id, const std::string& axis, double index, double count, bool deleting) {
+  bool shiftCells(const std::string& id, const std::string& axis, double index, double count,
+                  bool deleting) {
     if (axis != "row" && axis != "col") return false;
     return model_.shiftCells(id, axisFrom(axis), index, count, deleting);
   }
 
   // --- tables (named by id) ---
-  std::string uniqueTableName(const std::string& base) const { return model_.uniqueTableName(base); }
+  std::string uniqueTableName(const std::string& base) const {
+    return model_.uniqueTableName(base);
+  }
   std::string tableByName(const std::string& name) const {
     const auto found = model_.tableByName(name);
     if (!found) return "null";
@@ -390,7 +436,8 @@ class ModelHandle {
   std::string tableAt(const std::string& id, double row, double col) const {
     return toText(model_.tableAt(id, cellIndex(row), cellIndex(col)));
   }
-  int tableColumnOffset(const std::string& id, const std::string& tableId, const std::string& name) const {
+  int tableColumnOffset(const std::string& id, const std::string& tableId,
+                        const std::string& name) const {
     const JsonValue t = model_.tableById(id, tableId);
     return t.isNull() ? -1 : model_.tableColumnOffset(id, t, name);
   }
@@ -398,7 +445,8 @@ class ModelHandle {
     const JsonValue t = model_.tableById(id, tableId);
     return t.isNull() ? "[]" : toText(stringsToJson(model_.tableHeaderNames(id, t)));
   }
-  std::string addTable(const std::string& id, const std::string& range, const std::string& options) {
+  std::string addTable(const std::string& id, const std::string& range,
+                       const std::string& options) {
     const std::optional<Range> r = rangeFrom(range);
     const JsonValue o = fromText(options);
     return r ? toText(model_.addTable(id, *r, o.isObject() ? o : JsonValue(JsonObject{}))) : "null";
@@ -414,31 +462,38 @@ class ModelHandle {
     const auto header = model_.renameTableColumn(id, tableId, cellIndex(col), name);
     return header ? toText(JsonValue(*header)) : "null";
   }
-  bool removeTable(const std::string& id, const std::string& tableId) { return model_.removeTable(id, tableId); }
+  bool removeTable(const std::string& id, const std::string& tableId) {
+    return model_.removeTable(id, tableId);
+  }
   std::string defaultTableTotals(const std::string& id, const std::string& tableId) const {
     return toText(model_.defaultTableTotals(id, tableId));
   }
   bool applyTableTotals(const std::string& id, const std::string& tableId) {
     return model_.applyTableTotals(id, tableId);
   }
-  bool setTableTotals(const std::string& id, const std::string& tableId, bool show, const std::string& totals) {
+  bool setTableTotals(const std::string& id, const std::string& tableId, bool show,
+                      const std::string& totals) {
     return model_.setTableTotals(id, tableId, show, fromText(totals));
   }
   bool setCalculatedColumnFormula(const std::string& id, const std::string& tableId, double col,
                                   const std::string& formula, double sourceRow) {
-    return model_.setCalculatedColumnFormula(id, tableId, cellIndex(col), formula, cellIndex(sourceRow));
+    return model_.setCalculatedColumnFormula(id, tableId, cellIndex(col), formula,
+                                             cellIndex(sourceRow));
   }
-  bool setCalculatedColumnException(const std::string& id, const std::string& tableId, double col, double row,
-                                    const std::string& raw) {
-    return model_.setCalculatedColumnException(id, tableId, cellIndex(col), cellIndex(row), fromText(raw));
+  bool setCalculatedColumnException(const std::string& id, const std::string& tableId, double col,
+                                    double row, const std::string& raw) {
+    return model_.setCalculatedColumnException(id, tableId, cellIndex(col), cellIndex(row),
+                                               fromText(raw));
   }
-  int resetCalculatedColumnExceptions(const std::string& id, const std::string& tableId, const std::string& col) {
+  int resetCalculatedColumnExceptions(const std::string& id, const std::string& tableId,
+                                      const std::string& col) {
     const JsonValue c = fromText(col);
     std::optional<int> column;
     if (c.isNumber()) column = cellIndex(c.asNumber());
     return model_.resetCalculatedColumnExceptions(id, tableId, column);
   }
-  std::string calculatedColumnExceptionCells(const std::string& id, const std::string& tableId) const {
+  std::string calculatedColumnExceptionCells(const std::string& id,
+                                             const std::string& tableId) const {
     return toText(model_.calculatedColumnExceptionCells(id, tableId));
   }
   bool refillCalculatedColumns(const std::string& id, const std::string& tableId) {
@@ -456,8 +511,8 @@ class ModelHandle {
   bool syncTableCharts(const std::string& id, const std::string& tableId, bool detach) {
     return model_.syncTableCharts(id, tableId, detach);
   }
-  bool moveTableBetweenSheets(const std::string& from, const std::string& to, const std::string& tableId,
-                              const std::string& range) {
+  bool moveTableBetweenSheets(const std::string& from, const std::string& to,
+                              const std::string& tableId, const std::string& range) {
     const std::optional<Range> r = rangeFrom(range);
     return r && model_.moveTableBetweenSheets(from, to, tableId, *r);
   }
@@ -468,8 +523,8 @@ class ModelHandle {
   bool canTransposeTable(const std::string& id, const std::string& tableId) const {
     return model_.canTransposeTable(id, tableId);
   }
-  bool transposeTableBetweenSheets(const std::string& from, const std::string& to, const std::string& tableId,
-                                   const std::string& range) {
+  bool transposeTableBetweenSheets(const std::string& from, const std::string& to,
+                                   const std::string& tableId, const std::string& range) {
     const std::optional<Range> r = rangeFrom(range);
     return r && model_.transposeTableBetweenSheets(from, to, tableId, *r);
   }
@@ -488,8 +543,9 @@ std::string shiftFormulaForCopyText(const std::string& formula, double deltaRow,
   return tavro::shiftFormulaForCopy(formula, static_cast<std::int64_t>(wholeNumber(deltaRow)),
                                     static_cast<std::int64_t>(wholeNumber(deltaCol)));
 }
-std::string adjustFormulaForMoveText(const std::string& formula, const std::string& source, double deltaRow,
-                                     double deltaCol, const std::string& optionsText) {
+std::string adjustFormulaForMoveText(const std::string& formula, const std::string& source,
+                                     double deltaRow, double deltaCol,
+                                     const std::string& optionsText) {
   const std::optional<Range> r = rangeFrom(source);
   if (!r) return formula;
   const JsonValue options = fromText(optionsText);
@@ -501,44 +557,51 @@ std::string adjustFormulaForMoveText(const std::string& formula, const std::stri
   return tavro::adjustFormulaForMove(formula, *r, static_cast<std::int64_t>(wholeNumber(deltaRow)),
                                      static_cast<std::int64_t>(wholeNumber(deltaCol)), o);
 }
-std::string adjustMovedFormulaAcrossSheetsText(const std::string& formula, const std::string& source,
-                                               double deltaRow, double deltaCol, const std::string& from,
+std::string adjustMovedFormulaAcrossSheetsText(const std::string& formula,
+                                               const std::string& source, double deltaRow,
+                                               double deltaCol, const std::string& from,
                                                const std::string& to) {
   const std::optional<Range> r = rangeFrom(source);
   if (!r) return formula;
-  return tavro::adjustMovedFormulaAcrossSheets(formula, *r, static_cast<std::int64_t>(wholeNumber(deltaRow)),
-                                               static_cast<std::int64_t>(wholeNumber(deltaCol)), from, to);
+  return tavro::adjustMovedFormulaAcrossSheets(
+      formula, *r, static_cast<std::int64_t>(wholeNumber(deltaRow)),
+      static_cast<std::int64_t>(wholeNumber(deltaCol)), from, to);
 }
-std::string transposeRangeForMoveText(const std::string& range, const std::string& source, double row, double col) {
+std::string transposeRangeForMoveText(const std::string& range, const std::string& source,
+                                      double row, double col) {
   const std::optional<Range> r = rangeFrom(range);
   const std::optional<Range> s = rangeFrom(source);
   if (!r || !s) return "null";
   const auto out = tavro::transposeRangeForMove(*r, *s, row, col);
   return out ? toText(tavro::model::rangeToJson(*out)) : "null";
 }
-std::string adjustFormulaForStructureText(const std::string& formula, const std::string& axis, double index,
-                                          double count, bool deleting, const std::string& optionsText) {
+std::string adjustFormulaForStructureText(const std::string& formula, const std::string& axis,
+                                          double index, double count, bool deleting,
+                                          const std::string& optionsText) {
   if ((axis != "row" && axis != "col") || std::isnan(index) || std::isnan(count)) return formula;
   const JsonValue options = fromText(optionsText);
   tavro::StructureRewriteOptions o;
   o.targetSheetName = textOption(options, "targetSheetName");
   o.formulaSheetName = textOption(options, "formulaSheetName");
-  return tavro::adjustFormulaForStructure(formula, axisFrom(axis), static_cast<std::int64_t>(wholeNumber(index)),
-                                          static_cast<std::int64_t>(wholeNumber(count)), deleting, o);
+  return tavro::adjustFormulaForStructure(
+      formula, axisFrom(axis), static_cast<std::int64_t>(wholeNumber(index)),
+      static_cast<std::int64_t>(wholeNumber(count)), deleting, o);
 }
 std::string renameSheetReferencesText(const std::string& formula, const std::string& oldName,
                                       const std::string& newNameJson) {
   const JsonValue n = fromText(newNameJson);
-  if (n.isString() && !n.asString().empty()) return tavro::renameSheetReferences(formula, oldName, n.asString());
+  if (n.isString() && !n.asString().empty())
+    return tavro::renameSheetReferences(formula, oldName, n.asString());
   return tavro::renameSheetReferences(formula, oldName, std::nullopt);
 }
 std::string renameTableReferencesText(const std::string& formula, const std::string& oldName,
                                       const std::string& newName) {
   return tavro::renameTableReferences(formula, oldName, newName);
 }
-std::string renameStructuredColumnReferencesText(const std::string& formula, const std::string& table,
-                                                 const std::string& oldName, const std::string& newName,
-                                                 bool localAllowed) {
+std::string renameStructuredColumnReferencesText(const std::string& formula,
+                                                 const std::string& table,
+                                                 const std::string& oldName,
+                                                 const std::string& newName, bool localAllowed) {
   return tavro::renameStructuredColumnReferences(formula, table, oldName, newName, localAllowed);
 }
 std::string tableDataRangeText(const std::string& table) {
@@ -549,23 +612,36 @@ std::string tableChartRangeText(const std::string& table) {
   return toText(tavro::model::rangeToJson(WorkbookModel::tableChartRange(fromText(table))));
 }
 
-bool sameContent(const SnapshotHandle& a, const SnapshotHandle& b) { return a.sameContent(b); }
+bool sameContent(const SnapshotHandle& a, const SnapshotHandle& b) {
+  return a.sameContent(b);
+}
 
 std::string normalizeRangeText(const std::string& value) {
   const JsonValue v = fromText(value);
   return toText(tavro::model::rangeToJson(tavro::model::normalizeRange(v)));
 }
-std::string parseRawInputText(const std::string& raw) { return toText(tavro::model::rawInputRecord(fromText(raw))); }
-std::string defaultPageLayoutText() { return toText(tavro::model::defaultPageLayout()); }
+std::string parseRawInputText(const std::string& raw) {
+  return toText(tavro::model::rawInputRecord(fromText(raw)));
+}
+std::string defaultPageLayoutText() {
+  return toText(tavro::model::defaultPageLayout());
+}
 std::string normalizePageLayoutText(const std::string& value) {
   return toText(tavro::model::normalizePageLayout(fromText(value)));
 }
 
-bool isValidDefinedNameText(const std::string& name) { return tavro::model::isValidDefinedName(name); }
+bool isValidDefinedNameText(const std::string& name) {
+  return tavro::model::isValidDefinedName(name);
+}
 
 }  // namespace
 
 const WorkbookModel* workbookModelOf(const emscripten::val& handle) {
+  if (handle.isNull() || handle.isUndefined()) return nullptr;
+  return &handle.as<ModelHandle*>(emscripten::allow_raw_pointers())->model();
+}
+
+WorkbookModel* mutableWorkbookModelOf(const emscripten::val& handle) {
   if (handle.isNull() || handle.isUndefined()) return nullptr;
   return &handle.as<ModelHandle*>(emscripten::allow_raw_pointers())->model();
 }

@@ -31,8 +31,10 @@ class WorkbookLoader {
     cells_[index].put(static_cast<int>(row), static_cast<int>(col), *cell);
   }
   void resetCells(long index) {
-    if (index < 0) cells_.clear();
-    else if (static_cast<std::size_t>(index) < cells_.size()) cells_[static_cast<std::size_t>(index)] = CellStore{};
+    if (index < 0)
+      cells_.clear();
+    else if (static_cast<std::size_t>(index) < cells_.size())
+      cells_[static_cast<std::size_t>(index)] = CellStore{};
   }
 
   LoadResult load(const JsonValue& doc, bool cellsStreamed);
@@ -55,13 +57,15 @@ void eachOf(const JsonValue* list, std::size_t limit, std::vector<JsonValue>& ou
   }
 }
 
-void loadSizes(const JsonValue* list, OrderedIndexMap<double>& map, int limit, double lo, double hi, double def) {
+void loadSizes(const JsonValue* list, OrderedIndexMap<double>& map, int limit, double lo, double hi,
+               double def) {
   if (!list || !list->isArray()) return;
   for (const auto& pair : list->asArray()) {
     if (!pair.isArray() || pair.asArray().size() < 2) continue;
     const JsonValue& k = pair.asArray()[0];
     const JsonValue& v = pair.asArray()[1];
-    if (!isInteger(&k) || k.asNumber() < 0 || k.asNumber() >= limit || !v.isFiniteNumber()) continue;
+    if (!isInteger(&k) || k.asNumber() < 0 || k.asNumber() >= limit || !v.isFiniteNumber())
+      continue;
     if (v.asNumber() == 0) continue;
     const double size = std::clamp(v.asNumber(), lo, hi);
     if (std::fabs(size - def) <= 0.01) continue;
@@ -72,7 +76,8 @@ void loadSizes(const JsonValue* list, OrderedIndexMap<double>& map, int limit, d
 void loadIndices(const JsonValue* list, OrderedIndexSet& set, int limit) {
   if (!list || !list->isArray()) return;
   for (const auto& v : list->asArray())
-    if (isInteger(&v) && v.asNumber() >= 0 && v.asNumber() < limit) set.insert(static_cast<int>(v.asNumber()));
+    if (isInteger(&v) && v.asNumber() >= 0 && v.asNumber() < limit)
+      set.insert(static_cast<int>(v.asNumber()));
 }
 
 int freezeCount(const JsonValue* v, int limit) {
@@ -94,12 +99,14 @@ Range tableChartRange(const JsonValue& table) {
 
 }  // namespace
 
-std::shared_ptr<Sheet> WorkbookLoader::loadSheet(const JsonValue& raw, std::size_t position, bool cellsStreamed) {
+std::shared_ptr<Sheet> WorkbookLoader::loadSheet(const JsonValue& raw, std::size_t position,
+                                                 bool cellsStreamed) {
   auto sheet = std::make_shared<Sheet>();
   const JsonValue* id = raw.get("id");
   sheet->id = id && id->isString() && !id->asString().empty() ? id->asString() : uid("sheet");
   const JsonValue* name = raw.get("name");
-  sheet->name = name && name->isString() ? name->asString() : "Sheet" + std::to_string(position + 1);
+  sheet->name =
+      name && name->isString() ? name->asString() : "Sheet" + std::to_string(position + 1);
   if (cellsStreamed) {
     if (position < cells_.size()) sheet->cells = std::move(cells_[position]);
   } else if (const JsonValue* list = raw.get("cells"); list && list->isArray()) {
@@ -128,26 +135,32 @@ std::shared_ptr<Sheet> WorkbookLoader::loadSheet(const JsonValue& raw, std::size
   const JsonValue* freeze = raw.get("freeze");
   f->freezeRows = freezeCount(freeze ? freeze->get("rows") : nullptr, MAX_ROWS);
   f->freezeCols = freezeCount(freeze ? freeze->get("cols") : nullptr, MAX_COLS);
-  if (const JsonValue* af = raw.get("autoFilter"); af && af->get("range") && af->get("range")->isObject()) {
+  if (const JsonValue* af = raw.get("autoFilter");
+      af && af->get("range") && af->get("range")->isObject()) {
     const JsonValue* criteria = af->get("criteria");
-    f->autoFilter = makeObject({{"range", rangeToJson(normalizeRange(*af->get("range")))},
-                                {"criteria", criteria && criteria->isObject() ? *criteria : JsonValue(JsonObject{})}});
+    f->autoFilter = makeObject(
+        {{"range", rangeToJson(normalizeRange(*af->get("range")))},
+         {"criteria", criteria && criteria->isObject() ? *criteria : JsonValue(JsonObject{})}});
   }
   eachOf(raw.get("conditionalFormats"), 200, f->conditionalFormats, normalizeRangeRule);
   eachOf(raw.get("dataValidations"), 200, f->dataValidations, normalizeRangeRule);
   eachOf(raw.get("tables"), 100, f->tables, normalizeTableRecord);
-  eachOf(raw.get("charts"), 100, f->charts, [&](const JsonValue& c) { return normalizeChartPlacement(c, sheet->id); });
+  eachOf(raw.get("charts"), 100, f->charts,
+         [&](const JsonValue& c) { return normalizeChartPlacement(c, sheet->id); });
   eachOf(raw.get("sparklines"), 1000, f->sparklines,
          [&](const JsonValue& g) { return normalizeSparklineGroup(g, sheet->id); });
-  eachOf(raw.get("pivots"), 100, f->pivots, [&](const JsonValue& p) { return normalizePivotRecord(p, sheet->id); });
+  eachOf(raw.get("pivots"), 100, f->pivots,
+         [&](const JsonValue& p) { return normalizePivotRecord(p, sheet->id); });
   eachOf(raw.get("pivotControls"), 200, f->pivotControls, normalizePivotControl);
   eachOf(raw.get("objects"), 500, f->objects, [](const JsonValue& o) -> std::optional<JsonValue> {
     if (!o.isObject()) return std::nullopt;
     return normalizeObjectRecord(o);
   });
   eachOf(raw.get("comments"), 5000, f->comments, normalizeCommentRecord);
-  eachOf(raw.get("rowGroups"), 500, f->rowGroups, [](const JsonValue& g) { return normalizeOutlineGroup(g, true); });
-  eachOf(raw.get("colGroups"), 500, f->colGroups, [](const JsonValue& g) { return normalizeOutlineGroup(g, false); });
+  eachOf(raw.get("rowGroups"), 500, f->rowGroups,
+         [](const JsonValue& g) { return normalizeOutlineGroup(g, true); });
+  eachOf(raw.get("colGroups"), 500, f->colGroups,
+         [](const JsonValue& g) { return normalizeOutlineGroup(g, false); });
   f->solverModel = normalizeSolverModel(raw.get("solverModel"));
   f->scenarios = normalizeScenarios(raw.get("scenarios"));
   sheet->features = std::move(f);
@@ -169,9 +182,13 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
   st.properties.category = textField(props ? props->get("category") : nullptr, "", 255);
   st.properties.protectStructure = trueOnlyIfTrue(props ? props->get("protectStructure") : nullptr);
   const JsonValue* created = doc.get("createdAt");
-  st.createdAt = created && created->isString() && !created->asString().empty() ? created->asString() : nowIso();
+  st.createdAt = created && created->isString() && !created->asString().empty()
+                     ? created->asString()
+                     : nowIso();
   const JsonValue* modified = doc.get("modifiedAt");
-  st.modifiedAt = modified && modified->isString() && !modified->asString().empty() ? modified->asString() : st.createdAt;
+  st.modifiedAt = modified && modified->isString() && !modified->asString().empty()
+                      ? modified->asString()
+                      : st.createdAt;
 
   const auto& list = sheetList->asArray();
   for (std::size_t i = 0; i < list.size(); ++i)
@@ -210,23 +227,28 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
             if (sheetExists(stringField(m.value, "sheetId"))) e.set(m.key, m.value);
           if (!e.empty()) kept.emplace_back(std::move(e));
         }
-        if (kept.empty()) c.erase("seriesSourceRefs");
-        else *refs = std::move(kept);
+        if (kept.empty())
+          c.erase("seriesSourceRefs");
+        else
+          *refs = std::move(kept);
       }
       if (c.contains("sourceTableId")) {
         const std::string tableId = stringField(chart, "sourceTableId");
         const JsonValue* table = nullptr;
         for (const auto& t : features(byId[source]).tables)
           if (stringField(t, "id") == tableId) table = &t;
-        if (table) c.set("sourceRange", rangeToJson(tableChartRange(*table)));
-        else c.erase("sourceTableId");
+        if (table)
+          c.set("sourceRange", rangeToJson(tableChartRange(*table)));
+        else
+          c.erase("sourceTableId");
       }
     }
   }
   // 4: pivot source sheets.
   for (std::size_t i = 0; i < st.sheets.size(); ++i)
     for (auto& pivot : features(i).pivots)
-      if (!sheetExists(stringField(pivot, "sourceSheetId"))) pivot.asObject().set("sourceSheetId", st.sheets[i]->id);
+      if (!sheetExists(stringField(pivot, "sourceSheetId")))
+        pivot.asObject().set("sourceSheetId", st.sheets[i]->id);
   // 5-6: pivot links of charts and controls, on the same sheet.
   for (std::size_t i = 0; i < st.sheets.size(); ++i) {
     SheetFeatures& f = features(i);
@@ -240,8 +262,10 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
       if (!c.contains("sourcePivotId")) continue;
       const JsonValue* pivot = pivotById(stringField(chart, "sourcePivotId"));
       const JsonValue* out = pivot ? pivot->get("outputRange") : nullptr;
-      if (out && out->isObject()) c.set("sourceRange", *out);
-      else c.erase("sourcePivotId");
+      if (out && out->isObject())
+        c.set("sourceRange", *out);
+      else
+        c.erase("sourcePivotId");
     }
     std::vector<JsonValue> controls;
     for (auto& control : f.pivotControls) {
@@ -268,11 +292,14 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
       if (!n.get("sheetId") || !n.get("sheetId")->isString()) sheetId = st.sheets.front()->id;
       if (!sheetExists(sheetId)) continue;
       out.set("sheetId", sheetId);
-      const bool worksheet = n.get("scope") && n.get("scope")->isString() && n.get("scope")->asString() == "worksheet";
+      const bool worksheet =
+          n.get("scope") && n.get("scope")->isString() && n.get("scope")->asString() == "worksheet";
       out.set("scope", worksheet ? "worksheet" : "workbook");
       if (worksheet) {
         const JsonValue* scopeId = n.get("scopeSheetId");
-        const std::string scope = scopeId && scopeId->isString() && !scopeId->asString().empty() ? scopeId->asString() : sheetId;
+        const std::string scope = scopeId && scopeId->isString() && !scopeId->asString().empty()
+                                      ? scopeId->asString()
+                                      : sheetId;
         if (!sheetExists(scope)) continue;
         out.set("scopeSheetId", scope);
       }
@@ -298,7 +325,8 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
   }
   st.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
 
-  if (std::all_of(st.sheets.begin(), st.sheets.end(), [](const auto& s) { return s->features->hidden; }))
+  if (std::all_of(st.sheets.begin(), st.sheets.end(),
+                  [](const auto& s) { return s->features->hidden; }))
     features(0).hidden = false;
   const JsonValue* active = doc.get("activeSheetId");
   const std::string wanted = active && active->isString() ? active->asString() : std::string();
@@ -326,7 +354,7 @@ LoadResult WorkbookModel::load(std::string_view jsonText) {
   const auto doc = parseWorkbookJson(jsonText, sink);
   if (!doc) return LoadResult{false, "Invalid JSON text."};
   LoadResult r = loader.load(*doc, true);
-  if (r.ok) *this = std::move(fresh);
+  if (r.ok) adopt(std::move(fresh));
   return r;
 }
 
@@ -335,7 +363,7 @@ LoadResult WorkbookModel::loadDocument(const JsonValue& document) {
   fresh.pools_ = std::make_shared<CellPools>();
   WorkbookLoader loader(fresh);
   LoadResult r = loader.load(document, false);
-  if (r.ok) *this = std::move(fresh);
+  if (r.ok) adopt(std::move(fresh));
   return r;
 }
 

@@ -13,7 +13,9 @@ namespace tavro::model {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) { return toLowerText(a) == toLowerText(b); }
+bool sameName(std::string_view a, std::string_view b) {
+  return toLowerText(a) == toLowerText(b);
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
@@ -27,9 +29,13 @@ bool hasForbiddenSheetNameChar(std::string_view name) {
   return name.find_first_of("\\/?*[]:") != std::string_view::npos;
 }
 
-WorkbookModel::WorkbookModel() { reset(); }
+WorkbookModel::WorkbookModel() {
+  reset();
+}
 
-void WorkbookModel::touch() { state_.modifiedAt = nowIso(); }
+void WorkbookModel::touch() {
+  state_.modifiedAt = nowIso();
+}
 
 void WorkbookModel::reset(std::string_view title) {
   state_ = WorkbookState{};
@@ -40,6 +46,7 @@ void WorkbookModel::reset(std::string_view title) {
   AddSheetOptions options;
   options.touch = false;
   addSheet("Sheet1", options);
+  journal_.recordAll();
 }
 
 bool WorkbookModel::setTitle(std::string_view title) {
@@ -85,7 +92,8 @@ Sheet* WorkbookModel::editSheet(std::string_view id) {
 }
 
 SheetFeatures& WorkbookModel::editFeatures(Sheet& sheet) {
-  if (sheet.features.use_count() > 1) sheet.features = std::make_shared<SheetFeatures>(*sheet.features);
+  if (sheet.features.use_count() > 1)
+    sheet.features = std::make_shared<SheetFeatures>(*sheet.features);
   return const_cast<SheetFeatures&>(*sheet.features);
 }
 
@@ -126,8 +134,8 @@ std::shared_ptr<Sheet> WorkbookModel::makeSheet(std::string_view name) const {
 }
 
 std::string WorkbookModel::addSheet(std::string_view name, const AddSheetOptions& options) {
-  std::string base = name.empty() ? "Sheet" + std::to_string(state_.sheets.size() + 1)
-                                  : std::string(name);
+  std::string base =
+      name.empty() ? "Sheet" + std::to_string(state_.sheets.size() + 1) : std::string(name);
   auto sheet = makeSheet(uniqueSheetName(base));
   std::size_t at = state_.sheets.size();
   if (options.index && std::isfinite(*options.index))
@@ -237,7 +245,17 @@ bool WorkbookModel::deleteSheet(std::string_view id) {
 bool WorkbookModel::restore(const WorkbookSnapshot& snap) {
   if (snap.pools != pools_) return false;
   state_ = snap.state;
+  journal_.recordAll();
   return true;
+}
+
+void WorkbookModel::adopt(WorkbookModel&& loaded) {
+  // Revisions keep growing across loads: a reader that saw revision n of the old workbook must
+  // not take revision n of the new one for the same state.
+  ChangeJournal journal = std::move(journal_);
+  *this = std::move(loaded);
+  journal_ = std::move(journal);
+  journal_.recordAll();
 }
 
 bool WorkbookModel::sameContent(const WorkbookSnapshot& a, const WorkbookSnapshot& b) {

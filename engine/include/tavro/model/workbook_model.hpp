@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tavro/model/cell_pools.hpp"
+#include "tavro/model/change_set.hpp"
 #include "tavro/model/json_value.hpp"
 #include "tavro/model/range.hpp"
 #include "tavro/model/sheet.hpp"
@@ -88,6 +89,17 @@ class WorkbookModel {
   LoadResult load(const char* jsonText) { return load(std::string_view(jsonText)); }
   [[nodiscard]] JsonValue toJSON() const;
   [[nodiscard]] std::string serialize(bool pretty = false) const;
+
+  // --- revisions and change sets ---
+  // Grows by at least one with every change; the engine and the editor compare it.
+  [[nodiscard]] std::uint64_t revision() const { return journal_.revision(); }
+  // Everything changed after `revision` (or `all` when the journal no longer reaches back).
+  [[nodiscard]] ChangeSet changesSince(std::uint64_t revision) const {
+    return journal_.since(revision);
+  }
+  // For operations of the core that live outside this class (range operations): they change
+  // the model through its public operations, which record their changes themselves.
+  [[nodiscard]] const ChangeJournal& journal() const { return journal_; }
 
   // --- snapshots ---
   [[nodiscard]] WorkbookSnapshot snapshot() const { return WorkbookSnapshot{state_, pools_}; }
@@ -186,7 +198,8 @@ class WorkbookModel {
   bool deleteScenario(std::string_view sheetId, std::string_view id);
   // A block of cells moved from `range` on the source sheet to `start` on the target sheet.
   bool moveScenarioInputs(std::string_view sourceSheetId, const Range& range,
-                          std::string_view targetSheetId, int startRow, int startCol, bool transpose);
+                          std::string_view targetSheetId, int startRow, int startCol,
+                          bool transpose);
 
   // --- sparklines ---
   // A new group (always a new id); null when no item is valid or a location is taken.
@@ -204,7 +217,8 @@ class WorkbookModel {
   [[nodiscard]] JsonValue pivotById(std::string_view sheetId, std::string_view id) const;
   // Applies the patch and normalises the whole record again; refused when it would not survive.
   bool updatePivot(std::string_view sheetId, std::string_view id, const JsonValue& patch);
-  bool setPivotOutputRange(std::string_view sheetId, std::string_view id, const std::optional<Range>& range);
+  bool setPivotOutputRange(std::string_view sheetId, std::string_view id,
+                           const std::optional<Range>& range);
   bool removePivot(std::string_view sheetId, std::string_view id);
   JsonValue addPivotControl(std::string_view sheetId, const JsonValue& options);
   [[nodiscard]] JsonValue pivotControlById(std::string_view sheetId, std::string_view id) const;
@@ -278,8 +292,8 @@ class WorkbookModel {
                       const JsonValue& totals);
   bool setCalculatedColumnFormula(std::string_view sheetId, std::string_view id, int col,
                                   std::string_view formula, int sourceRow);
-  bool setCalculatedColumnException(std::string_view sheetId, std::string_view id, int col,
-                                    int row, const JsonValue& raw);
+  bool setCalculatedColumnException(std::string_view sheetId, std::string_view id, int col, int row,
+                                    const JsonValue& raw);
   // Absolute column, or every column when unset; returns how many exceptions were cleared.
   int resetCalculatedColumnExceptions(std::string_view sheetId, std::string_view id,
                                       std::optional<int> col);
@@ -314,6 +328,8 @@ class WorkbookModel {
 
  private:
   friend class WorkbookLoader;
+  // Takes a freshly loaded workbook's state, keeping this model's journal.
+  void adopt(WorkbookModel&& loaded);
   int indexOf(std::string_view id) const;
   Sheet* editSheet(std::string_view id);
   static SheetFeatures& editFeatures(Sheet& sheet);
@@ -337,13 +353,16 @@ class WorkbookModel {
   [[nodiscard]] std::string cellValueText(std::string_view sheetId, int row, int col) const;
   // Rewrites the formula of every defined name; the function gets the name's holding sheet.
   void rewriteNamedFormulas(
-      const std::function<std::optional<std::string>(std::string_view, const std::string&)>& rewrite);
+      const std::function<std::optional<std::string>(std::string_view, const std::string&)>&
+          rewrite);
   [[nodiscard]] std::string sheetNameOf(std::string_view id) const;
   // A sheet renamed (or deleted: nothing) in every cell and defined-name formula.
-  void rewriteSheetReferences(const std::string& oldName, const std::optional<std::string>& newName);
+  void rewriteSheetReferences(const std::string& oldName,
+                              const std::optional<std::string>& newName);
 
   WorkbookState state_;
   std::shared_ptr<CellPools> pools_ = std::make_shared<CellPools>();
+  ChangeJournal journal_;
 };
 
 // Sheet name characters refused on every rename path.

@@ -1,0 +1,54 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { createCalculationEngineService, type CalculationEngineService } from '../../src/engine/calculation-engine';
+import { CoreCommandRunner, hasCoreCommands, type CoreCommandModule } from '../../src/engine/core-commands';
+import { createWorkbookModelService, type WorkbookModel, type WorkbookModelService } from '../../src/engine/workbook-model';
+import { loadBuiltEngine } from './support/engine-files';
+
+let module: CoreCommandModule;
+let models: WorkbookModelService;
+let engines: CalculationEngineService;
+const owned: { dispose(): void }[] = [];
+
+function fresh(): WorkbookModel {
+  const model = new models.WorkbookModel({ sheets: [{ id: 's1', name: 'Sheet1', cells: [] }] });
+  owned.push(model);
+  return model;
+}
+
+before(async () => {
+  const loaded = await loadBuiltEngine();
+  assert.ok(hasCoreCommands(loaded));
+  module = loaded;
+  models = createWorkbookModelService(loaded);
+  engines = createCalculationEngineService(loaded);
+});
+
+after(() => {
+  for (const o of owned.reverse()) o.dispose();
+});
+
+describe('core commands', () => {
+  test('a write answers its result, the revision and what changed', () => {
+    const model = fresh();
+    const engine = new engines.CalculationEngine(model);
+    owned.push(engine);
+    const runner = new CoreCommandRunner(module, model, engine);
+    assert.ok(runner.names().includes('setCellInputs'));
+    const answer = runner.run('setCellInputs', { sheet: 's1', row: 0, col: 0, rows: [['2', '=A1*3']] });
+    assert.equal(answer.ok, true);
+    if (!answer.ok) return;
+    assert.deepEqual(answer.result.range, { minRow: 0, maxRow: 0, minCol: 0, maxCol: 1 });
+    assert.equal(engine.evaluateCell('s1', 0, 1), 6);
+    const since = runner.run('changesSince', { since: answer.changes.fromRevision });
+    assert.equal(since.ok && since.result.toRevision, answer.revision);
+  });
+
+  test('bad arguments are refused with the field named, and change nothing', () => {
+    const model = fresh();
+    const runner = new CoreCommandRunner(module, model);
+    const bad = runner.run('setCellInputs', { sheet: 's1', row: 0.5, col: 0, rows: [[1]] });
+    assert.deepEqual(bad.ok ? null : bad.error, 'row: expected a whole number');
+    assert.equal(model.getCell('s1', 0, 0), null);
+  });
+});
