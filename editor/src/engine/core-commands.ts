@@ -89,9 +89,25 @@ export interface CellInputsWritten {
   range: RangeRecord;
 }
 
+// The core's limits and defaults (the one source of the constants the editor also exports).
+export interface CoreLimits {
+  maxRows: number;
+  maxCols: number;
+  defaultColWidth: number;
+  defaultRowHeight: number;
+  maxRowHeight: number;
+  maxScenarios: number;
+  maxScenarioInputs: number;
+  maxScenarioName: number;
+  maxScenarioValue: number;
+  maxStyledCells: number;
+  maxDefinedNames: number;
+}
+
 export interface CoreCommands {
   setCellInputs: { args: CellInputsArgs; result: CellInputsWritten };
   changesSince: { args: { since: number }; result: ChangeSet };
+  coreLimits: { args: Record<string, never>; result: CoreLimits };
 }
 
 export type CoreCommandName = keyof CoreCommands;

@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { createCalculationEngineService, type CalculationEngineService } from '../../src/engine/calculation-engine';
 import { CoreCommandRunner, hasCoreCommands, type CoreCommandModule } from '../../src/engine/core-commands';
+import * as modelConstants from '../../src/engine/workbook-model';
 import { createWorkbookModelService, type WorkbookModel, type WorkbookModelService } from '../../src/engine/workbook-model';
 import { loadBuiltEngine } from './support/engine-files';
 
@@ -50,5 +51,31 @@ describe('core commands', () => {
     const bad = runner.run('setCellInputs', { sheet: 's1', row: 0.5, col: 0, rows: [[1]] });
     assert.deepEqual(bad.ok ? null : bad.error, 'row: expected a whole number');
     assert.equal(model.getCell('s1', 0, 0), null);
+  });
+
+  test("the editor's constants are the core's", () => {
+    const answer = new CoreCommandRunner(module, fresh()).run('coreLimits', {});
+    assert.ok(answer.ok);
+    if (!answer.ok) return;
+    const limits = answer.result;
+    assert.deepEqual(
+      [limits.maxRows, limits.maxCols, limits.defaultColWidth, limits.defaultRowHeight, limits.maxRowHeight],
+      [
+        modelConstants.MAX_ROWS,
+        modelConstants.MAX_COLS,
+        modelConstants.DEFAULT_COL_WIDTH,
+        modelConstants.DEFAULT_ROW_HEIGHT,
+        modelConstants.MAX_ROW_HEIGHT,
+      ],
+    );
+    assert.deepEqual(
+      [limits.maxScenarios, limits.maxScenarioInputs, limits.maxScenarioName, limits.maxScenarioValue],
+      [
+        modelConstants.MAX_SCENARIOS,
+        modelConstants.MAX_SCENARIO_INPUTS,
+        modelConstants.MAX_SCENARIO_NAME,
+        modelConstants.MAX_SCENARIO_VALUE,
+      ],
+    );
   });
 });

@@ -36,6 +36,14 @@ struct Described;
 template <class E>
 struct EnumNames;
 
+// The argument record of an operation that takes none.
+struct NoArgs {};
+
+template <>
+struct Described<NoArgs> {
+  static constexpr std::tuple<> fields{};
+};
+
 template <class T>
 concept DescribedRecord = requires {
   Described<T>::fields;

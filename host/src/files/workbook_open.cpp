@@ -147,9 +147,9 @@ Json openWorkbookPath(EditorState& state, const fs::path& path) {
     const auto kind = formats::spreadsheetKindFromName(*format);
     const auto imported = formats::importSpreadsheet(bytes, *kind, workbookTitle(canonical));
     if (!imported.ok) throw CommandError(imported.error);
-    auto document = parseJsonText(model::writeJson(imported.document, false));
-    if (!document) throw CommandError("The imported workbook could not be passed on.");
-    result["data"] = std::move(*document);
+    // Handed on as text: the editor's model loads it in one pass, with no object tree built
+    // here or in the page on the way.
+    result["dataText"] = model::writeJson(imported.document, false);
   }
 
   const bool writable = *format == "tcalc";

@@ -38,9 +38,16 @@ std::string lowerExtension(const fs::path& path) {
 
 std::string bytesToWrite(const std::string& format, const CommandArgs& args) {
   if (format == "xlsx") {
-    const auto data = args.optionalObject("data");
-    if (!data) throw CommandError("No workbook was provided.");
-    const auto document = model::parseJson(toJsonText(*data));
+    // The document as text (read once, by the model's reader) or, from older pages, as a record.
+    std::optional<model::JsonValue> document;
+    if (const auto text = args.optionalText("dataText")) {
+      if (text->size() > kMaxBase64Length) throw CommandError("The workbook exceeds 64 MB.");
+      document = model::parseJson(*text);
+    } else {
+      const auto data = args.optionalObject("data");
+      if (!data) throw CommandError("No workbook was provided.");
+      document = model::parseJson(toJsonText(*data));
+    }
     if (!document) throw CommandError("The workbook could not be read.");
     auto exported = formats::exportXlsx(*document);
     if (!exported.ok) throw CommandError(exported.error);

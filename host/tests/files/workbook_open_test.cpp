@@ -77,7 +77,7 @@ TEST_F(WorkbookOpenTest, APackageArrivesWholeAndWritable) {
   EXPECT_EQ(opened["path"], (root_ / "book.tcalc").string());
   EXPECT_EQ(opened["format"], "tcalc");
   EXPECT_EQ(opened["requiresCopy"], false);
-  EXPECT_FALSE(opened.contains("data"));
+  EXPECT_FALSE(opened.contains("dataText"));
   const std::string bytes = tcalcBytes();
   const auto decoded = evidence::decodeBase64(opened["packageBase64"].get<std::string>());
   ASSERT_TRUE(decoded.has_value());
@@ -91,7 +91,9 @@ TEST_F(WorkbookOpenTest, AForeignWorkbookIsImportedAndMustBeSavedAsACopy) {
   const Json opened = openWorkbookPath(state_, root_ / "Report.XLSX");
   EXPECT_EQ(opened["format"], "xlsx");
   EXPECT_EQ(opened["requiresCopy"], true);
-  EXPECT_TRUE(opened["data"].is_object());
+  ASSERT_TRUE(opened["dataText"].is_string());
+  const auto document = Json::parse(opened["dataText"].get<std::string>());
+  EXPECT_TRUE(document.is_object() && document.contains("sheets"));
   EXPECT_FALSE(opened.contains("packageBase64"));
   EXPECT_FALSE(lookupFile(state_, opened["token"].get<std::string>()).writable);
 }

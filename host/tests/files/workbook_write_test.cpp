@@ -133,6 +133,9 @@ TEST_F(WorkbookWriteTest, WritesThatAreRefused) {
       {"xlsx without data",
        {{"token", xlsxTarget}, {"data", nullptr}},
        "No workbook was provided."},
+      {"xlsx document text that is not JSON",
+       {{"token", xlsxTarget}, {"dataText", "{\"sheets\":"}},
+       "The workbook could not be read."},
       {"no bytes", {{"token", book}, {"bytesBase64", nullptr}}, "No file data was provided."},
       {"too long",
        {{"token", book}, {"bytesBase64", std::string(kMaxBase64Length + 1, 'A')}},
@@ -151,6 +154,14 @@ TEST_F(WorkbookWriteTest, WritesThatAreRefused) {
   EXPECT_FALSE(writePackage(book, "not a zip").ok());
   EXPECT_EQ(readText(root_ / "book.tcalc"), package("{}"));
   EXPECT_FALSE(fs::exists(root_ / "copy.xlsx"));
+}
+
+TEST_F(WorkbookWriteTest, AnXlsxCopyIsWrittenFromTheDocumentText) {
+  const std::string target = token("copy.xlsx", true);
+  const auto outcome = call(
+      {{"token", target}, {"dataText", R"({"sheets":[{"name":"Marks","cells":[[0,0,{"v":7}]]}]})"}});
+  ASSERT_TRUE(outcome.ok()) << outcome.error.value_or("");
+  EXPECT_EQ(readText(root_ / "copy.xlsx").substr(0, 2), "PK");
 }
 
 TEST_F(WorkbookWriteTest, TheLongestBase64TextPassesTheSizeCheck) {

@@ -157,8 +157,8 @@ bool fromJson(const model::JsonValue& json, T& out, DecodeError& error, const st
   } else if constexpr (std::is_integral_v<T>) {
     if (!json.isNumber()) return fail("a whole number");
     const double d = json.asNumber();
-    if (!std::isfinite(d) || d != std::trunc(d) ||
-        d < static_cast<double>(std::numeric_limits<T>::lowest()) ||
+    if (!std::isfinite(d) || d != std::trunc(d)) return fail("a whole number");
+    if (d < static_cast<double>(std::numeric_limits<T>::lowest()) ||
         d > static_cast<double>(std::numeric_limits<T>::max()))
       return fail("a whole number in range");
     out = static_cast<T>(d);
