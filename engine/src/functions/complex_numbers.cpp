@@ -1,9 +1,11 @@
 // Family: complex numbers written as texts such as "3+4i", "-2.5j", "i" or "1E-3-2i". Results
 // are texts with at most 15 significant digits per part; a result keeps the suffix ("i" or "j")
 // of its arguments, and mixing the two is "#VALUE!".
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "functions/families.hpp"
@@ -105,15 +107,31 @@ bool mergeSuffix(char& seen, char next) {
   return true;
 }
 
-// A part cut to 15 significant digits; the text uses an exponent as "1.5E-05".
+// A part already cut to 15 significant digits, written in plain decimals from 1E-18 up to
+// 1E+15 and with an exponent ("1.2E-45", "1E+20") beyond.
 std::string partText(double x) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", x);
+  if (x == 0) return "0";
+  int exponent = int(std::floor(std::log10(std::fabs(x))));
+  char buf[64];
+  if (exponent < -18 || exponent >= 15) {
+    std::snprintf(buf, sizeof buf, "%.14e", x);
+    std::string s = buf;
+    size_t e = s.find('e');
+    std::string mantissa = s.substr(0, e);
+    int power = std::atoi(s.c_str() + e + 1);
+    if (mantissa.find('.') != std::string::npos) {
+      while (mantissa.back() == '0') mantissa.pop_back();
+      if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    return mantissa + (power < 0 ? "E-" : "E+") + std::to_string(std::abs(power));
+  }
+  std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 14 - exponent), x);
   std::string s = buf;
-  if (s == "-0") return "0";
-  size_t e = s.find('e');
-  if (e != std::string::npos) s[e] = 'E';
-  return s;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s == "-0" ? "0" : s;
 }
 
 double cut15(double x) {
@@ -155,16 +173,19 @@ Value complexFn(CallContext& call) {
     if (!n.ok()) return *n.error;
     parts[i] = n.number;
   }
+  // The suffix is "i" or "j"; absent, empty or an empty cell (which reads as 0) means "i".
   char suffix = 'i';
-  if (call.present(2)) {
+  if (call.count() > 2) {
     Value s = call.scalar(2);
     if (isError(s)) return s;
-    if (!isText(s)) return makeError(ErrorCode::Value);
-    const std::string& t = std::get<std::string>(s);
-    if (t == "j")
-      suffix = 'j';
-    else if (t != "i" && !t.empty())
+    if (auto* t = std::get_if<std::string>(&s)) {
+      if (*t == "j")
+        suffix = 'j';
+      else if (*t != "i" && !t->empty())
+        return makeError(ErrorCode::Value);
+    } else if (!isBlank(s) && !(isNumber(s) && std::get<double>(s) == 0)) {
       return makeError(ErrorCode::Value);
+    }
   }
   return formatComplex(Complex(parts[0], parts[1]), suffix);
 }

@@ -54,7 +54,12 @@ Value sqrtpiFn(CallContext& c) {
   });
 }
 Value powerFn(CallContext& c) {
-  return binary(c, 0, [](double x, double p) { return num(std::pow(x, p)); });
+  return binary(c, 0, [](double x, double p) {
+    // 0^0 is undefined and 0 to a negative power divides by zero.
+    if (x == 0 && p == 0) return makeError(ErrorCode::Num);
+    if (x == 0 && p < 0) return makeError(ErrorCode::Div0);
+    return num(std::pow(x, p));
+  });
 }
 Value expFn(CallContext& c) { return unary(c, [](double x) { return num(std::exp(x)); }); }
 Value lnFn(CallContext& c) {
@@ -390,8 +395,16 @@ Value randFn(CallContext& call) {
 Value deltaGestep(CallContext& call, bool gestep) {
   if (call.count() < 1 || call.count() > 2 || !call.present(0)) return makeError(ErrorCode::Value);
   Value second = call.present(1) ? call.arg(1) : Value(0.0);
-  return mapNumberPairs(call.arg(0), second, call.context(), [gestep](double x, double y) -> Value {
-    return (gestep ? x >= y : x == y) ? 1.0 : 0.0;
+  // A logical is not a number here.
+  return elementwise(call.arg(0), second, call.context(), [gestep](const Value& a, const Value& b) -> Value {
+    if (isError(a)) return a;
+    if (isError(b)) return b;
+    if (isBool(a) || isBool(b)) return makeError(ErrorCode::Value);
+    NumberOrError x = toNumberOrError(a);
+    if (!x.ok()) return *x.error;
+    NumberOrError y = toNumberOrError(b);
+    if (!y.ok()) return *y.error;
+    return (gestep ? x.number >= y.number : x.number == y.number) ? 1.0 : 0.0;
   });
 }
 Value deltaFn(CallContext& c) { return deltaGestep(c, false); }

@@ -141,4 +141,17 @@ TEST(Engineering, Bessel) {
                 });
 }
 
+TEST(Engineering, DeltaAndGestepRejectLogicals) {
+  MapContext ctx;
+  ctx.set("A1", true);
+  runCases(ctx, {
+                    {"=DELTA(A1,1)", kVal},
+                    {"=GESTEP(1,TRUE)", kVal},
+                    {"=DELTA(\"3\",3)", 1.0},
+                    {"=POWER(0,0)", kNum},
+                    {"=POWER(0,-1)", makeError(ErrorCode::Div0)},
+                    {"=POWER(0,2)", 0.0},
+                });
+}
+
 }  // namespace

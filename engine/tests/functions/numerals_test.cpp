@@ -75,30 +75,31 @@ TEST(Numerals, BaseAndDecimal) {
 TEST(Numerals, PreciseRoundingAndSeries) {
   MapContext ctx;
   fillColumn(ctx, "A", 1, {2.0, 3.0, 4.0});
-  runCases(ctx,
-           {
-               {"=CEILING.PRECISE(4.3)", 5.0},
-               {"=CEILING.PRECISE(-4.3)", -4.0},
-               {"=CEILING.PRECISE(4.3,-2)", 6.0},
-               {"=CEILING.PRECISE(-4.3,-2)", -4.0},
-               {"=CEILING.PRECISE(4.3,0)", 0.0},
-               {"=ISO.CEILING(-4.3,2)", -4.0},
-               {"=ISO.CEILING(4.35*100,1)", 435.0},
-               {"=FLOOR.PRECISE(-3.2,-1)", -4.0},
-               {"=FLOOR.PRECISE(3.2)", 3.0},
-               {"=FLOOR.PRECISE(3.2,0)", 0.0},
-               {"=FLOOR.PRECISE(\"x\")", kVal},
-               {"=MULTINOMIAL(2,3,4)", 1260.0},
-               {"=MULTINOMIAL(A1:A3)", 1260.0},
-               {"=MULTINOMIAL(2.9,3)", 10.0},
-               {"=MULTINOMIAL(-1,2)", kNum},
-               {"=MULTINOMIAL(100,100)", 9.0548514656103225e58, 1e-12},
-               {"=MULTINOMIAL(\"a\",1)", kVal},
-               {"=SERIESSUM(PI()/4,0,2,{1,-0.5,0.041666667,-0.001388889})", 0.70710321482, 1e-9},
-               {"=SERIESSUM(2,1,1,A1:A3)", 2 * 2.0 + 3 * 4.0 + 4 * 8.0},
-               {"=SERIESSUM(2,1,1,{1,\"a\"})", kVal},
-               {"=AND(RAND()>=0,RAND()<1)", true},
-           });
+  fillColumn(ctx, "B", 1, {1.0, -0.5, 0.041666667, -0.001388889});
+  fillColumn(ctx, "C", 1, {1.0, txt("a")});
+  runCases(ctx, {
+                    {"=CEILING.PRECISE(4.3)", 5.0},
+                    {"=CEILING.PRECISE(-4.3)", -4.0},
+                    {"=CEILING.PRECISE(4.3,-2)", 6.0},
+                    {"=CEILING.PRECISE(-4.3,-2)", -4.0},
+                    {"=CEILING.PRECISE(4.3,0)", 0.0},
+                    {"=ISO.CEILING(-4.3,2)", -4.0},
+                    {"=ISO.CEILING(4.35*100,1)", 435.0},
+                    {"=FLOOR.PRECISE(-3.2,-1)", -4.0},
+                    {"=FLOOR.PRECISE(3.2)", 3.0},
+                    {"=FLOOR.PRECISE(3.2,0)", 0.0},
+                    {"=FLOOR.PRECISE(\"x\")", kVal},
+                    {"=MULTINOMIAL(2,3,4)", 1260.0},
+                    {"=MULTINOMIAL(A1:A3)", 1260.0},
+                    {"=MULTINOMIAL(2.9,3)", 10.0},
+                    {"=MULTINOMIAL(-1,2)", kNum},
+                    {"=MULTINOMIAL(100,100)", 9.0548514656103225e58, 1e-12},
+                    {"=MULTINOMIAL(\"a\",1)", kVal},
+                    {"=SERIESSUM(PI()/4,0,2,B1:B4)", 0.70710321482, 1e-9},
+                    {"=SERIESSUM(2,1,1,A1:A3)", 2 * 2.0 + 3 * 4.0 + 4 * 8.0},
+                    {"=SERIESSUM(2,1,1,C1:C2)", kVal},
+                    {"=AND(RAND()>=0,RAND()<1)", true},
+                });
 }
 
 }  // namespace
