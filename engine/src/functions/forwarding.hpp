@@ -1,6 +1,7 @@
 #pragma once
 // Calling another built-in function with arguments of one's own, for names that differ from a
-// newer function only in their argument list.
+// newer function only in their argument list. The callee runs without an interpreter, so it must
+// be one that never calls a LAMBDA value (the distributions and tests are such).
 
 #include <string_view>
 #include <vector>
