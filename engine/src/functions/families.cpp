@@ -18,6 +18,15 @@ void registerAllFamilies(FunctionRegistry& r) {
   registerStatisticsFunctions(r);
   registerRegressionFunctions(r);
   registerDistributionFunctions(r);
+  registerAllValueStatistics(r);
+  registerHypothesisTestFunctions(r);
+  registerProbabilityFunctions(r);
+  registerCompatibilityFunctions(r);  // shares the implementations registered above
+  registerNumeralFunctions(r);
+  registerNumberSystemFunctions(r);
+  registerBitwiseFunctions(r);
+  registerEngineeringSpecialFunctions(r);
+  registerComplexNumberFunctions(r);
   registerMatrixFunctions(r);
   registerFinanceFunctions(r);
   registerDatabaseFunctions(r);

@@ -20,6 +20,15 @@ void registerDynamicArrayFunctions(FunctionRegistry& r); // dynamic_arrays.cpp
 void registerStatisticsFunctions(FunctionRegistry& r);   // statistics.cpp
 void registerRegressionFunctions(FunctionRegistry& r);   // regression.cpp
 void registerDistributionFunctions(FunctionRegistry& r); // distributions.cpp
+void registerAllValueStatistics(FunctionRegistry& r);     // statistics_all_values.cpp (AVERAGEA, ...)
+void registerHypothesisTestFunctions(FunctionRegistry& r); // hypothesis_tests.cpp
+void registerProbabilityFunctions(FunctionRegistry& r);    // probability_functions.cpp
+void registerCompatibilityFunctions(FunctionRegistry& r);  // compatibility.cpp (older statistical names)
+void registerNumeralFunctions(FunctionRegistry& r);        // roman_and_bases.cpp
+void registerNumberSystemFunctions(FunctionRegistry& r);   // number_systems.cpp (BIN2DEC, ...)
+void registerBitwiseFunctions(FunctionRegistry& r);        // bitwise.cpp
+void registerEngineeringSpecialFunctions(FunctionRegistry& r);  // engineering_special.cpp (ERF, BESSEL*)
+void registerComplexNumberFunctions(FunctionRegistry& r);  // complex_numbers.cpp
 void registerMatrixFunctions(FunctionRegistry& r);       // matrices.cpp
 void registerFinanceFunctions(FunctionRegistry& r);      // finance.cpp
 void registerDatabaseFunctions(FunctionRegistry& r);     // database.cpp

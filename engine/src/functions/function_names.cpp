@@ -58,6 +58,26 @@ constexpr std::string_view kNames[] = {
     "CHISQ.DIST.RT", "CHISQ.INV", "CHISQ.INV.RT", "F.DIST", "F.DIST.RT", "F.INV", "F.INV.RT",
     "BETA.DIST", "BETA.INV", "GAMMA.DIST", "GAMMA.INV", "BINOM.DIST", "BINOM.INV", "POISSON.DIST",
     "EXPON.DIST", "NEGBINOM.DIST", "HYPGEOM.DIST", "WEIBULL.DIST",
+    // Statistics counting every value, tests and further probability functions
+    "AVERAGEA", "MAXA", "MINA", "STDEVA", "STDEVPA", "VARA", "VARPA", "MODE.MULT", "CONFIDENCE.NORM",
+    "CONFIDENCE.T", "Z.TEST", "T.TEST", "F.TEST", "CHISQ.TEST", "FISHER", "FISHERINV", "GAMMA",
+    "GAMMALN", "GAMMALN.PRECISE", "PROB", "BINOM.DIST.RANGE", "LOGEST", "GROWTH",
+    // Older statistical names
+    "STDEV", "STDEVP", "VAR", "VARP", "RANK", "PERCENTILE", "QUARTILE", "MODE", "PERCENTRANK",
+    "NORMDIST", "NORMSDIST", "NORMINV", "NORMSINV", "LOGNORMDIST", "LOGINV", "BINOMDIST", "CRITBINOM",
+    "POISSON", "EXPONDIST", "GAMMADIST", "GAMMAINV", "BETADIST", "BETAINV", "CHIDIST", "CHIINV",
+    "CHITEST", "FDIST", "FINV", "FTEST", "TDIST", "TINV", "TTEST", "HYPGEOMDIST", "NEGBINOMDIST",
+    "WEIBULL", "ZTEST", "CONFIDENCE",
+    // Further mathematics
+    "ROMAN", "ARABIC", "BASE", "DECIMAL", "CEILING.PRECISE", "FLOOR.PRECISE", "ISO.CEILING",
+    "MULTINOMIAL", "SERIESSUM", "RAND",
+    // Engineering
+    "BIN2DEC", "BIN2HEX", "BIN2OCT", "DEC2BIN", "DEC2HEX", "DEC2OCT", "HEX2BIN", "HEX2DEC", "HEX2OCT",
+    "OCT2BIN", "OCT2DEC", "OCT2HEX", "BITAND", "BITOR", "BITXOR", "BITLSHIFT", "BITRSHIFT", "ERF",
+    "ERFC", "ERF.PRECISE", "ERFC.PRECISE", "BESSELI", "BESSELJ", "BESSELK", "BESSELY", "COMPLEX",
+    "IMABS", "IMAGINARY", "IMREAL", "IMARGUMENT", "IMCONJUGATE", "IMSUM", "IMSUB", "IMPRODUCT",
+    "IMDIV", "IMPOWER", "IMSQRT", "IMEXP", "IMLN", "IMLOG10", "IMLOG2", "IMSIN", "IMCOS", "IMTAN",
+    "IMSINH", "IMCOSH", "IMSEC", "IMCSC", "IMCOT", "IMSECH", "IMCSCH",
     // Matrices
     "MMULT", "MINVERSE", "MDETERM", "MUNIT",
     // Finance
@@ -74,6 +94,8 @@ constexpr std::string_view kSpecialForms[] = {"LET",      "LAMBDA",      "IF",  
                                               "COLUMN",   "OFFSET",      "INDIRECT", "ISBLANK",
                                               "ISFORMULA", "FORMULATEXT", "ISREF", "ERROR.TYPE"};
 constexpr std::string_view kReferencePreserving[] = {"COUNT", "COUNTA", "SUM", "AVERAGE", "AVG",
+                                                     "AVERAGEA", "MAXA", "MINA", "STDEVA",
+                                                     "STDEVPA", "VARA", "VARPA",
                                                      "XLOOKUP"};
 
 }  // namespace

@@ -54,7 +54,12 @@ Value sqrtpiFn(CallContext& c) {
   });
 }
 Value powerFn(CallContext& c) {
-  return binary(c, 0, [](double x, double p) { return num(std::pow(x, p)); });
+  return binary(c, 0, [](double x, double p) {
+    // 0^0 is undefined and 0 to a negative power divides by zero.
+    if (x == 0 && p == 0) return makeError(ErrorCode::Num);
+    if (x == 0 && p < 0) return makeError(ErrorCode::Div0);
+    return num(std::pow(x, p));
+  });
 }
 Value expFn(CallContext& c) { return unary(c, [](double x) { return num(std::exp(x)); }); }
 Value lnFn(CallContext& c) {
@@ -314,12 +319,92 @@ Value randarrayFn(CallContext& call) {
   return makeArray(int32_t(r), int32_t(c), std::move(out));
 }
 
+// CEILING.PRECISE and ISO.CEILING (n, significance = 1) round up, FLOOR.PRECISE down, to a
+// multiple of |significance| whatever the signs; a zero significance gives 0.
+Value preciseRounding(CallContext& call, bool up) {
+  if (call.count() < 1 || call.count() > 2) return makeError(ErrorCode::Value);
+  return binary(call, 1, [up](double x, double significance) -> Value {
+    double s = std::fabs(significance);
+    if (s == 0 || x == 0) return 0.0;
+    double q = cutTo15Digits(x / s);
+    return num(cutTo15Digits((up ? std::ceil(q) : std::floor(q)) * s) + 0.0);
+  });
+}
+Value ceilingPreciseFn(CallContext& c) { return preciseRounding(c, true); }
+Value floorPreciseFn(CallContext& c) { return preciseRounding(c, false); }
+
+// MULTINOMIAL (numbers...): (a + b + ...)! / (a! b! ...) with each number truncated, built as a
+// product of binomial coefficients. Logicals, even in ranges, and other texts are "#VALUE!".
+Value multinomialFn(CallContext& call) {
+  if (call.count() < 1) return makeError(ErrorCode::Value);
+  double total = 0, result = 1;
+  for (size_t i = 0; i < call.count(); ++i) {
+    RangeRead read = call.sparse(i);
+    if (!read.ok()) return *read.error;
+    for (const Value& v : read.values) {
+      if (isError(v)) return v;
+      if (isBool(v)) return makeError(ErrorCode::Value);
+      NumberOrError n = toNumberOrError(v);
+      if (!n.ok()) return *n.error;
+      double k = std::trunc(n.number);
+      if (k < 0) return makeError(ErrorCode::Num);
+      total += k;
+      result *= combin(total, k);
+      if (!std::isfinite(result)) return makeError(ErrorCode::Num);
+    }
+  }
+  return num(result);
+}
+
+// SERIESSUM (x, n, m, coefficients): the sum of a_i x^(n + i m).
+Value seriessumFn(CallContext& call) {
+  if (call.count() != 4) return makeError(ErrorCode::Value);
+  double a[3];
+  for (size_t i = 0; i < 3; ++i) {
+    Value v = call.scalar(i);
+    if (isError(v)) return v;
+    if (isBool(v)) return makeError(ErrorCode::Value);
+    NumberOrError n = toNumberOrError(v);
+    if (!n.ok()) return *n.error;
+    a[i] = n.number;
+  }
+  RangeRead coefficients = call.dense(3);
+  if (!coefficients.ok()) return *coefficients.error;
+  NeumaierSum sum;
+  double power = a[1];
+  for (const Value& c : coefficients.values) {
+    if (isError(c)) return c;
+    auto* d = std::get_if<double>(&c);
+    if (!d) return makeError(ErrorCode::Value);
+    if (a[0] == 0 && power <= 0) return makeError(ErrorCode::Num);
+    sum.add(*d * std::pow(a[0], power));
+    power += a[2];
+  }
+  return num(sum.result());
+}
+
+Value randFn(CallContext& call) {
+  if (call.count() != 0) return makeError(ErrorCode::Value);
+  call.markVolatile();
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  double x = u(randomEngine());
+  return x >= 1 ? 0.0 : x;
+}
+
 // DELTA (x, y = 0) and GESTEP (x, step = 0), element by element.
 Value deltaGestep(CallContext& call, bool gestep) {
   if (call.count() < 1 || call.count() > 2 || !call.present(0)) return makeError(ErrorCode::Value);
   Value second = call.present(1) ? call.arg(1) : Value(0.0);
-  return mapNumberPairs(call.arg(0), second, call.context(), [gestep](double x, double y) -> Value {
-    return (gestep ? x >= y : x == y) ? 1.0 : 0.0;
+  // A logical is not a number here.
+  return elementwise(call.arg(0), second, call.context(), [gestep](const Value& a, const Value& b) -> Value {
+    if (isError(a)) return a;
+    if (isError(b)) return b;
+    if (isBool(a) || isBool(b)) return makeError(ErrorCode::Value);
+    NumberOrError x = toNumberOrError(a);
+    if (!x.ok()) return *x.error;
+    NumberOrError y = toNumberOrError(b);
+    if (!y.ok()) return *y.error;
+    return (gestep ? x.number >= y.number : x.number == y.number) ? 1.0 : 0.0;
   });
 }
 Value deltaFn(CallContext& c) { return deltaGestep(c, false); }
@@ -364,6 +449,12 @@ void registerMathFunctions(FunctionRegistry& r) {
   r.add("RANDARRAY", randarrayFn);
   r.add("DELTA", deltaFn);
   r.add("GESTEP", gestepFn);
+  r.add("CEILING.PRECISE", ceilingPreciseFn);
+  r.add("ISO.CEILING", ceilingPreciseFn);
+  r.add("FLOOR.PRECISE", floorPreciseFn);
+  r.add("MULTINOMIAL", multinomialFn);
+  r.add("SERIESSUM", seriessumFn);
+  r.add("RAND", randFn);
   registerTrigonometryFunctions(r);
 }
 

@@ -291,10 +291,24 @@ std::optional<Value> readFlag(CallContext& call, size_t i, bool dflt, bool& out)
   return std::nullopt;
 }
 
-Value linest(CallContext& call) {
+// LOGEST and GROWTH fit the logarithm of y; every numeric y must be positive.
+std::optional<Value> logOfY(Observations& o) {
+  for (Value& v : o.y) {
+    if (auto* d = std::get_if<double>(&v)) {
+      if (*d <= 0) return makeError(ErrorCode::Num);
+      *d = std::log(*d);
+    }
+  }
+  return std::nullopt;
+}
+
+Value linestOf(CallContext& call, bool exponential) {
   if (call.count() < 1 || call.count() > 4) return makeError(ErrorCode::Value);
   Observations o = readObservations(call);
   if (o.error) return *o.error;
+  if (exponential) {
+    if (auto e = logOfY(o)) return *e;
+  }
   bool constant = true, stats = false;
   if (auto e = readFlag(call, 2, true, constant)) return *e;
   if (auto e = readFlag(call, 3, false, stats)) return *e;
@@ -305,8 +319,9 @@ Value linest(CallContext& call) {
   int32_t cols = int32_t(p + 1);
   Value na = makeError(ErrorCode::NA);
   std::vector<Value> out;
-  for (size_t j = p; j-- > 0;) out.push_back(num(fit.coef[j]));
-  out.push_back(num(fit.intercept));
+  auto coefficient = [exponential](double c) { return num(exponential ? std::exp(c) : c); };
+  for (size_t j = p; j-- > 0;) out.push_back(coefficient(fit.coef[j]));
+  out.push_back(coefficient(fit.intercept));
   if (!stats) return makeArray(1, cols, std::move(out));
   bool dfOk = fit.df > 0;
   for (size_t j = p; j-- > 0;) out.push_back(dfOk ? num(fit.coefSe[j]) : na);
@@ -328,10 +343,16 @@ Value linest(CallContext& call) {
   return makeArray(5, cols, std::move(out));
 }
 
-Value trend(CallContext& call) {
+Value linest(CallContext& c) { return linestOf(c, false); }
+Value logest(CallContext& c) { return linestOf(c, true); }
+
+Value trendOf(CallContext& call, bool exponential) {
   if (call.count() < 1 || call.count() > 4) return makeError(ErrorCode::Value);
   Observations o = readObservations(call);
   if (o.error) return *o.error;
+  if (exponential) {
+    if (auto e = logOfY(o)) return *e;
+  }
   bool constant = true;
   if (auto e = readFlag(call, 3, true, constant)) return *e;
   Fitted f = fitObservations(o, constant);
@@ -347,7 +368,7 @@ Value trend(CallContext& call) {
       if (!d) return makeError(ErrorCode::Value);
       y += fit.coef[j] * *d;
     }
-    return num(y);
+    return num(exponential ? std::exp(y) : y);
   };
   std::vector<Value> out;
   std::vector<Value> query(p);
@@ -386,6 +407,9 @@ Value trend(CallContext& call) {
   return makeError(ErrorCode::NA);
 }
 
+Value trend(CallContext& c) { return trendOf(c, false); }
+Value growth(CallContext& c) { return trendOf(c, true); }
+
 }  // namespace
 
 void registerRegressionFunctions(FunctionRegistry& r) {
@@ -402,6 +426,8 @@ void registerRegressionFunctions(FunctionRegistry& r) {
   r.add("FORECAST.LINEAR", forecast);
   r.add("TREND", trend);
   r.add("LINEST", linest);
+  r.add("LOGEST", logest);
+  r.add("GROWTH", growth);
 }
 
 }  // namespace tavro

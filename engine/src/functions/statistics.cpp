@@ -2,6 +2,7 @@
 // FREQUENCY). SUBTOTAL and AGGREGATE live in subtotal_aggregate.cpp.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "functions/families.hpp"
 #include "functions/numeric.hpp"
@@ -64,6 +65,26 @@ Value modeFn(CallContext& call) {
   std::vector<double> xs;
   if (auto e = readNumberList(call, xs)) return *e;
   return stats::modeSingle(xs);
+}
+
+// MODE.MULT: every value that reaches the highest count (above 1), in order of first
+// appearance, as a column.
+Value modeMultFn(CallContext& call) {
+  std::vector<double> xs;
+  if (auto e = readNumberList(call, xs)) return *e;
+  std::unordered_map<double, size_t> counts;
+  size_t best = 1;
+  for (double v : xs) best = std::max(best, ++counts[v == 0 ? 0.0 : v]);
+  if (best < 2) return makeError(ErrorCode::NA);
+  std::vector<Value> out;
+  for (double v : xs) {
+    auto it = counts.find(v == 0 ? 0.0 : v);
+    if (it->second != best) continue;
+    out.emplace_back(std::in_place_type<double>, v);
+    it->second = 0;  // listed once
+  }
+  int32_t rows = int32_t(out.size());
+  return makeArray(rows, 1, std::move(out));
 }
 
 template <bool largest>
@@ -279,6 +300,7 @@ void registerStatisticsFunctions(FunctionRegistry& r) {
   r.add("AVEDEV", dispersionFn<Dispersion::AveDev>);
   r.add("MEDIAN", medianFn);
   r.add("MODE.SNGL", modeFn);
+  r.add("MODE.MULT", modeMultFn);
   r.add("LARGE", kthFn<true>);
   r.add("SMALL", kthFn<false>);
   r.add("RANK.EQ", rankFn<false>);
