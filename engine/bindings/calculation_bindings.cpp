@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine_access.hpp"
 #include "model_access.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/coerce.hpp"
@@ -230,6 +231,7 @@ class CalcHandle {
     return o;
   }
   void resetStats() { engine_.resetStats(); }
+  CalculationEngine& engine() { return engine_; }
   val decodeKey(std::string key) {
     auto c = engine_.decodeKey(key);
     return c ? cellToJs(*c) : val::null();
@@ -244,6 +246,11 @@ std::string calcKey(std::string sheet, double row, double col) {
 }
 
 }  // namespace
+
+CalculationEngine* calculationEngineOf(const val& handle) {
+  if (handle.isNull() || handle.isUndefined()) return nullptr;
+  return &handle.as<CalcHandle*>(emscripten::allow_raw_pointers())->engine();
+}
 
 EMSCRIPTEN_BINDINGS(tavro_calculation_engine) {
   using emscripten::class_;

@@ -1,0 +1,212 @@
+// One read of a visible rectangle: values from the calculation engine, texts from the number
+// formatter, style ids and marks from the model, packed for the grid.
+#include "tavro/view/viewport.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "display_text.hpp"
+#include "tavro/calc/calculation_engine.hpp"
+#include "tavro/coerce.hpp"
+#include "tavro/model/workbook_model.hpp"
+#include "utf16.hpp"
+
+namespace tavro::view {
+
+using model::Range;
+
+namespace {
+
+// The part of `r` inside `clip`; nothing when they do not meet.
+std::optional<Range> intersect(const Range& r, const Range& clip) {
+  const Range out{std::max(r.minRow, clip.minRow), std::min(r.maxRow, clip.maxRow),
+                  std::max(r.minCol, clip.minCol), std::min(r.maxCol, clip.maxCol)};
+  if (out.minRow > out.maxRow || out.minCol > out.maxCol) return std::nullopt;
+  return out;
+}
+
+class Marks {
+ public:
+  Marks(ViewportRead& read) : read_(read) {}
+  template <class F>
+  void forEach(const Range& area, F&& f) {
+    auto cut = intersect(area, read_.range);
+    if (!cut) return;
+    for (int r = cut->minRow; r <= cut->maxRow; ++r)
+      for (int c = cut->minCol; c <= cut->maxCol; ++c) f(r, c, indexOf(r, c));
+  }
+  std::size_t indexOf(int row, int col) const {
+    return std::size_t(row - read_.range.minRow) * std::size_t(read_.cols) +
+           std::size_t(col - read_.range.minCol);
+  }
+
+ private:
+  ViewportRead& read_;
+};
+
+int intField(const model::JsonValue& record, std::string_view key) {
+  const model::JsonValue* v = record.get(key);
+  return v && model::isInteger(v) ? static_cast<int>(v->asNumber()) : -1;
+}
+
+void markSheetFeatures(const model::SheetFeatures& f, ViewportRead& read) {
+  Marks marks(read);
+  for (const Range& m : f.merges)
+    marks.forEach(m, [&](int r, int c, std::size_t i) {
+      read.flags[i] |= (r == m.minRow && c == m.minCol) ? flag::kMergeAnchor : flag::kMergeCovered;
+    });
+  for (const model::JsonValue& comment : f.comments) {
+    const int r = intField(comment, "row"), c = intField(comment, "col");
+    const model::JsonValue* resolved = comment.get("resolved");
+    if (read.range.contains(r, c) && !(resolved && resolved->isTrue()))
+      read.flags[marks.indexOf(r, c)] |= flag::kComment;
+  }
+  // The latest rule that covers a cell applies.
+  for (const model::JsonValue& rule : f.dataValidations) {
+    const model::JsonValue* range = rule.get("range");
+    const model::JsonValue* preserved = rule.get("odfPreservedOnly");
+    if (!range || (preserved && preserved->isTrue())) continue;
+    const model::JsonValue* type = rule.get("type");
+    const bool list = type && type->isString() && type->asString() == "list";
+    marks.forEach(model::normalizeRange(*range), [&](int, int, std::size_t i) {
+      if (list)
+        read.flags[i] |= flag::kListValidation;
+      else
+        read.flags[i] &= static_cast<std::uint16_t>(~flag::kListValidation);
+    });
+  }
+}
+
+// Kind, number and text of one value.
+void putValue(const Value& v, bool formula, const NumberDisplay& display, ViewportRead& read,
+              std::size_t i, std::string& scratch) {
+  scratch.clear();
+  CellKind kind = CellKind::Blank;
+  double number = 0;
+  if (const double* d = std::get_if<double>(&v)) {
+    kind = CellKind::Number;
+    number = *d;
+    if (std::isfinite(*d))
+      display.append(scratch, *d);
+    else
+      appendNumberText(scratch, *d);
+  } else if (const bool* b = std::get_if<bool>(&v)) {
+    kind = CellKind::Logical;
+    number = *b ? 1 : 0;
+    scratch = *b ? "TRUE" : "FALSE";
+  } else if (const Error* e = std::get_if<Error>(&v)) {
+    kind = CellKind::Error;
+    number = static_cast<double>(e->code);
+    scratch = errorCodeText(e->code);
+  } else if (const std::string* s = std::get_if<std::string>(&v)) {
+    if (auto code = errorCodeFromText(*s)) {
+      kind = CellKind::Error;
+      number = static_cast<double>(*code);
+    } else if (!s->empty() || formula) {
+      kind = CellKind::Text;
+    }
+    scratch = *s;
+  } else if (!isBlank(v)) {
+    kind = CellKind::Text;
+    scratch = toText(v);
+  }
+  read.kinds[i] = static_cast<std::uint8_t>(kind);
+  read.numbers[i] = number;
+  if (kind == CellKind::Error) read.flags[i] |= flag::kError;
+  appendUtf16(read.text, scratch);
+  read.textOffsets[i + 1] = static_cast<std::uint32_t>(read.text.size());
+}
+
+}  // namespace
+
+std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::string_view sheetId,
+                                         const Range& requested) {
+  const model::WorkbookModel* workbook = engine.workbook();
+  if (!workbook || !workbook->sheetById(sheetId)) return std::nullopt;
+  if (requested.minRow > requested.maxRow || requested.minCol > requested.maxCol)
+    return std::nullopt;
+  const auto clipped = intersect(requested, Range{0, model::MAX_ROWS - 1, 0, model::MAX_COLS - 1});
+  if (!clipped || clipped->cellCount() > kMaxViewportCells) return std::nullopt;
+
+  ViewportRead read;
+  read.range = *clipped;
+  read.rows = clipped->maxRow - clipped->minRow + 1;
+  read.cols = clipped->maxCol - clipped->minCol + 1;
+  const std::size_t n = std::size_t(clipped->cellCount());
+
+  // Arrays are placed before the rectangle is read, so that members anchored outside it show.
+  engine.ensureDynamicSpills(sheetId);
+  std::vector<Value> values = engine.evaluateRange(sheetId, *clipped);
+  if (values.size() != n) return std::nullopt;
+  const model::Sheet& sheet = *workbook->sheetById(sheetId);
+
+  read.kinds.assign(n, 0);
+  read.numbers.assign(n, 0);
+  read.styles.assign(n, 0);
+  read.flags.assign(n, 0);
+  read.textOffsets.assign(n + 1, 0);
+  read.text.reserve(n * 4);
+
+  Marks marks(read);
+  enum : std::uint8_t { kEmpty, kStoredBlank, kStored };
+  std::vector<std::uint8_t> stored(n, kEmpty);
+  sheet.cells.forEachRowMajorInRange(*clipped, [&](int r, int c, const model::Cell& cell) {
+    const std::size_t i = marks.indexOf(r, c);
+    read.styles[i] = cell.style;
+    if (cell.formula) {
+      read.flags[i] |= flag::kFormula;
+      stored[i] = kStored;
+    } else {
+      const Value& v = values[i];
+      const std::string* s = std::get_if<std::string>(&v);
+      stored[i] = (isBlank(v) || (s && s->empty())) ? kStoredBlank : kStored;
+    }
+    if (const model::JsonValue* link = workbook->pools().styles.style(cell.style).find("link");
+        cell.style && link && link->isString() && !link->asString().empty())
+      read.flags[i] |= flag::kLink;
+  });
+
+  for (const calc::SpillPlacement& p : engine.spillsInRange(sheetId, *clipped)) {
+    const model::Cell* anchor = sheet.cells.find(p.anchorRow, p.anchorCol);
+    marks.forEach(p.range, [&](int r, int c, std::size_t i) {
+      if (r == p.anchorRow && c == p.anchorCol) {
+        read.flags[i] |= flag::kSpillAnchor;
+        return;
+      }
+      read.flags[i] |= flag::kSpillMember;
+      if (stored[i] == kEmpty) {
+        if (anchor) read.styles[i] = anchor->style;
+        stored[i] = kStored;
+      } else if (stored[i] == kStoredBlank) {
+        // A formatted empty cell does not block the array: it shows the member, in its own style.
+        if (auto info = engine.spillInfoAt(sheetId, r, c)) values[i] = std::move(info->value);
+        stored[i] = kStored;
+      }
+    });
+  }
+  markSheetFeatures(*sheet.features, read);
+
+  std::unordered_map<std::uint32_t, NumberDisplay> displays;
+  const NumberDisplay general(nullptr);
+  const model::StylePool& pool = workbook->pools().styles;
+  std::string scratch;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (stored[i] == kEmpty) {
+      // evaluateRange reads an empty position as 0; the grid shows it blank.
+      read.textOffsets[i + 1] = static_cast<std::uint32_t>(read.text.size());
+      continue;
+    }
+    const std::uint32_t style = read.styles[i];
+    const NumberDisplay* display = &general;
+    if (style && std::holds_alternative<double>(values[i])) {
+      auto it = displays.find(style);
+      if (it == displays.end()) it = displays.emplace(style, NumberDisplay(&pool.style(style))).first;
+      display = &it->second;
+    }
+    putValue(values[i], (read.flags[i] & flag::kFormula) != 0, *display, read, i, scratch);
+  }
+  return read;
+}
+
+}  // namespace tavro::view
