@@ -82,10 +82,12 @@ val readStyles(val engineHandle, double first, double last) {
   val out = val::array();
   if (!engine || !engine->workbook() || !(first >= 0) || !(last > first)) return out;
   const auto clip = [](double d) {
-    return static_cast<std::uint32_t>(std::min(d, double(std::numeric_limits<std::uint32_t>::max())));
+    return static_cast<std::uint32_t>(
+        std::min(d, double(std::numeric_limits<std::uint32_t>::max())));
   };
   unsigned i = 0;
-  for (const view::CellStyleRecord& s : view::readStyles(*engine->workbook(), clip(first), clip(last))) {
+  for (const view::CellStyleRecord& s :
+       view::readStyles(*engine->workbook(), clip(first), clip(last))) {
     val o = val::object();
     o.set("id", s.id);
     o.set("fontFamily", s.fontFamily);
@@ -123,9 +125,9 @@ val readLineSizes(val engineHandle, std::string sheet, std::string axis, val fir
   auto from = integer(first), n = integer(count);
   if (!engine || !engine->workbook() || !from || !n || (axis != "rows" && axis != "cols"))
     return val::null();
-  auto sizes = view::readLineSizes(*engine->workbook(), sheet,
-                                   axis == "rows" ? view::LineAxis::Rows : view::LineAxis::Cols,
-                                   *from, *n);
+  auto sizes =
+      view::readLineSizes(*engine->workbook(), sheet,
+                          axis == "rows" ? view::LineAxis::Rows : view::LineAxis::Cols, *from, *n);
   if (!sizes) return val::null();
   val out = val::object();
   out.set("first", sizes->first);

@@ -159,6 +159,11 @@ export class CalculationEngine {
     return this.#model;
   }
 
+  // The module's engine handle, for other services of the same module that read this engine.
+  nativeHandle(): object {
+    return this.#h;
+  }
+
   setWorkbook(workbook: WorkbookModel | null): void {
     this.#h.setWorkbook(workbook ? workbook.nativeHandle() : null);
     this.#model = workbook;

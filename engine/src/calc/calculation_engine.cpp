@@ -792,8 +792,7 @@ std::vector<SpillPlacement> CalculationEngine::spillsInRange(std::string_view sh
   if (!sid) return out;
   for (const auto& [anchor, s] : e.spills) {
     const model::Range placed{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
-    if (s.sid == *sid && model::rangesOverlap(range, placed))
-      out.push_back({s.row, s.col, placed});
+    if (s.sid == *sid && model::rangesOverlap(range, placed)) out.push_back({s.row, s.col, placed});
   }
   return out;
 }

@@ -133,9 +133,15 @@ NumberDisplay::NumberDisplay(const JsonObject* style) {
 
 void NumberDisplay::append(std::string& out, double value) const {
   switch (mode_) {
-    case Mode::General: appendGeneralNumber(out, value); return;
-    case Mode::Plain: appendNumberText(out, value); return;
-    case Mode::Boolean: out += value == 0 ? "FALSE" : "TRUE"; return;
+    case Mode::General:
+      appendGeneralNumber(out, value);
+      return;
+    case Mode::Plain:
+      appendNumberText(out, value);
+      return;
+    case Mode::Boolean:
+      out += value == 0 ? "FALSE" : "TRUE";
+      return;
     case Mode::Code: {
       FormattedText t = format_->format(value);
       if (t.ok())
@@ -145,7 +151,8 @@ void NumberDisplay::append(std::string& out, double value) const {
       return;
     }
     case Mode::Currency:
-    case Mode::Accounting: break;
+    case Mode::Accounting:
+      break;
   }
   FormattedText amount = format_->format(std::fabs(value));
   if (!amount.ok()) {

@@ -94,8 +94,7 @@ CellStyleRecord resolveStyle(std::uint32_t id, const JsonObject& s) {
 std::vector<CellStyleRecord> readStyles(const model::WorkbookModel& model, std::uint32_t first,
                                         std::uint32_t last) {
   const model::StylePool& pool = model.pools().styles;
-  const auto end = static_cast<std::uint32_t>(
-      std::min<std::size_t>(last, pool.size()));
+  const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(last, pool.size()));
   std::vector<CellStyleRecord> out;
   for (std::uint32_t id = first; id < end; ++id) out.push_back(resolveStyle(id, pool.style(id)));
   return out;

@@ -201,7 +201,8 @@ std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::s
     const NumberDisplay* display = &general;
     if (style && std::holds_alternative<double>(values[i])) {
       auto it = displays.find(style);
-      if (it == displays.end()) it = displays.emplace(style, NumberDisplay(&pool.style(style))).first;
+      if (it == displays.end())
+        it = displays.emplace(style, NumberDisplay(&pool.style(style))).first;
       display = &it->second;
     }
     putValue(values[i], (read.flags[i] & flag::kFormula) != 0, *display, read, i, scratch);

@@ -134,54 +134,56 @@ TEST(Viewport, ReadsFormulasAgainAfterAnInputChanges) {
 
 TEST(Viewport, ShowsSpilledMembersWithTheAnchorsStyle) {
   // A1 spills a 3 x 2 array; B2 is only formatted and does not block it.
-  Book b(R"("cells":[[0,0,{"f":"=SEQUENCE(3,2)","s":{"numFormat":"number","decimals":1}}],
+  Book b(R"("cells":[[0,0,{"f":"=SEQUENCE(3,2)","s":{
+  "numFormat" : "number", "decimals" : 1}}],
                      [1,1,{"s":{"bold":true}}]])");
   // Read from B1 so that the anchor lies outside the rectangle.
   const ViewportRead v = b.read(Range{0, 3, 1, 2});
-  const std::uint32_t anchorStyle = b.read(Range{0, 0, 0, 0}).styles[0];
-  struct Expect {
-    int row, col;
-    std::string text;
-    std::uint16_t flags;
-  };
-  const std::vector<Expect> expected = {
-      {0, 1, "2.0", flag::kSpillMember},
-      {1, 1, "4", flag::kSpillMember},  // its own style (general), the array's value
-      {2, 1, "6.0", flag::kSpillMember},
-      {3, 1, "", 0},
-      {0, 2, "", 0},
-  };
-  for (const Expect& e : expected) {
-    const std::size_t i = std::size_t((e.row - 0) * v.cols + (e.col - 1));
-    EXPECT_EQ(textAt(v, i), e.text) << e.row << "," << e.col;
-    EXPECT_EQ(v.flags[i], e.flags) << e.row << "," << e.col;
-  }
-  EXPECT_EQ(v.styles[0], anchorStyle);
-  EXPECT_NE(v.styles[std::size_t(1 * v.cols)], anchorStyle);
-  EXPECT_EQ(v.kinds[std::size_t(3 * v.cols)], std::uint8_t(CellKind::Blank));
+const std::uint32_t anchorStyle = b.read(Range{0, 0, 0, 0}).styles[0];
+struct Expect {
+  int row, col;
+  std::string text;
+  std::uint16_t flags;
+};
+const std::vector<Expect> expected = {
+    {0, 1, "2.0", flag::kSpillMember},
+    {1, 1, "4", flag::kSpillMember},  // its own style (general), the array's value
+    {2, 1, "6.0", flag::kSpillMember},
+    {3, 1, "", 0},
+    {0, 2, "", 0},
+};
+for (const Expect& e : expected) {
+  const std::size_t i = std::size_t((e.row - 0) * v.cols + (e.col - 1));
+  EXPECT_EQ(textAt(v, i), e.text) << e.row << "," << e.col;
+  EXPECT_EQ(v.flags[i], e.flags) << e.row << "," << e.col;
+}
+EXPECT_EQ(v.styles[0], anchorStyle);
+EXPECT_NE(v.styles[std::size_t(1 * v.cols)], anchorStyle);
+EXPECT_EQ(v.kinds[std::size_t(3 * v.cols)], std::uint8_t(CellKind::Blank));
 
-  const ViewportRead anchor = b.read(Range{0, 0, 0, 0});
-  EXPECT_EQ(anchor.flags[0], flag::kFormula | flag::kSpillAnchor);
-  EXPECT_EQ(textAt(anchor, 0), "1.0");
+const ViewportRead anchor = b.read(Range{0, 0, 0, 0});
+EXPECT_EQ(anchor.flags[0], flag::kFormula | flag::kSpillAnchor);
+EXPECT_EQ(textAt(anchor, 0), "1.0");
 }
 
 TEST(Viewport, BlockedArrayShowsSpillErrorAndMarksNoMembers) {
   Book b(R"("cells":[[0,0,{"f":"=SEQUENCE(3)"}],[2,0,{"v":9}]])");
   const ViewportRead v = b.read(Range{0, 2, 0, 0});
-  EXPECT_EQ(textAt(v, 0), "#SPILL!");
-  EXPECT_EQ(v.flags[0], flag::kFormula | flag::kError);
-  EXPECT_EQ(v.flags[1], 0);
-  EXPECT_EQ(v.kinds[1], std::uint8_t(CellKind::Blank));
-  // Clearing the blocker lets the array spill at the next read.
-  ASSERT_TRUE(b.wb.setRaw("s1", 2, 0, JsonValue(nullptr)));
-  b.engine.invalidateCell("s1", 2, 0);
-  const ViewportRead after = b.read(Range{0, 2, 0, 0});
-  EXPECT_EQ(textAt(after, 2), "3");
-  EXPECT_EQ(after.flags[2], flag::kSpillMember);
+EXPECT_EQ(textAt(v, 0), "#SPILL!");
+EXPECT_EQ(v.flags[0], flag::kFormula | flag::kError);
+EXPECT_EQ(v.flags[1], 0);
+EXPECT_EQ(v.kinds[1], std::uint8_t(CellKind::Blank));
+// Clearing the blocker lets the array spill at the next read.
+ASSERT_TRUE(b.wb.setRaw("s1", 2, 0, JsonValue(nullptr)));
+b.engine.invalidateCell("s1", 2, 0);
+const ViewportRead after = b.read(Range{0, 2, 0, 0});
+EXPECT_EQ(textAt(after, 2), "3");
+EXPECT_EQ(after.flags[2], flag::kSpillMember);
 }
 
 TEST(Viewport, MarksMergesCommentsListValidationAndLinks) {
-  Book b(R"("cells":[[0,0,{"v":"merged"}],[3,3,{"v":"site","s":{"link":"https://example.org","underline":true}}]],
+  Book b(
+      R"("cells":[[0,0,{"v":"merged"}],[3,3,{"v":"site","s":{"link":"https://example.org","underline":true}}]],
      "merges":[{"minRow":0,"maxRow":1,"minCol":0,"maxCol":1}],
      "comments":[{"id":"c1","row":2,"col":0,"text":"open"},{"id":"c2","row":2,"col":1,"text":"done","resolved":true}],
      "dataValidations":[
@@ -217,8 +219,8 @@ TEST(Viewport, ClipsToTheSheetAndRefusesWhatItCannotRead) {
   EXPECT_FALSE(readViewport(b.engine, "s1", Range{0, 1024, 0, 1023}).has_value());
   EXPECT_FALSE(readViewport(b.engine, "s9", Range{0, 1, 0, 1}).has_value());
   EXPECT_FALSE(readViewport(b.engine, "s1", Range{3, 2, 0, 1}).has_value());
-  EXPECT_FALSE(readViewport(b.engine, "s1", Range{model::MAX_ROWS, model::MAX_ROWS + 2, 0, 1})
-                   .has_value());
+  EXPECT_FALSE(
+      readViewport(b.engine, "s1", Range{model::MAX_ROWS, model::MAX_ROWS + 2, 0, 1}).has_value());
   calc::CalculationEngine unbound;
   EXPECT_FALSE(readViewport(unbound, "s1", Range{0, 1, 0, 1}).has_value());
 }

@@ -27,12 +27,13 @@ enum class CellKind : std::uint8_t { Blank = 0, Number = 1, Text = 2, Logical = 
 // Bits of ViewportRead::flags.
 namespace flag {
 inline constexpr std::uint16_t kFormula = 1 << 0;
-inline constexpr std::uint16_t kSpillAnchor = 1 << 1;  // a placed array starts here
-inline constexpr std::uint16_t kSpillMember = 1 << 2;  // covered by a placed array, not its anchor
-inline constexpr std::uint16_t kMergeAnchor = 1 << 3;  // top-left cell of a merged range
+inline constexpr std::uint16_t kSpillAnchor = 1 << 1;   // a placed array starts here
+inline constexpr std::uint16_t kSpillMember = 1 << 2;   // covered by a placed array, not its anchor
+inline constexpr std::uint16_t kMergeAnchor = 1 << 3;   // top-left cell of a merged range
 inline constexpr std::uint16_t kMergeCovered = 1 << 4;  // inside a merged range, not its top-left
 inline constexpr std::uint16_t kComment = 1 << 5;       // an unresolved comment
-inline constexpr std::uint16_t kListValidation = 1 << 6;  // the validation rule that applies is a list
+inline constexpr std::uint16_t kListValidation =
+    1 << 6;                                      // the validation rule that applies is a list
 inline constexpr std::uint16_t kError = 1 << 7;  // the value is an error (or a text of error shape)
 inline constexpr std::uint16_t kLink = 1 << 8;   // the cell's style carries a hyperlink
 }  // namespace flag
@@ -46,10 +47,10 @@ struct ViewportRead {
   model::Range range;  // the rectangle read: the request clipped to the sheet
   int rows = 0;
   int cols = 0;
-  std::vector<std::uint8_t> kinds;     // CellKind
-  std::vector<double> numbers;         // number; logical 0/1; error: its ErrorCode; else 0
-  std::vector<std::uint32_t> styles;   // style pool id; 0 = none; a spilled member: the anchor's
-  std::vector<std::uint16_t> flags;    // flag:: bits
+  std::vector<std::uint8_t> kinds;    // CellKind
+  std::vector<double> numbers;        // number; logical 0/1; error: its ErrorCode; else 0
+  std::vector<std::uint32_t> styles;  // style pool id; 0 = none; a spilled member: the anchor's
+  std::vector<std::uint16_t> flags;   // flag:: bits
   std::u16string text;
   std::vector<std::uint32_t> textOffsets;
   // Conditional-format results per cell. Stays empty until conditional formats are evaluated
@@ -66,9 +67,9 @@ std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::s
 // A border edge as the style holds it: a colour text, or {color, width, style}.
 struct BorderEdge {
   bool present = false;
-  std::string color;      // "#69756f" when the record names none
-  double width = 1;       // as stored (>= 0)
-  std::string style;      // "solid", "dashed", "dotted" or "double"
+  std::string color;  // "#69756f" when the record names none
+  double width = 1;   // as stored (>= 0)
+  std::string style;  // "solid", "dashed", "dotted" or "double"
 };
 
 // A style record with its fields resolved to what the grid paints.
@@ -85,8 +86,8 @@ struct CellStyleRecord {
   bool wrap = false;
   double indent = 0;
   double rotation = 0;
-  std::string numFormat;  // "" = general
-  int decimals = 2;       // 0..10
+  std::string numFormat;       // "" = general
+  int decimals = 2;            // 0..10
   std::string currencySymbol;  // normalised; "" when the style names no currency
   bool currencyBefore = false;
   std::string link;
