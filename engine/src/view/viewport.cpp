@@ -135,8 +135,6 @@ std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::s
   read.cols = clipped->maxCol - clipped->minCol + 1;
   const std::size_t n = std::size_t(clipped->cellCount());
 
-  // Arrays are placed before the rectangle is read, so that members anchored outside it show.
-  engine.ensureDynamicSpills(sheetId);
   std::vector<Value> values = engine.evaluateRange(sheetId, *clipped);
   if (values.size() != n) return std::nullopt;
   const model::Sheet& sheet = *workbook->sheetById(sheetId);
@@ -167,6 +165,11 @@ std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::s
       read.flags[i] |= flag::kLink;
   });
 
+  // Reading an empty position places the sheet's arrays; a rectangle without one, but with
+  // formatted empty cells an array may cover, places them here.
+  if (std::find(stored.begin(), stored.end(), kEmpty) == stored.end() &&
+      std::find(stored.begin(), stored.end(), kStoredBlank) != stored.end())
+    engine.ensureDynamicSpills(sheetId);
   for (const calc::SpillPlacement& p : engine.spillsInRange(sheetId, *clipped)) {
     const model::Cell* anchor = sheet.cells.find(p.anchorRow, p.anchorCol);
     marks.forEach(p.range, [&](int r, int c, std::size_t i) {

@@ -17,9 +17,9 @@ struct LineCase {
 
 TEST(LineSizes, ReadsStoredSizesDefaultsAndHiddenMarks) {
   model::WorkbookModel wb;
-  ASSERT_TRUE(wb.load(R"({"sheets":[{"id":"s1","name":"S","cells":[],
+  ASSERT_TRUE(wb.load(R"j({"sheets":[{"id":"s1","name":"S","cells":[],
       "rowHeights":[[1,40],[3,16],[5,30]],"colWidths":[[0,50],[16383,200]],
-      "hiddenRows":[1,4],"filteredRows":[4,5],"hiddenCols":[2]}]})")
+      "hiddenRows":[1,4],"filteredRows":[4,5],"hiddenCols":[2]}]})j")
                   .ok);
   const std::uint8_t H = kLineHidden, F = kLineFiltered;
   const std::vector<LineCase> cases = {
@@ -47,12 +47,12 @@ TEST(LineSizes, ReadsStoredSizesDefaultsAndHiddenMarks) {
 
 TEST(StyleTable, ResolvesStyleFieldsForPainting) {
   model::WorkbookModel wb;
-  ASSERT_TRUE(wb.load(R"({"sheets":[{"id":"s1","name":"S","cells":[
+  ASSERT_TRUE(wb.load(R"j({"sheets":[{"id":"s1","name":"S","cells":[
       [0,0,{"v":1,"s":{"bold":true,"fontSize":200,"fillColor":"transparent","wrapText":true,
         "borderTop":"#ff0000","borderLeft":{"width":3,"style":"double"},"borderRight":{"style":"wavy","color":"#000000"},
         "numFormat":"currency","currencyCode":"USD","currencyPosition":"before","decimals":12}}],
       [0,1,{"v":2,"s":{"strikethrough":true,"wrap":false,"wrapText":true,"valign":"top","align":"center",
-        "indent":2,"rotation":45,"link":"mailto:a@b.c","fontFamily":"Georgia","fontSize":4,"textColor":"#0563c1"}}]]}]})")
+        "indent":2,"rotation":45,"link":"mailto:a@b.c","fontFamily":"Georgia","fontSize":4,"textColor":"#0563c1"}}]]}]})j")
                   .ok);
   const auto styles = readStyles(wb, 0, 100);
   ASSERT_EQ(styles.size(), 3u);
