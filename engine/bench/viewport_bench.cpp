@@ -31,7 +31,20 @@ struct Sheet {
   }
 };
 
+// The grid's reader, frame after frame.
 void BM_ViewportCalculated(benchmark::State& state) {
+  Sheet s;
+  if (!s.ok) state.SkipWithError("workload did not load");
+  calc::CalculationEngine engine(&s.wb);
+  view::ViewportReader reader;
+  benchmark::DoNotOptimize(reader.read(engine, "s1", kVisible));
+  for (auto _ : state) benchmark::DoNotOptimize(reader.read(engine, "s1", kVisible));
+  state.SetItemsProcessed(state.iterations() * kVisible.cellCount());
+}
+BENCHMARK(BM_ViewportCalculated)->Unit(benchmark::kMicrosecond);
+
+// A one-off read: every number formatted again.
+void BM_ViewportCalculatedFresh(benchmark::State& state) {
   Sheet s;
   if (!s.ok) state.SkipWithError("workload did not load");
   calc::CalculationEngine engine(&s.wb);
@@ -39,7 +52,7 @@ void BM_ViewportCalculated(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(view::readViewport(engine, "s1", kVisible));
   state.SetItemsProcessed(state.iterations() * kVisible.cellCount());
 }
-BENCHMARK(BM_ViewportCalculated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewportCalculatedFresh)->Unit(benchmark::kMicrosecond);
 
 // Every formula of the rectangle forgets its value (its inputs above and left stay cached):
 // the read recalculates 1,440 formulas.
@@ -47,12 +60,13 @@ void BM_ViewportAllDirty(benchmark::State& state) {
   Sheet s;
   if (!s.ok) state.SkipWithError("workload did not load");
   calc::CalculationEngine engine(&s.wb);
-  benchmark::DoNotOptimize(view::readViewport(engine, "s1", kVisible));
+  view::ViewportReader reader;
+  benchmark::DoNotOptimize(reader.read(engine, "s1", kVisible));
   for (auto _ : state) {
     state.PauseTiming();
     engine.invalidateRange("s1", kVisible, {.formulaChanged = false});
     state.ResumeTiming();
-    benchmark::DoNotOptimize(view::readViewport(engine, "s1", kVisible));
+    benchmark::DoNotOptimize(reader.read(engine, "s1", kVisible));
   }
   state.SetItemsProcessed(state.iterations() * kVisible.cellCount());
 }

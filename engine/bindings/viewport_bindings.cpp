@@ -35,34 +35,47 @@ val copyOut(const char* type, const std::vector<T>& data) {
   return val::global(type).new_(val(emscripten::typed_memory_view(data.size(), data.data())));
 }
 
-// {range, rows, cols, kinds, numbers, styles, flags, text (Uint16Array), textOffsets,
-// conditional}, or null when refused.
-val readViewport(val engineHandle, std::string sheet, val range) {
-  tavro::calc::CalculationEngine* engine = calculationEngineOf(engineHandle);
-  if (!engine || !isObject(range)) return val::null();
-  auto minRow = integer(range["minRow"]), maxRow = integer(range["maxRow"]);
-  auto minCol = integer(range["minCol"]), maxCol = integer(range["maxCol"]);
-  if (!minRow || !maxRow || !minCol || !maxCol) return val::null();
-  auto read = view::readViewport(*engine, sheet, Range{*minRow, *maxRow, *minCol, *maxCol});
-  if (!read) return val::null();
+// One grid's reader: it keeps the texts of numbers it has shown between frames.
+class ViewportHandle {
+ public:
+  // {range, rows, cols, kinds, numbers, styles, flags, text (Uint16Array), textOffsets,
+  // conditional}, or null when refused.
+  val read(val engineHandle, std::string sheet, val range) {
+    tavro::calc::CalculationEngine* engine = calculationEngineOf(engineHandle);
+    if (!engine || !isObject(range)) return val::null();
+    auto minRow = integer(range["minRow"]), maxRow = integer(range["maxRow"]);
+    auto minCol = integer(range["minCol"]), maxCol = integer(range["maxCol"]);
+    if (!minRow || !maxRow || !minCol || !maxCol) return val::null();
+    const view::ViewportRead* read =
+        reader_.read(*engine, sheet, Range{*minRow, *maxRow, *minCol, *maxCol});
+    return read ? toJs(*read) : val::null();
+  }
+
+ private:
+  static val toJs(const view::ViewportRead& v);
+  view::ViewportReader reader_;
+};
+
+val ViewportHandle::toJs(const view::ViewportRead& v) {
   val r = val::object();
-  r.set("minRow", read->range.minRow);
-  r.set("maxRow", read->range.maxRow);
-  r.set("minCol", read->range.minCol);
-  r.set("maxCol", read->range.maxCol);
+  r.set("minRow", v.range.minRow);
+  r.set("maxRow", v.range.maxRow);
+  r.set("minCol", v.range.minCol);
+  r.set("maxCol", v.range.maxCol);
   val out = val::object();
   out.set("range", r);
-  out.set("rows", read->rows);
-  out.set("cols", read->cols);
-  out.set("kinds", copyOut("Uint8Array", read->kinds));
-  out.set("numbers", copyOut("Float64Array", read->numbers));
-  out.set("styles", copyOut("Uint32Array", read->styles));
-  out.set("flags", copyOut("Uint16Array", read->flags));
-  const auto* units = reinterpret_cast<const std::uint16_t*>(read->text.data());
-  out.set("text", val::global("Uint16Array")
-                      .new_(val(emscripten::typed_memory_view(read->text.size(), units))));
-  out.set("textOffsets", copyOut("Uint32Array", read->textOffsets));
-  out.set("conditional", copyOut("Uint32Array", read->conditional));
+  out.set("rows", v.rows);
+  out.set("cols", v.cols);
+  out.set("kinds", copyOut("Uint8Array", v.kinds));
+  out.set("numbers", copyOut("Float64Array", v.numbers));
+  out.set("styles", copyOut("Uint32Array", v.styles));
+  out.set("flags", copyOut("Uint16Array", v.flags));
+  const auto* units = reinterpret_cast<const std::uint16_t*>(v.text.data());
+  out.set(
+      "text",
+      val::global("Uint16Array").new_(val(emscripten::typed_memory_view(v.text.size(), units))));
+  out.set("textOffsets", copyOut("Uint32Array", v.textOffsets));
+  out.set("conditional", copyOut("Uint32Array", v.conditional));
   return out;
 }
 
@@ -139,7 +152,9 @@ val readLineSizes(val engineHandle, std::string sheet, std::string axis, val fir
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(tavro_viewport) {
-  emscripten::function("viewportRead", &readViewport);
+  emscripten::class_<ViewportHandle>("ViewportHandle")
+      .constructor<>()
+      .function("read", &ViewportHandle::read);
   emscripten::function("viewportStyles", &readStyles);
   emscripten::function("viewportLineSizes", &readLineSizes);
   emscripten::constant("VIEWPORT_MAX_CELLS", static_cast<double>(view::kMaxViewportCells));

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "display_text.hpp"
+#include "tavro/bit_cast.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/coerce.hpp"
 #include "tavro/model/workbook_model.hpp"
@@ -120,25 +121,101 @@ void putValue(const Value& v, bool formula, const NumberDisplay& display, Viewpo
 
 }  // namespace
 
+// Texts of formatted numbers by (style id, value bits), in one open-addressed table over one
+// buffer of UTF-16 units. Emptied when full, when the buffer grows large, or when the model's
+// pools change (ids then name other styles).
+struct ViewportReader::NumberTexts {
+  static constexpr std::size_t kSlots = 1 << 14;
+  static constexpr std::size_t kMaxUnits = 1 << 20;
+  struct Slot {
+    std::uint64_t bits = 0;
+    std::uint32_t style = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    bool used = false;
+  };
+  // Held so that the pools cannot be freed and another model's pools take their address.
+  std::shared_ptr<const model::CellPools> pools;
+  std::vector<Slot> slots = std::vector<Slot>(kSlots);
+  std::u16string units;
+  std::size_t count = 0;
+
+  void bind(const model::WorkbookModel& workbook) {
+    if (&workbook.pools() == pools.get()) return;
+    pools = workbook.snapshot().pools;
+    clear();
+  }
+  void clear() {
+    std::fill(slots.begin(), slots.end(), Slot{});
+    units.clear();
+    count = 0;
+  }
+  static std::size_t hash(std::uint32_t style, std::uint64_t bits) {
+    const std::uint64_t h =
+        (bits ^ (std::uint64_t(style) * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return std::size_t(h >> 50) & (kSlots - 1);
+  }
+  Slot& slotFor(std::uint32_t style, std::uint64_t bits) {
+    for (std::size_t i = hash(style, bits);; i = (i + 1) & (kSlots - 1)) {
+      Slot& s = slots[i];
+      if (!s.used || (s.bits == bits && s.style == style)) return s;
+    }
+  }
+  void remember(Slot& s, std::uint32_t style, std::uint64_t bits, std::u16string_view text) {
+    if (count + 1 > kSlots / 2 || units.size() + text.size() > kMaxUnits) return;
+    s = Slot{bits, style, static_cast<std::uint32_t>(units.size()),
+             static_cast<std::uint32_t>(text.size()), true};
+    units.append(text);
+    ++count;
+  }
+};
+
+namespace {
+
+bool readInto(calc::CalculationEngine& engine, std::string_view sheetId, const Range& requested,
+              ViewportRead& read, ViewportReader::NumberTexts* cache);
+
+}  // namespace
+
+ViewportReader::ViewportReader() : texts_(std::make_unique<NumberTexts>()) {}
+ViewportReader::~ViewportReader() = default;
+
+const ViewportRead* ViewportReader::read(calc::CalculationEngine& engine, std::string_view sheetId,
+                                         const Range& requested) {
+  if (texts_->count + 1 > NumberTexts::kSlots / 2 ||
+      texts_->units.size() > NumberTexts::kMaxUnits / 2)
+    texts_->clear();
+  return readInto(engine, sheetId, requested, last_, texts_.get()) ? &last_ : nullptr;
+}
+
 std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::string_view sheetId,
                                          const Range& requested) {
-  const model::WorkbookModel* workbook = engine.workbook();
-  if (!workbook || !workbook->sheetById(sheetId)) return std::nullopt;
-  if (requested.minRow > requested.maxRow || requested.minCol > requested.maxCol)
-    return std::nullopt;
-  const auto clipped = intersect(requested, Range{0, model::MAX_ROWS - 1, 0, model::MAX_COLS - 1});
-  if (!clipped || clipped->cellCount() > kMaxViewportCells) return std::nullopt;
-
   ViewportRead read;
+  if (!readInto(engine, sheetId, requested, read, nullptr)) return std::nullopt;
+  return read;
+}
+
+namespace {
+
+bool readInto(calc::CalculationEngine& engine, std::string_view sheetId, const Range& requested,
+              ViewportRead& read, ViewportReader::NumberTexts* cache) {
+  const model::WorkbookModel* workbook = engine.workbook();
+  if (!workbook || !workbook->sheetById(sheetId)) return false;
+  if (requested.minRow > requested.maxRow || requested.minCol > requested.maxCol) return false;
+  const auto clipped = intersect(requested, Range{0, model::MAX_ROWS - 1, 0, model::MAX_COLS - 1});
+  if (!clipped || clipped->cellCount() > kMaxViewportCells) return false;
+
   read.range = *clipped;
   read.rows = clipped->maxRow - clipped->minRow + 1;
   read.cols = clipped->maxCol - clipped->minCol + 1;
   const std::size_t n = std::size_t(clipped->cellCount());
 
   std::vector<Value> values = engine.evaluateRange(sheetId, *clipped);
-  if (values.size() != n) return std::nullopt;
+  if (values.size() != n) return false;
   const model::Sheet& sheet = *workbook->sheetById(sheetId);
 
+  read.text.clear();
+  read.conditional.clear();
   read.kinds.assign(n, 0);
   read.numbers.assign(n, 0);
   read.styles.assign(n, 0);
@@ -193,6 +270,13 @@ std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::s
   std::unordered_map<std::uint32_t, NumberDisplay> displays;
   const NumberDisplay general(nullptr);
   const model::StylePool& pool = workbook->pools().styles;
+  const auto displayFor = [&](std::uint32_t style) -> const NumberDisplay& {
+    if (!style) return general;
+    auto it = displays.find(style);
+    if (it == displays.end()) it = displays.emplace(style, NumberDisplay(&pool.style(style))).first;
+    return it->second;
+  };
+  if (cache) cache->bind(*workbook);
   std::string scratch;
   for (std::size_t i = 0; i < n; ++i) {
     if (stored[i] == kEmpty) {
@@ -201,16 +285,32 @@ std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::s
       continue;
     }
     const std::uint32_t style = read.styles[i];
-    const NumberDisplay* display = &general;
-    if (style && std::holds_alternative<double>(values[i])) {
-      auto it = displays.find(style);
-      if (it == displays.end())
-        it = displays.emplace(style, NumberDisplay(&pool.style(style))).first;
-      display = &it->second;
+    const double* number = std::get_if<double>(&values[i]);
+    if (cache && number && std::isfinite(*number)) {
+      // Most numbers were shown before: copy their text instead of formatting again.
+      const std::uint64_t bits = tavro::bitCast<std::uint64_t>(*number);
+      auto& slot = cache->slotFor(style, bits);
+      read.kinds[i] = static_cast<std::uint8_t>(CellKind::Number);
+      read.numbers[i] = *number;
+      if (slot.used) {
+        read.text.append(cache->units, slot.offset, slot.length);
+      } else {
+        const std::size_t from = read.text.size();
+        scratch.clear();
+        displayFor(style).append(scratch, *number);
+        appendUtf16(read.text, scratch);
+        cache->remember(slot, style, bits, std::u16string_view(read.text).substr(from));
+      }
+      read.textOffsets[i + 1] = static_cast<std::uint32_t>(read.text.size());
+      continue;
     }
+    const NumberDisplay* display = &general;
+    if (number) display = &displayFor(style);
     putValue(values[i], (read.flags[i] & flag::kFormula) != 0, *display, read, i, scratch);
   }
-  return read;
+  return true;
 }
+
+}  // namespace
 
 }  // namespace tavro::view

@@ -233,5 +233,31 @@ TEST(Viewport, PacksTextsAsUtf16WithOffsets) {
   EXPECT_EQ(v.text, std::u16string(u"é€\U0001D11E!ab"));
 }
 
+TEST(ViewportReader, ReadsAgainAsAFreshReadAndFollowsAReloadedModel) {
+  Book b(
+      R"j("cells":[[0,0,{"v":0.5,"s":{"numFormat":"percent"}}],[0,1,{"f":"=A1*2","s":{"numFormat":"number"}}],
+                     [0,2,{"v":0.5}],[0,3,{"v":"t"}]])j");
+  ViewportReader reader;
+  const Range rect{0, 1, 0, 4};
+  for (int round = 0; round < 2; ++round) {
+    const ViewportRead* got = reader.read(b.engine, "s1", rect);
+    ASSERT_TRUE(got);
+    const ViewportRead fresh = b.read(rect);
+    EXPECT_EQ(got->text, fresh.text);
+    EXPECT_EQ(got->textOffsets, fresh.textOffsets);
+    EXPECT_EQ(got->kinds, fresh.kinds);
+    EXPECT_EQ(got->flags, fresh.flags);
+  }
+  EXPECT_EQ(textAt(*reader.read(b.engine, "s1", rect), 0), "50.00%");
+  // After loading another workbook, style id 1 names another style: the same value shows anew.
+  ASSERT_TRUE(
+      b.wb.load(
+              R"j({"sheets":[{"id":"s1","name":"S","cells":[[0,0,{"v":0.5,"s":{"numFormat":"number","decimals":1}}]]}]})j")
+          .ok);
+  b.engine.invalidateAll();
+  EXPECT_EQ(textAt(*reader.read(b.engine, "s1", rect), 0), "0.5");
+  EXPECT_FALSE(reader.read(b.engine, "s9", rect));
+}
+
 }  // namespace
 }  // namespace tavro::view

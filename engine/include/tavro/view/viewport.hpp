@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,26 @@ struct ViewportRead {
 // rectangle, one wholly outside the sheet, or one over kMaxViewportCells after clipping.
 std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::string_view sheetId,
                                          const model::Range& requested);
+
+// Reads like readViewport for one grid, frame after frame: it keeps the texts of the numbers it
+// formatted (by style id and value; style ids never change meaning within a model's pools), so
+// an area read again formats nothing, and it reuses its buffers.
+class ViewportReader {
+ public:
+  ViewportReader();
+  ~ViewportReader();
+  ViewportReader(const ViewportReader&) = delete;
+  ViewportReader& operator=(const ViewportReader&) = delete;
+  // The read, valid until the next one; null when refused (as readViewport).
+  const ViewportRead* read(calc::CalculationEngine& engine, std::string_view sheetId,
+                           const model::Range& requested);
+
+  struct NumberTexts;
+
+ private:
+  std::unique_ptr<NumberTexts> texts_;
+  ViewportRead last_;
+};
 
 // A border edge as the style holds it: a colour text, or {color, width, style}.
 struct BorderEdge {
