@@ -76,6 +76,7 @@ try {
         dirty.push(performance.now() - t0);
       }
       const sample = [0, 1, 10, 20].map((col) => w.TavroViewport.cellText(read, col));
+      viewport.dispose();
       engine.dispose();
       model.dispose();
       return { cells: read.kinds.length, sample, firstRead, calculated: summary(calculated), dirty: summary(dirty) };

@@ -91,8 +91,13 @@ interface PackedViewport extends Omit<ViewportRead, 'text'> {
   text: Uint16Array;
 }
 
+interface ViewportHandle {
+  delete(): void;
+  read(engine: object, sheet: string, range: RangeRecord): PackedViewport | null;
+}
+
 export interface ViewportModule extends EngineModule {
-  viewportRead(engine: object, sheet: string, range: RangeRecord): PackedViewport | null;
+  ViewportHandle: new () => ViewportHandle;
   viewportStyles(engine: object, first: number, last: number): CellStyleRecord[];
   viewportLineSizes(engine: object, sheet: string, axis: 'rows' | 'cols', first: number, count: number): LineSizes | null;
   VIEWPORT_MAX_CELLS: number;
@@ -103,7 +108,7 @@ export class ViewportError extends Error {
 }
 
 export function hasViewport(module: EngineModule): module is ViewportModule {
-  return typeof Reflect.get(module, 'viewportRead') === 'function';
+  return typeof Reflect.get(module, 'ViewportHandle') === 'function';
 }
 
 function sheetId(sheet: SheetRef): string {
@@ -123,20 +128,34 @@ export function cellText(read: ViewportRead, index: number): string {
   return from === undefined || to === undefined ? '' : read.text.slice(from, to);
 }
 
+const handleRegistry = new FinalizationRegistry<{ delete(): void }>((handle) => handle.delete());
+
 // What the grid calls: reads through one calculation engine (and the model it calculates).
+// The module side keeps the texts of numbers already shown, so one Viewport per grid.
 export class Viewport {
   readonly #module: ViewportModule;
   readonly #engine: CalculationEngine;
+  #handle: ViewportHandle | null;
 
   constructor(module: ViewportModule, engine: CalculationEngine) {
     this.#module = module;
     this.#engine = engine;
+    this.#handle = new module.ViewportHandle();
+    handleRegistry.register(this, this.#handle, this);
+  }
+
+  dispose(): void {
+    if (!this.#handle) return;
+    handleRegistry.unregister(this);
+    this.#handle.delete();
+    this.#handle = null;
   }
 
   // The rectangle's cells in one call; null for an unknown sheet, an inverted rectangle, one
   // outside the sheet, or one of over VIEWPORT_MAX_CELLS cells after clipping.
   read(sheet: SheetRef, range: RangeRecord): ViewportRead | null {
-    const packed = this.#module.viewportRead(this.#engine.nativeHandle(), sheetId(sheet), range);
+    if (!this.#handle) throw new ViewportError('the viewport was disposed');
+    const packed = this.#handle.read(this.#engine.nativeHandle(), sheetId(sheet), range);
     if (!packed) return null;
     return { ...packed, text: decodeText(packed.text) };
   }

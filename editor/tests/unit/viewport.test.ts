@@ -23,8 +23,9 @@ const owned: { dispose(): void }[] = [];
 function setup(sheet: Record<string, unknown>): { model: WorkbookModel; viewport: Viewport } {
   const model = new models.WorkbookModel({ sheets: [{ id: 's1', name: 'Sheet1', ...sheet }] });
   const engine = new engines.CalculationEngine(model);
-  owned.push(engine, model);
-  return { model, viewport: new service.Viewport(engine) };
+  const viewport = new service.Viewport(engine);
+  owned.push(viewport, engine, model);
+  return { model, viewport };
 }
 
 before(async () => {
@@ -86,6 +87,10 @@ describe('TavroViewport service', () => {
     assert.equal(read.flags[10], CELL_FLAG.MERGE_COVERED);
     assert.equal(read.conditional.length, 0);
 
+    // Read again: the texts kept from the first read are the same.
+    const again = viewport.read('s1', { minRow: 0, maxRow: 3, minCol: 0, maxCol: 2 });
+    assert.equal(again?.text, read.text);
+
     const [style] = viewport.styles(read.styles[0] ?? 0, (read.styles[0] ?? 0) + 1);
     assert.equal(style?.numFormat, 'percent');
     assert.equal(style?.decimals, 1);
@@ -119,5 +124,11 @@ describe('TavroViewport service', () => {
     assert.deepEqual(Array.from(cols?.sizes ?? []), [96]);
     assert.deepEqual(Array.from(viewport.columnWidths('s1', 0, 2)?.hidden ?? []), [0, LINE_HIDDEN]);
     assert.equal(viewport.rowHeights('nope', 0, 4), null);
+  });
+
+  test('a disposed viewport refuses to read', () => {
+    const { viewport } = setup({ cells: [] });
+    viewport.dispose();
+    assert.throws(() => viewport.read('s1', { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }), /disposed/);
   });
 });
