@@ -54,22 +54,29 @@ try {
       const summary = (times) => {
         const sorted = [...times].sort((a, b) => a - b);
         const at = (/** @type {number} */ q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? 0;
-        return { median: at(0.5), p90: at(0.9), mean: times.reduce((a, b) => a + b, 0) / times.length };
+        return { min: at(0), median: at(0.5), p90: at(0.9), mean: times.reduce((a, b) => a + b, 0) / times.length };
       };
       const first = performance.now();
       const read = viewport.read('s1', visible);
       const firstRead = performance.now() - first;
 
-      // Calculated: the clock is coarse in a page, so reads are timed in batches of 20.
+      // Calculated: the page clock is coarse (about 0.1 ms), so reads are also timed in batches
+      // of 20; on a busy machine the single reads' median is the steadier figure.
       for (let i = 0; i < 50; i++) viewport.read('s1', visible);
       const calculated = [];
-      for (let b = 0; b < rounds / 4; b++) {
+      for (let i = 0; i < rounds; i++) {
+        const t0 = performance.now();
+        viewport.read('s1', visible);
+        calculated.push(performance.now() - t0);
+      }
+      const batches = [];
+      for (let b = 0; b < rounds / 20; b++) {
         const t0 = performance.now();
         for (let i = 0; i < 20; i++) viewport.read('s1', visible);
-        calculated.push((performance.now() - t0) / 20);
+        batches.push((performance.now() - t0) / 20);
       }
       const dirty = [];
-      for (let i = 0; i < rounds / 4; i++) {
+      for (let i = 0; i < rounds / 2; i++) {
         engine.invalidateRange('s1', visible, { formulaChanged: false });
         const t0 = performance.now();
         viewport.read('s1', visible);
@@ -79,7 +86,14 @@ try {
       viewport.dispose();
       engine.dispose();
       model.dispose();
-      return { cells: read.kinds.length, sample, firstRead, calculated: summary(calculated), dirty: summary(dirty) };
+      return {
+        cells: read.kinds.length,
+        sample,
+        firstRead,
+        calculated: summary(calculated),
+        batches: summary(batches),
+        dirty: summary(dirty),
+      };
     },
     { cells: gridCells(), rounds: ROUNDS },
   );
@@ -87,8 +101,13 @@ try {
   const ms = (/** @type {number} */ v) => `${v.toFixed(3)} ms`;
   console.log(`viewport read, ${figures.cells} cells (rows 1001-1060, A:Y), shown e.g. ${figures.sample.join(' | ')}`);
   console.log(`first read (computes the rows above): ${ms(figures.firstRead)}`);
-  for (const [name, s] of /** @type {const} */ ([['calculated', figures.calculated], ['all formulas dirty', figures.dirty]])) {
-    console.log(`${name.padEnd(20)} median ${ms(s.median)}  p90 ${ms(s.p90)}  mean ${ms(s.mean)}`);
+  const rows = /** @type {const} */ ([
+    ['calculated', figures.calculated],
+    ['calculated, by 20', figures.batches],
+    ['all formulas dirty', figures.dirty],
+  ]);
+  for (const [name, s] of rows) {
+    console.log(`${name.padEnd(20)} min ${ms(s.min)}  median ${ms(s.median)}  p90 ${ms(s.p90)}  mean ${ms(s.mean)}`);
   }
 } finally {
   await browser.close();
