@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine_access.hpp"
 #include "model_access.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/coerce.hpp"
@@ -231,6 +232,7 @@ class CalcHandle {
     return o;
   }
   void resetStats() { engine_.resetStats(); }
+  CalculationEngine& engine() { return engine_; }
   val decodeKey(std::string key) {
     auto c = engine_.decodeKey(key);
     return c ? cellToJs(*c) : val::null();

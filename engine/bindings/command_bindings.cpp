@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine_access.hpp"
 #include "model_access.hpp"
 #include "tavro/boundary/command_table.hpp"
 

@@ -3,12 +3,9 @@
 
 #include <emscripten/val.h>
 
-#include "tavro/calc/calculation_engine.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 // Null for null or undefined; the handle must be a WorkbookModelHandle.
 const tavro::model::WorkbookModel* workbookModelOf(const emscripten::val& handle);
 // The same, for operations that change the model.
 tavro::model::WorkbookModel* mutableWorkbookModelOf(const emscripten::val& handle);
-// Null for null or undefined; the handle must be a CalculationEngineHandle.
-tavro::calc::CalculationEngine* calculationEngineOf(const emscripten::val& handle);

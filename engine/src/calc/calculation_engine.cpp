@@ -783,6 +783,20 @@ std::optional<model::Range> CalculationEngine::spillRangeForAnchor(std::string_v
   return model::Range{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
 }
 
+std::vector<SpillPlacement> CalculationEngine::spillsInRange(std::string_view sheetId,
+                                                             const model::Range& range) {
+  Impl& e = *impl_;
+  e.refreshSheets();
+  std::vector<SpillPlacement> out;
+  auto sid = e.sidOf(sheetId);
+  if (!sid) return out;
+  for (const auto& [anchor, s] : e.spills) {
+    const model::Range placed{s.row, s.row + s.rows - 1, s.col, s.col + s.cols - 1};
+    if (s.sid == *sid && model::rangesOverlap(range, placed)) out.push_back({s.row, s.col, placed});
+  }
+  return out;
+}
+
 Precedents CalculationEngine::precedentsForFormula(std::string_view sheetId, int row, int col) {
   Precedents out;
   evaluateCell(sheetId, row, col);

@@ -47,6 +47,13 @@ struct SpillInfo {
   model::Range range;
 };
 
+// A placed array: its anchor cell and the rectangle it covers.
+struct SpillPlacement {
+  int anchorRow = 0;
+  int anchorCol = 0;
+  model::Range range;
+};
+
 struct Precedents {
   std::vector<CellAddress> direct;
   std::vector<RangeAddress> ranges;
@@ -104,6 +111,9 @@ class CalculationEngine {
   void ensureDynamicSpills(std::string_view sheetId);
   std::optional<SpillInfo> spillInfoAt(std::string_view sheetId, int row, int col);
   std::optional<model::Range> spillRangeForAnchor(std::string_view sheetId, int row, int col);
+  // Every array placed on the sheet whose rectangle overlaps the range (as placed now; call
+  // ensureDynamicSpills first to place arrays that were not read yet).
+  std::vector<SpillPlacement> spillsInRange(std::string_view sheetId, const model::Range& range);
 
   Precedents precedentsForFormula(std::string_view sheetId, int row, int col);
   std::vector<CellAddress> dependentsForCell(std::string_view sheetId, int row, int col);
