@@ -80,7 +80,6 @@ constexpr std::int64_t kMaxBatchCells = 1 << 20;
 
 class CalcHandle {
  public:
-  CalculationEngine& engine() { return engine_; }
   explicit CalcHandle(val model) : engine_(workbookModelOf(model)) {}
 
   void setWorkbook(val model) { engine_.setWorkbook(workbookModelOf(model)); }
