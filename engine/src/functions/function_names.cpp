@@ -68,13 +68,26 @@ constexpr std::string_view kNames[] = {
     "DSTDEVP", "DVAR", "DVARP",
     // Formatting and units
     "CONVERT",
+    // Bonds and securities
+    "COUPPCD", "COUPNCD", "COUPNUM", "COUPDAYS", "COUPDAYBS", "COUPDAYSNC", "PRICE", "YIELD",
+    "DURATION", "MDURATION", "ODDFPRICE", "ODDFYIELD", "ODDLPRICE", "ODDLYIELD", "ACCRINT",
+    "ACCRINTM", "DISC", "INTRATE", "RECEIVED", "PRICEDISC", "YIELDDISC", "PRICEMAT", "YIELDMAT",
+    "TBILLPRICE", "TBILLYIELD", "TBILLEQ",
+    // Depreciation and returns
+    "DB", "VDB", "AMORLINC", "AMORDEGRC", "MIRR", "FVSCHEDULE", "ISPMT", "PDURATION", "DOLLARDE",
+    "DOLLARFR",
+    // Texts of values, dates from texts
+    "DOLLAR", "FIXED", "VALUETOTEXT", "ARRAYTOTEXT", "DATEVALUE", "TIMEVALUE",
+    // Cells, sheets and constants
+    "CELL", "INFO", "SHEET", "SHEETS", "AREAS", "HYPERLINK", "TRUE", "FALSE",
 };
 
 constexpr std::string_view kSpecialForms[] = {"LET",      "LAMBDA",      "IF",    "ROW",
                                               "COLUMN",   "OFFSET",      "INDIRECT", "ISBLANK",
                                               "ISFORMULA", "FORMULATEXT", "ISREF", "ERROR.TYPE"};
 constexpr std::string_view kReferencePreserving[] = {"COUNT", "COUNTA", "SUM", "AVERAGE", "AVG",
-                                                     "XLOOKUP"};
+                                                     "XLOOKUP",
+                                                     "CELL", "AREAS"};
 
 }  // namespace
 
