@@ -62,16 +62,28 @@ Value accrintFn(CallContext& call) {
   }
   if (rate.number <= 0 || par.number <= 0 || issue.day >= settlement.day) return num();
   int64_t step = 12 / freq.value;
-  int64_t start = issue.day;
-  if (!fromIssue && settlement.day > first.day) start = first.day;
-  double periods = 0;
-  int64_t j = quasiIndex(first.day, start, step);
-  for (;; ++j) {
-    int64_t from = shiftMonths(first.day, j * step), to = shiftMonths(first.day, (j + 1) * step);
-    if (from >= settlement.day) break;
-    CouponPeriod p{from, to, 0};
-    int64_t a = std::max(from, start), b = std::min(to, settlement.day);
-    if (a < b) periods += days(a, b, basis.value) / couponDays(p, freq.value, basis.value);
+  // Quasi-coupon periods step from the first interest date; a period wholly accrued counts
+  // as one coupon, and the period holding settlement counts what remains of it to run.
+  auto accrued = [&](int64_t start, int64_t end) {
+    double periods = 0;
+    for (int64_t j = quasiIndex(first.day, start, step);; ++j) {
+      int64_t from = shiftMonths(first.day, j * step), to = shiftMonths(first.day, (j + 1) * step);
+      if (from >= end) break;
+      CouponPeriod p{from, to, 0};
+      double length = couponDays(p, freq.value, basis.value);
+      int64_t a = std::max(from, start), b = std::min(to, end);
+      if (a == from && b == to) periods += 1;
+      else if (a == from && a < b) periods += 1 - couponDaysAfter(p, b, freq.value, basis.value) / length;
+      else if (a < b) periods += days(a, b, basis.value) / length;
+    }
+    return periods;
+  };
+  double periods = accrued(issue.day, settlement.day);
+  if (!fromIssue) {
+    // Counted from the first interest date: the whole coupons of the odd first period but
+    // one are not part of it.
+    double odd = std::floor(accrued(issue.day, first.day));
+    if (odd >= 1) periods -= odd - 1;
   }
   return finite(par.number * rate.number / freq.value * periods);
 }
