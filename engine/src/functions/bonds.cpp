@@ -17,8 +17,12 @@ namespace {
 
 using namespace daycount;
 
-Value num() { return makeError(ErrorCode::Num); }
-Value finite(double x) { return std::isfinite(x) ? Value(x) : num(); }
+Value num() {
+  return makeError(ErrorCode::Num);
+}
+Value finite(double x) {
+  return std::isfinite(x) ? Value(x) : num();
+}
 
 // Settlement, maturity, frequency and basis at the given positions.
 struct CouponArgs {
@@ -26,7 +30,8 @@ struct CouponArgs {
   int frequency = 1, basis = 0;
 };
 
-std::optional<Value> readCouponArgs(CallContext& call, CouponArgs& a, size_t freqAt, size_t basisAt) {
+std::optional<Value> readCouponArgs(CallContext& call, CouponArgs& a, size_t freqAt,
+                                    size_t basisAt) {
   DayArg s = readDay(call, 0);
   if (s.error) return s.error;
   DayArg m = readDay(call, 1);
@@ -48,7 +53,8 @@ Value couponFn(CallContext& call, F f) {
 }
 
 Value couppcdFn(CallContext& call) {
-  return couponFn(call, [](const CouponArgs&, const CouponPeriod& p) { return double(p.previous); });
+  return couponFn(call,
+                  [](const CouponArgs&, const CouponPeriod& p) { return double(p.previous); });
 }
 Value coupncdFn(CallContext& call) {
   return couponFn(call, [](const CouponArgs&, const CouponPeriod& p) { return double(p.next); });
@@ -57,11 +63,14 @@ Value coupnumFn(CallContext& call) {
   return couponFn(call, [](const CouponArgs&, const CouponPeriod& p) { return double(p.count); });
 }
 Value coupdaysFn(CallContext& call) {
-  return couponFn(call, [](const CouponArgs& a, const CouponPeriod& p) { return couponDays(p, a.frequency, a.basis); });
+  return couponFn(call, [](const CouponArgs& a, const CouponPeriod& p) {
+    return couponDays(p, a.frequency, a.basis);
+  });
 }
 Value coupdaybsFn(CallContext& call) {
-  return couponFn(call,
-                  [](const CouponArgs& a, const CouponPeriod& p) { return couponDaysBefore(p, a.settlement, a.basis); });
+  return couponFn(call, [](const CouponArgs& a, const CouponPeriod& p) {
+    return couponDaysBefore(p, a.settlement, a.basis);
+  });
 }
 Value coupdaysncFn(CallContext& call) {
   return couponFn(call, [](const CouponArgs& a, const CouponPeriod& p) {
@@ -73,16 +82,20 @@ Value coupdaysncFn(CallContext& call) {
 struct Bond {
   double rate = 0, redemption = 100;
   int frequency = 1;
-  double periods = 0;    // coupons still to be paid
-  double accrued = 0;    // share of the current period already run (A / E)
-  double toNext = 0;     // share of the current period still to run (DSC / E)
+  double periods = 0;  // coupons still to be paid
+  double accrued = 0;  // share of the current period already run (A / E)
+  double toNext = 0;   // share of the current period still to run (DSC / E)
 
-  Bond(const CouponArgs& a, double couponRate, double redeem) : rate(couponRate), redemption(redeem), frequency(a.frequency) {
+  Bond(const CouponArgs& a, double couponRate, double redeem)
+      : rate(couponRate), redemption(redeem), frequency(a.frequency) {
     CouponPeriod p = couponPeriod(a.settlement, a.maturity, a.frequency);
     double e = couponDays(p, a.frequency, a.basis);
     periods = double(p.count);
     accrued = couponDaysBefore(p, a.settlement, a.basis) / e;
-    toNext = couponDaysAfter(p, a.settlement, a.frequency, a.basis) / e;
+    // Only actual/actual counts the days to the next coupon; the other bases take the rest
+    // of a normal period.
+    toNext =
+        a.basis == 1 ? couponDaysAfter(p, a.settlement, a.frequency, a.basis) / e : 1 - accrued;
   }
 
   double coupon() const { return 100 * rate / frequency; }
@@ -113,7 +126,8 @@ struct Bond {
 Value priceFn(CallContext& call) {
   CouponArgs a;
   if (auto e = readCouponArgs(call, a, 5, 6)) return *e;
-  NumberOrError rate = call.number(2), yld = call.number(3), redemption = call.number(4);
+  NumberOrError rate = securityNumber(call, 2), yld = securityNumber(call, 3),
+                redemption = securityNumber(call, 4);
   for (auto* n : {&rate, &yld, &redemption})
     if (!n->ok()) return *n->error;
   if (rate.number < 0 || yld.number < 0 || redemption.number <= 0) return num();
@@ -124,7 +138,8 @@ Value priceFn(CallContext& call) {
 Value yieldFn(CallContext& call) {
   CouponArgs a;
   if (auto e = readCouponArgs(call, a, 5, 6)) return *e;
-  NumberOrError rate = call.number(2), pr = call.number(3), redemption = call.number(4);
+  NumberOrError rate = securityNumber(call, 2), pr = securityNumber(call, 3),
+                redemption = securityNumber(call, 4);
   for (auto* n : {&rate, &pr, &redemption})
     if (!n->ok()) return *n->error;
   if (rate.number < 0 || pr.number <= 0 || redemption.number <= 0) return num();
@@ -135,14 +150,15 @@ Value yieldFn(CallContext& call) {
     double got = redemption.number / 100 + rate.number / a.frequency;
     return finite((got - paid) / paid * a.frequency / bond.toNext);
   }
-  auto y = solveYield([&](double v) { return bond.price(v); }, pr.number, rate.number, -a.frequency * 0.999999);
+  auto y = solveYield([&](double v) { return bond.price(v); }, pr.number, rate.number,
+                      -a.frequency * 0.999999);
   return y ? finite(*y) : num();
 }
 
 Value durationOf(CallContext& call, bool modified) {
   CouponArgs a;
   if (auto e = readCouponArgs(call, a, 4, 5)) return *e;
-  NumberOrError coupon = call.number(2), yld = call.number(3);
+  NumberOrError coupon = securityNumber(call, 2), yld = securityNumber(call, 3);
   for (auto* n : {&coupon, &yld})
     if (!n->ok()) return *n->error;
   if (coupon.number < 0 || yld.number < 0) return num();
@@ -150,8 +166,12 @@ Value durationOf(CallContext& call, bool modified) {
   if (modified) d /= 1 + yld.number / a.frequency;
   return finite(d);
 }
-Value durationFn(CallContext& call) { return durationOf(call, false); }
-Value mdurationFn(CallContext& call) { return durationOf(call, true); }
+Value durationFn(CallContext& call) {
+  return durationOf(call, false);
+}
+Value mdurationFn(CallContext& call) {
+  return durationOf(call, true);
+}
 
 // ---- Odd first period ----
 
@@ -160,13 +180,14 @@ Value mdurationFn(CallContext& call) { return durationOf(call, true); }
 struct OddFirst {
   double rate = 0, redemption = 100;
   int frequency = 1;
-  double regular = 0;      // coupons after the first one, up to maturity
-  double firstShare = 0;   // first coupon as a share of a regular one (sum of DC / NL)
-  double accruedShare = 0; // accrued interest at settlement, in regular coupons (sum of A / NL)
-  double toFirst = 0;      // periods from settlement to the first coupon (whole quasi periods + DSC / E)
+  double regular = 0;       // coupons after the first one, up to maturity
+  double firstShare = 0;    // first coupon as a share of a regular one (sum of DC / NL)
+  double accruedShare = 0;  // accrued interest at settlement, in regular coupons (sum of A / NL)
+  double toFirst =
+      0;  // periods from settlement to the first coupon (whole quasi periods + DSC / E)
 
-  OddFirst(int64_t settlement, int64_t maturity, int64_t issue, int64_t first, int freq, int basis, double r,
-           double redeem)
+  OddFirst(int64_t settlement, int64_t maturity, int64_t issue, int64_t first, int freq, int basis,
+           double r, double redeem)
       : rate(r), redemption(redeem), frequency(freq) {
     int64_t step = 12 / freq;
     regular = double(couponPeriod(first, maturity, freq).count);
@@ -179,7 +200,9 @@ struct OddFirst {
       firstShare += days(from, end, basis) / length;
       if (settlement > from) accruedShare += days(from, std::min(settlement, end), basis) / length;
       if (settlement >= start && settlement < end) {
-        toFirst = double(k - 1) + couponDaysAfter(p, settlement, freq, basis) / length;
+        double rest = basis == 1 ? couponDaysAfter(p, settlement, freq, basis) / length
+                                 : 1 - days(start, settlement, basis) / length;
+        toFirst = double(k - 1) + rest;
       }
       if (start <= issue) break;
     }
@@ -208,14 +231,16 @@ std::optional<Value> readOddFirst(CallContext& call, OddFirstArgs& a) {
     d[i] = readDay(call, i);
     if (d[i].error) return d[i].error;
   }
-  NumberOrError rate = call.number(4), value = call.number(5), redemption = call.number(6);
+  NumberOrError rate = securityNumber(call, 4), value = securityNumber(call, 5),
+                redemption = securityNumber(call, 6);
   for (auto* n : {&rate, &value, &redemption})
     if (!n->ok()) return *n->error;
   IntArg f = readFrequency(call, 7);
   if (f.error) return f.error;
   IntArg b = readBasis(call, 8);
   if (b.error) return b.error;
-  a = {d[0].day, d[1].day, d[2].day, d[3].day, rate.number, value.number, redemption.number, f.value, b.value};
+  a = {d[0].day,     d[1].day,          d[2].day, d[3].day, rate.number,
+       value.number, redemption.number, f.value,  b.value};
   if (!(a.maturity > a.first && a.first > a.settlement && a.settlement > a.issue)) return num();
   if (a.rate < 0 || a.redemption <= 0) return num();
   return std::nullopt;
@@ -226,7 +251,8 @@ Value oddfpriceFn(CallContext& call) {
   OddFirstArgs a;
   if (auto e = readOddFirst(call, a)) return *e;
   if (a.value < 0) return num();
-  OddFirst bond(a.settlement, a.maturity, a.issue, a.first, a.frequency, a.basis, a.rate, a.redemption);
+  OddFirst bond(a.settlement, a.maturity, a.issue, a.first, a.frequency, a.basis, a.rate,
+                a.redemption);
   return finite(bond.price(a.value));
 }
 
@@ -235,8 +261,10 @@ Value oddfyieldFn(CallContext& call) {
   OddFirstArgs a;
   if (auto e = readOddFirst(call, a)) return *e;
   if (a.value <= 0) return num();
-  OddFirst bond(a.settlement, a.maturity, a.issue, a.first, a.frequency, a.basis, a.rate, a.redemption);
-  auto y = solveYield([&](double v) { return bond.price(v); }, a.value, a.rate, -a.frequency * 0.999999);
+  OddFirst bond(a.settlement, a.maturity, a.issue, a.first, a.frequency, a.basis, a.rate,
+                a.redemption);
+  auto y =
+      solveYield([&](double v) { return bond.price(v); }, a.value, a.rate, -a.frequency * 0.999999);
   return y ? finite(*y) : num();
 }
 
@@ -245,8 +273,8 @@ Value oddfyieldFn(CallContext& call) {
 // The odd last period runs from the last coupon to maturity, cut into quasi-coupon periods
 // that step forward from the last coupon.
 struct OddLast {
-  double periodShare = 0;   // sum of DC / NL: the last coupon in regular coupons
-  double accruedShare = 0;  // sum of A / NL
+  double periodShare = 0;     // sum of DC / NL: the last coupon in regular coupons
+  double accruedShare = 0;    // sum of A / NL
   double remainingShare = 0;  // sum of DSC / NL: periods from settlement to maturity
 
   OddLast(int64_t settlement, int64_t maturity, int64_t last, int freq, int basis) {
@@ -276,14 +304,16 @@ std::optional<Value> readOddLast(CallContext& call, OddLastArgs& a) {
     d[i] = readDay(call, i);
     if (d[i].error) return d[i].error;
   }
-  NumberOrError rate = call.number(3), value = call.number(4), redemption = call.number(5);
+  NumberOrError rate = securityNumber(call, 3), value = securityNumber(call, 4),
+                redemption = securityNumber(call, 5);
   for (auto* n : {&rate, &value, &redemption})
     if (!n->ok()) return *n->error;
   IntArg f = readFrequency(call, 6);
   if (f.error) return f.error;
   IntArg b = readBasis(call, 7);
   if (b.error) return b.error;
-  a = {d[0].day, d[1].day, d[2].day, rate.number, value.number, redemption.number, f.value, b.value};
+  a = {d[0].day,     d[1].day,          d[2].day, rate.number,
+       value.number, redemption.number, f.value,  b.value};
   if (!(a.maturity > a.settlement && a.settlement > a.last)) return num();
   if (a.rate < 0 || a.redemption <= 0) return num();
   return std::nullopt;
@@ -296,7 +326,8 @@ Value oddlpriceFn(CallContext& call) {
   if (a.value < 0) return num();
   OddLast odd(a.settlement, a.maturity, a.last, a.frequency, a.basis);
   double coupon = 100 * a.rate / a.frequency;
-  double value = (a.redemption + odd.periodShare * coupon) / (1 + odd.remainingShare * a.value / a.frequency);
+  double value =
+      (a.redemption + odd.periodShare * coupon) / (1 + odd.remainingShare * a.value / a.frequency);
   return finite(value - odd.accruedShare * coupon);
 }
 

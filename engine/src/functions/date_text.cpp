@@ -17,10 +17,13 @@ namespace tavro {
 
 namespace {
 
-Value valueError() { return makeError(ErrorCode::Value); }
+Value valueError() {
+  return makeError(ErrorCode::Value);
+}
 
-constexpr std::string_view kMonths[12] = {"january", "february", "march",     "april",   "may",      "june",
-                                          "july",    "august",   "september", "october", "november", "december"};
+constexpr std::string_view kMonths[12] = {"january",   "february", "march",    "april",
+                                          "may",       "june",     "july",     "august",
+                                          "september", "october",  "november", "december"};
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -103,7 +106,8 @@ std::optional<double> readTime(const Parts& p) {
     if (point != std::string_view::npos) {
       std::string_view decimals = fields[2].substr(point + 1);
       if (!decimals.empty() && !allDigits(decimals)) return std::nullopt;
-      fraction = decimals.empty() ? 0 : digitsValue(decimals) / std::pow(10.0, double(decimals.size()));
+      fraction =
+          decimals.empty() ? 0 : digitsValue(decimals) / std::pow(10.0, double(decimals.size()));
       fields[2] = fields[2].substr(0, point);
     }
   }

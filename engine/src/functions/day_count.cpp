@@ -11,8 +11,12 @@ namespace {
 
 constexpr double kMaxSerial = 2958465;  // 31 December 9999
 
-bool lastOfMonth(const CivilDate& c) { return c.day == daysInMonth(c.year, c.month); }
-bool lastOfFebruary(const CivilDate& c) { return c.month == 2 && lastOfMonth(c); }
+bool lastOfMonth(const CivilDate& c) {
+  return c.day == daysInMonth(c.year, c.month);
+}
+bool lastOfFebruary(const CivilDate& c) {
+  return c.month == 2 && lastOfMonth(c);
+}
 
 double days360(int64_t a, int64_t b, bool european) {
   CivilDate x = civilFromSerial(a), y = civilFromSerial(b);
@@ -40,15 +44,17 @@ double yearLength(int64_t a, int64_t b, int basis) {
   if (basis == 3) return 365;
   if (basis != 1) return 360;
   CivilDate x = civilFromSerial(a), y = civilFromSerial(b);
-  bool withinAYear = x.year == y.year ||
-                     (y.year == x.year + 1 && (x.month > y.month || (x.month == y.month && x.day >= y.day)));
+  bool withinAYear =
+      x.year == y.year ||
+      (y.year == x.year + 1 && (x.month > y.month || (x.month == y.month && x.day >= y.day)));
   if (withinAYear) {
     // 366 when a 29 February lies in the span.
     bool leap = false;
     if (x.year == y.year) {
       leap = isLeapYear(x.year);
     } else {
-      leap = (isLeapYear(x.year) && x.month <= 2) || (isLeapYear(y.year) && (y.month > 2 || (y.month == 2 && y.day == 29)));
+      leap = (isLeapYear(x.year) && x.month <= 2) ||
+             (isLeapYear(y.year) && (y.month > 2 || (y.month == 2 && y.day == 29)));
     }
     return leap ? 366 : 365;
   }
@@ -96,12 +102,18 @@ double couponDaysBefore(const CouponPeriod& p, int64_t settlement, int basis) {
 }
 
 double couponDaysAfter(const CouponPeriod& p, int64_t settlement, int frequency, int basis) {
-  if (basis == 0 || basis == 4) return couponDays(p, frequency, basis) - couponDaysBefore(p, settlement, basis);
+  if (basis == 0 || basis == 4)
+    return couponDays(p, frequency, basis) - couponDaysBefore(p, settlement, basis);
   return double(p.next - settlement);
 }
 
+NumberOrError securityNumber(CallContext& call, size_t i, double dflt) {
+  if (call.present(i) && isBool(call.scalar(i))) return {0, makeError(ErrorCode::Value)};
+  return call.number(i, dflt);
+}
+
 DayArg readDay(CallContext& call, size_t i) {
-  NumberOrError n = call.number(i);
+  NumberOrError n = securityNumber(call, i);
   if (!n.ok()) return {0, *n.error};
   double d = std::trunc(n.number);
   if (!(d >= 0 && d <= kMaxSerial)) return {0, makeError(ErrorCode::Num)};
@@ -109,7 +121,7 @@ DayArg readDay(CallContext& call, size_t i) {
 }
 
 IntArg readBasis(CallContext& call, size_t i) {
-  NumberOrError n = call.number(i, 0);
+  NumberOrError n = securityNumber(call, i, 0);
   if (!n.ok()) return {0, *n.error};
   double b = std::trunc(n.number);
   if (!(b >= 0 && b <= 4)) return {0, makeError(ErrorCode::Num)};
@@ -117,7 +129,7 @@ IntArg readBasis(CallContext& call, size_t i) {
 }
 
 IntArg readFrequency(CallContext& call, size_t i) {
-  NumberOrError n = call.number(i, 0);
+  NumberOrError n = securityNumber(call, i, 0);
   if (!n.ok()) return {0, *n.error};
   double f = std::trunc(n.number);
   if (f != 1 && f != 2 && f != 4) return {0, makeError(ErrorCode::Num)};

@@ -35,6 +35,9 @@ double couponDays(const CouponPeriod& p, int frequency, int basis);
 double couponDaysBefore(const CouponPeriod& p, int64_t settlement, int basis);
 double couponDaysAfter(const CouponPeriod& p, int64_t settlement, int frequency, int basis);
 
+// A numeric argument as toNumber reads it, except that logicals are refused ("#VALUE!"), as
+// the securities functions do.
+NumberOrError securityNumber(CallContext& call, size_t i, double dflt = 0);
 // Reads an argument as a whole day serial (truncated); an error, or "#NUM!" when it is negative
 // or beyond the calendar, is returned instead.
 struct DayArg {

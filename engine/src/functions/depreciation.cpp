@@ -13,13 +13,18 @@ namespace tavro {
 
 namespace {
 
-Value num() { return makeError(ErrorCode::Num); }
-Value finite(double x) { return std::isfinite(x) ? Value(x) : num(); }
+Value num() {
+  return makeError(ErrorCode::Num);
+}
+Value finite(double x) {
+  return std::isfinite(x) ? Value(x) : num();
+}
 
 // Schedules are walked period by period; a longer life is refused rather than walked.
 constexpr double kMaxPeriods = 100000;
 
-std::optional<Value> readNumbers(CallContext& call, std::initializer_list<std::pair<double*, double>> args) {
+std::optional<Value> readNumbers(CallContext& call,
+                                 std::initializer_list<std::pair<double*, double>> args) {
   size_t i = 0;
   for (auto [out, dflt] : args) {
     NumberOrError n = call.number(i++, dflt);
@@ -33,10 +38,13 @@ std::optional<Value> readNumbers(CallContext& call, std::initializer_list<std::p
 // first year counts `month` months and a period past the life takes the rest of the last year.
 Value dbFn(CallContext& call) {
   double cost, salvage, life, period, month;
-  if (auto e = readNumbers(call, {{&cost, 0}, {&salvage, 0}, {&life, 0}, {&period, 0}, {&month, 12}})) return *e;
+  if (auto e =
+          readNumbers(call, {{&cost, 0}, {&salvage, 0}, {&life, 0}, {&period, 0}, {&month, 12}}))
+    return *e;
   period = std::trunc(period);
   month = std::trunc(month);
-  if (cost < 0 || salvage < 0 || life <= 0 || period <= 0 || month < 1 || month > 12 || life > kMaxPeriods)
+  if (cost < 0 || salvage < 0 || life <= 0 || period <= 0 || month < 1 || month > 12 ||
+      life > kMaxPeriods)
     return num();
   if (period > life + (month < 12 ? 1 : 0)) return num();
   if (cost == 0) return 0.0;
@@ -53,7 +61,8 @@ Value dbFn(CallContext& call) {
 
 // Depreciation of each whole period for VDB: declining balance, switching to straight line once
 // that gives more (unless told not to), never below the salvage value.
-std::vector<double> vdbSchedule(double cost, double salvage, double life, double factor, bool noSwitch, double upTo) {
+std::vector<double> vdbSchedule(double cost, double salvage, double life, double factor,
+                                bool noSwitch, double upTo) {
   std::vector<double> out;
   double book = cost;
   bool straight = false;
@@ -82,15 +91,17 @@ std::vector<double> vdbSchedule(double cost, double salvage, double life, double
 // VDB (cost, salvage, life, start_period, end_period, factor = 2, no_switch = FALSE)
 Value vdbFn(CallContext& call) {
   double cost, salvage, life, start, end, factor;
-  if (auto e = readNumbers(call, {{&cost, 0}, {&salvage, 0}, {&life, 0}, {&start, 0}, {&end, 0}, {&factor, 2}})) return *e;
+  if (auto e = readNumbers(
+          call, {{&cost, 0}, {&salvage, 0}, {&life, 0}, {&start, 0}, {&end, 0}, {&factor, 2}}))
+    return *e;
   bool noSwitch = false;
   if (call.present(6)) {
     Value v = truthy(call.scalar(6));
     if (isError(v)) return v;
     noSwitch = std::get<bool>(v);
   }
-  if (cost < 0 || salvage < 0 || life <= 0 || start < 0 || end < start || end > life || factor <= 0 ||
-      life > kMaxPeriods)
+  if (cost < 0 || salvage < 0 || life <= 0 || start < 0 || end < start || end > life ||
+      factor <= 0 || life > kMaxPeriods)
     return num();
   std::vector<double> deps = vdbSchedule(cost, salvage, life, factor, noSwitch, std::ceil(end));
   // Depreciation accumulated up to a (possibly fractional) point in time.
@@ -124,7 +135,9 @@ std::optional<Value> readAmortization(CallContext& call, Amortization& a) {
   daycount::IntArg basis = daycount::readBasis(call, 6);
   if (basis.error) return basis.error;
   if (basis.value == 2) return num();
-  a = {cost.number, salvage.number, rate.number, purchased.day, first.day, std::trunc(period.number), basis.value};
+  a = {cost.number,   salvage.number, rate.number,
+       purchased.day, first.day,      std::trunc(period.number),
+       basis.value};
   if (a.cost < 0 || a.salvage < 0 || a.salvage > a.cost || a.rate <= 0 || a.period < 0 ||
       a.purchased > a.firstPeriod || a.period > kMaxPeriods)
     return num();
@@ -139,13 +152,18 @@ Value amorlincFn(CallContext& call) {
   double first = daycount::yearFraction(a.purchased, a.firstPeriod, a.basis) * full;
   double fullPeriods = std::floor((a.cost - a.salvage - first) / full);
   double dep = 0;
-  if (a.period == 0) dep = first;
-  else if (a.period <= fullPeriods) dep = full;
-  else if (a.period == fullPeriods + 1) dep = a.cost - a.salvage - full * fullPeriods - first;
+  if (a.period == 0)
+    dep = first;
+  else if (a.period <= fullPeriods)
+    dep = full;
+  else if (a.period == fullPeriods + 1)
+    dep = a.cost - a.salvage - full * fullPeriods - first;
   return finite(dep > 0 ? dep : 0.0);
 }
 
-double roundHalfAway(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+double roundHalfAway(double x) {
+  return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+}
 
 // AMORDEGRC (cost, date_purchased, first_period, salvage, period, rate, basis): declining
 // balance with a coefficient set by the life 1 / rate; amounts are rounded to whole units, and
@@ -154,11 +172,13 @@ Value amordegrcFn(CallContext& call) {
   Amortization a;
   if (auto e = readAmortization(call, a)) return *e;
   double life = 1 / a.rate;
-  if ((life > 0 && life < 1) || (life > 1 && life < 2) || (life > 2 && life < 3) || (life > 4 && life < 5))
+  if ((life > 0 && life < 1) || (life > 1 && life < 2) || (life > 2 && life < 3) ||
+      (life > 4 && life < 5))
     return num();
   double coefficient = life < 3 ? 1 : life < 5 ? 1.5 : life <= 6 ? 2 : 2.5;
   double rate = a.rate * coefficient;
-  double dep = roundHalfAway(daycount::yearFraction(a.purchased, a.firstPeriod, a.basis) * rate * a.cost);
+  double dep =
+      roundHalfAway(daycount::yearFraction(a.purchased, a.firstPeriod, a.basis) * rate * a.cost);
   double cost = a.cost - dep;
   double rest = cost - a.salvage;
   for (double n = 0; n < a.period; ++n) {

@@ -79,7 +79,7 @@ constexpr std::string_view kNames[] = {
     // Texts of values, dates from texts
     "DOLLAR", "FIXED", "VALUETOTEXT", "ARRAYTOTEXT", "DATEVALUE", "TIMEVALUE",
     // Cells, sheets and constants
-    "CELL", "INFO", "SHEET", "SHEETS", "AREAS", "HYPERLINK", "TRUE", "FALSE",
+    "CELL", "INFO", "AREAS", "HYPERLINK", "TRUE", "FALSE",
 };
 
 constexpr std::string_view kSpecialForms[] = {"LET",      "LAMBDA",      "IF",    "ROW",

@@ -9,7 +9,9 @@ namespace tavro {
 
 namespace {
 
-Value valueError() { return makeError(ErrorCode::Value); }
+Value valueError() {
+  return makeError(ErrorCode::Value);
+}
 
 std::string lowerAscii(std::string s) {
   for (char& c : s)
@@ -49,6 +51,12 @@ Value cellFn(CallContext& call) {
   }
   if (info == "contents" || info == "type") {
     Value v = call.context().getCellValue(row, col, sheet);
+    // An empty cell may read as 0; its record tells it apart.
+    RawCell raw = call.context().getCellRaw(row, col, sheet);
+    if (raw.kind == RawCell::Kind::UnknownSheet) return makeError(ErrorCode::Ref);
+    if (raw.kind == RawCell::Kind::NoRecord ||
+        (raw.kind == RawCell::Kind::Record && raw.formula.empty() && isBlank(raw.value)))
+      v = Blank{};
     if (info == "contents") return isBlank(v) ? Value(0.0) : v;
     if (isBlank(v)) return std::string("b");
     return std::string(isText(v) && !isError(v) ? "l" : "v");
@@ -64,7 +72,8 @@ Value infoFn(CallContext& call) {
   std::string info = lowerAscii(std::get<std::string>(kind));
   if (info == "recalc") return std::string("Automatic");
   if (info == "origin") return std::string("$A:$A$1");
-  if (info == "directory" || info == "numfile" || info == "osversion" || info == "release" || info == "system")
+  if (info == "directory" || info == "numfile" || info == "osversion" || info == "release" ||
+      info == "system")
     return makeError(ErrorCode::NA);
   return valueError();
 }
@@ -86,8 +95,12 @@ Value hyperlinkFn(CallContext& call) {
   return toText(link);
 }
 
-Value trueFn(CallContext& call) { return call.count() == 0 ? Value(true) : valueError(); }
-Value falseFn(CallContext& call) { return call.count() == 0 ? Value(false) : valueError(); }
+Value trueFn(CallContext& call) {
+  return call.count() == 0 ? Value(true) : valueError();
+}
+Value falseFn(CallContext& call) {
+  return call.count() == 0 ? Value(false) : valueError();
+}
 
 }  // namespace
 

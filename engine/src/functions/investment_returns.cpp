@@ -9,8 +9,12 @@ namespace tavro {
 
 namespace {
 
-Value num() { return makeError(ErrorCode::Num); }
-Value finite(double x) { return std::isfinite(x) ? Value(x) : num(); }
+Value num() {
+  return makeError(ErrorCode::Num);
+}
+Value finite(double x) {
+  return std::isfinite(x) ? Value(x) : num();
+}
 
 // MIRR (values, finance_rate, reinvest_rate): outflows are financed at the first rate,
 // inflows reinvested at the second; numbers only (texts, logicals and blanks of ranges skipped).
@@ -25,16 +29,17 @@ Value mirrFn(CallContext& call) {
     if (isError(v)) return v;
     if (auto* d = std::get_if<double>(&v)) values.push_back(*d);
   }
-  if (finance.number <= -1 || reinvest.number <= -1) return num();
+  // Inflows carried forward to the last period, outflows discounted to the first.
   double n = double(values.size());
   double inflows = 0, outflows = 0;
   for (size_t i = 0; i < values.size(); ++i) {
-    double k = double(i + 1);
-    if (values[i] > 0) inflows += values[i] / std::pow(1 + reinvest.number, k);
-    else outflows += values[i] / std::pow(1 + finance.number, k);
+    if (values[i] > 0)
+      inflows += values[i] * std::pow(1 + reinvest.number, n - 1 - double(i));
+    else
+      outflows += values[i] / std::pow(1 + finance.number, double(i));
   }
-  if (inflows == 0 || outflows == 0 || n < 2) return makeError(ErrorCode::Div0);
-  double ratio = -inflows * std::pow(1 + reinvest.number, n) / (outflows * (1 + finance.number));
+  if (outflows == 0 || !std::isfinite(outflows) || n < 2) return makeError(ErrorCode::Div0);
+  double ratio = -inflows / outflows;
   return finite(std::pow(ratio, 1 / (n - 1)) - 1);
 }
 
@@ -94,8 +99,12 @@ Value dollarFraction(CallContext& call, bool toDecimal) {
   double scale = std::pow(10.0, std::ceil(std::log10(f)));
   return finite(toDecimal ? whole + part * scale / f : whole + part * f / scale);
 }
-Value dollardeFn(CallContext& call) { return dollarFraction(call, true); }
-Value dollarfrFn(CallContext& call) { return dollarFraction(call, false); }
+Value dollardeFn(CallContext& call) {
+  return dollarFraction(call, true);
+}
+Value dollarfrFn(CallContext& call) {
+  return dollarFraction(call, false);
+}
 
 }  // namespace
 

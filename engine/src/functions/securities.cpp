@@ -15,13 +15,18 @@ namespace {
 
 using namespace daycount;
 
-Value num() { return makeError(ErrorCode::Num); }
-Value finite(double x) { return std::isfinite(x) ? Value(x) : num(); }
+Value num() {
+  return makeError(ErrorCode::Num);
+}
+Value finite(double x) {
+  return std::isfinite(x) ? Value(x) : num();
+}
 
 // Reads numbers at the given positions; the first error is returned.
-std::optional<Value> readNumbers(CallContext& call, std::initializer_list<std::pair<size_t, double*>> args) {
+std::optional<Value> readNumbers(CallContext& call,
+                                 std::initializer_list<std::pair<size_t, double*>> args) {
   for (auto [i, out] : args) {
-    NumberOrError n = call.number(i);
+    NumberOrError n = securityNumber(call, i);
     if (!n.ok()) return *n.error;
     *out = n.number;
   }
@@ -38,7 +43,8 @@ int64_t quasiIndex(int64_t anchor, int64_t date, int64_t step) {
   return j;
 }
 
-// ACCRINT (issue, first_interest, settlement, rate, par = 1000, frequency, basis = 0, calc_method = TRUE)
+// ACCRINT (issue, first_interest, settlement, rate, par = 1000, frequency, basis = 0, calc_method =
+// TRUE)
 Value accrintFn(CallContext& call) {
   DayArg issue = readDay(call, 0);
   if (issue.error) return *issue.error;
@@ -46,9 +52,9 @@ Value accrintFn(CallContext& call) {
   if (first.error) return *first.error;
   DayArg settlement = readDay(call, 2);
   if (settlement.error) return *settlement.error;
-  NumberOrError rate = call.number(3);
+  NumberOrError rate = securityNumber(call, 3);
   if (!rate.ok()) return *rate.error;
-  NumberOrError par = call.number(4, 1000);
+  NumberOrError par = securityNumber(call, 4, 1000);
   if (!par.ok()) return *par.error;
   IntArg freq = readFrequency(call, 5);
   if (freq.error) return *freq.error;
@@ -72,9 +78,12 @@ Value accrintFn(CallContext& call) {
       CouponPeriod p{from, to, 0};
       double length = couponDays(p, freq.value, basis.value);
       int64_t a = std::max(from, start), b = std::min(to, end);
-      if (a == from && b == to) periods += 1;
-      else if (a == from && a < b) periods += 1 - couponDaysAfter(p, b, freq.value, basis.value) / length;
-      else if (a < b) periods += days(a, b, basis.value) / length;
+      if (a == from && b == to)
+        periods += 1;
+      else if (a == from && a < b)
+        periods += 1 - couponDaysAfter(p, b, freq.value, basis.value) / length;
+      else if (a < b)
+        periods += days(a, b, basis.value) / length;
     }
     return periods;
   };
@@ -94,9 +103,9 @@ Value accrintmFn(CallContext& call) {
   if (issue.error) return *issue.error;
   DayArg settlement = readDay(call, 1);
   if (settlement.error) return *settlement.error;
-  NumberOrError rate = call.number(2);
+  NumberOrError rate = securityNumber(call, 2);
   if (!rate.ok()) return *rate.error;
-  NumberOrError par = call.number(3, 1000);
+  NumberOrError par = securityNumber(call, 3, 1000);
   if (!par.ok()) return *par.error;
   IntArg basis = readBasis(call, 4);
   if (basis.error) return *basis.error;
@@ -186,7 +195,8 @@ std::optional<Value> readAtMaturity(CallContext& call, Span& s, AtMaturity& t) {
   if (issue.error) return issue.error;
   if (auto e = readSpan(call, s, 5)) return e;
   if (issue.day > s.settlement) return num();
-  t = {yearFraction(issue.day, s.maturity, s.basis), yearFraction(issue.day, s.settlement, s.basis), s.years()};
+  t = {yearFraction(issue.day, s.maturity, s.basis), yearFraction(issue.day, s.settlement, s.basis),
+       s.years()};
   return std::nullopt;
 }
 
@@ -220,6 +230,7 @@ Value yieldmatFn(CallContext& call) {
 struct Bill {
   double days = 0;
   double value = 0;
+  int64_t settlement = 0, maturity = 0;
 };
 
 std::optional<Value> readBill(CallContext& call, Bill& b) {
@@ -227,10 +238,10 @@ std::optional<Value> readBill(CallContext& call, Bill& b) {
   if (s.error) return s.error;
   DayArg m = readDay(call, 1);
   if (m.error) return m.error;
-  NumberOrError v = call.number(2);
+  NumberOrError v = securityNumber(call, 2);
   if (!v.ok()) return *v.error;
   if (s.day >= m.day || m.day > shiftMonths(s.day, 12) || v.number <= 0) return num();
-  b = {double(m.day - s.day), v.number};
+  b = {double(m.day - s.day), v.number, s.day, m.day};
   return std::nullopt;
 }
 
@@ -258,7 +269,8 @@ Value tbilleqFn(CallContext& call) {
   double price = 100 * (1 - b.value * b.days / 360);
   if (price <= 0) return num();
   if (b.days <= 182) return finite(365 * b.value / (360 - b.value * b.days));
-  double a = b.days / 365;
+  // The equivalent bond's year is the calendar year the bill spans (366 days across a 29 February).
+  double a = b.days / yearLength(b.settlement, b.maturity, 1);
   double root = a * a - (2 * a - 1) * (1 - 100 / price);
   if (root < 0) return num();
   return finite((-a + std::sqrt(root)) / (a - 0.5));

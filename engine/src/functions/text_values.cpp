@@ -12,11 +12,14 @@ namespace tavro {
 
 namespace {
 
-Value valueError() { return makeError(ErrorCode::Value); }
+Value valueError() {
+  return makeError(ErrorCode::Value);
+}
 
 // Digits of a non-negative number with exactly `decimals` decimals (0 or more), groups optional.
 std::string fixedDigits(double magnitude, int decimals, bool groups) {
-  std::vector<char> buffer(size_t(std::fmax(0, std::log10(std::fmax(1, magnitude)))) + size_t(decimals) + 8);
+  std::vector<char> buffer(size_t(std::fmax(0, std::log10(std::fmax(1, magnitude)))) +
+                           size_t(decimals) + 8);
   std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, magnitude);
   std::string digits(buffer.data());
   if (!groups) return digits;
@@ -117,7 +120,7 @@ Value arraytotextFn(CallContext& call) {
   Value error;
   auto strict = readStrict(call, 1, error);
   if (!strict) return error;
-  Matrix m = call.matrix(0);
+  Matrix m = call.matrix(0, true);
   if (m.error) return *m.error;
   std::string out = *strict ? "{" : "";
   for (int32_t r = 0; r < m.rows; ++r) {

@@ -39,13 +39,16 @@ std::optional<double> solveYield(Price price, double target, double guess, doubl
     double g = gap(y);
     if (!std::isfinite(g)) return std::nullopt;
     if (g == 0) return y;
-    if (g > 0) lo = y;
-    else hi = y;
+    if (g > 0)
+      lo = y;
+    else
+      hi = y;
     double h = std::fmax(1e-7, std::fabs(y) * 1e-6);
     double slope = (gap(y + h) - gap(y - h)) / (2 * h);
     double next = slope < 0 && std::isfinite(slope) ? y - g / slope : (lo + hi) / 2;
     if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-    if (std::fabs(next - y) <= 1e-15 * std::fmax(1.0, std::fabs(y)) || hi - lo <= 1e-15 * std::fmax(1.0, std::fabs(y)))
+    if (std::fabs(next - y) <= 1e-15 * std::fmax(1.0, std::fabs(y)) ||
+        hi - lo <= 1e-15 * std::fmax(1.0, std::fabs(y)))
       return next;
     y = next;
   }
