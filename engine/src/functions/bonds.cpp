@@ -200,9 +200,7 @@ struct OddFirst {
       firstShare += days(from, end, basis) / length;
       if (settlement > from) accruedShare += days(from, std::min(settlement, end), basis) / length;
       if (settlement >= start && settlement < end) {
-        double rest = basis == 1 ? couponDaysAfter(p, settlement, freq, basis) / length
-                                 : 1 - days(start, settlement, basis) / length;
-        toFirst = double(k - 1) + rest;
+        toFirst = double(k - 1) + couponDaysAfter(p, settlement, freq, basis) / length;
       }
       if (start <= issue) break;
     }
