@@ -269,8 +269,8 @@ Value tbilleqFn(CallContext& call) {
   double price = 100 * (1 - b.value * b.days / 360);
   if (price <= 0) return num();
   if (b.days <= 182) return finite(365 * b.value / (360 - b.value * b.days));
-  // The equivalent bond's year is the calendar year the bill spans (366 days across a 29 February).
-  double a = b.days / yearLength(b.settlement, b.maturity, 1);
+  // The equivalent bond's year is 365 days, or the whole term of a 366-day bill.
+  double a = b.days / std::fmax(365.0, b.days);
   double root = a * a - (2 * a - 1) * (1 - 100 / price);
   if (root < 0) return num();
   return finite((-a + std::sqrt(root)) / (a - 0.5));
