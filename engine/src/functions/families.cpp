@@ -32,6 +32,13 @@ void registerAllFamilies(FunctionRegistry& r) {
   registerDatabaseFunctions(r);
   registerTextFormatFunctions(r);
   registerConvertFunctions(r);
+  registerBondFunctions(r);
+  registerSecurityFunctions(r);
+  registerDepreciationFunctions(r);
+  registerInvestmentReturnFunctions(r);
+  registerTextValueFunctions(r);
+  registerDateTextFunctions(r);
+  registerCellInformationFunctions(r);
 }
 
 }  // namespace tavro

@@ -34,5 +34,12 @@ void registerFinanceFunctions(FunctionRegistry& r);      // finance.cpp
 void registerDatabaseFunctions(FunctionRegistry& r);     // database.cpp
 void registerTextFormatFunctions(FunctionRegistry& r);   // text_format.cpp (TEXT)
 void registerConvertFunctions(FunctionRegistry& r);      // convert.cpp
+void registerBondFunctions(FunctionRegistry& r);         // bonds.cpp
+void registerSecurityFunctions(FunctionRegistry& r);     // securities.cpp
+void registerDepreciationFunctions(FunctionRegistry& r); // depreciation.cpp
+void registerInvestmentReturnFunctions(FunctionRegistry& r); // investment_returns.cpp
+void registerTextValueFunctions(FunctionRegistry& r);    // text_values.cpp
+void registerDateTextFunctions(FunctionRegistry& r);     // date_text.cpp
+void registerCellInformationFunctions(FunctionRegistry& r); // information_cell.cpp
 
 }  // namespace tavro

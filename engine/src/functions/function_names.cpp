@@ -88,6 +88,18 @@ constexpr std::string_view kNames[] = {
     "DSTDEVP", "DVAR", "DVARP",
     // Formatting and units
     "CONVERT",
+    // Bonds and securities
+    "COUPPCD", "COUPNCD", "COUPNUM", "COUPDAYS", "COUPDAYBS", "COUPDAYSNC", "PRICE", "YIELD",
+    "DURATION", "MDURATION", "ODDFPRICE", "ODDFYIELD", "ODDLPRICE", "ODDLYIELD", "ACCRINT",
+    "ACCRINTM", "DISC", "INTRATE", "RECEIVED", "PRICEDISC", "YIELDDISC", "PRICEMAT", "YIELDMAT",
+    "TBILLPRICE", "TBILLYIELD", "TBILLEQ",
+    // Depreciation and returns
+    "DB", "VDB", "AMORLINC", "AMORDEGRC", "MIRR", "FVSCHEDULE", "ISPMT", "PDURATION", "DOLLARDE",
+    "DOLLARFR",
+    // Texts of values, dates from texts
+    "DOLLAR", "FIXED", "VALUETOTEXT", "ARRAYTOTEXT", "DATEVALUE", "TIMEVALUE",
+    // Cells, sheets and constants
+    "CELL", "INFO", "AREAS", "HYPERLINK", "TRUE", "FALSE",
 };
 
 constexpr std::string_view kSpecialForms[] = {"LET",      "LAMBDA",      "IF",    "ROW",
@@ -96,7 +108,7 @@ constexpr std::string_view kSpecialForms[] = {"LET",      "LAMBDA",      "IF",  
 constexpr std::string_view kReferencePreserving[] = {"COUNT", "COUNTA", "SUM", "AVERAGE", "AVG",
                                                      "AVERAGEA", "MAXA", "MINA", "STDEVA",
                                                      "STDEVPA", "VARA", "VARPA",
-                                                     "XLOOKUP"};
+                                                     "XLOOKUP", "CELL", "AREAS"};
 
 }  // namespace
 

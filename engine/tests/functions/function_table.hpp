@@ -54,6 +54,14 @@ inline void runCases(MapContext& ctx, std::initializer_list<FormulaCase> cases) 
   }
 }
 
+// The same with one relative tolerance for every number.
+inline void runCases(MapContext& ctx, std::initializer_list<FormulaCase> cases, double tolerance) {
+  for (FormulaCase c : cases) {
+    if (c.tolerance == 0) c.tolerance = tolerance;
+    runCases(ctx, {c});
+  }
+}
+
 inline Value err(ErrorCode c) { return makeError(c); }
 inline Value txt(const char* s) { return std::string(s); }
 inline Value arr(int32_t rows, int32_t cols, std::vector<Value> v) { return makeArray(rows, cols, std::move(v)); }
