@@ -82,6 +82,47 @@ RangeRead CellContext::getDenseRangeValues(const RangeRef& range, bool distingui
   return readRange(range, true, distinguishBlank);
 }
 
+// Whole columns or rows are read only as far as the sheet holds cells or placed arrays; the
+// formula still depends on the whole range, so that a cell stored later below reaches it.
+RangeRef CellContext::usedPart(const RangeRef& whole) {
+  std::vector<std::uint32_t> sheets;
+  if (whole.sheetName().empty()) {
+    if (e_.sheetOf(sid_)) sheets.push_back(sid_);
+  } else {
+    sheets = e_.sheetSpan(sid_, whole.sheetName());
+  }
+  if (sheets.empty()) return whole;
+  // Arrays placed on the sheet reach beyond its stored cells: place them first.
+  for (std::uint32_t sid : sheets) {
+    if (e_.scannedSheets.count(sid) || e_.buildingSpills) continue;
+    if (!e_.path.empty()) {
+      e_.abort.active = true;
+      e_.abort.scanSheet = sid;
+      return whole;
+    }
+    e_.scanSheet(sid);
+  }
+  const model::Range full{whole.minRow(), whole.maxRow(), whole.minCol(), whole.maxCol()};
+  int lastRow = -1, lastCol = -1;
+  for (std::uint32_t sid : sheets) {
+    if (recordReads_) e_.graph.registerRange(formula_, sid, full);
+    const auto [row, col] = e_.sheetOf(sid)->cells.blockExtent();
+    lastRow = std::max(lastRow, row);
+    lastCol = std::max(lastCol, col);
+    for (const auto& [anchor, s] : e_.spills)
+      if (s.sid == sid) {
+        lastRow = std::max(lastRow, s.row + s.rows - 1);
+        lastCol = std::max(lastCol, s.col + s.cols - 1);
+      }
+  }
+  RangeRef out = whole;
+  out.start = {full.minRow, full.minCol};
+  out.end = {full.maxRow, full.maxCol};
+  if (whole.whole & kWholeColumns) out.end.row = std::clamp(lastRow, full.minRow, full.maxRow);
+  if (whole.whole & kWholeRows) out.end.col = std::clamp(lastCol, full.minCol, full.maxCol);
+  return out;
+}
+
 RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option) {
   RangeRead out;
   // Most ranges are on the formula's own sheet: no list to build.
