@@ -70,6 +70,12 @@ class EvalContext {
   // A range written as whole columns or rows, cut to the part of its sheet(s) that holds cells;
   // the context records that the formula reads the whole range. The default keeps it whole.
   virtual RangeRef usedPart(const RangeRef& whole) { return whole; }
+  // The area of the array placed from the cell `anchor` starts at (the spill reference A1#,
+  // stored as ANCHORARRAY(A1)); nothing when no array starts there.
+  virtual std::optional<RangeRef> spillArea(const RangeRef& anchor) {
+    (void)anchor;
+    return std::nullopt;
+  }
   virtual RowVisibility getRowVisibility(int32_t row, std::string_view sheet);
   // The result of the formula being evaluated must not be cached.
   virtual void markVolatile() {}

@@ -123,6 +123,22 @@ RangeRef CellContext::usedPart(const RangeRef& whole) {
   return out;
 }
 
+std::optional<RangeRef> CellContext::spillArea(const RangeRef& anchor) {
+  auto sid = targetSheet(anchor.sheetName());
+  if (!sid || anchor.isSpan()) return std::nullopt;
+  const int row = anchor.minRow(), col = anchor.minCol();
+  // Reading the anchor places its array and makes this formula follow it.
+  readCell(*sid, row, col);
+  if (e_.abort.active) return std::nullopt;
+  auto it = e_.spills.find(makeKey(*sid, row, col));
+  if (it == e_.spills.end()) return std::nullopt;
+  RangeRef out = anchor;
+  out.whole = 0;
+  out.start = {row, col};
+  out.end = {row + it->second.rows - 1, col + it->second.cols - 1};
+  return out;
+}
+
 RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option) {
   RangeRead out;
   // Most ranges are on the formula's own sheet: no list to build.

@@ -223,6 +223,7 @@ class CellContext final : public EvalContext {
   RangeRead getRangeValues(const RangeRef& range, bool preserveEmptyText) override;
   RangeRead getDenseRangeValues(const RangeRef& range, bool distinguishBlank) override;
   RangeRef usedPart(const RangeRef& whole) override;
+  std::optional<RangeRef> spillArea(const RangeRef& anchor) override;
   RowVisibility getRowVisibility(int32_t row, std::string_view sheet) override;
   void markVolatile() override;
   std::optional<Value> resolveName(std::string_view upperName) override;

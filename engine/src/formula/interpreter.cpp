@@ -319,7 +319,40 @@ Value Interpreter::applyPercent(const Value& a, Scope& scope) {
   return mapElements(a, scope, [](const Value& x) { return percentOf(x); });
 }
 
+// How files write the operators "@" (SINGLE) and "#" after a cell (ANCHORARRAY), when no
+// function of that name is defined.
+Value Interpreter::evalOperatorCall(const Node& node, Scope& scope) {
+  if (node.kids.size() != 1 || node.kids[0]->kind == NodeKind::Omitted)
+    return makeError(ErrorCode::Value);
+  if (node.text == "ANCHORARRAY") {
+    Value v = evalKeepRef(*node.kids[0], scope);
+    if (isError(v)) return v;
+    auto* ref = std::get_if<RangeRef>(&v);
+    if (!ref) return makeError(ErrorCode::Value);
+    auto area = scope.spillArea(*ref);
+    if (!area) return makeError(ErrorCode::Ref);
+    return *area;
+  }
+  // SINGLE: one value, a range giving the cell in the formula's own row or column.
+  Value v = eval(*node.kids[0], scope);
+  auto* r = std::get_if<RangeRef>(&v);
+  if (!r) return scalarView(v, scope);
+  if (r->isSpan()) return makeError(ErrorCode::Value);
+  if (r->rows() == 1 && r->cols() == 1)
+    return scope.getCellValue(r->minRow(), r->minCol(), r->sheetName());
+  auto here = scope.currentCell();
+  if (!here) return makeError(ErrorCode::Value);
+  const bool wholeColumn = r->whole & kWholeColumns, wholeRow = r->whole & kWholeRows;
+  if (r->cols() == 1 && (wholeColumn || (here->row >= r->minRow() && here->row <= r->maxRow())))
+    return scope.getCellValue(here->row, r->minCol(), r->sheetName());
+  if (r->rows() == 1 && (wholeRow || (here->col >= r->minCol() && here->col <= r->maxCol())))
+    return scope.getCellValue(r->minRow(), here->col, r->sheetName());
+  return makeError(ErrorCode::Value);
+}
+
 Value Interpreter::evalCall(const Node& node, Scope& scope) {
+  if (!node.fn && (node.text == "SINGLE" || node.text == "ANCHORARRAY"))
+    return evalOperatorCall(node, scope);
   std::vector<Value> args;
   args.reserve(node.kids.size());
   for (const auto& kid : node.kids) {
@@ -396,12 +429,42 @@ Value Interpreter::evalIf(const Node& node, Scope& scope) {
   const Node& condNode = *node.kids[0];
   Value cond =
       condNode.kind == NodeKind::Omitted ? makeError(ErrorCode::Value) : eval(condNode, scope);
+  if (auto* arr = std::get_if<ArrayPtr>(&cond); arr && *arr && (*arr)->values.size() > 1)
+    return evalIfOverArray(node, **arr, scope);
   Value t = truthy(scalarView(cond, scope));
   if (isError(t)) return t;
   bool held = std::get<bool>(t);
   size_t branch = held ? 1 : 2;
   if (branch >= n || node.kids[branch]->kind == NodeKind::Omitted) return held;
   return eval(*node.kids[branch], scope);
+}
+
+// An array of conditions picks element by element; each branch is evaluated once, and only
+// when some condition chooses it.
+Value Interpreter::evalIfOverArray(const Node& node, const Array& cond, Scope& scope) {
+  std::optional<Matrix> branches[2];
+  const auto pick = [&](size_t branch, int32_t r, int32_t c, bool held) -> Value {
+    if (branch >= node.kids.size() || node.kids[branch]->kind == NodeKind::Omitted) return held;
+    std::optional<Matrix>& m = branches[branch - 1];
+    if (!m) m = matrixView(eval(*node.kids[branch], scope), scope);
+    if (m->error) return *m->error;
+    const int32_t rr = m->rows == 1 ? 0 : r, cc = m->cols == 1 ? 0 : c;
+    if (rr >= m->rows || cc >= m->cols) return makeError(ErrorCode::NA);
+    return m->values[size_t(rr) * size_t(m->cols) + size_t(cc)];
+  };
+  std::vector<Value> out;
+  out.reserve(cond.values.size());
+  for (int32_t r = 0; r < cond.rows; ++r)
+    for (int32_t c = 0; c < cond.cols; ++c) {
+      Value t = truthy(cond.at(r, c));
+      if (isError(t)) {
+        out.push_back(std::move(t));
+        continue;
+      }
+      const bool held = std::get<bool>(t);
+      out.push_back(pick(held ? 1 : 2, r, c, held));
+    }
+  return makeArray(cond.rows, cond.cols, std::move(out));
 }
 
 Value Interpreter::evalLet(const Node& node, Scope& scope) {

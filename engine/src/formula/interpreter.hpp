@@ -34,8 +34,10 @@ class Interpreter {
   Value referenceOperand(const Node& node, Scope& scope);
   Value wholeRange(const Node& node, Scope& scope);
   Value evalCall(const Node& node, Scope& scope);
+  Value evalOperatorCall(const Node& node, Scope& scope);
   Value evalSpecial(const Node& node, Scope& scope);
   Value evalIf(const Node& node, Scope& scope);
+  Value evalIfOverArray(const Node& node, const Array& cond, Scope& scope);
   Value evalLet(const Node& node, Scope& scope);
   Value evalLambda(const Node& node, Scope& scope);
   Value evalRowColumn(const Node& node, Scope& scope, bool row);

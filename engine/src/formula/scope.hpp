@@ -47,6 +47,9 @@ class Scope final : public EvalContext, public std::enable_shared_from_this<Scop
     return base_->getDenseRangeValues(range, distinguishBlank);
   }
   RangeRef usedPart(const RangeRef& whole) override { return base_->usedPart(whole); }
+  std::optional<RangeRef> spillArea(const RangeRef& anchor) override {
+    return base_->spillArea(anchor);
+  }
   RowVisibility getRowVisibility(int32_t row, std::string_view sheet) override {
     return base_->getRowVisibility(row, sheet);
   }

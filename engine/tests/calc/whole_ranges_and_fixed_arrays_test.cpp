@@ -69,6 +69,41 @@ TEST(WholeRanges, EvaluateOverStoredCells) {
   }
 }
 
+// "@" and "#" as files store them: SINGLE(range) and ANCHORARRAY(cell).
+TEST(FileOperators, SingleValueAndSpillArea) {
+  const CellCase cases[] = {
+      {"spill area", R"j([0,0,{"f":"=SEQUENCE(3)"}],[0,1,{"f":"=SUM(ANCHORARRAY(A1))"}])j", 0, 1,
+       "6"},
+      {"spill area rows", R"j([0,0,{"f":"=SEQUENCE(4,2)"}],[0,3,{"f":"=ROWS(ANCHORARRAY(A1))"}])j",
+       0, 3, "4"},
+      {"no array there", R"j([0,0,{"v":1}],[0,1,{"f":"=SUM(ANCHORARRAY(A1))"}])j", 0, 1, "#REF!"},
+      {"own row of a column", R"j([0,0,{"v":1}],[1,0,{"v":2}],[1,1,{"f":"=SINGLE(A1:A3)*10"}])j", 1,
+       1, "20"},
+      {"outside the column", R"j([0,0,{"v":1}],[5,1,{"f":"=SINGLE(A1:A3)"}])j", 5, 1, "#VALUE!"},
+      {"whole column", R"j([7,0,{"v":8}],[7,1,{"f":"=SINGLE(A:A)"}])j", 7, 1, "8"},
+      {"one cell", R"j([0,0,{"v":3}],[5,1,{"f":"=SINGLE(A1)"}])j", 5, 1, "3"},
+  };
+  for (const auto& c : cases) {
+    Book b(c.cells);
+    EXPECT_EQ(b.at(c.row, c.col), c.expected) << c.name;
+  }
+}
+
+// Copies of one formula share a compiled tree: equal texts in different columns must not.
+TEST(WholeRanges, CopiesReadTheirOwnColumns) {
+  Book b(R"j([0,0,{"v":1}],[0,1,{"v":10}],[0,2,{"v":100}],
+             [1,1,{"f":"=SUM(A:A)"}],[1,2,{"f":"=SUM(A:A)"}],[1,3,{"f":"=SUM(B:B)"}],
+             [2,1,{"f":"=SUM($A:A)"}],[2,2,{"f":"=SUM($A:B)"}],[3,1,{"f":"=SUM(1:1)"}],
+             [4,1,{"f":"=SUM(1:1)"}])j");
+  EXPECT_EQ(b.at(1, 1), "1");
+  EXPECT_EQ(b.at(1, 2), "1");
+  EXPECT_EQ(b.at(1, 3), "234");  // column B: 10, 1, 1, 111, 111
+  EXPECT_EQ(b.at(2, 1), "1");
+  EXPECT_EQ(b.at(2, 2), "235");
+  EXPECT_EQ(b.at(3, 1), "111");
+  EXPECT_EQ(b.at(4, 1), "111");
+}
+
 TEST(WholeRanges, ChangesAnywhereInTheRangeReachTheReader) {
   Book b(R"j([0,0,{"v":1}],[0,1,{"f":"=SUM(A:A)"}],[1,1,{"f":"=SUM(Sheet2!2:2)"}])j");
   EXPECT_EQ(b.at(0, 1), "1");

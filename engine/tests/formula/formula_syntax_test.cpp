@@ -164,3 +164,19 @@ TEST(FormulaSyntax, TreesPrintBackTheNewForms) {
     EXPECT_TRUE(sameValue(t.result, ctx.eval(f))) << f << " traced " << show(t.result);
   }
 }
+
+TEST(IfOverArrays, ConditionsPickElementByElement) {
+  MapContext ctx = workbook();
+  runTable(ctx, {
+                    {"=IF({1,0,1},\"a\",\"b\")", array(1, 3, {text("a"), text("b"), text("a")})},
+                    {"=SUM(IF(A1:A3>1,A1:A3))", num(5)},
+                    {"=SUM(IF(A1:A3>1,B1:B3,-1))", num(49)},
+                    {"=IF({TRUE,FALSE},{1,2},10)", array(1, 2, {num(1), num(10)})},
+                    {"=IF({1;0},B1:B2)", array(2, 1, {num(10), false})},
+                    {"=IF({1,#N/A},1,2)", array(1, 2, {num(1), err(ErrorCode::NA)})},
+                    {"=IF({0,0},1/0,2)",
+                     array(1, 2, {num(2), num(2)})},  // the unchosen branch never runs
+                    {"=IF(A1:A3>1,1,2)", array(3, 1, {num(2), num(1), num(1)})},
+                    {"=IF(A1:A3,1,2)", num(1)},  // a bare range condition still reads one value
+                });
+}
