@@ -160,7 +160,8 @@ RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option)
     out.error = makeError(ErrorCode::Ref);
     return out;
   }
-  if (range.cellCount() * std::int64_t(sheets.size()) > kMaxRangeCells) {
+  // A sparse reading of whole columns or rows visits only stored cells, however far apart.
+  if (range.cellCount() * std::int64_t(sheets.size()) > kMaxRangeCells && (dense || !range.whole)) {
     out.error = makeError(ErrorCode::Value);
     return out;
   }

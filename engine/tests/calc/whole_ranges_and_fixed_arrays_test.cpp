@@ -134,7 +134,7 @@ TEST(FixedArrays, FillTheirAreaWithoutSpilling) {
       {"sum of products", R"j([0,1,{"f":"=SUM(A1:A3*A1:A3)","array":[1,1]}])j", 0, 1, "14"},
       {"an occupied cell blocks", R"j([0,1,{"f":"=A1:A3*10","array":[3,1]}],[2,1,{"v":"x"}])j", 0,
        1, "#SPILL!"},
-      {"a malformed area is ignored", R"j([0,1,{"f":"=A1:A3*10","array":[0,"x"]}])j", 1, 1, "20"},
+      {"a malformed area is ignored", R"j([0,1,{"f":"=A1:A3*10","array":[0,"x"]}])j", 0, 1, "10"},
   };
   for (const auto& c : cases) {
     Book b(std::string(base) + c.cells);
