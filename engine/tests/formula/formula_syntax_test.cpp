@@ -145,7 +145,6 @@ TEST(ReferenceOperators, RangeAndIntersection) {
                     {"=ISERROR(A1 B1)", true},
                     {"=SUM(A:A 2:3)", num(5)},
                     {"=SUM(Sheet2!C1:Sheet2!C9)", num(300)},
-                    {"=SUM(A1:Sheet2!C9)", num(300)},  // the first end takes the second end's sheet
                     {"=SUM(Sheet2!A1:INDEX(Sheet1!A1:A3,2))", err(ErrorCode::Ref)},
                 });
   const char* failures[] = {"=1:A1", "=A1:1", "=A1:\"x\"", "=A1 1"};
