@@ -256,6 +256,14 @@ Value Interpreter::evalReferenceOp(const Node& node, Scope& scope) {
 // An operand of ":" or " ": INDEX there stands for the cell (or line) it picks.
 Value Interpreter::referenceOperand(const Node& node, Scope& scope) {
   const Node& n = peelGroups(node);
+  if (n.kind == NodeKind::Call && n.text == "CHOOSE" && n.kids.size() >= 2) {
+    // CHOOSE there stands for the reference it picks.
+    NumberOrError at = toNumberOrError(scalarView(eval(*n.kids[0], scope), scope));
+    if (!at.ok()) return *at.error;
+    const double k = std::trunc(at.number);
+    if (k < 1 || k >= double(n.kids.size())) return makeError(ErrorCode::Value);
+    return evalKeepRef(*n.kids[size_t(k)], scope);
+  }
   if (n.kind != NodeKind::Call || n.text != "INDEX" || n.kids.empty() || n.kids.size() > 3)
     return evalKeepRef(n, scope);
   Value source = evalKeepRef(*n.kids[0], scope);

@@ -139,6 +139,7 @@ TEST(ReferenceOperators, RangeAndIntersection) {
                     {"=SUM(A1:INDEX(A1:A3,2))", num(3)},
                     {"=SUM(INDEX(A1:A3,2):INDEX(B1:B3,3))", num(55)},
                     {"=SUM((A1:A2):B3)", num(66)},
+                    {"=SUM(CHOOSE(1,A1,A2):CHOOSE(2,A1,B3))", num(66)},
                     {"=SUM(A1:B3 B2:B9)", num(50)},
                     {"=A1:B3 B2", num(20)},
                     {"=A1 B1", text("#NULL!")},
