@@ -62,7 +62,24 @@ bool Tokenizer::matchRefAt(size_t at, size_t& endOut, CellPoint& cell) const {
   return true;
 }
 
+// Cheap look-ahead for the common case: an area needs ":" right after its first run of
+// letters or digits.
+bool Tokenizer::mayBeArea(size_t at) const {
+  size_t i = at;
+  if (i < src_.size() && src_[i] == '$') ++i;
+  if (i >= src_.size()) return false;
+  if (isLetter(src_[i])) {
+    while (i < src_.size() && isLetter(src_[i])) ++i;
+  } else if (isDigit(src_[i])) {
+    while (i < src_.size() && isDigit(src_[i])) ++i;
+  } else {
+    return false;
+  }
+  return i < src_.size() && src_[i] == ':';
+}
+
 bool Tokenizer::matchAreaAt(size_t at, size_t& endOut, Token& t) const {
+  if (!mayBeArea(at)) return false;
   // One end: optional "$", then letters only (a column) or digits only (a row).
   auto end = [&](size_t i, bool letters, int32_t& index, size_t& after) {
     if (i < src_.size() && src_[i] == '$') ++i;

@@ -56,6 +56,7 @@ class Tokenizer {
   bool matchQualifiedRef(Token& t);
   // Whole columns ($A:$C) or whole rows (2:$5) at `at`.
   bool matchAreaAt(size_t at, size_t& endOut, Token& t) const;
+  bool mayBeArea(size_t at) const;
   bool matchErrorLiteral(Token& t);
   bool matchStructured(Token& t);
   size_t nameEnd(size_t at) const;  // end of letter/_ then letters, digits, _ or .
