@@ -1,4 +1,5 @@
 // Fuzz target: tokenizer, parser, evaluator and trace over arbitrary formula text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,11 +13,16 @@ class FuzzContext : public tavro::EvalContext {
   tavro::Value getCellValue(int32_t row, int32_t col, std::string_view sheet) override {
     if (!sheet.empty() && sheet[0] == 'X') return tavro::makeError(tavro::ErrorCode::Ref);
     switch ((row + col) % 5) {
-      case 0: return double(row - col);
-      case 1: return std::string("t") + std::to_string(col);
-      case 2: return (row & 1) == 0;
-      case 3: return tavro::Blank{};
-      default: return std::string("#N/A");
+      case 0:
+        return double(row - col);
+      case 1:
+        return std::string("t") + std::to_string(col);
+      case 2:
+        return (row & 1) == 0;
+      case 3:
+        return tavro::Blank{};
+      default:
+        return std::string("#N/A");
     }
   }
   std::optional<tavro::Value> resolveName(std::string_view name) override {
@@ -30,6 +36,15 @@ class FuzzContext : public tavro::EvalContext {
     return std::nullopt;
   }
   std::optional<tavro::CellPoint> currentCell() const override { return tavro::CellPoint{4, 2}; }
+  // Whole columns and rows hold cells in their first few lines only.
+  tavro::RangeRef usedPart(const tavro::RangeRef& whole) override {
+    tavro::RangeRef out = whole;
+    out.start = {whole.minRow(), whole.minCol()};
+    out.end = {whole.maxRow(), whole.maxCol()};
+    if (whole.whole & tavro::kWholeColumns) out.end.row = std::min(out.end.row, out.start.row + 7);
+    if (whole.whole & tavro::kWholeRows) out.end.col = std::min(out.end.col, out.start.col + 7);
+    return out;
+  }
 };
 
 }  // namespace

@@ -87,8 +87,17 @@ std::string odsFormula(std::string_view stored) {
   std::string out = "=";
   out.reserve(text.size() + 1);
   std::size_t i = 0;
+  // Inside an array constant ";" separates items and "|" rows.
+  bool inArray = false;
   while (i < text.size()) {
     const char c = text[i];
+    if (c == '{') inArray = true;
+    if (c == '}') inArray = false;
+    if (inArray && (c == ';' || c == '|')) {
+      out.push_back(c == ';' ? ',' : ';');
+      ++i;
+      continue;
+    }
     if (c == '"') {
       const std::size_t end = stringEnd(text, i);
       if (end != std::string_view::npos) {

@@ -83,6 +83,23 @@ class FormatCache {
 };
 
 // Writes one cell entry; returns the message that ends the export, if any.
+// The [rows, columns] area an array formula record fills, when it stays on the sheet.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> arrayArea(const JsonValue& cell,
+                                                                 std::uint64_t row,
+                                                                 std::uint64_t col) {
+  const JsonValue* a = cell.get("array");
+  if (a == nullptr || !a->isArray() || a->asArray().size() != 2) return std::nullopt;
+  const JsonValue& rows = a->asArray()[0];
+  const JsonValue& cols = a->asArray()[1];
+  if (!rows.isNumber() || !cols.isNumber()) return std::nullopt;
+  const double r = rows.asNumber(), c = cols.asNumber();
+  if (!(r >= 1 && c >= 1) || r != std::floor(r) || c != std::floor(c) ||
+      row + r - 1 > double(kLastRow) || col + c - 1 > double(kLastCol))
+    return std::nullopt;
+  return std::pair<std::uint64_t, std::uint64_t>{static_cast<std::uint64_t>(r),
+                                                 static_cast<std::uint64_t>(c)};
+}
+
 std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
                                      const JsonValue& entryValue) {
   static const JsonArray kNoEntry;
@@ -108,7 +125,14 @@ std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
   const JsonValue* v = cell.get("v");
   lxw_error err = LXW_NO_ERROR;
   if (f != nullptr && f->isString() && !f->asString().empty()) {
-    err = worksheet_write_formula(ws, r, c, xlsxFormulaText(f->asString()).c_str(), format);
+    if (const auto area = arrayArea(cell, *row, *col)) {
+      // An array formula of older workbooks: written over its whole area, as it was read.
+      err = worksheet_write_array_formula(ws, r, c, static_cast<lxw_row_t>(*row + area->first - 1),
+                                          static_cast<lxw_col_t>(*col + area->second - 1),
+                                          xlsxFormulaText(f->asString()).c_str(), format);
+    } else {
+      err = worksheet_write_formula(ws, r, c, xlsxFormulaText(f->asString()).c_str(), format);
+    }
   } else if (v != nullptr && v->isBool()) {
     err = worksheet_write_boolean(ws, r, c, v->asBool() ? 1 : 0, format);
   } else if (v != nullptr && v->isNumber()) {

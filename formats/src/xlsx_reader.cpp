@@ -88,6 +88,7 @@ class SheetHandler : public XmlHandler {
       hasFormula_ = true;
       formulaKind_ = std::string(attribute(attributes, "t").value_or(""));
       sharedIndex_ = std::string(attribute(attributes, "si").value_or(""));
+      arrayRef_ = std::string(attribute(attributes, "ref").value_or(""));
       target_ = &formula_;
     } else if (local == "rPh") {
       ++phonetic_;
@@ -131,8 +132,11 @@ class SheetHandler : public XmlHandler {
     formula_.clear();
     formulaKind_.clear();
     sharedIndex_.clear();
+    arrayRef_.clear();
     hasFormula_ = false;
     positionError_ = false;
+    // Cell metadata marks the array formulas of newer workbooks, which spill.
+    dynamicArray_ = attribute(attributes, "cm").has_value();
     type_ = std::string(attribute(attributes, "t").value_or("n"));
     const auto s = attribute(attributes, "s");
     const auto styleIndex = s ? parseUnsigned(*s) : std::nullopt;
@@ -191,13 +195,52 @@ class SheetHandler : public XmlHandler {
               static_cast<std::int64_t>(cellCol_) - static_cast<std::int64_t>(master->second.col)));
     }
     if (formula_.empty()) return std::nullopt;  // data tables and cells of an array's body
+    if (formulaKind_ == "array") return putArrayFormula();
     return builder_.putFormula(cellRow_, cellCol_, xlsxFormula(formula_));
+  }
+
+  // An array formula over ref: the cells of its body hold only the values it computed, which
+  // are not imported, so that the formula can place its own. An older workbook's array formula
+  // keeps its area in the record ("array": [rows, columns]) and does not spill.
+  std::optional<std::string> putArrayFormula() {
+    std::uint64_t rows = 1, cols = 1;
+    const auto colon = arrayRef_.find(':');
+    if (colon != std::string::npos) {
+      std::uint64_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+      if (parseCellName(std::string_view(arrayRef_).substr(0, colon), r1, c1) &&
+          parseCellName(std::string_view(arrayRef_).substr(colon + 1), r2, c2) && r1 == cellRow_ &&
+          c1 == cellCol_ && r2 >= r1 && c2 >= c1 && r2 <= kLastImportRow && c2 <= kLastImportCol &&
+          (r2 - r1 + 1) * (c2 - c1 + 1) <= kMaxArrayCells) {
+        rows = r2 - r1 + 1;
+        cols = c2 - c1 + 1;
+      }
+    }
+    if (rows * cols > 1) arrayBodies_.push_back(ArrayBody{cellRow_, cellCol_, rows, cols});
+    auto failure = builder_.putFormula(cellRow_, cellCol_, xlsxFormula(formula_));
+    if (failure || dynamicArray_) return failure;
+    if (auto* record = builder_.cellAt(sheetIndex_, cellRow_, cellCol_)) {
+      tavro::model::JsonArray area;
+      area.emplace_back(static_cast<double>(rows));
+      area.emplace_back(static_cast<double>(cols));
+      record->set("array", tavro::model::JsonValue(std::move(area)));
+    }
+    return std::nullopt;
+  }
+
+  bool insideArrayBody(std::uint64_t row, std::uint64_t col) const {
+    for (const ArrayBody& a : arrayBodies_)
+      if (row >= a.row && row < a.row + a.rows && col >= a.col && col < a.col + a.cols &&
+          !(row == a.row && col == a.col))
+        return true;
+    return false;
   }
 
   std::optional<std::string> finishCell() {
     const bool hasValue = !value_.empty();
     if (!hasValue && !hasFormula_) return std::nullopt;
     if (positionError_) return std::string("The workbook has a cell with an unreadable position.");
+    if (!hasFormula_ && !arrayBodies_.empty() && insideArrayBody(cellRow_, cellCol_))
+      return std::nullopt;
     if (hasValue) {
       if (auto failure = putValue()) return failure;
     }
@@ -220,8 +263,15 @@ class SheetHandler : public XmlHandler {
   bool positionError_ = false;
   int phonetic_ = 0;
   ValueHint hint_ = ValueHint::None;
-  std::string type_, value_, formula_, formulaKind_, sharedIndex_;
+  std::string type_, value_, formula_, formulaKind_, sharedIndex_, arrayRef_;
   std::string* target_ = nullptr;
+  bool dynamicArray_ = false;
+  struct ArrayBody {
+    std::uint64_t row, col, rows, cols;
+  };
+  // Largest area an array formula may fill, as for one range read.
+  static constexpr std::uint64_t kMaxArrayCells = 200000;
+  std::vector<ArrayBody> arrayBodies_;
 };
 
 const XlsxRelationship* relationshipOfType(const std::map<std::string, XlsxRelationship>& rels,

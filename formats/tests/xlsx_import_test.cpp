@@ -137,9 +137,10 @@ TEST(XlsxImport, ReadsFormulas) {
       {"<c r=\"A1\" s=\"1\"><f>TODAY()</f><v>45306</v></c>",
        "[[0,0,{\"f\":\"=TODAY()\",\"s\":{\"numFormat\":\"dateTime\"}}]]"},
       {"<c r=\"A1\"><f>B1</f></c>", "[[0,0,{\"f\":\"=B1\"}]]"},
-      // The whole array formula sits on its first cell; the other cells keep their values.
+      // The whole array formula sits on its first cell with its area; the values it computed
+      // for the other cells are not imported.
       {"<c r=\"A1\"><f t=\"array\" ref=\"A1:A2\">B1:B2*2</f><v>2</v></c><c r=\"A2\"><v>4</v></c>",
-       "[[0,0,{\"f\":\"=B1:B2*2\"}],[1,0,{\"v\":4}]]"},
+       "[[0,0,{\"f\":\"=B1:B2*2\",\"array\":[2,1]}]]"},
   };
   for (const auto& c : cases) {
     XlsxParts parts{{{"S", std::string("<row r=\"1\">") + c.cells + "</row>"}}, "", kStyles};

@@ -44,8 +44,8 @@ struct RowVisibility {
 };
 
 struct ClockReading {
-  double epochMillis = 0;      // UTC milliseconds since 1970
-  double utcOffsetMinutes = 0; // local time = UTC + offset
+  double epochMillis = 0;       // UTC milliseconds since 1970
+  double utcOffsetMinutes = 0;  // local time = UTC + offset
 };
 
 class EvalContext {
@@ -59,13 +59,23 @@ class EvalContext {
   // Sheet names are as written in the formula; the empty name is the formula's own sheet.
   virtual Value getCellValue(int32_t row, int32_t col, std::string_view sheet);
   virtual RawCell getCellRaw(int32_t row, int32_t col, std::string_view sheet);
-  virtual std::optional<std::string> getCellFormula(int32_t row, int32_t col, std::string_view sheet);
+  virtual std::optional<std::string> getCellFormula(int32_t row, int32_t col,
+                                                    std::string_view sheet);
   // Sparse reading: the non-blank values of the rectangle in row-major order (with
   // preserveEmptyText, the empty text of formula cells too). The default reads cell by cell.
   virtual RangeRead getRangeValues(const RangeRef& range, bool preserveEmptyText);
   // Dense reading: one value per position, blank positions as the empty text (or Blank with
   // distinguishBlank). The default reads cell by cell.
   virtual RangeRead getDenseRangeValues(const RangeRef& range, bool distinguishBlank);
+  // A range written as whole columns or rows, cut to the part of its sheet(s) that holds cells;
+  // the context records that the formula reads the whole range. The default keeps it whole.
+  virtual RangeRef usedPart(const RangeRef& whole) { return whole; }
+  // The area of the array placed from the cell `anchor` starts at (the spill reference A1#,
+  // stored as ANCHORARRAY(A1)); nothing when no array starts there.
+  virtual std::optional<RangeRef> spillArea(const RangeRef& anchor) {
+    (void)anchor;
+    return std::nullopt;
+  }
   virtual RowVisibility getRowVisibility(int32_t row, std::string_view sheet);
   // The result of the formula being evaluated must not be cached.
   virtual void markVolatile() {}

@@ -20,6 +20,9 @@ inline constexpr int kMaxLambdaDepth = 250;
 // A text without "=" is returned unchanged (as text). Parse failures give "#VALUE!"; a final
 // range gives its start cell's value; a final LAMBDA gives "#CALC!".
 Value evaluateFormula(std::string_view formula, EvalContext& ctx);
+// As evaluateFormula, for a formula that fills a fixed area (an array formula of older
+// workbooks): a final reference gives the array of its values.
+Value evaluateArrayFormula(std::string_view formula, EvalContext& ctx);
 // The same, but a final LAMBDA value is returned (detached from ctx: when it is called later
 // its body reads cells through the calling context, unless bindLambdaContext gave it one).
 Value evaluateFormulaValue(std::string_view formula, EvalContext& ctx);
@@ -31,15 +34,17 @@ bool referencesDefinedName(std::string_view formula, std::string_view name);
 
 // Syntax tree of the step-by-step trace.
 struct AstNode {
-  std::string type;  // literal, ref, range, structured, name, group, unary, percent, binary, call, omitted
-  Value value;       // literal
-  std::string op;    // unary, binary
-  std::string text;  // ref, range, structured: the token text
-  std::string name;  // name, call
+  std::string
+      type;  // literal, ref, range, structured, name, group, unary, percent, binary, call, omitted
+  Value value;                  // literal
+  std::string op;               // unary, binary
+  std::string text;             // ref, range, structured: the token text
+  std::string name;             // name, call
   std::string tableName, spec;  // structured
   CellPoint start, end;         // ref (start), range
   std::string sheetName;        // ref, range: as written, empty when unqualified
   bool hasSheet = false;
+  uint8_t whole = 0;                                     // range: written as whole columns or rows
   std::vector<std::shared_ptr<const AstNode>> children;  // group child, unary/percent arg,
                                                          // binary left and right, call args
   AstNode() = default;

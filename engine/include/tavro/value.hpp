@@ -49,8 +49,14 @@ struct RangeRef {
   CellPoint start;
   CellPoint end;
   std::shared_ptr<const std::string> sheet;
+  // Written as whole columns (A:A) or whole rows (1:1). Such a range may have been cut to the
+  // sheet's used cells; in a single-value place it reads the cell in the formula's own row
+  // (column).
+  uint8_t whole = 0;
 
-  std::string_view sheetName() const { return sheet ? std::string_view(*sheet) : std::string_view(); }
+  std::string_view sheetName() const {
+    return sheet ? std::string_view(*sheet) : std::string_view();
+  }
   bool hasSheet() const { return sheet != nullptr; }
   bool isSpan() const { return sheet && sheet->find(':') != std::string::npos; }
   int32_t minRow() const { return start.row < end.row ? start.row : end.row; }
@@ -67,21 +73,25 @@ struct RangeRef {
   }
 };
 
+inline constexpr uint8_t kWholeColumns = 1, kWholeRows = 2;
+
 struct Array;
 struct Lambda;
 using ArrayPtr = std::shared_ptr<const Array>;
 using LambdaPtr = std::shared_ptr<const Lambda>;
 
 // Numbers are unboxed; arrays and LAMBDA values are shared and immutable.
-using Value = std::variant<Blank, double, bool, std::string, Error, RangeRef, ArrayPtr, LambdaPtr,
-                           Omitted>;
+using Value =
+    std::variant<Blank, double, bool, std::string, Error, RangeRef, ArrayPtr, LambdaPtr, Omitted>;
 
 struct Array {
   int32_t rows = 0;
   int32_t cols = 0;
   std::vector<Value> values;  // row-major, rows * cols elements
 
-  const Value& at(int32_t r, int32_t c) const { return values[size_t(r) * size_t(cols) + size_t(c)]; }
+  const Value& at(int32_t r, int32_t c) const {
+    return values[size_t(r) * size_t(cols) + size_t(c)];
+  }
 };
 
 // Builds an array value; the list is cut or padded with the empty text to rows * cols.
@@ -95,21 +105,39 @@ struct Node;
 struct Lambda {
   std::vector<std::string> params;
   std::string body;
-  std::shared_ptr<const Node> compiled;  // null when the body is compiled on first call
-  std::shared_ptr<const Scope> scope;    // defining scope; null means the caller's context
+  std::shared_ptr<const Node> compiled;   // null when the body is compiled on first call
+  std::shared_ptr<const Scope> scope;     // defining scope; null means the caller's context
   std::shared_ptr<const void> keepAlive;  // owner of the compiled body
 };
 
-inline Value makeError(ErrorCode code) { return Error{code}; }
+inline Value makeError(ErrorCode code) {
+  return Error{code};
+}
 
-inline bool isBlank(const Value& v) { return std::holds_alternative<Blank>(v); }
-inline bool isNumber(const Value& v) { return std::holds_alternative<double>(v); }
-inline bool isBool(const Value& v) { return std::holds_alternative<bool>(v); }
-inline bool isText(const Value& v) { return std::holds_alternative<std::string>(v); }
-inline bool isRange(const Value& v) { return std::holds_alternative<RangeRef>(v); }
-inline bool isArray(const Value& v) { return std::holds_alternative<ArrayPtr>(v); }
-inline bool isLambda(const Value& v) { return std::holds_alternative<LambdaPtr>(v); }
-inline bool isOmitted(const Value& v) { return std::holds_alternative<Omitted>(v); }
+inline bool isBlank(const Value& v) {
+  return std::holds_alternative<Blank>(v);
+}
+inline bool isNumber(const Value& v) {
+  return std::holds_alternative<double>(v);
+}
+inline bool isBool(const Value& v) {
+  return std::holds_alternative<bool>(v);
+}
+inline bool isText(const Value& v) {
+  return std::holds_alternative<std::string>(v);
+}
+inline bool isRange(const Value& v) {
+  return std::holds_alternative<RangeRef>(v);
+}
+inline bool isArray(const Value& v) {
+  return std::holds_alternative<ArrayPtr>(v);
+}
+inline bool isLambda(const Value& v) {
+  return std::holds_alternative<LambdaPtr>(v);
+}
+inline bool isOmitted(const Value& v) {
+  return std::holds_alternative<Omitted>(v);
+}
 
 // Deep equality (arrays by content, LAMBDA values by identity); error values equal texts of
 // the same error text. For tests and caches.

@@ -224,10 +224,26 @@ bool CalculationEngine::Impl::storedBlank(const model::Cell& c) const {
   }
 }
 
+std::optional<std::pair<int, int>> CalculationEngine::Impl::fixedArea(const model::Cell& c) const {
+  const model::JsonValue* rich = richRecord(*wb, c);
+  if (!rich) return std::nullopt;
+  const model::JsonValue* a = rich->get("array");
+  if (!a || !a->isArray() || a->asArray().size() != 2) return std::nullopt;
+  const model::JsonValue& r = a->asArray()[0];
+  const model::JsonValue& k = a->asArray()[1];
+  if (!r.isNumber() || !k.isNumber()) return std::nullopt;
+  const double rows = r.asNumber(), cols = k.asNumber();
+  if (!(rows >= 1 && rows <= model::MAX_ROWS && cols >= 1 && cols <= model::MAX_COLS) ||
+      rows * cols > double(kMaxRangeCells))
+    return std::nullopt;
+  return std::pair<int, int>{int(rows), int(cols)};
+}
+
 std::uint8_t CalculationEngine::Impl::flagsOf(const model::Cell& c) {
   if (!c.formula) {
     const std::string* f = formulaOf(c);
-    return f ? scanFormulaFlags(*f) : 1;
+    // An array formula over a fixed area places its values as a spilling formula does.
+    return f ? std::uint8_t(scanFormulaFlags(*f) | (fixedArea(c) ? 4 : 0)) : 1;
   }
   const std::size_t id = c.formula - 1;
   if (formulaFlags.size() <= id) formulaFlags.resize(id + 1, 0);
@@ -381,8 +397,10 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   n.stackMark = currentMark;
   path.push_back(key);
   CellContext ctx(*this, sid, row, col, key, true, known);
-  Value v = form ? evaluateShared(form->tree, ctx, row - form->row, col - form->col)
-                 : evaluateFormula(*formulaOf(*cell), ctx);
+  const auto area = form ? std::nullopt : fixedArea(*cell);
+  Value v = form   ? evaluateShared(form->tree, ctx, row - form->row, col - form->col)
+            : area ? evaluateArrayFormula(*formulaOf(*cell), ctx)
+                   : evaluateFormula(*formulaOf(*cell), ctx);
   path.pop_back();
   n.stackMark = savedMark;
   if (abort.active) {
@@ -391,7 +409,10 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   }
   // A defined name may read different cells from one evaluation to the next.
   if (!kept && reads != ReadSet::Varying && namesResolved == namesBefore) n.depsFor = cell->formula;
-  placeResult(key, v);
+  if (area)
+    placeFixed(key, v, area->first, area->second);
+  else
+    placeResult(key, v);
   if (n.isVolatile)
     dropCache(n);
   else
@@ -445,6 +466,35 @@ void CalculationEngine::Impl::placeResult(Key key, Value& v) {
     return;
   }
   if (!spills.empty() && spills.count(key)) removeSpill(key, nullptr);
+}
+
+// An array formula over a fixed area: the result is fitted to the area (a single row or column
+// repeats, positions beyond the result show "#N/A") and each cell shows its element.
+void CalculationEngine::Impl::placeFixed(Key key, Value& v, int rows, int cols) {
+  const auto* arr = std::get_if<ArrayPtr>(&v);
+  const Array* a = arr && *arr && (*arr)->rows > 0 && (*arr)->cols > 0 ? arr->get() : nullptr;
+  const auto element = [&](int r, int c) -> Value {
+    if (!a) return arr ? Value(std::string()) : v;
+    const int rr = a->rows == 1 ? 0 : r, cc = a->cols == 1 ? 0 : c;
+    if (rr >= a->rows || cc >= a->cols) return makeError(ErrorCode::NA);
+    const Value& e = a->at(rr, cc);
+    return isBlank(e) ? Value(0.0) : e;
+  };
+  if (rows == 1 && cols == 1) {
+    Value first = element(0, 0);
+    if (!spills.empty() && spills.count(key)) removeSpill(key, nullptr);
+    v = std::move(first);
+    return;
+  }
+  std::vector<Value> values;
+  values.reserve(std::size_t(rows) * std::size_t(cols));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) values.push_back(element(r, c));
+  const Array fitted{rows, cols, std::move(values)};
+  if (!installSpill(key, fitted))
+    v = makeError(ErrorCode::Spill);
+  else
+    v = fitted.values[0];
 }
 
 void CalculationEngine::Impl::scanSheet(std::uint32_t sid) {

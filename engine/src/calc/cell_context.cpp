@@ -82,6 +82,63 @@ RangeRead CellContext::getDenseRangeValues(const RangeRef& range, bool distingui
   return readRange(range, true, distinguishBlank);
 }
 
+// Whole columns or rows are read only as far as the sheet holds cells or placed arrays; the
+// formula still depends on the whole range, so that a cell stored later below reaches it.
+RangeRef CellContext::usedPart(const RangeRef& whole) {
+  std::vector<std::uint32_t> sheets;
+  if (whole.sheetName().empty()) {
+    if (e_.sheetOf(sid_)) sheets.push_back(sid_);
+  } else {
+    sheets = e_.sheetSpan(sid_, whole.sheetName());
+  }
+  if (sheets.empty()) return whole;
+  // Arrays placed on the sheet reach beyond its stored cells: place them first.
+  for (std::uint32_t sid : sheets) {
+    if (e_.scannedSheets.count(sid) || e_.buildingSpills) continue;
+    if (!e_.path.empty()) {
+      e_.abort.active = true;
+      e_.abort.scanSheet = sid;
+      return whole;
+    }
+    e_.scanSheet(sid);
+  }
+  const model::Range full{whole.minRow(), whole.maxRow(), whole.minCol(), whole.maxCol()};
+  int lastRow = -1, lastCol = -1;
+  for (std::uint32_t sid : sheets) {
+    if (recordReads_) e_.graph.registerRange(formula_, sid, full);
+    const auto [row, col] = e_.sheetOf(sid)->cells.blockExtent();
+    lastRow = std::max(lastRow, row);
+    lastCol = std::max(lastCol, col);
+    for (const auto& [anchor, s] : e_.spills)
+      if (s.sid == sid) {
+        lastRow = std::max(lastRow, s.row + s.rows - 1);
+        lastCol = std::max(lastCol, s.col + s.cols - 1);
+      }
+  }
+  RangeRef out = whole;
+  out.start = {full.minRow, full.minCol};
+  out.end = {full.maxRow, full.maxCol};
+  if (whole.whole & kWholeColumns) out.end.row = std::clamp(lastRow, full.minRow, full.maxRow);
+  if (whole.whole & kWholeRows) out.end.col = std::clamp(lastCol, full.minCol, full.maxCol);
+  return out;
+}
+
+std::optional<RangeRef> CellContext::spillArea(const RangeRef& anchor) {
+  auto sid = targetSheet(anchor.sheetName());
+  if (!sid || anchor.isSpan()) return std::nullopt;
+  const int row = anchor.minRow(), col = anchor.minCol();
+  // Reading the anchor places its array and makes this formula follow it.
+  readCell(*sid, row, col);
+  if (e_.abort.active) return std::nullopt;
+  auto it = e_.spills.find(makeKey(*sid, row, col));
+  if (it == e_.spills.end()) return std::nullopt;
+  RangeRef out = anchor;
+  out.whole = 0;
+  out.start = {row, col};
+  out.end = {row + it->second.rows - 1, col + it->second.cols - 1};
+  return out;
+}
+
 RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option) {
   RangeRead out;
   // Most ranges are on the formula's own sheet: no list to build.
@@ -103,7 +160,8 @@ RangeRead CellContext::readRange(const RangeRef& range, bool dense, bool option)
     out.error = makeError(ErrorCode::Ref);
     return out;
   }
-  if (range.cellCount() * std::int64_t(sheets.size()) > kMaxRangeCells) {
+  // A sparse reading of whole columns or rows visits only stored cells, however far apart.
+  if (range.cellCount() * std::int64_t(sheets.size()) > kMaxRangeCells && (dense || !range.whole)) {
     out.error = makeError(ErrorCode::Value);
     return out;
   }

@@ -177,6 +177,9 @@ class CalculationEngine::Impl {
 
   // --- spills ---
   bool installSpill(Key anchor, const Array& arr);
+  // The [rows, cols] area of an array formula of older workbooks (its record's "array").
+  std::optional<std::pair<int, int>> fixedArea(const model::Cell& c) const;
+  void placeFixed(Key key, Value& v, int rows, int cols);
   // Collects the readers of the covered cells and the anchors they blocked.
   void removeSpill(Key anchor, std::vector<Key>* coveredDependents);
   void dropBlocked(Key anchor);
@@ -219,6 +222,8 @@ class CellContext final : public EvalContext {
                                             std::string_view sheet) override;
   RangeRead getRangeValues(const RangeRef& range, bool preserveEmptyText) override;
   RangeRead getDenseRangeValues(const RangeRef& range, bool distinguishBlank) override;
+  RangeRef usedPart(const RangeRef& whole) override;
+  std::optional<RangeRef> spillArea(const RangeRef& anchor) override;
   RowVisibility getRowVisibility(int32_t row, std::string_view sheet) override;
   void markVolatile() override;
   std::optional<Value> resolveName(std::string_view upperName) override;

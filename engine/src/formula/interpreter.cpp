@@ -1,5 +1,6 @@
 #include "formula/interpreter.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -41,13 +42,17 @@ Value arithmetic(Op op, const Value& a, const Value& b) {
   NumberOrError y = toNumberOrError(b);
   if (!y.ok()) return *y.error;
   switch (op) {
-    case Op::Add: return numberResult(x.number + y.number);
-    case Op::Sub: return numberResult(x.number - y.number);
-    case Op::Mul: return numberResult(x.number * y.number);
+    case Op::Add:
+      return numberResult(x.number + y.number);
+    case Op::Sub:
+      return numberResult(x.number - y.number);
+    case Op::Mul:
+      return numberResult(x.number * y.number);
     case Op::Div:
       if (y.number == 0) return makeError(ErrorCode::Div0);
       return numberResult(x.number / y.number);
-    default: return numberResult(std::pow(x.number, y.number));
+    default:
+      return numberResult(std::pow(x.number, y.number));
   }
 }
 
@@ -56,12 +61,18 @@ Value comparison(Op op, const Value& a, const Value& b) {
   if (isError(b)) return b;
   int c = compareValues(a, b);
   switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Gt: return c > 0;
-    case Op::Le: return c <= 0;
-    default: return c >= 0;
+    case Op::Eq:
+      return c == 0;
+    case Op::Ne:
+      return c != 0;
+    case Op::Lt:
+      return c < 0;
+    case Op::Gt:
+      return c > 0;
+    case Op::Le:
+      return c <= 0;
+    default:
+      return c >= 0;
   }
 }
 
@@ -81,10 +92,17 @@ Value concatenate(const Value& a, const Value& b) {
 
 Value applyScalarBinary(Op op, const Value& a, const Value& b) {
   switch (op) {
-    case Op::Concat: return concatenate(a, b);
-    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Gt: case Op::Le: case Op::Ge:
+    case Op::Concat:
+      return concatenate(a, b);
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Gt:
+    case Op::Le:
+    case Op::Ge:
       return comparison(op, a, b);
-    default: return arithmetic(op, a, b);
+    default:
+      return arithmetic(op, a, b);
   }
 }
 
@@ -112,7 +130,9 @@ RangeRef Interpreter::refOfNode(const Node& n) const {
   return r;
 }
 
-void setCompileOwner(std::shared_ptr<const void> owner) { tCompileOwner = std::move(owner); }
+void setCompileOwner(std::shared_ptr<const void> owner) {
+  tCompileOwner = std::move(owner);
+}
 
 Value Interpreter::eval(const Node& node, Scope& scope) {
   FrameGuard g(frames_);
@@ -131,8 +151,10 @@ Value Interpreter::evalNode(const Node& node, Scope& scope) {
     case NodeKind::Literal:
       if (const double* d = std::get_if<double>(&node.value)) return *d;
       return node.value;
-    case NodeKind::Failed: return makeError(ErrorCode::Value);
-    case NodeKind::Omitted: return Omitted{};
+    case NodeKind::Failed:
+      return makeError(ErrorCode::Value);
+    case NodeKind::Omitted:
+      return Omitted{};
     case NodeKind::Ref:
       if (node.keepRef) return refOfNode(node);
       if (node.rel)
@@ -142,8 +164,10 @@ Value Interpreter::evalNode(const Node& node, Scope& scope) {
       return scope.getCellValue(node.ref.start.row, node.ref.start.col, node.ref.sheetName());
     case NodeKind::Range:
       if (node.sheetMismatch) return makeError(ErrorCode::Ref);
+      if (node.ref.whole) return wholeRange(node, scope);
       return refOfNode(node);
-    case NodeKind::Structured: return scope.resolveStructuredReference(node.tableName, node.spec);
+    case NodeKind::Structured:
+      return scope.resolveStructuredReference(node.tableName, node.spec);
     case NodeKind::Name: {
       auto v = scope.resolveName(node.text);
       if (!v) return makeError(ErrorCode::Name);
@@ -152,11 +176,17 @@ Value Interpreter::evalNode(const Node& node, Scope& scope) {
     case NodeKind::Group:
       if (node.keepRef) return evalKeepRef(node, scope);
       return eval(*node.kids[0], scope);
-    case NodeKind::Unary: return applyUnary(node.op, eval(*node.kids[0], scope), scope);
-    case NodeKind::Percent: return applyPercent(eval(*node.kids[0], scope), scope);
-    case NodeKind::Binary: return evalBinaryChain(node, scope);
-    case NodeKind::Call: return evalCall(node, scope);
-    case NodeKind::Special: return evalSpecial(node, scope);
+    case NodeKind::Unary:
+      return applyUnary(node.op, eval(*node.kids[0], scope), scope);
+    case NodeKind::Percent:
+      return applyPercent(eval(*node.kids[0], scope), scope);
+    case NodeKind::Binary:
+      if (node.op == Op::Range || node.op == Op::Intersect) return evalReferenceOp(node, scope);
+      return evalBinaryChain(node, scope);
+    case NodeKind::Call:
+      return evalCall(node, scope);
+    case NodeKind::Special:
+      return evalSpecial(node, scope);
   }
   return makeError(ErrorCode::Value);
 }
@@ -174,7 +204,8 @@ Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
   std::vector<const Node*> longSpine;
   std::size_t count = 0;
   const Node* n = &node;
-  while (n->kind == NodeKind::Binary && n->op != Op::Pow) {
+  while (n->kind == NodeKind::Binary && n->op != Op::Pow && n->op != Op::Range &&
+         n->op != Op::Intersect) {
     if (count < kInline) {
       inlineSpine[count] = n;
     } else {
@@ -193,7 +224,10 @@ Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
     double* x = std::get_if<double>(&acc);
     const double* y = std::get_if<double>(&right);
     if (x && y && (op == Op::Add || op == Op::Sub || op == Op::Mul || (op == Op::Div && *y != 0))) {
-      const double r = op == Op::Add ? *x + *y : op == Op::Sub ? *x - *y : op == Op::Mul ? *x * *y : *x / *y;
+      const double r = op == Op::Add   ? *x + *y
+                       : op == Op::Sub ? *x - *y
+                       : op == Op::Mul ? *x * *y
+                                       : *x / *y;
       if (std::isfinite(r)) {
         *x = r;
         continue;
@@ -204,8 +238,85 @@ Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
   return acc;
 }
 
+Value Interpreter::wholeRange(const Node& node, Scope& scope) {
+  RangeRef r = refOfNode(node);
+  // A shifted copy of a whole range may leave the sheet.
+  if (r.minRow() < 0 || r.minCol() < 0 || r.maxRow() >= kMaxRows || r.maxCol() >= kMaxCols)
+    return makeError(ErrorCode::Ref);
+  r.whole = node.ref.whole;
+  return scope.usedPart(r);
+}
+
+Value Interpreter::evalReferenceOp(const Node& node, Scope& scope) {
+  Value a = referenceOperand(*node.kids[0], scope);
+  if (isError(a)) return a;
+  return referenceOperator(node.op, a, referenceOperand(*node.kids[1], scope));
+}
+
+// An operand of ":" or " ": INDEX there stands for the cell (or line) it picks.
+Value Interpreter::referenceOperand(const Node& node, Scope& scope) {
+  const Node& n = peelGroups(node);
+  if (n.kind == NodeKind::Call && n.text == "CHOOSE" && n.kids.size() >= 2) {
+    // CHOOSE there stands for the reference it picks.
+    NumberOrError at = toNumberOrError(scalarView(eval(*n.kids[0], scope), scope));
+    if (!at.ok()) return *at.error;
+    const double k = std::trunc(at.number);
+    if (k < 1 || k >= double(n.kids.size())) return makeError(ErrorCode::Value);
+    return evalKeepRef(*n.kids[size_t(k)], scope);
+  }
+  if (n.kind != NodeKind::Call || n.text != "INDEX" || n.kids.empty() || n.kids.size() > 3)
+    return evalKeepRef(n, scope);
+  Value source = evalKeepRef(*n.kids[0], scope);
+  auto* ref = std::get_if<RangeRef>(&source);
+  if (!ref) return isError(source) ? source : makeError(ErrorCode::Value);
+  double at[2] = {0, 0};
+  const size_t given = n.kids.size() - 1;
+  for (size_t i = 0; i < given; ++i) {
+    const Node& k = *n.kids[i + 1];
+    if (k.kind == NodeKind::Omitted) continue;
+    NumberOrError num = toNumberOrError(scalarView(eval(k, scope), scope));
+    if (!num.ok()) return *num.error;
+    at[i] = std::trunc(num.number);
+  }
+  // One number picks along a single row or column.
+  if (given == 1 && ref->rows() == 1) std::swap(at[0], at[1]);
+  if (at[0] < 0 || at[1] < 0 || at[0] > double(ref->rows()) || at[1] > double(ref->cols()))
+    return makeError(ErrorCode::Ref);
+  RangeRef out = *ref;
+  out.whole = 0;
+  out.start = {ref->minRow(), ref->minCol()};
+  out.end = {ref->maxRow(), ref->maxCol()};
+  if (at[0] > 0) out.start.row = out.end.row = ref->minRow() + int32_t(at[0]) - 1;
+  if (at[1] > 0) out.start.col = out.end.col = ref->minCol() + int32_t(at[1]) - 1;
+  return out;
+}
+
+// ":" spans the smallest rectangle holding both references; " " keeps their common cells.
+Value referenceOperator(Op op, const Value& a, const Value& b) {
+  if (isError(a)) return a;
+  if (isError(b)) return b;
+  auto* x = std::get_if<RangeRef>(&a);
+  auto* y = std::get_if<RangeRef>(&b);
+  if (!x || !y || x->isSpan() || y->isSpan()) return makeError(ErrorCode::Value);
+  if (x->hasSheet() && y->hasSheet() && toLowerText(x->sheetName()) != toLowerText(y->sheetName()))
+    return makeError(ErrorCode::Ref);
+  RangeRef out;
+  out.sheet = x->hasSheet() ? x->sheet : y->sheet;
+  if (op == Op::Range) {
+    out.start = {std::min(x->minRow(), y->minRow()), std::min(x->minCol(), y->minCol())};
+    out.end = {std::max(x->maxRow(), y->maxRow()), std::max(x->maxCol(), y->maxCol())};
+    out.whole = uint8_t(x->whole & y->whole);
+    return out;
+  }
+  out.start = {std::max(x->minRow(), y->minRow()), std::max(x->minCol(), y->minCol())};
+  out.end = {std::min(x->maxRow(), y->maxRow()), std::min(x->maxCol(), y->maxCol())};
+  if (out.start.row > out.end.row || out.start.col > out.end.col) return std::string("#NULL!");
+  return out;
+}
+
 Value Interpreter::applyBinary(Op op, const Value& a, const Value& b, Scope& scope) {
-  return elementwise(a, b, scope, [op](const Value& x, const Value& y) { return applyScalarBinary(op, x, y); });
+  return elementwise(a, b, scope,
+                     [op](const Value& x, const Value& y) { return applyScalarBinary(op, x, y); });
 }
 
 Value Interpreter::applyUnary(Op op, const Value& a, Scope& scope) {
@@ -216,13 +327,49 @@ Value Interpreter::applyPercent(const Value& a, Scope& scope) {
   return mapElements(a, scope, [](const Value& x) { return percentOf(x); });
 }
 
+// How files write the operators "@" (SINGLE) and "#" after a cell (ANCHORARRAY), when no
+// function of that name is defined.
+Value Interpreter::evalOperatorCall(const Node& node, Scope& scope) {
+  if (node.kids.size() != 1 || node.kids[0]->kind == NodeKind::Omitted)
+    return makeError(ErrorCode::Value);
+  if (node.text == "ANCHORARRAY") {
+    Value v = evalKeepRef(*node.kids[0], scope);
+    if (isError(v)) return v;
+    auto* ref = std::get_if<RangeRef>(&v);
+    if (!ref) return makeError(ErrorCode::Value);
+    auto area = scope.spillArea(*ref);
+    if (!area) return makeError(ErrorCode::Ref);
+    return *area;
+  }
+  // SINGLE: one value, a range giving the cell in the formula's own row or column.
+  Value v = eval(*node.kids[0], scope);
+  auto* r = std::get_if<RangeRef>(&v);
+  if (!r) return scalarView(v, scope);
+  if (r->isSpan()) return makeError(ErrorCode::Value);
+  if (r->rows() == 1 && r->cols() == 1)
+    return scope.getCellValue(r->minRow(), r->minCol(), r->sheetName());
+  auto here = scope.currentCell();
+  if (!here) return makeError(ErrorCode::Value);
+  const bool wholeColumn = r->whole & kWholeColumns, wholeRow = r->whole & kWholeRows;
+  if (r->cols() == 1 && (wholeColumn || (here->row >= r->minRow() && here->row <= r->maxRow())))
+    return scope.getCellValue(here->row, r->minCol(), r->sheetName());
+  if (r->rows() == 1 && (wholeRow || (here->col >= r->minCol() && here->col <= r->maxCol())))
+    return scope.getCellValue(r->minRow(), here->col, r->sheetName());
+  return makeError(ErrorCode::Value);
+}
+
 Value Interpreter::evalCall(const Node& node, Scope& scope) {
+  if (!node.fn && (node.text == "SINGLE" || node.text == "ANCHORARRAY"))
+    return evalOperatorCall(node, scope);
   std::vector<Value> args;
   args.reserve(node.kids.size());
   for (const auto& kid : node.kids) {
-    if (kid->kind == NodeKind::Omitted) args.emplace_back(Omitted{});
-    else if (kid->keepRef) args.push_back(evalKeepRef(*kid, scope));
-    else args.push_back(eval(*kid, scope));
+    if (kid->kind == NodeKind::Omitted)
+      args.emplace_back(Omitted{});
+    else if (kid->keepRef)
+      args.push_back(evalKeepRef(*kid, scope));
+    else
+      args.push_back(eval(*kid, scope));
   }
   if (auto named = scope.resolveName(node.text)) {
     if (auto* l = std::get_if<LambdaPtr>(&*named)) return invokeLambda(**l, args, scope);
@@ -233,7 +380,8 @@ Value Interpreter::evalCall(const Node& node, Scope& scope) {
       if (isOmitted(v)) v = Blank{};
   CallContext call(node.text, args, scope, this);
   Value result = node.fn->fn(call);
-  if (auto* d = std::get_if<double>(&result); d && !std::isfinite(*d)) return makeError(ErrorCode::Num);
+  if (auto* d = std::get_if<double>(&result); d && !std::isfinite(*d))
+    return makeError(ErrorCode::Num);
   return result;
 }
 
@@ -262,15 +410,24 @@ Value Interpreter::invokeLambda(const Lambda& lambda, std::span<const Value> arg
 
 Value Interpreter::evalSpecial(const Node& node, Scope& scope) {
   switch (node.form) {
-    case SpecialForm::If: return evalIf(node, scope);
-    case SpecialForm::Let: return evalLet(node, scope);
-    case SpecialForm::Lambda: return evalLambda(node, scope);
-    case SpecialForm::Row: return evalRowColumn(node, scope, true);
-    case SpecialForm::Column: return evalRowColumn(node, scope, false);
-    case SpecialForm::Offset: return evalOffset(node, scope);
-    case SpecialForm::Indirect: return evalIndirect(node, scope);
-    case SpecialForm::ErrorType: return evalErrorType(node, scope);
-    default: return evalInspect(node, scope);
+    case SpecialForm::If:
+      return evalIf(node, scope);
+    case SpecialForm::Let:
+      return evalLet(node, scope);
+    case SpecialForm::Lambda:
+      return evalLambda(node, scope);
+    case SpecialForm::Row:
+      return evalRowColumn(node, scope, true);
+    case SpecialForm::Column:
+      return evalRowColumn(node, scope, false);
+    case SpecialForm::Offset:
+      return evalOffset(node, scope);
+    case SpecialForm::Indirect:
+      return evalIndirect(node, scope);
+    case SpecialForm::ErrorType:
+      return evalErrorType(node, scope);
+    default:
+      return evalInspect(node, scope);
   }
 }
 
@@ -278,13 +435,44 @@ Value Interpreter::evalIf(const Node& node, Scope& scope) {
   size_t n = node.kids.size();
   if (n < 2 || n > 3) return makeError(ErrorCode::Value);
   const Node& condNode = *node.kids[0];
-  Value cond = condNode.kind == NodeKind::Omitted ? makeError(ErrorCode::Value) : eval(condNode, scope);
+  Value cond =
+      condNode.kind == NodeKind::Omitted ? makeError(ErrorCode::Value) : eval(condNode, scope);
+  if (auto* arr = std::get_if<ArrayPtr>(&cond); arr && *arr && (*arr)->values.size() > 1)
+    return evalIfOverArray(node, **arr, scope);
   Value t = truthy(scalarView(cond, scope));
   if (isError(t)) return t;
   bool held = std::get<bool>(t);
   size_t branch = held ? 1 : 2;
   if (branch >= n || node.kids[branch]->kind == NodeKind::Omitted) return held;
   return eval(*node.kids[branch], scope);
+}
+
+// An array of conditions picks element by element; each branch is evaluated once, and only
+// when some condition chooses it.
+Value Interpreter::evalIfOverArray(const Node& node, const Array& cond, Scope& scope) {
+  std::optional<Matrix> branches[2];
+  const auto pick = [&](size_t branch, int32_t r, int32_t c, bool held) -> Value {
+    if (branch >= node.kids.size() || node.kids[branch]->kind == NodeKind::Omitted) return held;
+    std::optional<Matrix>& m = branches[branch - 1];
+    if (!m) m = matrixView(eval(*node.kids[branch], scope), scope);
+    if (m->error) return *m->error;
+    const int32_t rr = m->rows == 1 ? 0 : r, cc = m->cols == 1 ? 0 : c;
+    if (rr >= m->rows || cc >= m->cols) return makeError(ErrorCode::NA);
+    return m->values[size_t(rr) * size_t(m->cols) + size_t(cc)];
+  };
+  std::vector<Value> out;
+  out.reserve(cond.values.size());
+  for (int32_t r = 0; r < cond.rows; ++r)
+    for (int32_t c = 0; c < cond.cols; ++c) {
+      Value t = truthy(cond.at(r, c));
+      if (isError(t)) {
+        out.push_back(std::move(t));
+        continue;
+      }
+      const bool held = std::get<bool>(t);
+      out.push_back(pick(held ? 1 : 2, r, c, held));
+    }
+  return makeArray(cond.rows, cond.cols, std::move(out));
 }
 
 Value Interpreter::evalLet(const Node& node, Scope& scope) {
@@ -365,7 +553,8 @@ Value Interpreter::evalOffset(const Node& node, Scope& scope) {
   double left = ref->minCol() + parts[1];
   double bottom = top + parts[2] - 1;
   double right = left + parts[3] - 1;
-  if (top < 0 || left < 0 || bottom >= kMaxRows || right >= kMaxCols) return makeError(ErrorCode::Ref);
+  if (top < 0 || left < 0 || bottom >= kMaxRows || right >= kMaxCols)
+    return makeError(ErrorCode::Ref);
   RangeRef out;
   out.start = {int32_t(top), int32_t(left)};
   out.end = {int32_t(bottom), int32_t(right)};
@@ -378,7 +567,8 @@ Value Interpreter::evalIndirect(const Node& node, Scope& scope) {
   if (n < 1 || n > 2) return makeError(ErrorCode::Value);
   scope.markVolatile();
   const Node& first = *node.kids[0];
-  Value textValue = first.kind == NodeKind::Omitted ? makeError(ErrorCode::Value) : eval(first, scope);
+  Value textValue =
+      first.kind == NodeKind::Omitted ? makeError(ErrorCode::Value) : eval(first, scope);
   Value scalar = scalarView(textValue, scope);
   if (isError(scalar)) return scalar;
   bool a1 = true;
@@ -406,7 +596,8 @@ Value Interpreter::evalIndirect(const Node& node, Scope& scope) {
 }
 
 Value Interpreter::evalInspect(const Node& node, Scope& scope) {
-  if (node.kids.size() != 1 || node.kids[0]->kind == NodeKind::Omitted) return makeError(ErrorCode::Value);
+  if (node.kids.size() != 1 || node.kids[0]->kind == NodeKind::Omitted)
+    return makeError(ErrorCode::Value);
   SpecialForm form = node.form;
   Value v = evalKeepRef(*node.kids[0], scope);
   auto* ref = std::get_if<RangeRef>(&v);
@@ -441,7 +632,8 @@ Value Interpreter::evalInspect(const Node& node, Scope& scope) {
   }
   // ISBLANK
   switch (raw.kind) {
-    case RawCell::Kind::NoRecord: return true;
+    case RawCell::Kind::NoRecord:
+      return true;
     case RawCell::Kind::Record: {
       if (!raw.formula.empty()) return false;
       if (isBlank(raw.value)) return true;
@@ -458,7 +650,8 @@ Value Interpreter::evalInspect(const Node& node, Scope& scope) {
 }
 
 Value Interpreter::evalErrorType(const Node& node, Scope& scope) {
-  if (node.kids.size() != 1 || node.kids[0]->kind == NodeKind::Omitted) return makeError(ErrorCode::Value);
+  if (node.kids.size() != 1 || node.kids[0]->kind == NodeKind::Omitted)
+    return makeError(ErrorCode::Value);
   const Node& arg = *node.kids[0];
   if (arg.kind == NodeKind::Literal && isText(arg.value)) return makeError(ErrorCode::NA);
   Value v = evalKeepRef(arg, scope);
@@ -471,8 +664,10 @@ Value Interpreter::evalErrorType(const Node& node, Scope& scope) {
   }
   Value s = scalarView(v, scope);
   std::string_view text;
-  if (auto* e = std::get_if<Error>(&s)) text = errorCodeText(e->code);
-  else if (auto* t = std::get_if<std::string>(&s)) text = *t;
+  if (auto* e = std::get_if<Error>(&s))
+    text = errorCodeText(e->code);
+  else if (auto* t = std::get_if<std::string>(&s))
+    text = *t;
   static constexpr std::pair<std::string_view, double> kTypes[] = {
       {"#NULL!", 1}, {"#DIV/0!", 2}, {"#VALUE!", 3}, {"#REF!", 4},
       {"#NAME?", 5}, {"#NUM!", 6},   {"#N/A", 7},    {"#GETTING_DATA", 8}};
@@ -511,7 +706,8 @@ std::optional<RangeRef> readR1C1(std::string_view input, int32_t baseRow, int32_
     std::string_view name = s.substr(0, bang);
     if (name.empty()) return std::nullopt;
     for (char c : name)
-      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'))
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '.'))
         return std::nullopt;
     out.sheet = std::make_shared<const std::string>(name);
     s.remove_prefix(bang + 1);
@@ -540,7 +736,8 @@ std::optional<RangeRef> readR1C1(std::string_view input, int32_t baseRow, int32_
       } else if (i < part.size() && part[i] >= '0' && part[i] <= '9') {
         int64_t v = 0;
         size_t start = i;
-        while (i < part.size() && part[i] >= '0' && part[i] <= '9' && i - start < 9) v = v * 10 + (part[i++] - '0');
+        while (i < part.size() && part[i] >= '0' && part[i] <= '9' && i - start < 9)
+          v = v * 10 + (part[i++] - '0');
         value = v - 1;
       }
       if (value < 0 || value >= limit) return false;
@@ -558,7 +755,8 @@ std::optional<RangeRef> readR1C1(std::string_view input, int32_t baseRow, int32_
     return out;
   }
   if (s.find(':', colon + 1) != std::string_view::npos) return std::nullopt;
-  if (!readPart(s.substr(0, colon), out.start) || !readPart(s.substr(colon + 1), out.end)) return std::nullopt;
+  if (!readPart(s.substr(0, colon), out.start) || !readPart(s.substr(colon + 1), out.end))
+    return std::nullopt;
   return out;
 }
 
@@ -580,9 +778,18 @@ namespace {
 
 // Kept out of line: inlined, gcc 12 reports the moved variant as maybe uninitialised.
 // A result as a cell shows it, changed in place.
-[[gnu::noinline]] void finishValue(Value& v, EvalContext& ctx, bool keepLambda) {
+[[gnu::noinline]] void finishValue(Value& v, EvalContext& ctx, bool keepLambda,
+                                   bool rangeAsArray = false) {
   if (auto* r = std::get_if<RangeRef>(&v)) {
-    Value read = ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
+    if (rangeAsArray && !r->isSpan()) {
+      Matrix m = matrixView(v, ctx, false);
+      if (m.error)
+        v = *m.error;
+      else
+        v = makeArray(m.rows, m.cols, std::move(m.values));
+      return;
+    }
+    Value read = scalarView(v, ctx);
     v = std::move(read);
     return;
   }
@@ -600,7 +807,7 @@ namespace {
 }
 
 Value runCompiled(const std::shared_ptr<const CompiledFormula>& compiled, EvalContext& ctx,
-                  bool keepLambda, int32_t shiftRow, int32_t shiftCol) {
+                  bool keepLambda, int32_t shiftRow, int32_t shiftCol, bool rangeAsArray = false) {
   if (!compiled->root) return makeError(ErrorCode::Value);
   std::shared_ptr<const void> saved = tCompileOwner;
   tCompileOwner = compiled;
@@ -609,7 +816,7 @@ Value runCompiled(const std::shared_ptr<const CompiledFormula>& compiled, EvalCo
   interp.setShift(shiftRow, shiftCol);
   Value v = interp.eval(*compiled->root, root);
   tCompileOwner = saved;
-  finishValue(v, ctx, keepLambda);
+  finishValue(v, ctx, keepLambda, rangeAsArray);
   return v;
 }
 
@@ -625,8 +832,16 @@ Value evaluateShared(const std::shared_ptr<const CompiledFormula>& compiled, Eva
   return runCompiled(compiled, ctx, false, shiftRow, shiftCol);
 }
 
-Value evaluateFormula(std::string_view formula, EvalContext& ctx) { return evaluate(formula, ctx, false); }
-Value evaluateFormulaValue(std::string_view formula, EvalContext& ctx) { return evaluate(formula, ctx, true); }
+Value evaluateFormula(std::string_view formula, EvalContext& ctx) {
+  return evaluate(formula, ctx, false);
+}
+Value evaluateArrayFormula(std::string_view formula, EvalContext& ctx) {
+  if (formula.empty() || formula[0] != '=') return std::string(formula);
+  return runCompiled(compileCached(formula.substr(1)), ctx, false, 0, 0, true);
+}
+Value evaluateFormulaValue(std::string_view formula, EvalContext& ctx) {
+  return evaluate(formula, ctx, true);
+}
 
 Value bindLambdaContext(const Value& v, std::shared_ptr<EvalContext> ctx) {
   auto* l = std::get_if<LambdaPtr>(&v);

@@ -30,9 +30,14 @@ class Interpreter {
  private:
   Value evalNode(const Node& node, Scope& scope);
   Value evalBinaryChain(const Node& node, Scope& scope);
+  Value evalReferenceOp(const Node& node, Scope& scope);
+  Value referenceOperand(const Node& node, Scope& scope);
+  Value wholeRange(const Node& node, Scope& scope);
   Value evalCall(const Node& node, Scope& scope);
+  Value evalOperatorCall(const Node& node, Scope& scope);
   Value evalSpecial(const Node& node, Scope& scope);
   Value evalIf(const Node& node, Scope& scope);
+  Value evalIfOverArray(const Node& node, const Array& cond, Scope& scope);
   Value evalLet(const Node& node, Scope& scope);
   Value evalLambda(const Node& node, Scope& scope);
   Value evalRowColumn(const Node& node, Scope& scope, bool row);
@@ -46,6 +51,9 @@ class Interpreter {
   int frames_ = 0;
   int32_t shiftRow_ = 0, shiftCol_ = 0;
 };
+
+// The reference operators ":" (Op::Range) and " " (Op::Intersect) over two evaluated operands.
+Value referenceOperator(Op op, const Value& a, const Value& b);
 
 struct CompiledFormula;
 // Evaluates a tree compiled in Shared mode for a cell `shiftRow`/`shiftCol` away from the cell

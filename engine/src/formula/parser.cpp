@@ -5,6 +5,7 @@
 
 #include "tavro/address.hpp"
 #include "tavro/coerce.hpp"
+#include "tavro/eval_context.hpp"
 #include "tavro/formula.hpp"
 #include "tavro/text_case.hpp"
 
@@ -46,11 +47,19 @@ std::unique_ptr<Node> makeNode(NodeKind kind) {
   return n;
 }
 
-bool sameSheet(const std::string& a, const std::string& b) { return toLowerText(a) == toLowerText(b); }
+bool sameSheet(const std::string& a, const std::string& b) {
+  return toLowerText(a) == toLowerText(b);
+}
+
+Value errorLiteral(const std::string& text) {
+  if (auto code = errorCodeFromText(text)) return makeError(*code);
+  return text;  // #NULL! and #GETTING_DATA: error-shaped texts
+}
 
 class Parser {
  public:
-  Parser(std::string_view src, ParseMode mode, int depth) : tz_(src), src_(src), mode_(mode), depth_(depth) {}
+  Parser(std::string_view src, ParseMode mode, int depth)
+      : tz_(src), src_(src), mode_(mode), depth_(depth) {}
 
   ParseOutcome run() {
     ParseOutcome out;
@@ -72,7 +81,10 @@ class Parser {
     Parser& p_;
   };
 
-  void advance() { cur_ = tz_.next(); }
+  void advance() {
+    lastEnd_ = cur_.end;
+    cur_ = tz_.next();
+  }
   std::unique_ptr<Node> fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
     return nullptr;
@@ -95,13 +107,20 @@ class Parser {
     while (left && cur_.kind == Tok::Op) {
       Op op;
       const std::string& t = cur_.text;
-      if (t == "=") op = Op::Eq;
-      else if (t == "<>") op = Op::Ne;
-      else if (t == "<") op = Op::Lt;
-      else if (t == ">") op = Op::Gt;
-      else if (t == "<=") op = Op::Le;
-      else if (t == ">=") op = Op::Ge;
-      else break;
+      if (t == "=")
+        op = Op::Eq;
+      else if (t == "<>")
+        op = Op::Ne;
+      else if (t == "<")
+        op = Op::Lt;
+      else if (t == ">")
+        op = Op::Gt;
+      else if (t == "<=")
+        op = Op::Le;
+      else if (t == ">=")
+        op = Op::Ge;
+      else
+        break;
       advance();
       auto right = parseConcat();
       if (!right) return nullptr;
@@ -169,7 +188,7 @@ class Parser {
       n->kids.push_back(std::move(arg));
       return n;
     }
-    auto node = parsePrimary();
+    auto node = parseReferenceOps();
     int percents = 0;
     while (node && isOp("%")) {
       if (depth_ + ++percents > kMaxFormulaNesting) return fail("Formula is nested too deeply");
@@ -186,8 +205,10 @@ class Parser {
       case Tok::Number: {
         auto n = makeNode(NodeKind::Literal);
         n->text = cur_.text;
-        if (std::isfinite(cur_.number)) n->value = cur_.number;
-        else n->value = makeError(ErrorCode::Num);
+        if (std::isfinite(cur_.number))
+          n->value = cur_.number;
+        else
+          n->value = makeError(ErrorCode::Num);
         advance();
         return n;
       }
@@ -197,7 +218,18 @@ class Parser {
         advance();
         return n;
       }
-      case Tok::Ref: return parseReference();
+      case Tok::Ref:
+        return parseReference();
+      case Tok::Area:
+        return parseArea();
+      case Tok::ErrorLit: {
+        auto n = makeNode(NodeKind::Literal);
+        n->value = errorLiteral(cur_.text);
+        advance();
+        return n;
+      }
+      case Tok::LBrace:
+        return parseArrayConstant();
       case Tok::Structured: {
         auto n = makeNode(NodeKind::Structured);
         n->text = cur_.text;
@@ -229,40 +261,176 @@ class Parser {
         n->kids.push_back(std::move(inner));
         return n;
       }
-      case Tok::Invalid: return fail("Invalid token " + cur_.text);
-      default: return fail("Unexpected token " + cur_.text);
+      case Tok::Invalid:
+        return fail("Invalid token " + cur_.text);
+      default:
+        return fail("Unexpected token " + cur_.text);
     }
+  }
+
+  std::unique_ptr<Node> parseArea() {
+    auto n = makeNode(NodeKind::Range);
+    n->ref.start = cur_.cell;
+    n->ref.end = cur_.cellEnd;
+    n->ref.sheet = cur_.sheet;
+    n->ref.whole = cur_.whole;
+    n->text = cur_.text;
+    if (mode_ == ParseMode::Shared) {
+      // Only the written axis can follow the cell; rows of A:A (columns of 1:1) stay whole.
+      const std::string_view t = cur_.text;
+      const size_t colon = t.find(':', t.rfind('!') == std::string_view::npos ? 0 : t.rfind('!'));
+      const bool firstRel = t[t.rfind('!') == std::string_view::npos ? 0 : t.rfind('!') + 1] != '$';
+      const bool secondRel = colon + 1 < t.size() && t[colon + 1] != '$';
+      if (cur_.whole == kWholeColumns)
+        n->rel = uint8_t((firstRel ? kRelStartCol : 0) | (secondRel ? kRelEndCol : 0));
+      else
+        n->rel = uint8_t((firstRel ? kRelStartRow : 0) | (secondRel ? kRelEndRow : 0));
+    }
+    advance();
+    return n;
+  }
+
+  // {1,2;3,4}: rows separated by ";", items by ","; items are numbers (with signs), texts,
+  // logicals and error literals.
+  std::unique_ptr<Node> parseArrayConstant() {
+    advance();  // "{"
+    std::vector<Value> values;
+    int32_t cols = 0, rows = 0, inRow = 0;
+    for (;;) {
+      int sign = 1;
+      bool signed_ = false;
+      while (isOp("-") || isOp("+")) {
+        if (cur_.text == "-") sign = -sign;
+        signed_ = true;
+        advance();
+      }
+      if (cur_.kind == Tok::Number) {
+        values.emplace_back(sign * cur_.number);
+        if (!std::isfinite(cur_.number)) values.back() = makeError(ErrorCode::Num);
+      } else if (signed_) {
+        return fail("Unexpected token " + cur_.text);
+      } else if (cur_.kind == Tok::String) {
+        values.emplace_back(cur_.text);
+      } else if (cur_.kind == Tok::Ident && (cur_.text == "TRUE" || cur_.text == "FALSE")) {
+        values.emplace_back(cur_.text == "TRUE");
+      } else if (cur_.kind == Tok::ErrorLit) {
+        values.push_back(errorLiteral(cur_.text));
+      } else if (cur_.kind == Tok::Invalid) {
+        return fail("Invalid token " + cur_.text);
+      } else {
+        return fail("Unexpected token " + cur_.text);
+      }
+      ++inRow;
+      if (values.size() > size_t(kMaxRangeCells)) return fail("Array constant is too large");
+      advance();
+      if (cur_.kind == Tok::Comma) {
+        advance();
+        continue;
+      }
+      if (cur_.kind != Tok::Semicolon && cur_.kind != Tok::RBrace) return fail("Expected }");
+      if (rows == 0)
+        cols = inRow;
+      else if (inRow != cols)
+        return fail("Array constant rows differ in length");
+      ++rows;
+      inRow = 0;
+      const bool done = cur_.kind == Tok::RBrace;
+      advance();
+      if (done) break;
+    }
+    auto n = makeNode(NodeKind::Literal);
+    n->value = makeArray(rows, cols, std::move(values));
+    return n;
   }
 
   std::unique_ptr<Node> parseReference() {
     Token first = std::move(cur_);
     advance();
-    if (cur_.kind != Tok::Colon) {
-      bool span = first.sheet && first.sheet->find(':') != std::string::npos;
-      auto n = makeNode(span ? NodeKind::Range : NodeKind::Ref);
-      n->ref.start = n->ref.end = first.cell;
-      n->ref.sheet = first.sheet;
-      n->text = first.text;
-      if (mode_ == ParseMode::Shared) {
-        const uint8_t m = relativeParts(first.text);
-        n->rel = uint8_t(m | (m << 2));
-      }
-      return n;
-    }
+    if (cur_.kind != Tok::Colon) return singleReference(first);
+    // A second plain reference makes a range here; anything else is the range operator.
+    const size_t afterColon = tz_.position();
+    Token colon = cur_;
     advance();
-    if (cur_.kind != Tok::Ref) return fail("Expected ref");
+    if (cur_.kind != Tok::Ref) {
+      tz_.seek(afterColon);
+      cur_ = std::move(colon);
+      lastEnd_ = first.end;
+      return singleReference(first);
+    }
     Token second = std::move(cur_);
     advance();
     auto n = makeNode(NodeKind::Range);
     n->ref.start = first.cell;
     n->ref.end = second.cell;
     n->ref.sheet = first.sheet ? first.sheet : second.sheet;
-    if (mode_ != ParseMode::Tree && first.sheet && second.sheet && !sameSheet(*first.sheet, *second.sheet))
+    if (mode_ != ParseMode::Tree && first.sheet && second.sheet &&
+        !sameSheet(*first.sheet, *second.sheet))
       n->sheetMismatch = true;
     n->text = first.text + ":" + second.text;
     if (mode_ == ParseMode::Shared)
       n->rel = uint8_t(relativeParts(first.text) | (relativeParts(second.text) << 2));
     return n;
+  }
+
+  std::unique_ptr<Node> singleReference(const Token& first) {
+    bool span = first.sheet && first.sheet->find(':') != std::string::npos;
+    auto n = makeNode(span ? NodeKind::Range : NodeKind::Ref);
+    n->ref.start = n->ref.end = first.cell;
+    n->ref.sheet = first.sheet;
+    n->text = first.text;
+    if (mode_ == ParseMode::Shared) {
+      const uint8_t m = relativeParts(first.text);
+      n->rel = uint8_t(m | (m << 2));
+    }
+    return n;
+  }
+
+  // Whether a node can stand for a reference, so that ":" and " " may join it.
+  static bool referenceLike(const Node& n) {
+    switch (n.kind) {
+      case NodeKind::Ref:
+      case NodeKind::Range:
+      case NodeKind::Name:
+      case NodeKind::Call:
+      case NodeKind::Special:
+      case NodeKind::Group:
+      case NodeKind::Structured:
+        return true;
+      case NodeKind::Binary:
+        return n.op == Op::Range || n.op == Op::Intersect;
+      default:
+        return false;
+    }
+  }
+  bool startsReference() const {
+    return cur_.kind == Tok::Ref || cur_.kind == Tok::Area || cur_.kind == Tok::Ident ||
+           cur_.kind == Tok::LParen || cur_.kind == Tok::Structured;
+  }
+
+  // Reference operators bind tighter than any other: ":" first, then the space between two
+  // references (their intersection).
+  std::unique_ptr<Node> parseReferenceOps() {
+    auto node = parseRangeOps();
+    while (node && startsReference() && cur_.begin > lastEnd_ && referenceLike(*node)) {
+      auto right = parseRangeOps();
+      if (!right) return nullptr;
+      if (!referenceLike(*right)) return fail("Unexpected token");
+      node = binary(Op::Intersect, std::move(node), std::move(right));
+    }
+    return node;
+  }
+
+  std::unique_ptr<Node> parseRangeOps() {
+    auto node = parsePrimary();
+    while (node && cur_.kind == Tok::Colon) {
+      if (!referenceLike(*node)) return fail("Unexpected token :");
+      advance();
+      auto right = parsePrimary();
+      if (!right) return nullptr;
+      if (!referenceLike(*right)) return fail("Expected ref");
+      node = binary(Op::Range, std::move(node), std::move(right));
+    }
+    return node;
   }
 
   std::unique_ptr<Node> parseCall(std::string name) {
@@ -272,6 +440,7 @@ class Parser {
       size_t after = 0;
       if (!cutRawArguments(src_, cur_.end, texts, after)) return fail("Unclosed function call");
       tz_.seek(after);
+      cur_.end = after;
       advance();
       if (isSpecialForm(name)) return buildSpecial(name, texts);
       auto n = makeNode(NodeKind::Call);
@@ -328,7 +497,8 @@ class Parser {
     return failed;
   }
 
-  std::unique_ptr<Node> buildSpecial(const std::string& name, const std::vector<std::string_view>& texts) {
+  std::unique_ptr<Node> buildSpecial(const std::string& name,
+                                     const std::vector<std::string_view>& texts) {
     auto n = makeNode(NodeKind::Special);
     n->text = name;
     n->form = formOf(name);
@@ -372,6 +542,7 @@ class Parser {
   ParseMode mode_;
   int depth_;
   Token cur_;
+  size_t lastEnd_ = 0;  // where the token before cur_ ended: a gap before cur_ means blanks
   std::string error_;
 };
 
@@ -382,7 +553,8 @@ bool isValidLocalName(std::string_view name) {
   char c0 = name[0];
   if (!((c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z') || c0 == '_')) return false;
   for (char c : name.substr(1))
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '.'))
       return false;
   return !parseCellRef(name).has_value();
 }
@@ -391,14 +563,17 @@ bool cutRawArguments(std::string_view src, size_t start, std::vector<std::string
                      size_t& after) {
   int depth = 0;
   int brackets = 0;
+  int braces = 0;  // inside an array constant a "," separates items, not arguments
   size_t argStart = start;
   size_t i = start;
   auto push = [&](size_t end) { args.push_back(trimBlanks(src.substr(argStart, end - argStart))); };
   while (i < src.size()) {
     char c = src[i];
     if (brackets > 0) {
-      if (c == '[') ++brackets;
-      else if (c == ']') --brackets;
+      if (c == '[')
+        ++brackets;
+      else if (c == ']')
+        --brackets;
       ++i;
       continue;
     }
@@ -417,10 +592,16 @@ bool cutRawArguments(std::string_view src, size_t start, std::vector<std::string
       i = j < src.size() ? j + 1 : j;
       continue;
     }
-    if (c == '[') ++brackets;
+    if (c == '[')
+      ++brackets;
     else if (c == ']') {
       // never below zero
-    } else if (c == '(') ++depth;
+    } else if (c == '{')
+      ++braces;
+    else if (c == '}') {
+      if (braces > 0) --braces;
+    } else if (c == '(')
+      ++depth;
     else if (c == ')') {
       if (depth == 0) {
         push(i);
@@ -429,7 +610,7 @@ bool cutRawArguments(std::string_view src, size_t start, std::vector<std::string
         return true;
       }
       --depth;
-    } else if (c == ',' && depth == 0) {
+    } else if (c == ',' && depth == 0 && braces == 0) {
       push(i);
       argStart = i + 1;
     }

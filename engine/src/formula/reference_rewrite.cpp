@@ -113,6 +113,8 @@ std::string adjustFormulaForMove(std::string_view formula, const model::Range& s
   return keepOrSelf(
       rewrite::rewriteSites(formula,
                             [&](const RefSite& s) -> std::optional<std::string> {
+                              // Whole columns or rows are never inside a moved block.
+                              if (s.whole) return std::nullopt;
                               const std::string* sheetA = sheetOf(s.a, options.formulaSheetName);
                               auto [a, movedA] = moved(s.a, sheetA);
                               if (!s.b) return a;
@@ -151,6 +153,7 @@ std::string adjustMovedFormulaAcrossSheets(std::string_view formula, const model
       rewrite::rewriteSites(
           formula,
           [&](const RefSite& s) -> std::optional<std::string> {
+            if (s.whole) return std::nullopt;
             const bool aOnSource =
                 !s.a.qualified || rewrite::sameSheetName(s.a.sheet, sourceSheetName);
             std::string a = endpoint(s.a, aOnSource, false);
@@ -224,6 +227,8 @@ std::optional<std::string> rewriteForStructure(std::string_view formula, LineAxi
     return sheet && rewrite::sameSheetName(*sheet, *options.targetSheetName);
   };
   return rewrite::appendSites(formula, [&](const RefSite& s, std::string& out) {
+    // Whole columns stay whole when rows come or go, and whole rows when columns do.
+    if (s.whole == (rows ? kWholeColumns : kWholeRows)) return false;
     const std::string* sheetA = sheetOf(s.a, options.formulaSheetName);
     const bool moveA = applies(sheetA);
     if (!s.b) {

@@ -28,7 +28,7 @@ bool isNameStart(char c) {
 }
 
 // What the site search needs to know of a token.
-enum class Lex : std::uint8_t { Ref, Colon, LParen, Other };
+enum class Lex : std::uint8_t { Ref, Area, Colon, LParen, Other };
 
 struct Lexeme {
   Lex kind = Lex::Other;
@@ -41,6 +41,11 @@ struct Lexeme {
   bool rowAbs = false;
   std::int64_t row = 0;
   std::int64_t col = 0;
+  // Area: whole columns or rows; the second end and where it starts.
+  std::uint8_t whole = 0;
+  std::size_t secondBegin = 0;
+  bool secondAbs = false;
+  std::int64_t second = 0;
 };
 
 // Token boundaries as the formula tokenizer draws them, rule for rule, so that a reference is
@@ -56,6 +61,11 @@ class Lexer {
     t.begin = pos_;
     const char c = s_[pos_];
     if (c == '"') return finish(t, stringEnd(pos_));
+    if ((isAsciiDigit(c) || c == '$' || isAsciiLetter(c)) && areaAt(pos_, t)) {
+      t.kind = Lex::Area;
+      t.refBegin = pos_;
+      return finish(t, t.end);
+    }
     if (isAsciiDigit(c) || (c == '.' && pos_ + 1 < s_.size() && isAsciiDigit(s_[pos_ + 1])))
       return finish(t, numberEnd(pos_));
     if (isNameStart(c)) {
@@ -190,6 +200,60 @@ class Lexer {
     return true;
   }
 
+  // Whole columns ($A:C) or whole rows (2:$5), as the formula tokenizer reads them.
+  bool areaAt(std::size_t at, Lexeme& t) const {
+    const auto end = [&](std::size_t i, bool letters, bool& abs, std::int64_t& index,
+                         std::size_t& after) {
+      abs = i < s_.size() && s_[i] == '$';
+      if (abs) ++i;
+      const std::size_t from = i;
+      index = 0;
+      while (i < s_.size() && i - from < 8 &&
+             (letters ? isAsciiLetter(s_[i]) : isAsciiDigit(s_[i]))) {
+        index = letters ? index * 26 + ((s_[i] | 0x20) - 'a' + 1) : index * 10 + (s_[i] - '0');
+        ++i;
+      }
+      const std::size_t len = i - from;
+      if (len == 0 || len > (letters ? 3u : 7u)) return false;
+      --index;
+      if (index < 0 || index >= (letters ? model::MAX_COLS : model::MAX_ROWS)) return false;
+      after = i;
+      return true;
+    };
+    const std::size_t probe = at < s_.size() && s_[at] == '$' ? at + 1 : at;
+    if (probe >= s_.size()) return false;
+    const bool letters = isAsciiLetter(s_[probe]);
+    if (!letters && !isAsciiDigit(s_[probe])) return false;
+    bool abs1 = false, abs2 = false;
+    std::int64_t first = 0, second = 0;
+    std::size_t after = 0;
+    if (!end(at, letters, abs1, first, after) || after >= s_.size() || s_[after] != ':')
+      return false;
+    const std::size_t secondBegin = after + 1;
+    if (!end(secondBegin, letters, abs2, second, after)) return false;
+    if (after < s_.size() && (isWordChar(s_[after]) || s_[after] == '!' || s_[after] == '('))
+      return false;
+    t.whole = letters ? kWholeColumns : kWholeRows;
+    t.secondBegin = secondBegin;
+    // The axis not written never moves: it is marked absolute.
+    if (letters) {
+      t.colAbs = abs1;
+      t.rowAbs = true;
+      t.col = first;
+      t.row = 0;
+      t.second = second;
+    } else {
+      t.rowAbs = abs1;
+      t.colAbs = true;
+      t.row = first;
+      t.col = 0;
+      t.second = second;
+    }
+    t.secondAbs = abs2;
+    t.end = after;
+    return true;
+  }
+
   // 'Quoted name'!A1, Name!A1 or First:Last!A1.
   bool qualifiedRef(Lexeme& t) const {
     std::size_t i = pos_;
@@ -224,6 +288,12 @@ class Lexer {
       i = e;
     }
     if (i >= s_.size() || s_[i] != '!') return false;
+    if (areaAt(i + 1, t)) {
+      t.kind = Lex::Area;
+      t.qualified = true;
+      t.refBegin = i + 1;
+      return true;
+    }
     if (!refAt(i + 1, t)) return false;
     t.kind = Lex::Ref;
     t.qualified = true;
@@ -256,6 +326,7 @@ Endpoint endpointOf(std::string_view code, const Lexeme& t) {
   e.rowAbs = t.rowAbs;
   e.row = t.row;
   e.col = t.col;
+  e.whole = t.whole;
   if (t.qualified) {
     e.qualified = true;
     e.qualifier = code.substr(t.begin, t.refBegin - 1 - t.begin);
@@ -329,7 +400,18 @@ void appendEndpointText(std::string& out, std::string_view formula, const Endpoi
     out.append(formula.substr(e.begin, e.end - e.begin));
   } else {
     out.append(formula.substr(e.begin, e.refBegin - e.begin));
-    appendCellText(out, e.colAbs, e.rowAbs, row, col);
+    if (e.whole == kWholeColumns) {
+      // Only the written axis: letters of a whole column, digits of a whole row.
+      appendCellText(out, e.colAbs, false, -1, col);
+      out.resize(out.size() - 1);
+    } else if (e.whole == kWholeRows) {
+      if (e.rowAbs) out += '$';
+      char digits[24];
+      const auto written = std::to_chars(digits, digits + sizeof digits, row + 1);
+      out.append(digits, written.ptr);
+    } else {
+      appendCellText(out, e.colAbs, e.rowAbs, row, col);
+    }
   }
 }
 
@@ -374,6 +456,36 @@ void scanSites(std::string_view formula, std::vector<RefSite>& out) {
     return true;
   };
   for (refill(); filled > 0; refill()) {
+    if (window[0].kind == Lex::Area) {
+      const Lexeme& t = window[0];
+      if (t.begin == 0 || !isWordChar(code[t.begin - 1])) {
+        RefSite site;
+        site.a = endpointOf(code, t);
+        Endpoint b;
+        b.begin = b.refBegin = t.secondBegin + 1;
+        b.end = t.end + 1;
+        b.whole = t.whole;
+        if (t.whole == kWholeColumns) {
+          b.colAbs = t.secondAbs;
+          b.rowAbs = true;
+          b.col = t.second;
+          b.row = model::MAX_ROWS - 1;
+        } else {
+          b.rowAbs = t.secondAbs;
+          b.colAbs = true;
+          b.row = t.second;
+          b.col = model::MAX_COLS - 1;
+        }
+        site.a.end = t.secondBegin;  // offsets of the code are one less than of the formula
+        site.b = std::move(b);
+        site.whole = t.whole;
+        site.begin = site.a.begin;
+        site.end = site.b->end;
+        out.push_back(std::move(site));
+      }
+      drop(1);
+      continue;
+    }
     if (!usable(0)) {
       drop(1);
       continue;

@@ -24,11 +24,15 @@ struct Endpoint {
   bool rowAbs = false;
   std::int64_t row = 0;
   std::int64_t col = 0;
+  // One end of whole columns (only its column is written) or whole rows (only its row); the
+  // axis not written is marked absolute and spans the sheet.
+  std::uint8_t whole = 0;
 };
 
 struct RefSite {
   Endpoint a;
   std::optional<Endpoint> b;  // second endpoint of a range
+  std::uint8_t whole = 0;     // kWholeColumns or kWholeRows: the range is written A:C or 2:5
   std::size_t begin = 0;
   std::size_t end = 0;
 };

@@ -16,7 +16,9 @@ class Scope final : public EvalContext, public std::enable_shared_from_this<Scop
   Scope(EvalContext* base, std::shared_ptr<const Scope> parent, int depth)
       : base_(base), parent_(std::move(parent)), depth_(depth) {}
 
-  void bind(std::string name, Value value) { bindings_.emplace_back(std::move(name), std::move(value)); }
+  void bind(std::string name, Value value) {
+    bindings_.emplace_back(std::move(name), std::move(value));
+  }
   int depth() const { return depth_; }
   EvalContext* base() const { return base_; }
   const std::shared_ptr<const Scope>& parent() const { return parent_; }
@@ -34,7 +36,8 @@ class Scope final : public EvalContext, public std::enable_shared_from_this<Scop
   RawCell getCellRaw(int32_t row, int32_t col, std::string_view sheet) override {
     return base_->getCellRaw(row, col, sheet);
   }
-  std::optional<std::string> getCellFormula(int32_t row, int32_t col, std::string_view sheet) override {
+  std::optional<std::string> getCellFormula(int32_t row, int32_t col,
+                                            std::string_view sheet) override {
     return base_->getCellFormula(row, col, sheet);
   }
   RangeRead getRangeValues(const RangeRef& range, bool preserveEmptyText) override {
@@ -42,6 +45,10 @@ class Scope final : public EvalContext, public std::enable_shared_from_this<Scop
   }
   RangeRead getDenseRangeValues(const RangeRef& range, bool distinguishBlank) override {
     return base_->getDenseRangeValues(range, distinguishBlank);
+  }
+  RangeRef usedPart(const RangeRef& whole) override { return base_->usedPart(whole); }
+  std::optional<RangeRef> spillArea(const RangeRef& anchor) override {
+    return base_->spillArea(anchor);
   }
   RowVisibility getRowVisibility(int32_t row, std::string_view sheet) override {
     return base_->getRowVisibility(row, sheet);

@@ -19,6 +19,29 @@ std::optional<std::string> sharedFormKey(std::string_view text, int row, int col
     Token t = tz.next();
     if (t.kind == Tok::Eof || t.kind == Tok::Invalid) break;
     if (t.kind == Tok::Ident && t.text == "LAMBDA") return std::nullopt;
+    if (t.kind == Tok::Area) {
+      // Whole columns or rows: each end as an offset from the cell when relative.
+      key.append(text.substr(copied, t.begin - copied));
+      const std::string_view source = text.substr(t.begin, t.end - t.begin);
+      const size_t bang = source.rfind('!');
+      const size_t from = bang == std::string_view::npos ? 0 : bang + 1;
+      key.append(source.substr(0, from));
+      const size_t colon = source.find(':', from);
+      const bool cols = t.whole == kWholeColumns;
+      const int base = cols ? col : row;
+      const int ends[2] = {cols ? t.cell.col : t.cell.row, cols ? t.cellEnd.col : t.cellEnd.row};
+      const bool abs[2] = {source[from] == '$',
+                           colon + 1 < source.size() && source[colon + 1] == '$'};
+      key += '\x01';
+      key += cols ? 'K' : 'W';
+      for (int i = 0; i < 2; ++i) {
+        key += abs[i] ? 'A' : 'a';
+        key += std::to_string(abs[i] ? ends[i] : ends[i] - base);
+      }
+      key += '\x02';
+      copied = t.end;
+      continue;
+    }
     if (t.kind != Tok::Ref) continue;
     key.append(text.substr(copied, t.begin - copied));
     std::string_view source = text.substr(t.begin, t.end - t.begin);
@@ -44,6 +67,9 @@ ReadSet readSetOf(const Node& root) {
     const Node& n = *todo.back();
     todo.pop_back();
     if (n.keepRef) return ReadSet::Varying;
+    // ":" and " " between computed references read where the values point.
+    if (n.kind == NodeKind::Binary && (n.op == Op::Range || n.op == Op::Intersect))
+      return ReadSet::Varying;
     switch (n.kind) {
       case NodeKind::Literal:
       case NodeKind::Omitted:

@@ -10,10 +10,18 @@ namespace tavro {
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameStart(char c) { return isLetter(c) || c == '_'; }
-bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '.'; }
+bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isNameStart(char c) {
+  return isLetter(c) || c == '_';
+}
+bool isNameChar(char c) {
+  return isLetter(c) || isDigit(c) || c == '_' || c == '.';
+}
 
 std::string upperAscii(std::string_view s) {
   std::string out(s);
@@ -24,7 +32,9 @@ std::string upperAscii(std::string_view s) {
 
 }  // namespace
 
-bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlankChar(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 size_t Tokenizer::nameEnd(size_t at) const {
   if (at >= src_.size() || !isNameStart(src_[at])) return at;
@@ -50,6 +60,83 @@ bool Tokenizer::matchRefAt(size_t at, size_t& endOut, CellPoint& cell) const {
   cell = *parsed;
   endOut = i;
   return true;
+}
+
+// Cheap look-ahead for the common case: an area needs ":" right after its first run of
+// letters or digits.
+bool Tokenizer::mayBeArea(size_t at) const {
+  size_t i = at;
+  if (i < src_.size() && src_[i] == '$') ++i;
+  if (i >= src_.size()) return false;
+  if (isLetter(src_[i])) {
+    while (i < src_.size() && isLetter(src_[i])) ++i;
+  } else if (isDigit(src_[i])) {
+    while (i < src_.size() && isDigit(src_[i])) ++i;
+  } else {
+    return false;
+  }
+  return i < src_.size() && src_[i] == ':';
+}
+
+bool Tokenizer::matchAreaAt(size_t at, size_t& endOut, Token& t) const {
+  if (!mayBeArea(at)) return false;
+  // One end: optional "$", then letters only (a column) or digits only (a row).
+  auto end = [&](size_t i, bool letters, int32_t& index, size_t& after) {
+    if (i < src_.size() && src_[i] == '$') ++i;
+    const size_t from = i;
+    while (i < src_.size() && i - from < 8 && (letters ? isLetter(src_[i]) : isDigit(src_[i]))) ++i;
+    const size_t len = i - from;
+    if (len == 0 || len > (letters ? 3u : 7u)) return false;
+    std::string_view part = src_.substr(from, len);
+    if (letters) {
+      index = colLettersToIndex(part);
+      if (index < 0 || index >= kMaxCols) return false;
+    } else {
+      int64_t n = 0;
+      for (char ch : part) n = n * 10 + (ch - '0');
+      if (n < 1 || n > kMaxRows) return false;
+      index = int32_t(n - 1);
+    }
+    after = i;
+    return true;
+  };
+  size_t i = at;
+  size_t probe = i < src_.size() && src_[i] == '$' ? i + 1 : i;
+  if (probe >= src_.size()) return false;
+  const bool letters = isLetter(src_[probe]);
+  if (!letters && !isDigit(src_[probe])) return false;
+  int32_t first = 0, second = 0;
+  size_t after = 0;
+  if (!end(i, letters, first, after) || after >= src_.size() || src_[after] != ':') return false;
+  if (!end(after + 1, letters, second, after)) return false;
+  if (after < src_.size() && (isNameChar(src_[after]) || src_[after] == '!' || src_[after] == '('))
+    return false;
+  if (letters) {
+    t.cell = {0, first};
+    t.cellEnd = {kMaxRows - 1, second};
+    t.whole = kWholeColumns;
+  } else {
+    t.cell = {first, 0};
+    t.cellEnd = {second, kMaxCols - 1};
+    t.whole = kWholeRows;
+  }
+  endOut = after;
+  return true;
+}
+
+bool Tokenizer::matchErrorLiteral(Token& t) {
+  static constexpr std::string_view kErrors[] = {"#NULL!",  "#DIV/0!", "#VALUE!", "#REF!",
+                                                 "#NAME?",  "#NUM!",   "#N/A",    "#GETTING_DATA",
+                                                 "#SPILL!", "#CALC!",  "#CYCLE!"};
+  for (std::string_view e : kErrors) {
+    if (src_.size() - pos_ < e.size()) continue;
+    if (upperAscii(src_.substr(pos_, e.size())) != e) continue;
+    t.kind = Tok::ErrorLit;
+    t.text = std::string(e);
+    t.end = pos_ = pos_ + e.size();
+    return true;
+  }
+  return false;
 }
 
 bool Tokenizer::matchQualifiedRef(Token& t) {
@@ -86,7 +173,17 @@ bool Tokenizer::matchQualifiedRef(Token& t) {
   if (i >= src_.size() || src_[i] != '!') return false;
   size_t refEnd = 0;
   CellPoint cell;
-  if (!matchRefAt(i + 1, refEnd, cell)) return false;
+  if (!matchRefAt(i + 1, refEnd, cell)) {
+    if (!matchAreaAt(i + 1, refEnd, t)) return false;
+    t.kind = Tok::Area;
+    t.begin = pos_;
+    t.end = refEnd;
+    t.text = std::string(src_.substr(pos_, i + 1 - pos_)) +
+             upperAscii(src_.substr(i + 1, refEnd - i - 1));
+    t.sheet = std::make_shared<const std::string>(std::move(sheet));
+    pos_ = refEnd;
+    return true;
+  }
   t.kind = Tok::Ref;
   t.begin = pos_;
   t.end = refEnd;
@@ -107,8 +204,10 @@ bool Tokenizer::matchStructured(Token& t) {
   int depth = 0;
   size_t j = nameStop;
   for (; j < src_.size(); ++j) {
-    if (src_[j] == '[') ++depth;
-    else if (src_[j] == ']' && --depth == 0) break;
+    if (src_[j] == '[')
+      ++depth;
+    else if (src_[j] == ']' && --depth == 0)
+      break;
   }
   if (j >= src_.size()) return false;
   t.kind = Tok::Structured;
@@ -150,6 +249,16 @@ Token Tokenizer::next() {
     t.text = std::move(text);
     t.end = pos_ = j;
     return t;
+  }
+  if (c == '#' && matchErrorLiteral(t)) return t;
+  if (isDigit(c) || c == '$' || isLetter(c)) {
+    size_t e = 0;
+    if (matchAreaAt(pos_, e, t)) {
+      t.kind = Tok::Area;
+      t.text = upperAscii(src_.substr(pos_, e - pos_));
+      t.end = pos_ = e;
+      return t;
+    }
   }
   if (isDigit(c) || (c == '.' && pos_ + 1 < src_.size() && isDigit(src_[pos_ + 1]))) {
     size_t j = pos_;
@@ -220,20 +329,49 @@ Token Tokenizer::next() {
   t.end = pos_ + 1;
   t.text = std::string(1, c);
   switch (c) {
-    case '+': case '-': case '*': case '/': case '^': case '%': case '&': case '=': case '<': case '>':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '^':
+    case '%':
+    case '&':
+    case '=':
+    case '<':
+    case '>':
       t.kind = Tok::Op;
       break;
-    case '(': t.kind = Tok::LParen; break;
-    case ')': t.kind = Tok::RParen; break;
-    case ',': t.kind = Tok::Comma; break;
-    case ':': t.kind = Tok::Colon; break;
+    case '(':
+      t.kind = Tok::LParen;
+      break;
+    case ')':
+      t.kind = Tok::RParen;
+      break;
+    case ',':
+      t.kind = Tok::Comma;
+      break;
+    case ':':
+      t.kind = Tok::Colon;
+      break;
+    case '{':
+      t.kind = Tok::LBrace;
+      break;
+    case '}':
+      t.kind = Tok::RBrace;
+      break;
+    case ';':
+      t.kind = Tok::Semicolon;
+      break;
     default: {
       // One whole UTF-8 character, so that messages stay valid text.
       size_t len = 1;
       unsigned char u = static_cast<unsigned char>(c);
-      if (u >= 0xF0) len = 4;
-      else if (u >= 0xE0) len = 3;
-      else if (u >= 0xC0) len = 2;
+      if (u >= 0xF0)
+        len = 4;
+      else if (u >= 0xE0)
+        len = 3;
+      else if (u >= 0xC0)
+        len = 2;
       if (pos_ + len > src_.size()) len = src_.size() - pos_;
       t.kind = Tok::Invalid;
       t.text = std::string(src_.substr(pos_, len));

@@ -11,7 +11,23 @@
 namespace tavro {
 
 enum class Tok : uint8_t {
-  Eof, String, Number, Ident, Ref, Structured, Op, LParen, RParen, Comma, Colon, Invalid
+  Eof,
+  String,
+  Number,
+  Ident,
+  Ref,
+  Structured,
+  Op,
+  LParen,
+  RParen,
+  Comma,
+  Colon,
+  Invalid,
+  Area,      // whole columns (A:C) or whole rows (2:5)
+  ErrorLit,  // an error literal such as #N/A
+  LBrace,
+  RBrace,
+  Semicolon
 };
 
 struct Token {
@@ -20,7 +36,9 @@ struct Token {
   size_t end = 0;
   std::string text;  // the token's value (see the token table)
   double number = 0;
-  CellPoint cell;    // Ref
+  CellPoint cell;                            // Ref; Area: the first end
+  CellPoint cellEnd;                         // Area: the second end
+  uint8_t whole = 0;                         // Area: kWholeColumns or kWholeRows
   std::shared_ptr<const std::string> sheet;  // Ref: qualifier, null when unqualified
   std::string tableName, spec;               // Structured
 };
@@ -36,6 +54,10 @@ class Tokenizer {
  private:
   bool matchRefAt(size_t at, size_t& endOut, CellPoint& cell) const;
   bool matchQualifiedRef(Token& t);
+  // Whole columns ($A:$C) or whole rows (2:$5) at `at`.
+  bool matchAreaAt(size_t at, size_t& endOut, Token& t) const;
+  bool mayBeArea(size_t at) const;
+  bool matchErrorLiteral(Token& t);
   bool matchStructured(Token& t);
   size_t nameEnd(size_t at) const;  // end of letter/_ then letters, digits, _ or .
 

@@ -17,17 +17,28 @@ using AstPtr = std::shared_ptr<const AstNode>;
 
 const char* typeName(NodeKind k) {
   switch (k) {
-    case NodeKind::Literal: return "literal";
-    case NodeKind::Ref: return "ref";
-    case NodeKind::Range: return "range";
-    case NodeKind::Structured: return "structured";
-    case NodeKind::Name: return "name";
-    case NodeKind::Group: return "group";
-    case NodeKind::Unary: return "unary";
-    case NodeKind::Percent: return "percent";
-    case NodeKind::Binary: return "binary";
-    case NodeKind::Call: return "call";
-    default: return "omitted";
+    case NodeKind::Literal:
+      return "literal";
+    case NodeKind::Ref:
+      return "ref";
+    case NodeKind::Range:
+      return "range";
+    case NodeKind::Structured:
+      return "structured";
+    case NodeKind::Name:
+      return "name";
+    case NodeKind::Group:
+      return "group";
+    case NodeKind::Unary:
+      return "unary";
+    case NodeKind::Percent:
+      return "percent";
+    case NodeKind::Binary:
+      return "binary";
+    case NodeKind::Call:
+      return "call";
+    default:
+      return "omitted";
   }
 }
 
@@ -40,8 +51,10 @@ AstPtr toAst(const Node& root) {
     work.pop_back();
     a->type = typeName(n->kind);
     a->value = n->value;
-    if (n->kind == NodeKind::Unary || n->kind == NodeKind::Binary) a->op = std::string(opText(n->op));
-    if (n->kind == NodeKind::Ref || n->kind == NodeKind::Range || n->kind == NodeKind::Structured) a->text = n->text;
+    if (n->kind == NodeKind::Unary || n->kind == NodeKind::Binary)
+      a->op = std::string(opText(n->op));
+    if (n->kind == NodeKind::Ref || n->kind == NodeKind::Range || n->kind == NodeKind::Structured)
+      a->text = n->text;
     if (n->kind == NodeKind::Name || n->kind == NodeKind::Call) a->name = n->text;
     a->tableName = n->tableName;
     a->spec = n->spec;
@@ -49,6 +62,7 @@ AstPtr toAst(const Node& root) {
     a->end = n->ref.end;
     a->sheetName = std::string(n->ref.sheetName());
     a->hasSheet = n->ref.hasSheet();
+    a->whole = n->ref.whole;
     for (const auto& kid : n->kids) {
       auto child = std::make_shared<AstNode>();
       work.emplace_back(kid.get(), child.get());
@@ -63,6 +77,7 @@ RangeRef rangeOf(const AstNode& n) {
   r.start = n.start;
   r.end = n.type == "ref" ? n.start : n.end;
   if (n.hasSheet) r.sheet = std::make_shared<const std::string>(n.sheetName);
+  r.whole = n.whole;
   return r;
 }
 
@@ -83,6 +98,29 @@ std::string quoteText(std::string_view s) {
   return out + "\"";
 }
 
+void printLiteral(const Value& v, std::string& out) {
+  if (isText(v))
+    out += quoteText(std::get<std::string>(v));
+  else if (isBool(v))
+    out += std::get<bool>(v) ? "TRUE" : "FALSE";
+  else if (isError(v))
+    out += errorText(v);
+  else if (auto* a = std::get_if<ArrayPtr>(&v)) {
+    out += "{";
+    for (int32_t r = 0; r < (*a)->rows; ++r)
+      for (int32_t c = 0; c < (*a)->cols; ++c) {
+        if (r || c) out += c ? "," : ";";
+        printLiteral((*a)->at(r, c), out);
+      }
+    out += "}";
+  } else
+    appendText(out, v);
+}
+
+bool isReferenceOp(const AstNode& n) {
+  return n.type == "binary" && (n.op == ":" || n.op == " ");
+}
+
 void printAst(const AstNode& node, std::string& out) {
   // Left operands of operator chains are printed by walking down the spine.
   if (node.type == "binary") {
@@ -100,10 +138,7 @@ void printAst(const AstNode& node, std::string& out) {
     return;
   }
   if (node.type == "literal") {
-    if (isText(node.value)) out += quoteText(std::get<std::string>(node.value));
-    else if (isBool(node.value)) out += std::get<bool>(node.value) ? "TRUE" : "FALSE";
-    else if (isError(node.value)) out += errorText(node.value);
-    else appendText(out, node.value);
+    printLiteral(node.value, out);
   } else if (node.type == "ref" || node.type == "range" || node.type == "structured") {
     out += node.text;
   } else if (node.type == "name") {
@@ -129,8 +164,9 @@ void printAst(const AstNode& node, std::string& out) {
 }
 
 bool isInspectingForm(std::string_view name) {
-  return name == "ROW" || name == "COLUMN" || name == "OFFSET" || name == "INDIRECT" || name == "ISBLANK" ||
-         name == "ISFORMULA" || name == "FORMULATEXT" || name == "ISREF" || name == "ERROR.TYPE";
+  return name == "ROW" || name == "COLUMN" || name == "OFFSET" || name == "INDIRECT" ||
+         name == "ISBLANK" || name == "ISFORMULA" || name == "FORMULATEXT" || name == "ISREF" ||
+         name == "ERROR.TYPE";
 }
 
 class TraceEvaluator {
@@ -169,8 +205,17 @@ class TraceEvaluator {
     }
     if (t == "range") {
       RangeRef r = rangeOf(node);
+      if (r.whole) r = scope.usedPart(r);
       step("range", address(r), r, scope);
       return r;
+    }
+    if (isReferenceOp(node)) {
+      // Evaluated as one step by the main evaluator, which reads INDEX as a reference here.
+      std::string text = astFormulaText(node);
+      auto compiled = compileCached(text);
+      Value v = compiled->root ? interp_.eval(*compiled->root, scope) : makeError(ErrorCode::Value);
+      step("operator", text, v, scope);
+      return v;
     }
     if (t == "structured") {
       Value v = scope.resolveStructuredReference(node.tableName, node.spec);
@@ -218,7 +263,7 @@ class TraceEvaluator {
       spine.push_back(n);
       n = n->children[0].get();
     } else {
-      while (n->type == "binary" && n->op != "^") {
+      while (n->type == "binary" && n->op != "^" && !isReferenceOp(*n)) {
         spine.push_back(n);
         n = n->children[0].get();
       }
@@ -227,7 +272,8 @@ class TraceEvaluator {
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
       Value right = eval(*(*it)->children[1], scope);
       Value v = interp_.applyBinary(opOf((*it)->op), acc, right, scope);
-      step("operator", traceDisplay(acc, scope) + " " + (*it)->op + " " + traceDisplay(right, scope), v, scope);
+      step("operator",
+           traceDisplay(acc, scope) + " " + (*it)->op + " " + traceDisplay(right, scope), v, scope);
       acc = std::move(v);
     }
     return acc;
@@ -250,9 +296,12 @@ class TraceEvaluator {
       }
       bool held = std::get<bool>(t);
       size_t branch = held ? 1 : 2;
-      Value v = branch >= n || node.children[branch]->type == "omitted" ? Value(held)
-                                                                        : eval(*node.children[branch], scope);
-      step("function", "IF(" + traceDisplay(cond, scope) + ", " + (held ? "true branch" : "false branch") + ")", v, scope);
+      Value v = branch >= n || node.children[branch]->type == "omitted"
+                    ? Value(held)
+                    : eval(*node.children[branch], scope);
+      step("function",
+           "IF(" + traceDisplay(cond, scope) + ", " + (held ? "true branch" : "false branch") + ")",
+           v, scope);
       return v;
     }
     if (name == "LAMBDA") {
@@ -320,12 +369,16 @@ class TraceEvaluator {
       const AstNode* k = kid.get();
       if (keep)
         while (k->type == "group") k = k->children[0].get();
-      if (k->type == "omitted") args.emplace_back(Omitted{});
-      else if (keep && k->type == "ref") args.emplace_back(rangeOf(*k));
-      else args.push_back(eval(*k, scope));
+      if (k->type == "omitted")
+        args.emplace_back(Omitted{});
+      else if (keep && k->type == "ref")
+        args.emplace_back(rangeOf(*k));
+      else
+        args.push_back(eval(*k, scope));
     }
     std::string shown = name + "(";
-    for (size_t i = 0; i < args.size(); ++i) shown += (i ? ", " : "") + traceDisplay(args[i], scope);
+    for (size_t i = 0; i < args.size(); ++i)
+      shown += (i ? ", " : "") + traceDisplay(args[i], scope);
     shown += ")";
     Value v;
     auto named = scope.resolveName(name);
@@ -341,7 +394,8 @@ class TraceEvaluator {
             if (isOmitted(a)) a = Blank{};
         CallContext call(name, args, scope, &interp_);
         v = fn->fn(call);
-        if (auto* d = std::get_if<double>(&v); d && !std::isfinite(*d)) v = makeError(ErrorCode::Num);
+        if (auto* d = std::get_if<double>(&v); d && !std::isfinite(*d))
+          v = makeError(ErrorCode::Num);
       }
     }
     step("function", shown, v, scope);
@@ -411,7 +465,8 @@ std::string traceDisplay(const Value& v, EvalContext& ctx) {
       suffix = "[" + std::to_string(a->rows) + "\xC3\x97" + std::to_string(a->cols) + "]";
     }
     std::string out = "{";
-    for (size_t i = 0; i < values.size() && i < 12; ++i) out += (i ? "," : "") + traceDisplay(values[i], ctx);
+    for (size_t i = 0; i < values.size() && i < 12; ++i)
+      out += (i ? "," : "") + traceDisplay(values[i], ctx);
     if (values.size() > 12) out += ",\xE2\x80\xA6";
     return out + "}  " + suffix;
   }
@@ -440,7 +495,8 @@ TraceResult evaluateFormulaTrace(std::string_view formula, EvalContext& ctx, int
   TraceEvaluator tracer(maxSteps);
   Scope root(&ctx, nullptr, 0);
   Value v = tracer.eval(*out.ast, root);
-  if (auto* r = std::get_if<RangeRef>(&v)) v = ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
+  if (auto* r = std::get_if<RangeRef>(&v))
+    v = ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
   if (isLambda(v)) v = makeError(ErrorCode::Calc);
   tracer.step("result", "Result", v, root);
   out.result = v;

@@ -8,7 +8,20 @@ Value scalarView(const Value& v, EvalContext& ctx) {
     if (!*a || (*a)->values.empty()) return std::string();
     return (*a)->values[0];
   }
-  if (auto* r = std::get_if<RangeRef>(&v)) return ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
+  if (auto* r = std::get_if<RangeRef>(&v)) {
+    // Whole columns (rows) in a single-value place read the cell in the formula's own row
+    // (column), as workbooks written for implicit intersection expect.
+    if (r->whole && !r->isSpan()) {
+      if (auto here = ctx.currentCell()) {
+        if (r->whole == kWholeColumns && r->cols() == 1)
+          return ctx.getCellValue(here->row, r->minCol(), r->sheetName());
+        if (r->whole == kWholeRows && r->rows() == 1)
+          return ctx.getCellValue(r->minRow(), here->col, r->sheetName());
+        return makeError(ErrorCode::Value);
+      }
+    }
+    return ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
+  }
   return v;
 }
 
@@ -40,16 +53,20 @@ Matrix matrixView(const Value& v, EvalContext& ctx, bool distinguishBlank) {
 RangeRead readSparse(const Value& v, EvalContext& ctx, bool preserveEmptyText) {
   if (auto* r = std::get_if<RangeRef>(&v)) return ctx.getRangeValues(*r, preserveEmptyText);
   RangeRead out;
-  if (auto* a = std::get_if<ArrayPtr>(&v)) out.values = (*a)->values;
-  else out.values.push_back(v);
+  if (auto* a = std::get_if<ArrayPtr>(&v))
+    out.values = (*a)->values;
+  else
+    out.values.push_back(v);
   return out;
 }
 
 RangeRead readDense(const Value& v, EvalContext& ctx, bool distinguishBlank) {
   if (auto* r = std::get_if<RangeRef>(&v)) return ctx.getDenseRangeValues(*r, distinguishBlank);
   RangeRead out;
-  if (auto* a = std::get_if<ArrayPtr>(&v)) out.values = (*a)->values;
-  else out.values.push_back(v);
+  if (auto* a = std::get_if<ArrayPtr>(&v))
+    out.values = (*a)->values;
+  else
+    out.values.push_back(v);
   return out;
 }
 
@@ -57,7 +74,9 @@ namespace {
 const Value kBlank{};
 }
 
-const Value& CallContext::arg(size_t i) const { return i < args_.size() ? args_[i] : kBlank; }
+const Value& CallContext::arg(size_t i) const {
+  return i < args_.size() ? args_[i] : kBlank;
+}
 
 NumberOrError CallContext::number(size_t i, double dflt) {
   if (!present(i)) {

@@ -15,11 +15,15 @@ namespace {
 
 using lookup::EqualityIndex;
 using lookup::KeyLine;
-using lookup::OrderIndex;
 using lookup::lookupEqual;
+using lookup::OrderIndex;
 
-Value valueError() { return makeError(ErrorCode::Value); }
-Value naError() { return makeError(ErrorCode::NA); }
+Value valueError() {
+  return makeError(ErrorCode::Value);
+}
+Value naError() {
+  return makeError(ErrorCode::NA);
+}
 
 struct Shape {
   int32_t rows = 1;
@@ -39,7 +43,8 @@ std::optional<Value> firstErrorOf(const std::vector<Value>& values) {
 }
 
 // Element (r, c) of a dense reading of the argument, blank as the empty text.
-Value elementAt(const Value& arg, int32_t r, int32_t c, EvalContext& ctx, bool distinguishBlank = false) {
+Value elementAt(const Value& arg, int32_t r, int32_t c, EvalContext& ctx,
+                bool distinguishBlank = false) {
   Value v;
   if (auto* range = std::get_if<RangeRef>(&arg)) {
     // One position read densely, so that a blank reads as the dense readers show it.
@@ -185,8 +190,12 @@ Value tableLookup(CallContext& call, bool vertical) {
   return vertical ? elementAt(call.arg(1), line, other, call.context())
                   : elementAt(call.arg(1), other, line, call.context());
 }
-Value vlookupFn(CallContext& call) { return tableLookup(call, true); }
-Value hlookupFn(CallContext& call) { return tableLookup(call, false); }
+Value vlookupFn(CallContext& call) {
+  return tableLookup(call, true);
+}
+Value hlookupFn(CallContext& call) {
+  return tableLookup(call, false);
+}
 
 Value lookupFn(CallContext& call) {
   if (call.count() < 2 || call.count() > 3) return valueError();
@@ -199,7 +208,8 @@ Value lookupFn(CallContext& call) {
   if (keys.values.empty() || keys.values.size() != results.values.size()) return naError();
   long found = -1;
   for (size_t i = 0; i < keys.values.size(); ++i)
-    if (approximateCandidate(keys.values[i]) && compareValues(keys.values[i], v) <= 0) found = long(i);
+    if (approximateCandidate(keys.values[i]) && compareValues(keys.values[i], v) <= 0)
+      found = long(i);
   if (found < 0) return naError();
   return results.values[size_t(found)];
 }
@@ -221,7 +231,8 @@ Value addressFn(CallContext& call) {
   double r = std::trunc(row.number), c = std::trunc(col.number), a = std::trunc(abs.number);
   Value a1V = call.present(3) ? truthy(call.scalar(3)) : Value(true);
   if (isError(a1V)) return a1V;
-  if (!(r >= 1 && r <= kMaxRows) || !(c >= 1 && c <= kMaxCols) || !(a >= 1 && a <= 4)) return valueError();
+  if (!(r >= 1 && r <= kMaxRows) || !(c >= 1 && c <= kMaxCols) || !(a >= 1 && a <= 4))
+    return valueError();
   bool absRow = a == 1 || a == 2, absCol = a == 1 || a == 3;
   std::string out;
   if (call.present(4)) {
@@ -240,12 +251,17 @@ Value addressFn(CallContext& call) {
   return out;
 }
 
+// Whole columns (rows) count every row (column) of the sheet, though only those in use are read.
 Value rowsFn(CallContext& call) {
   if (isError(call.arg(0))) return call.arg(0);
+  if (auto* r = std::get_if<RangeRef>(&call.arg(0)); r && (r->whole & kWholeColumns))
+    return double(kMaxRows);
   return double(shapeOf(call.arg(0)).rows);
 }
 Value columnsFn(CallContext& call) {
   if (isError(call.arg(0))) return call.arg(0);
+  if (auto* r = std::get_if<RangeRef>(&call.arg(0)); r && (r->whole & kWholeRows))
+    return double(kMaxCols);
   return double(shapeOf(call.arg(0)).cols);
 }
 
@@ -284,18 +300,23 @@ Value xmatchFn(CallContext& call) {
       long mid = (lo + hi) / 2;
       double k = nums[size_t(mid)];
       if (k == *x) return hit(size_t(mid));
-      if (k < *x) lower = mid;
-      else higher = mid;
+      if (k < *x)
+        lower = mid;
+      else
+        higher = mid;
       bool goUp = search == 2 ? k < *x : k > *x;
-      if (goUp) lo = mid + 1;
-      else hi = mid - 1;
+      if (goUp)
+        lo = mid + 1;
+      else
+        hi = mid - 1;
     }
     long pick = match == -1 ? lower : match == 1 ? higher : -1;
     return pick < 0 ? naError() : hit(size_t(pick));
   }
 
   bool wildcard = match == 2 && isText(v);
-  std::u16string pattern = wildcard ? text::toU16(toLowerText(std::get<std::string>(v))) : std::u16string();
+  std::u16string pattern =
+      wildcard ? text::toU16(toLowerText(std::get<std::string>(v))) : std::u16string();
   auto equal = [&](const Value& k) {
     if (wildcard) return text::wildcardMatch(pattern, text::toU16(toLowerText(toText(k))), true);
     return lookupEqual(k, v);
@@ -350,8 +371,10 @@ int orderCompare(const Value& a, const Value& b) {
       std::string x = toLowerText(toText(a)), y = toLowerText(toText(b));
       return x < y ? -1 : x > y ? 1 : 0;
     }
-    case 3: return int(std::get<bool>(a)) - int(std::get<bool>(b));
-    default: return 0;
+    case 3:
+      return int(std::get<bool>(a)) - int(std::get<bool>(b));
+    default:
+      return 0;
   }
 }
 
@@ -386,7 +409,8 @@ XKeys xlookupKeys(CallContext& call, size_t i) {
 }
 
 Value xlookupFn(CallContext& call) {
-  if (call.count() < 3 || call.count() > 6 || !call.present(1) || !call.present(2)) return valueError();
+  if (call.count() < 3 || call.count() > 6 || !call.present(1) || !call.present(2))
+    return valueError();
   bool absent = !call.present(0);
   Value v = absent ? Value(Blank{}) : call.scalar(0);
   if (isError(v)) return v;
@@ -411,12 +435,14 @@ Value xlookupFn(CallContext& call) {
   bool wildcard = match == 2 && isText(v);
   bool emptyText = isText(v) && std::get<std::string>(v).empty();
   if (absent) v = Blank{};
-  std::u16string pattern = wildcard ? text::toU16(toLowerText(std::get<std::string>(v))) : std::u16string();
+  std::u16string pattern =
+      wildcard ? text::toU16(toLowerText(std::get<std::string>(v))) : std::u16string();
   auto matches = [&](const Value& k) {
     if (isError(k)) return false;
     if (absent) return isBlank(k);
     if (emptyText) return isBlank(k) || (isText(k) && std::get<std::string>(k).empty());
-    if (wildcard) return isText(k) && text::wildcardMatch(pattern, text::toU16(toLowerText(toText(k))), true);
+    if (wildcard)
+      return isText(k) && text::wildcardMatch(pattern, text::toU16(toLowerText(toText(k))), true);
     return orderCompare(k, v) == 0;
   };
   long found = -1, best = -1;
@@ -426,7 +452,8 @@ Value xlookupFn(CallContext& call) {
     if (isError(k) || kindRank(k) != kindRank(v)) return;
     int c = orderCompare(k, v);
     if (match == -1 ? c >= 0 : c <= 0) return;
-    if (best < 0 || (match == -1 ? orderCompare(k, keys[size_t(best)]) > 0 : orderCompare(k, keys[size_t(best)]) < 0))
+    if (best < 0 || (match == -1 ? orderCompare(k, keys[size_t(best)]) > 0
+                                 : orderCompare(k, keys[size_t(best)]) < 0))
       best = long(i);
   };
   bool binary = (search == 2 || search == -2) && !absent && !wildcard && !idx.hasError;
@@ -442,13 +469,16 @@ Value xlookupFn(CallContext& call) {
       consider(size_t(mid));
       int c = orderCompare(k, v);
       bool goUp = search == 2 ? c < 0 : c > 0;
-      if (goUp) lo = mid + 1;
-      else hi = mid - 1;
+      if (goUp)
+        lo = mid + 1;
+      else
+        hi = mid - 1;
     }
   } else if (!wildcard && !emptyText && (match == 0 || match == -1 || match == 1)) {
     // Exact positions from the index; the scan for a candidate only when there is none.
     auto it = idx.positions.find(lookup::orderKey(v));
-    if (it != idx.positions.end()) found = long(search > 0 ? it->second.first : it->second.second);
+    if (it != idx.positions.end())
+      found = long(search > 0 ? it->second.first : it->second.second);
     else
       for (size_t i = 0; i < n; ++i) consider(search > 0 ? i : n - 1 - i);
   } else {

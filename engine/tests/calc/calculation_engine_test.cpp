@@ -296,7 +296,7 @@ TEST(CalculationEngine, SparseReadingOfALongColumn) {
   Book b(
       R"j([0,0,{"v":1}],[99999,0,{"v":2}],[0,1,{"f":"=SUM(A1:A100000)"}],[1,1,{"f":"=COUNT(A:A)"}])j");
   EXPECT_EQ(show(b.at(0, 1)), "3");
-  EXPECT_EQ(show(b.at(1, 1)), "#VALUE!");  // a whole column is over the reading limit
+  EXPECT_EQ(show(b.at(1, 1)), "2");  // a whole column reads only its stored cells
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "map_context.hpp"
 
 #include "tavro/address.hpp"
@@ -13,7 +15,8 @@ void MapContext::set(const std::string& a1, Value v, const std::string& sheetNam
   cells[{toLowerText(sheetName), p->row, p->col}] = Cell{std::move(v), {}};
 }
 
-void MapContext::setFormula(const std::string& a1, const std::string& formula, const std::string& sheetName) {
+void MapContext::setFormula(const std::string& a1, const std::string& formula,
+                            const std::string& sheetName) {
   auto p = parseCellRef(a1);
   MapContext sub = *this;
   sub.here = *p;
@@ -69,6 +72,24 @@ RawCell MapContext::getCellRaw(int32_t row, int32_t col, std::string_view sheetN
   return raw;
 }
 
+RangeRef MapContext::usedPart(const RangeRef& whole) {
+  int32_t lastRow = 0, lastCol = 0;
+  for (const auto& n : resolveSheets(whole.sheetName()))
+    for (const auto& [k, cell] : cells)
+      if (std::get<0>(k) == n) {
+        lastRow = std::max(lastRow, std::get<1>(k));
+        lastCol = std::max(lastCol, std::get<2>(k));
+      }
+  RangeRef out = whole;
+  out.start = {whole.minRow(), whole.minCol()};
+  out.end = {whole.maxRow(), whole.maxCol()};
+  if (whole.whole & kWholeColumns)
+    out.end.row = std::max(out.start.row, std::min(out.end.row, lastRow));
+  if (whole.whole & kWholeRows)
+    out.end.col = std::max(out.start.col, std::min(out.end.col, lastCol));
+  return out;
+}
+
 RangeRead MapContext::getRangeValues(const RangeRef& range, bool preserveEmptyText) {
   RangeRead out;
   auto names = resolveSheets(range.sheetName());
@@ -107,8 +128,10 @@ RangeRead MapContext::getDenseRangeValues(const RangeRef& range, bool distinguis
     for (int32_t r = range.minRow(); r <= range.maxRow(); ++r)
       for (int32_t c = range.minCol(); c <= range.maxCol(); ++c) {
         auto it = cells.find({n, r, c});
-        if (it == cells.end()) out.values.push_back(distinguishBlank ? Value(Blank{}) : Value(std::string()));
-        else out.values.push_back(it->second.value);
+        if (it == cells.end())
+          out.values.push_back(distinguishBlank ? Value(Blank{}) : Value(std::string()));
+        else
+          out.values.push_back(it->second.value);
       }
   return out;
 }

@@ -28,7 +28,8 @@ class MapContext : public EvalContext {
   int volatileMarks = 0;
 
   void set(const std::string& a1, Value v, const std::string& sheetName = "Sheet1");
-  void setFormula(const std::string& a1, const std::string& formula, const std::string& sheetName = "Sheet1");
+  void setFormula(const std::string& a1, const std::string& formula,
+                  const std::string& sheetName = "Sheet1");
   Value eval(const std::string& formula) { return evaluateFormula(formula, *this); }
 
   std::optional<CellPoint> currentCell() const override { return here; }
@@ -37,6 +38,7 @@ class MapContext : public EvalContext {
   RawCell getCellRaw(int32_t row, int32_t col, std::string_view sheetName) override;
   RangeRead getRangeValues(const RangeRef& range, bool preserveEmptyText) override;
   RangeRead getDenseRangeValues(const RangeRef& range, bool distinguishBlank) override;
+  RangeRef usedPart(const RangeRef& whole) override;
   void markVolatile() override { ++volatileMarks; }
   std::optional<Value> resolveName(std::string_view upperName) override;
 

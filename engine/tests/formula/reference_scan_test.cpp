@@ -36,6 +36,29 @@ std::string describe(const Endpoint& e) {
   return s.str();
 }
 
+// Both ends of a whole-column or whole-row token, as the scan describes them.
+std::string describeArea(std::string_view code, const Token& t) {
+  const std::string_view text = code.substr(t.begin, t.end - t.begin);
+  std::size_t cell = text.rfind('!');
+  cell = cell == std::string_view::npos ? 0 : cell + 1;
+  const std::size_t colon = text.find(':', cell);
+  const bool cols = t.whole == kWholeColumns;
+  std::ostringstream s;
+  s << t.begin + 1 << '-' << t.begin + 1 + colon << '@' << t.begin + 1 + cell << ' ';
+  if (t.sheet) s << '[' << *t.sheet << "] " << text.substr(0, cell - 1) << ' ';
+  const bool firstAbs = text[cell] == '$', secondAbs = text[colon + 1] == '$';
+  if (cols)
+    s << firstAbs << 1 << ' ' << 0 << ',' << t.cell.col;
+  else
+    s << 1 << firstAbs << ' ' << t.cell.row << ',' << 0;
+  s << " : " << t.begin + 2 + colon << '-' << t.end + 1 << '@' << t.begin + 2 + colon << ' ';
+  if (cols)
+    s << secondAbs << 1 << ' ' << kMaxRows - 1 << ',' << t.cellEnd.col;
+  else
+    s << 1 << secondAbs << ' ' << t.cellEnd.row << ',' << kMaxCols - 1;
+  return s.str();
+}
+
 // The sites as read from the tokenizer's tokens.
 std::vector<std::string> oracle(std::string_view formula) {
   std::vector<std::string> out;
@@ -51,6 +74,11 @@ std::vector<std::string> oracle(std::string_view formula) {
     return true;
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.kind == Tok::Area && !(t.begin > 0 && isNameChar(code[t.begin - 1]))) {
+      out.push_back(describeArea(code, t));
+      continue;
+    }
     if (!usable(i)) continue;
     if (i + 1 < tokens.size() && tokens[i + 1].kind == Tok::Colon) {
       const bool adjacent = tokens[i + 1].begin == tokens[i].end && i + 2 < tokens.size() &&
@@ -90,6 +118,7 @@ TEST(ReferenceScan, FindsWhatTheTokenizerReads) {
       "=''!A1+''''!B1+'open!A1",
       "=_x.y!A1+x.A1+A1.5",
       "=a1<=b1<>c1!=d1",
+      "=SUM(A:A,$B:$C,3:5)+Sheet2!C:D+'My sheet'!$2:2+XFD:XFE+1:1048577",
   };
   for (const char* f : fixed) EXPECT_EQ(scanned(f), oracle(f)) << f;
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tavro/bit_cast.hpp"
@@ -72,6 +73,15 @@ class CellStore {
   bool erase(int row, int col);
   [[nodiscard]] std::size_t size() const { return count_; }
   [[nodiscard]] std::size_t blockCount() const { return index_ ? index_->size() : 0; }
+  // The last row and column that may hold a cell, to block precision; -1 for an empty store.
+  [[nodiscard]] std::pair<int, int> blockExtent() const {
+    if (!index_ || index_->empty()) return {-1, -1};
+    // Blocks are sorted by key (band, then block column).
+    const int lastRow = (static_cast<int>(index_->back().key >> 9) << kBlockShift) + kBlockSide - 1;
+    std::uint32_t lastBlockCol = 0;
+    for (const Entry& e : *index_) lastBlockCol = std::max(lastBlockCol, e.key & 511u);
+    return {lastRow, (static_cast<int>(lastBlockCol) << kBlockShift) + kBlockSide - 1};
+  }
 
   // Visits cells block by block: f(row, col, const Cell&).
   template <class F>
