@@ -3,6 +3,7 @@
 import { build } from 'esbuild';
 import { cp, mkdir, readdir, rm } from 'node:fs/promises';
 import path from 'node:path';
+import { lucideIcons } from './lucide-icons.mjs';
 import { editorDir, siteDir } from './paths.mjs';
 
 const outDir = path.join(siteDir(), 'editor');
@@ -21,6 +22,7 @@ const result = await build({
   charset: 'utf8',
   legalComments: 'none',
   logLevel: 'warning',
+  plugins: [lucideIcons()],
 });
 if (result.warnings.length > 0) process.exitCode = 1;
 
