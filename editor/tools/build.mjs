@@ -30,4 +30,7 @@ await cp(path.join(editorDir, 'index-study.html'), path.join(outDir, 'index-stud
 for (const name of await readdir(path.join(editorDir, 'styles'))) {
   if (name.endsWith('.css')) await cp(path.join(editorDir, 'styles', name), path.join(outDir, name));
 }
+// The bundled icon drawings are Lucide's (ISC licence), whose notice travels with them.
+await mkdir(path.join(outDir, 'licenses'), { recursive: true });
+await cp(path.join(editorDir, 'node_modules', 'lucide-static', 'LICENSE'), path.join(outDir, 'licenses', 'lucide-static.txt'));
 console.log(`editor: ${outDir}`);
