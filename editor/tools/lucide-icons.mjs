@@ -17,9 +17,9 @@ export function lucideIcons() {
     name: 'lucide-icons',
     setup(build) {
       build.onResolve({ filter: /^lucide-static\/icons\// }, (args) => {
-        const match = ICON_IMPORT.exec(args.path);
-        if (!match) return { errors: [{ text: `not an icon import: ${args.path}` }] };
-        return { path: match[1], namespace: 'lucide-icon' };
+        const name = ICON_IMPORT.exec(args.path)?.[1];
+        if (!name) return { errors: [{ text: `not an icon import: ${args.path}` }] };
+        return { path: name, namespace: 'lucide-icon' };
       });
       build.onLoad({ filter: /.*/, namespace: 'lucide-icon' }, async (args) => {
         nodes ??= readFile(require.resolve('lucide-static/icon-nodes.json'), 'utf8').then(
