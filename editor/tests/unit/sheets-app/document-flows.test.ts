@@ -123,15 +123,20 @@ describe('replace', () => {
 
   test('an edit made while the open dialog was up asks again', async () => {
     let asked = 0;
+    const dialogShown = deferred<void>();
     const reply = deferred<{ data: unknown; path: string }>();
     const { flows, edit, session } = setUp({
-      openWorkbook: () => reply.promise,
+      openWorkbook: () => {
+        dialogShown.resolve();
+        return reply.promise;
+      },
       confirmReplace: async () => {
         asked++;
         return 'cancel';
       },
     });
     const opening = flows.openWorkbook();
+    await dialogShown.promise;
     edit('typed meanwhile');
     reply.resolve({ data: { sheets: [{ id: 'n', name: 'New', cells: [] }] }, path: '/tmp/new.ods' });
     assert.equal(await opening, false);
