@@ -33,6 +33,7 @@ def run(options, session):
     session.wait_title(window, CLEAN)
     print(f"shell reported dirty and clean {time.monotonic() - started:.1f} s after start")
     if options.screenshot:
+        time.sleep(3.0)  # let the latest frame reach the screen
         session.x("import", "-window", "root", options.screenshot)
         print(f"screenshot: {options.screenshot}")
     if session.x(options.request_close, window) is None:
