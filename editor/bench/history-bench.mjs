@@ -2,7 +2,7 @@
 // Page benchmark of the history on a 1,000,000-cell workbook in headless Chromium: time of undo
 // and redo of a structural change, and the memory that 100 history entries add. Prints figures;
 // asserts nothing. Run after `npm run build` and scripts/build-wasm.sh:
-//   node bench/history-bench.mjs
+//   node bench/history-bench.mjs ['cell edits' | 'inserted rows at the end' | 'inserted rows in the middle']
 import { readFileSync } from 'node:fs';
 import { launchBrowser, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
 
@@ -97,29 +97,27 @@ try {
     return out;
   });
 
+  console.log(`undo of an inserted row: ${JSON.stringify(stats(times.undo))} ms; redo: ${JSON.stringify(stats(times.redo))} ms`);
   /** @param {string} kind */
   const entriesMemory = async (kind) => {
-    await page.evaluate(() => {
-      const bridge = /** @type {any} */ (window).TavroCalculateActivityBridge;
-      bridge.loadWorkbook(bridge.workbookJSON);
-    });
     const before = await settle();
     await page.evaluate(
       ({ kind, rows, cols }) => {
         const app = /** @type {any} */ (window).TavroSheetsApp;
         const sheet = app.currentSheet().id;
+        const failures = [];
         for (let i = 0; i < 100; i++) {
+          let result;
           if (kind === 'cell edits') {
-            const row = (i * 7919) % rows;
-            const col = (i * 104729) % cols;
-            app.dispatch({ type: 'setCells', sheet, row, col, rows: [[`edit ${i}`]] });
+            result = app.dispatch({ type: 'setCells', sheet, row: i * 10, col: (i * 37) % cols, rows: [[`edit ${i}`]] });
           } else if (kind === 'inserted rows at the end') {
-            app.dispatch({ type: 'insertRows', sheet, index: rows - 1, count: 1 });
+            result = app.dispatch({ type: 'insertRows', sheet, index: rows - 1, count: 1 });
           } else {
-            app.dispatch({ type: 'insertRows', sheet, index: 500, count: 1 });
+            result = app.dispatch({ type: 'insertRows', sheet, index: 500, count: 1 });
           }
+          if (!result.ok || !result.entry) failures.push(result.reason ?? 'no entry');
         }
-        if (app.historyCounts().undo !== 100) throw new Error(`expected 100 entries, got ${app.historyCounts().undo}`);
+        if (failures.length > 0) throw new Error(`${app.historyCounts().undo} entries: ${failures.slice(0, 3).join('; ')}`);
       },
       { kind, rows: ROWS, cols: COLS },
     );
@@ -127,7 +125,9 @@ try {
     return after - before;
   };
   const memory = [];
-  for (const kind of ['cell edits', 'inserted rows at the end', 'inserted rows in the middle']) {
+  // One kind per run (argument), each on the workbook as built: reloading a workbook of this
+  // size several times in one page runs the module out of memory.
+  for (const kind of [process.argv[2] ?? 'cell edits']) {
     memory.push({ kind, added: await entriesMemory(kind) });
   }
 
