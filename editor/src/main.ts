@@ -1,34 +1,58 @@
-// Entry point of the editor document: starts the engine module and publishes the formula engine
-// and the workbook model, its calculation engine and the grid's viewport reads.
+// Entry point of the editor document. Components publish their services in a fixed order: the
+// icons, then the calculation core (formula engine, workbook model, calculation engine, the
+// grid's viewport reads, charts), then the packages, and last the editor shell over them.
 import { createCalculationEngineService } from './engine/calculation-engine';
 import { createChartsService } from './engine/charts';
+import { hasCoreCommands } from './engine/core-commands';
 import { createFormulaEngine } from './engine/formula-engine';
-import { findEngineFactory, loadEngine } from './engine/load-engine';
+import { findEngineFactory, loadEngine, type EngineModule } from './engine/load-engine';
 import { createViewportService } from './engine/viewport';
 import { createWorkbookModelService } from './engine/workbook-model';
 import { publishPackageServices } from './packages/publish-packages';
 import { detectHost } from './platform/host';
 import { publishService } from './services/publish';
+import { START_FAILED, startSheetsApp } from './sheets-app/start';
 import { showEngineFailed, showEngineReady } from './ui/engine-status';
 import { applyHostMarks } from './ui/host-marks';
+import { createIconService } from './ui/icons';
 
 async function start(): Promise<void> {
-  applyHostMarks(document, detectHost(window) !== null);
+  const host = detectHost(window);
+  applyHostMarks(document, host !== null);
+  const icons = publishService('TavroIcons', createIconService(document));
   const status = document.getElementById('engine-status');
+  let module: EngineModule | null = null;
+  let version = '';
   try {
     const factory = findEngineFactory(globalThis);
-    const module = await loadEngine(factory, new URL('../engine/', document.baseURI));
+    module = await loadEngine(factory, new URL('../engine/', document.baseURI));
     publishService('TavroCharts', createChartsService(module));
     const engine = publishService('TavroFormulaEngine', createFormulaEngine(module));
     publishService('TavroWorkbookModel', createWorkbookModelService(module));
     publishService('TavroCalculationEngine', createCalculationEngineService(module));
     publishService('TavroViewport', createViewportService(module));
-    if (status) showEngineReady(status, engine.engineVersion());
+    version = engine.engineVersion();
+    if (status) showEngineReady(status, version);
   } catch (error) {
     console.error('Engine start failed:', error);
     if (status) showEngineFailed(status);
+    module = null;
   }
   publishPackageServices();
+  if (!module || !hasCoreCommands(module)) {
+    if (module && status) showEngineFailed(status);
+    return;
+  }
+  try {
+    await startSheetsApp({ win: window, module, icons, host, version });
+    document.documentElement.dataset['shell'] = 'ready';
+  } catch (error) {
+    console.error('[Tavro Calculate] initialization failed', error);
+    if (status) {
+      status.textContent = START_FAILED;
+      status.dataset['state'] = 'error';
+    }
+  }
 }
 
 void start();

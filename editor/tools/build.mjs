@@ -3,6 +3,7 @@
 import { build } from 'esbuild';
 import { cp, mkdir, readdir, rm } from 'node:fs/promises';
 import path from 'node:path';
+import { lucideIcons } from './lucide-icons.mjs';
 import { editorDir, siteDir } from './paths.mjs';
 
 const outDir = path.join(siteDir(), 'editor');
@@ -21,6 +22,7 @@ const result = await build({
   charset: 'utf8',
   legalComments: 'none',
   logLevel: 'warning',
+  plugins: [lucideIcons()],
 });
 if (result.warnings.length > 0) process.exitCode = 1;
 
@@ -28,4 +30,7 @@ await cp(path.join(editorDir, 'index-study.html'), path.join(outDir, 'index-stud
 for (const name of await readdir(path.join(editorDir, 'styles'))) {
   if (name.endsWith('.css')) await cp(path.join(editorDir, 'styles', name), path.join(outDir, name));
 }
+// The bundled icon drawings are Lucide's (ISC licence), whose notice travels with them.
+await mkdir(path.join(outDir, 'licenses'), { recursive: true });
+await cp(path.join(editorDir, 'node_modules', 'lucide-static', 'LICENSE'), path.join(outDir, 'licenses', 'lucide-static.txt'));
 console.log(`editor: ${outDir}`);

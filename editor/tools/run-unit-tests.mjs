@@ -4,6 +4,7 @@ import { build } from 'esbuild';
 import { spawnSync } from 'node:child_process';
 import { readdir, rm } from 'node:fs/promises';
 import path from 'node:path';
+import { lucideIcons } from './lucide-icons.mjs';
 import { editorDir, siteDir } from './paths.mjs';
 
 const testDir = path.join(editorDir, 'tests', 'unit');
@@ -31,6 +32,7 @@ await build({
   target: ['node20'],
   sourcemap: 'inline',
   logLevel: 'warning',
+  plugins: [lucideIcons()],
 });
 
 const outputs = entries.map((file) => path.join(outDir, path.relative(testDir, file)).replace(/\.ts$/, '.mjs'));

@@ -1,0 +1,20 @@
+// Places where components of later work plug into the shell. Each is empty until its component
+// arrives, and the shell then behaves as if the feature did not exist (no button, no menu entry).
+import type { ReplaceDecision } from './platform/adapter';
+
+export interface ShellHooks {
+  // The settings component's unsaved-changes dialog.
+  unsavedChangesDialog?: () => Promise<ReplaceDecision>;
+  // The student-owner prompt; resolves the owner, or null when the user cancels.
+  requestStudentOwner?: () => Promise<unknown>;
+  // The help panel hears about files saved and reopened.
+  helpFileEvent?: (event: 'saved' | 'reopened' | 'reviewed', detail: unknown) => void;
+  // The chart dialog, the widget-kit pickers and the settings dialog open from ribbon commands.
+  openChartDialog?: () => void;
+  openSettingsDialog?: () => void;
+  openPicker?: (kind: string, anchor: HTMLElement) => void;
+  // Native menu commands served by later parts (clipboard, find, print, help, about).
+  menuCommand?: (name: string) => boolean;
+}
+
+export const shellHooks: ShellHooks = {};

@@ -1,0 +1,61 @@
+// Interface texts. `t` looks a key up in the current language's table and falls back to the
+// caller's English text; the Croatian and Slovenian tables join the English one later with the
+// same keys, so callers never change.
+
+export type Language = 'en' | 'hr' | 'sl';
+
+const ENGLISH: Readonly<Record<string, string>> = {
+  'app.name': 'Tavro Calculate',
+  'app.engineFailed': 'Tavro Calculate engine/shared charts failed to load.',
+  'file.new': 'New',
+  'file.open': 'Open',
+  'file.save': 'Save',
+  'file.saveAs': 'Save As',
+  'file.properties': 'Properties',
+  'file.saved': 'Saved',
+  'file.discardChanges': 'Discard unsaved changes?',
+  'file.openFailed': 'Could not open workbook.',
+  'file.loadFailed': 'Could not load workbook.',
+  'file.invalidData': 'Workbook data is invalid.',
+  'file.saveFailed': 'Unable to save workbook.',
+  'file.unavailable': 'Not available in this window.',
+  'history.undo': 'Undo',
+  'history.redo': 'Redo',
+  'history.title': 'History',
+  'history.current': 'Current state',
+  'history.workbookEdit': 'Workbook edit',
+  'protect.sheet': 'Protected sheet: ',
+  'protect.structure': 'Workbook structure is protected.',
+  'limits.outside': 'The range lies outside the sheet.',
+  'limits.lastSheet': 'A workbook must keep at least one visible sheet.',
+  'command.failed': 'The change could not be made.',
+  'properties.heading': 'Workbook properties',
+  'properties.title': 'Title',
+  'properties.author': 'Author',
+  'properties.description': 'Description',
+  'properties.created': 'Created',
+  'properties.modified': 'Modified',
+  'properties.apply': 'Apply',
+  'dialog.cancel': 'Cancel',
+  'dialog.close': 'Close',
+  'sheet.placeholder': 'The grid appears here.',
+  'title.saving': 'Saving…',
+  'title.recovered': 'Recovered',
+  'title.readOnly': 'Read-only',
+};
+
+const tables: Record<Language, Readonly<Record<string, string>>> = { en: ENGLISH, hr: {}, sl: {} };
+let current: Language = 'en';
+
+export function setTextLanguage(language: string): Language {
+  current = language === 'hr' || language === 'sl' ? language : 'en';
+  return current;
+}
+
+export function textLanguage(): Language {
+  return current;
+}
+
+export function t(key: string, fallback?: string): string {
+  return tables[current][key] ?? ENGLISH[key] ?? fallback ?? key;
+}

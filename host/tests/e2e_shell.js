@@ -1,0 +1,18 @@
+// Run in the page by tavro-calculate when TAVRO_TEST_INJECT names this file (see e2e_shell.py).
+// Drives the editor shell once it is ready; the shell itself reports its title and dirty state
+// to the window through set_workbook_dirty, which the script outside watches.
+(async () => {
+  const fail = (why) => window.webkit.messageHandlers.tavro.postMessage(
+    {command: "set_workbook_dirty", args: {dirty: false, title: `e2e:fail ${why}`}});
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  for (let i = 0; i < 200 && document.documentElement.dataset.shell !== "ready"; i++) await pause(50);
+  if (document.documentElement.dataset.shell !== "ready") return fail("the shell did not start");
+  const app = window.TavroSheetsApp;
+  const disabled = (command) => document.querySelector(`button[data-tavro-command="${command}"]`).disabled;
+  // The host offers opening now; saving needs the package component and stays unavailable.
+  if (disabled("open") || !disabled("save")) return fail("file buttons do not match the host's commands");
+  const sheet = app.currentSheet().id;
+  if (!app.dispatch({type: "setCells", sheet, row: 0, col: 0, rows: [["42"]]}).ok) return fail("edit refused");
+  await pause(1500);
+  if (!app.undo()) return fail("nothing to undo");
+})().catch((error) => console.error("e2e-shell", error));
