@@ -158,21 +158,37 @@ class Walk {
     }
   }
 
-  // The first formula cell whose values differ, or "".
-  std::string compare() {
-    CalculationEngine fresh(&wb_);
-    for (const auto& sheet : wb_.sheets()) {
-      std::vector<std::pair<int, int>> formulas;
+  // The first formula cell whose values differ, or "". Inside a loop of references the cell
+  // that sees "#CYCLE!" first depends on where evaluation entered, so a state with a loop is
+  // not compared (`compared` stays false).
+  std::string compare(bool& compared) {
+    struct Place {
+      std::string sheet;
+      int row, col;
+    };
+    std::vector<Place> formulas;
+    for (const auto& sheet : wb_.sheets())
       sheet->cells.forEach([&](int row, int col, const model::Cell&) {
-        if (wb_.cellView(sheet->id, row, col).formula) formulas.emplace_back(row, col);
+        if (wb_.cellView(sheet->id, row, col).formula)
+          formulas.push_back(Place{sheet->id, row, col});
       });
-      for (const auto& [row, col] : formulas) {
-        const std::string a = show(live_->evaluateCell(sheet->id, row, col));
-        const std::string b = show(fresh.evaluateCell(sheet->id, row, col));
-        if (a != b)
-          return sheet->name + " " + std::to_string(row) + "," + std::to_string(col) + " " +
-                 *wb_.cellView(sheet->id, row, col).formula + ": followed " + a + ", fresh " + b;
+    CalculationEngine fresh(&wb_);
+    std::vector<std::string> expected;
+    for (const Place& p : formulas) {
+      expected.push_back(show(fresh.evaluateCell(p.sheet, p.row, p.col)));
+      if (expected.back() == "#CYCLE!") {
+        compared = false;
+        return "";
       }
+    }
+    compared = true;
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+      const auto& [id, row, col] = formulas[i];
+      const std::string got = show(live_->evaluateCell(id, row, col));
+      if (got != expected[i])
+        return wb_.sheetById(id)->name + " " + std::to_string(row) + "," + std::to_string(col) +
+               " " + *wb_.cellView(id, row, col).formula + ": followed " + got + ", fresh " +
+               expected[i];
     }
     return "";
   }
@@ -272,15 +288,20 @@ class Walk {
 TEST(EngineFollowsModel, RandomOperationsReadAsAFreshEngine) {
   constexpr unsigned kSeeds = 60;
   constexpr int kSteps = 80;
+  int compared = 0;
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     Walk walk(seed);
     std::string log;
     for (int i = 0; i < kSteps; ++i) {
       log += "\n  " + walk.step();
-      const std::string diff = walk.compare();
+      bool done = false;
+      const std::string diff = walk.compare(done);
       ASSERT_EQ(diff, "") << "seed " << seed << ", step " << i << ":" << log;
+      compared += done ? 1 : 0;
     }
   }
+  // Loops are rare enough that most states are compared.
+  EXPECT_GT(compared, static_cast<int>(kSeeds) * kSteps * 3 / 4);
 }
 
 }  // namespace
