@@ -1,6 +1,7 @@
 // The calculation engine service: one engine per workbook model. Values are computed in the
-// engine module when read and cached there; the model never notifies the engine, so the caller
-// reports every change (invalidateCell, invalidateRange, invalidateAll or setWorkbook).
+// engine module when read and cached there. The engine follows its model's revisions: before any
+// read it forgets what the model's recorded changes made stale, so callers need not report
+// changes; invalidateCell, invalidateRange and invalidateAll stay valid and are harmless.
 // An engine reads its model through the model's handle: dispose the engine before the model.
 import type { EngineModule } from './load-engine';
 import type { RangeRecord, SheetRef, WorkbookModel } from './workbook-model';

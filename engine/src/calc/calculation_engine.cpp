@@ -106,7 +106,12 @@ std::string upperAscii(std::string_view s) {
 // ---- sheets ----
 
 void CalculationEngine::Impl::refreshSheets() {
-  // Every public call starts here; most find the sheets as the last call left them.
+  syncSheets();
+  if (wb && wb->revision() != seenRevision) followModel();
+}
+
+void CalculationEngine::Impl::syncSheets() {
+  // Most calls find the sheets as the last call left them.
   if (wb && wb->sheets().size() == tabOrder.size()) {
     bool same = true;
     for (std::size_t i = 0; same && i < tabOrder.size(); ++i) {
@@ -673,6 +678,7 @@ std::size_t CalculationEngine::Impl::resetAll() {
 CalculationEngine::CalculationEngine(const model::WorkbookModel* workbook)
     : impl_(std::make_unique<Impl>()) {
   impl_->wb = workbook;
+  impl_->followFromNow();
 }
 
 CalculationEngine::~CalculationEngine() = default;
@@ -683,6 +689,7 @@ void CalculationEngine::setWorkbook(const model::WorkbookModel* workbook) {
   impl_->sidById.clear();
   impl_->tabOrder.clear();
   invalidateAll();
+  impl_->followFromNow();
 }
 
 const model::WorkbookModel* CalculationEngine::workbook() const {
@@ -738,8 +745,14 @@ std::size_t CalculationEngine::invalidateCell(std::string_view sheetId, int row,
   e.refreshSheets();
   auto sid = e.sidOf(sheetId);
   if (!sid || !model::insideSheet(row, col)) return 0;
-  e.scannedSheets.erase(*sid);
-  const Key k = makeKey(*sid, row, col);
+  return e.invalidateCellAt(*sid, row, col, options);
+}
+
+std::size_t CalculationEngine::Impl::invalidateCellAt(std::uint32_t sid, int row, int col,
+                                                      InvalidateOptions options) {
+  Impl& e = *this;
+  e.scannedSheets.erase(sid);
+  const Key k = makeKey(sid, row, col);
   std::vector<Key> anchors;
   if (const SpillCell* sc = e.spillAt(k); sc && sc->anchor != k) anchors.push_back(sc->anchor);
   if (auto b = e.blockedSpillCells.find(k); b != e.blockedSpillCells.end())
@@ -756,6 +769,14 @@ std::size_t CalculationEngine::invalidateRange(std::string_view sheetId, const m
   e.refreshSheets();
   auto sid = e.sidOf(sheetId);
   if (!sid) return 0;
+  return e.invalidateRangeAt(*sid, range, options);
+}
+
+std::size_t CalculationEngine::Impl::invalidateRangeAt(std::uint32_t sheet,
+                                                       const model::Range& range,
+                                                       InvalidateOptions options) {
+  Impl& e = *this;
+  const std::optional<std::uint32_t> sid = sheet;
   e.scannedSheets.erase(*sid);
   std::vector<Key> starts, forget;
   const auto inside = [&](Key k) {

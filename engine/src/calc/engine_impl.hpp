@@ -136,7 +136,9 @@ class CalculationEngine::Impl {
   int driverDepth = 0;
 
   // --- sheets ---
+  // Every public call starts here: the sheets as the model has them, then the model's changes.
   void refreshSheets();
+  void syncSheets();
   std::optional<std::uint32_t> sidOf(std::string_view id) const;
   const model::Sheet* sheetOf(std::uint32_t sid) const {
     return sid < slots.size() && slots[sid].present ? slots[sid].sheet : nullptr;
@@ -193,6 +195,17 @@ class CalculationEngine::Impl {
   std::size_t invalidateFrom(const std::vector<Key>& starts, const std::vector<Key>& forget);
   void forgetDeps(Key k);
   std::size_t resetAll();
+  std::size_t invalidateCellAt(std::uint32_t sid, int row, int col, InvalidateOptions options);
+  std::size_t invalidateRangeAt(std::uint32_t sid, const model::Range& range,
+                                InvalidateOptions options);
+
+  // --- following the model (model_follow.cpp) ---
+  std::uint64_t seenRevision = 0;
+  std::vector<std::string> seenLayout;  // sheet ids and names in tab order
+  // Starts following the model from its current revision (nothing cached is stale).
+  void followFromNow();
+  // Forgets what the model's changes since the last call made stale.
+  void followModel();
 
   // --- names and tables (cell_context.cpp, structured_reference.cpp) ---
   std::optional<Value> resolveName(CellContext& ctx, std::string_view upperName);

@@ -41,6 +41,25 @@ Value toValue(const JsonValue& v) {
   return Blank{};
 }
 
+// What a cell's change touches: its value (any change of the record, since a record without
+// value still reads differently from no record), its formula, its style.
+std::uint8_t cellChangeParts(const Cell* before, const Cell* after) {
+  if (!before && !after) return 0;
+  if (before && after && *before == *after) return 0;
+  const bool rich =
+      (before && before->kind == ValueKind::Rich) || (after && after->kind == ValueKind::Rich);
+  const std::uint32_t fa = before ? before->formula : 0;
+  const std::uint32_t fb = after ? after->formula : 0;
+  const std::uint32_t sa = before ? before->style : 0;
+  const std::uint32_t sb = after ? after->style : 0;
+  std::uint8_t parts = 0;
+  if (rich || fa != fb) parts |= CellFormulas;
+  if (rich || sa != sb) parts |= CellStyles;
+  if (rich || !before || !after || before->kind != after->kind || before->payload != after->payload)
+    parts |= CellValues;
+  return parts == CellStyles ? parts : static_cast<std::uint8_t>(parts | CellValues);
+}
+
 }  // namespace
 
 JsonValue rawInputRecord(const JsonValue& raw) {
@@ -50,7 +69,8 @@ JsonValue rawInputRecord(const JsonValue& raw) {
     o.set("f", input.formula);
   } else if (input.kind == RawInput::Kind::Stored) {
     o.set("v", fromValue(input.value));
-    if (!input.inferredNumFormat.empty()) o.set("inferredNumFormat", std::string(input.inferredNumFormat));
+    if (!input.inferredNumFormat.empty())
+      o.set("inferredNumFormat", std::string(input.inferredNumFormat));
   } else {
     return nullptr;
   }
@@ -80,15 +100,21 @@ CellView WorkbookModel::cellView(std::string_view sheetId, int row, int col) con
 
 bool WorkbookModel::setCellObject(std::string_view sheetId, int row, int col,
                                   const JsonValue& cell) {
-  if (!insideSheet(row, col) || !sheetById(sheetId)) return false;
-  if (!cell.isObject() || isEmptyRecord(cell)) {
+  const Sheet* current = sheetById(sheetId);
+  if (!insideSheet(row, col) || !current) return false;
+  const Cell* old = current->cells.find(row, col);
+  const Cell before = old ? *old : Cell{};
+  std::optional<Cell> after;
+  if (cell.isObject() && !isEmptyRecord(cell)) {
+    after = encodeCell(cell);
+    if (!after) return false;
+    editSheet(sheetId)->cells.put(row, col, *after);
+  } else if (old) {
     editSheet(sheetId)->cells.erase(row, col);
-  } else {
-    auto encoded = encodeCell(cell);
-    if (!encoded) return false;
-    editSheet(sheetId)->cells.put(row, col, *encoded);
   }
   touch();
+  noteCells(sheetId, Range{row, row, col, col},
+            cellChangeParts(old ? &before : nullptr, after ? &*after : nullptr));
   return true;
 }
 
@@ -103,9 +129,12 @@ bool WorkbookModel::setRaw(std::string_view sheetId, int row, int col, const Jso
   JsonObject next;
   std::string_view inferred;
   if (textFormat) {
-    if (raw.isString() && !raw.asString().empty()) next.set("v", raw.asString());
-    else if (raw.isNumber()) next.set("v", numberToText(raw.asNumber()));
-    else if (raw.isBool()) next.set("v", raw.asBool() ? "true" : "false");
+    if (raw.isString() && !raw.asString().empty())
+      next.set("v", raw.asString());
+    else if (raw.isNumber())
+      next.set("v", numberToText(raw.asNumber()));
+    else if (raw.isBool())
+      next.set("v", raw.asBool() ? "true" : "false");
   } else {
     const RawInput input = parseRawInput(toValue(raw));
     if (input.kind == RawInput::Kind::Formula) {
@@ -121,7 +150,12 @@ bool WorkbookModel::setRaw(std::string_view sheetId, int row, int col, const Jso
       styleOnly.set("s", *oldStyle);
       return setCellObject(sheetId, row, col, styleOnly);
     }
-    editSheet(sheetId)->cells.erase(row, col);
+    if (old) {
+      const JsonValue* f = old->get("f");
+      editSheet(sheetId)->cells.erase(row, col);
+      noteCells(sheetId, Range{row, row, col, col},
+                static_cast<std::uint8_t>(CellValues | (f && truthyField(f) ? CellFormulas : 0)));
+    }
     touch();
     return true;
   }
@@ -136,7 +170,7 @@ bool WorkbookModel::setRaw(std::string_view sheetId, int row, int col, const Jso
 }
 
 std::vector<WorkbookModel::ClearedCell> WorkbookModel::clearRange(std::string_view sheetId,
-                                                                 const Range& range, bool all) {
+                                                                  const Range& range, bool all) {
   std::vector<ClearedCell> removed;
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet) return removed;
@@ -148,17 +182,28 @@ std::vector<WorkbookModel::ClearedCell> WorkbookModel::clearRange(std::string_vi
     return a.row != b.row ? a.row < b.row : a.col < b.col;
   });
   Sheet* target = editSheet(sheetId);
+  std::uint8_t parts = 0;
+  Range written{removed.front().row, removed.front().row, removed.front().col, removed.front().col};
   for (const auto& r : removed) {
     const JsonValue* style = r.cell.get("s");
+    const JsonValue* formula = r.cell.get("f");
+    written.minRow = std::min(written.minRow, r.row);
+    written.maxRow = std::max(written.maxRow, r.row);
+    written.minCol = std::min(written.minCol, r.col);
+    written.maxCol = std::max(written.maxCol, r.col);
+    parts |= CellValues;
+    if (formula && truthyField(formula)) parts |= CellFormulas;
     if (!all && style && truthyField(style)) {
       JsonObject keep;
       keep.set("s", *style);
       target->cells.put(r.row, r.col, *encodeCell(keep));
     } else {
+      if (style && truthyField(style)) parts |= CellStyles;
       target->cells.erase(r.row, r.col);
     }
   }
   touch();
+  noteCells(sheetId, written, parts);
   return removed;
 }
 
@@ -181,15 +226,20 @@ StyleResult WorkbookModel::applyStyle(std::string_view sheetId, const Range& ran
     return s;
   };
   std::unordered_map<std::uint32_t, std::uint32_t> restyled;  // old style id -> new
+  // A record made where there was none reads differently (as the empty text, not 0).
+  bool madeRecords = false;
   for (int row = range.minRow; row <= range.maxRow; ++row) {
     for (int col = range.minCol; col <= range.maxCol; ++col) {
       const Cell* existing = sheet->cells.find(row, col);
+      if (!existing) madeRecords = true;
       if (existing && existing->kind == ValueKind::Rich) {
         JsonValue record = cellRecord(*existing);
         const JsonValue* s = record.get("s");
         JsonObject next = merged(s && s->isObject() ? &s->asObject() : nullptr);
-        if (next.empty()) record.asObject().erase("s");
-        else record.asObject().set("s", std::move(next));
+        if (next.empty())
+          record.asObject().erase("s");
+        else
+          record.asObject().set("s", std::move(next));
         sheet->cells.put(row, col, *encodeCell(record));
         ++result.written;
         continue;
@@ -224,6 +274,7 @@ StyleResult WorkbookModel::applyStyle(std::string_view sheetId, const Range& ran
     }
   }
   touch();
+  noteCells(sheetId, range, static_cast<std::uint8_t>(CellStyles | (madeRecords ? CellValues : 0)));
   return result;
 }
 

@@ -128,4 +128,76 @@ bool CellStore::sameCells(const CellStore& other) const {
   return true;
 }
 
+namespace {
+
+// Adds what differs between two cells (either may be missing) to `d`.
+void compareCells(const Cell* a, const Cell* b, CellStore::BlockDifference& d) {
+  if (!a || !b) {
+    const Cell& only = a ? *a : *b;
+    d.values = true;
+    d.formulas = d.formulas || only.formula != 0 || only.kind == ValueKind::Rich;
+    d.styles = d.styles || only.style != 0 || only.kind == ValueKind::Rich;
+    return;
+  }
+  if (a->kind == ValueKind::Rich || b->kind == ValueKind::Rich) {
+    // Rich records hold formula, value and style together.
+    if (!(*a == *b)) d.values = d.formulas = d.styles = true;
+    return;
+  }
+  if (a->formula != b->formula) d.formulas = true;
+  if (a->payload != b->payload || a->kind != b->kind) d.values = true;
+  if (a->style != b->style) d.styles = true;
+}
+
+CellStore::BlockDifference compareBlocks(std::uint32_t key, const CellStore::Block* a,
+                                         const CellStore::Block* b) {
+  CellStore::BlockDifference d;
+  const int br = static_cast<int>(key >> 9) << CellStore::kBlockShift;
+  const int bc = static_cast<int>(key & 511u) << CellStore::kBlockShift;
+  d.rect = Range{br, br + CellStore::kBlockSide - 1, bc, bc + CellStore::kBlockSide - 1};
+  std::size_t ra = 0, rb = 0;
+  for (std::size_t w = 0; w < CellStore::kBlockSlots / 64; ++w) {
+    const std::uint64_t wa = a ? a->bits[w] : 0;
+    const std::uint64_t wb = b ? b->bits[w] : 0;
+    std::uint64_t any = wa | wb;
+    while (any) {
+      const std::uint64_t bit = any & (~any + 1);
+      any &= any - 1;
+      const Cell* ca = (wa & bit) ? &a->cells[ra++] : nullptr;
+      const Cell* cb = (wb & bit) ? &b->cells[rb++] : nullptr;
+      compareCells(ca, cb, d);
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+std::vector<CellStore::BlockDifference> CellStore::differentBlocks(const CellStore& before) const {
+  std::vector<BlockDifference> out;
+  if (index_ == before.index_) return out;
+  const Index empty;
+  const Index& a = index_ ? *index_ : empty;
+  const Index& b = before.index_ ? *before.index_ : empty;
+  std::size_t i = 0, j = 0;
+  const auto add = [&](std::uint32_t key, const Block* now, const Block* then) {
+    BlockDifference d = compareBlocks(key, now, then);
+    if (d.values || d.formulas || d.styles) out.push_back(d);
+  };
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].key < b[j].key)) {
+      add(a[i].key, a[i].block.get(), nullptr);
+      ++i;
+    } else if (i == a.size() || b[j].key < a[i].key) {
+      add(b[j].key, nullptr, b[j].block.get());
+      ++j;
+    } else {
+      if (a[i].block != b[j].block) add(a[i].key, a[i].block.get(), b[j].block.get());
+      ++i;
+      ++j;
+    }
+  }
+  return out;
+}
+
 }  // namespace tavro::model

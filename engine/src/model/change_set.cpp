@@ -121,6 +121,15 @@ void ChangeJournal::recordWorkbook(std::uint32_t parts) {
   push(std::move(c));
 }
 
+void ChangeJournal::record(ChangeSet change) {
+  if (change.all) {
+    recordAll();
+    return;
+  }
+  if (change.empty()) return;
+  push(std::move(change));
+}
+
 void ChangeJournal::recordAll() {
   ChangeSet c;
   c.all = true;

@@ -119,6 +119,7 @@ WorkbookModel::DefinedNameResult WorkbookModel::addDefinedName(const JsonValue& 
   names.push_back(record);
   state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
   touch();
+  noteWorkbook(WorkbookNames);
   return {std::move(record), {}};
 }
 
@@ -155,6 +156,7 @@ WorkbookModel::DefinedNameResult WorkbookModel::updateDefinedName(std::string_vi
   *findRecord(names, id) = record;
   state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
   touch();
+  noteWorkbook(WorkbookNames);
   return {std::move(record), {}};
 }
 
@@ -163,6 +165,7 @@ bool WorkbookModel::removeDefinedName(std::string_view id) {
   if (!removeRecord(names, id)) return false;
   state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
   touch();
+  noteWorkbook(WorkbookNames);
   return true;
 }
 

@@ -44,6 +44,7 @@ void newIds(std::vector<JsonValue>& list, std::string_view prefix) {
 }  // namespace
 
 std::string WorkbookModel::duplicateSheet(std::string_view id) {
+  ChangeScope recording(*this);
   const int at = indexOf(id);
   if (at < 0) return {};
   const Sheet& source = *state_.sheets[static_cast<std::size_t>(at)];
@@ -146,6 +147,7 @@ std::string WorkbookModel::duplicateSheet(std::string_view id) {
   if (!renamedTables.empty()) rewriteSheetFormulas(static_cast<std::size_t>(at) + 1, toCopies);
   state_.activeSheetId = copy->id;
   touch();
+  noteWorkbook(WorkbookSheets);
   return copy->id;
 }
 

@@ -81,6 +81,7 @@ JsonValue WorkbookModel::addPivot(std::string_view sheetId, const Range& sourceR
   if (!pivot) return nullptr;
   editFeatures(*editSheet(sheetId)).pivots.push_back(*pivot);
   touch();
+  noteSheet(sheetId, SheetPivots);
   return *pivot;
 }
 
@@ -112,6 +113,7 @@ bool WorkbookModel::updatePivot(std::string_view sheetId, std::string_view id,
     for (auto& chart : f.charts)
       if (textOf(chart, "sourcePivotId") == id) chart.asObject().set("sourceRange", *out);
   touch();
+  noteSheet(sheetId, SheetPivots | SheetCharts);
   return true;
 }
 
@@ -137,6 +139,7 @@ bool WorkbookModel::removePivot(std::string_view sheetId, std::string_view id) {
   }
   f.pivotControls = std::move(controls);
   touch();
+  noteSheet(sheetId, SheetPivots | SheetCharts);
   return true;
 }
 
@@ -168,6 +171,7 @@ JsonValue WorkbookModel::addPivotControl(std::string_view sheetId, const JsonVal
   if (!control) return nullptr;
   editFeatures(*editSheet(sheetId)).pivotControls.push_back(*control);
   touch();
+  noteSheet(sheetId, SheetPivots);
   return *control;
 }
 
@@ -191,6 +195,7 @@ bool WorkbookModel::updatePivotControl(std::string_view sheetId, std::string_vie
   if (*next == *current) return true;
   *findRecord(editFeatures(*editSheet(sheetId)).pivotControls, id) = std::move(*next);
   touch();
+  noteSheet(sheetId, SheetPivots);
   return true;
 }
 
@@ -199,6 +204,7 @@ bool WorkbookModel::removePivotControl(std::string_view sheetId, std::string_vie
   if (!sheet || !findRecord(sheet->features->pivotControls, id)) return false;
   removeRecord(editFeatures(*editSheet(sheetId)).pivotControls, id);
   touch();
+  noteSheet(sheetId, SheetPivots);
   return true;
 }
 

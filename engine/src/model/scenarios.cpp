@@ -42,21 +42,25 @@ JsonValue WorkbookModel::saveScenario(std::string_view sheetId, const JsonValue&
   }
 
   JsonArray list(current.begin(), current.end());
-  if (index >= 0) list[static_cast<std::size_t>(index)] = std::move(record);
-  else list.push_back(std::move(record));
+  if (index >= 0)
+    list[static_cast<std::size_t>(index)] = std::move(record);
+  else
+    list.push_back(std::move(record));
   bool dropped = false;
   const JsonValue listValue(std::move(list));
   std::vector<JsonValue> normalized = document::normalizeScenarios(&listValue, &dropped);
   if (dropped) return nullptr;
   const int saved = findById(normalized, id);
   if (saved < 0) return nullptr;
-  for (const JsonValue& input : normalized[static_cast<std::size_t>(saved)].get("inputs")->asArray()) {
+  for (const JsonValue& input :
+       normalized[static_cast<std::size_t>(saved)].get("inputs")->asArray()) {
     const JsonValue* ref = input.get("ref");
     if (!ref || ref->isNull()) return nullptr;
   }
   JsonValue result = normalized[static_cast<std::size_t>(saved)];
   editFeatures(*editSheet(sheetId)).scenarios = std::move(normalized);
   touch();
+  noteSheet(sheetId, SheetScenarios);
   return result;
 }
 
@@ -68,12 +72,14 @@ bool WorkbookModel::deleteScenario(std::string_view sheetId, std::string_view id
   auto& list = editFeatures(*editSheet(sheetId)).scenarios;
   list.erase(list.begin() + index);
   touch();
+  noteSheet(sheetId, SheetScenarios);
   return true;
 }
 
 bool WorkbookModel::moveScenarioInputs(std::string_view sourceSheetId, const Range& range,
                                        std::string_view targetSheetId, int startRow, int startCol,
                                        bool transpose) {
+  ChangeScope recording(*this);
   if (!sheetById(sourceSheetId) || !sheetById(targetSheetId)) return false;
   const bool sameSheet = sourceSheetId == targetSheetId;
   const int height = range.maxRow - range.minRow;
@@ -82,7 +88,8 @@ bool WorkbookModel::moveScenarioInputs(std::string_view sourceSheetId, const Ran
                           startCol + (transpose ? height : width)};
 
   // Returns the input's new ref, or nullopt when it stays where it is.
-  const auto moved = [&](bool onSource, bool onTarget, int row, int col) -> std::optional<JsonValue> {
+  const auto moved = [&](bool onSource, bool onTarget, int row,
+                         int col) -> std::optional<JsonValue> {
     if (onSource && range.contains(row, col)) {
       if (!sameSheet) return JsonValue(nullptr);
       const int dr = row - range.minRow;
@@ -117,6 +124,7 @@ bool WorkbookModel::moveScenarioInputs(std::string_view sourceSheetId, const Ran
     }
     if (!any) return;
     editFeatures(*editSheet(sheetId)).scenarios = std::move(list);
+    noteSheet(sheetId, SheetScenarios);
     changed = true;
   };
   rewrite(sourceSheetId, true, sameSheet);

@@ -20,16 +20,20 @@ std::optional<double> storedSize(const JsonValue& v, double lo, double hi, doubl
 }
 
 void applySize(OrderedIndexMap<double>& map, int index, std::optional<double> size) {
-  if (size) map.set(index, *size);
-  else map.erase(index);
+  if (size)
+    map.set(index, *size);
+  else
+    map.erase(index);
 }
 
 void setHidden(OrderedIndexSet& set, int start, int end, bool hidden, int limit) {
   start = std::max(start, 0);
   end = std::min(end, limit - 1);
   for (int i = start; i <= end; ++i) {
-    if (hidden) set.insert(i);
-    else set.erase(i);
+    if (hidden)
+      set.insert(i);
+    else
+      set.erase(i);
   }
 }
 
@@ -40,6 +44,7 @@ bool WorkbookModel::setColumnWidth(std::string_view sheetId, int col, const Json
   applySize(editFeatures(*editSheet(sheetId)).colWidths, col,
             storedSize(width, 28, 480, DEFAULT_COL_WIDTH));
   touch();
+  noteSheet(sheetId, SheetSizes);
   return true;
 }
 
@@ -48,6 +53,7 @@ bool WorkbookModel::setRowHeight(std::string_view sheetId, int row, const JsonVa
   applySize(editFeatures(*editSheet(sheetId)).rowHeights, row,
             storedSize(height, 16, MAX_ROW_HEIGHT, DEFAULT_ROW_HEIGHT));
   touch();
+  noteSheet(sheetId, SheetSizes);
   return true;
 }
 
@@ -67,6 +73,7 @@ bool WorkbookModel::setRowsHidden(std::string_view sheetId, int start, int end, 
   if (!sheetById(sheetId)) return false;
   setHidden(editFeatures(*editSheet(sheetId)).hiddenRows, start, end, hidden, MAX_ROWS);
   touch();
+  noteSheet(sheetId, SheetHidden);
   return true;
 }
 
@@ -74,6 +81,7 @@ bool WorkbookModel::setColsHidden(std::string_view sheetId, int start, int end, 
   if (!sheetById(sheetId)) return false;
   setHidden(editFeatures(*editSheet(sheetId)).hiddenCols, start, end, hidden, MAX_COLS);
   touch();
+  noteSheet(sheetId, SheetHidden);
   return true;
 }
 
@@ -81,6 +89,7 @@ bool WorkbookModel::unhideAllRows(std::string_view sheetId) {
   if (!sheetById(sheetId)) return false;
   editFeatures(*editSheet(sheetId)).hiddenRows.clear();
   touch();
+  noteSheet(sheetId, SheetHidden);
   return true;
 }
 
@@ -88,15 +97,19 @@ bool WorkbookModel::unhideAllCols(std::string_view sheetId) {
   if (!sheetById(sheetId)) return false;
   editFeatures(*editSheet(sheetId)).hiddenCols.clear();
   touch();
+  noteSheet(sheetId, SheetHidden);
   return true;
 }
 
 bool WorkbookModel::setFreeze(std::string_view sheetId, double rows, double cols) {
   if (!sheetById(sheetId)) return false;
   SheetFeatures& f = editFeatures(*editSheet(sheetId));
-  f.freezeRows = std::isfinite(rows) ? static_cast<int>(std::clamp(std::trunc(rows), 0.0, MAX_ROWS - 1.0)) : 0;
-  f.freezeCols = std::isfinite(cols) ? static_cast<int>(std::clamp(std::trunc(cols), 0.0, MAX_COLS - 1.0)) : 0;
+  f.freezeRows =
+      std::isfinite(rows) ? static_cast<int>(std::clamp(std::trunc(rows), 0.0, MAX_ROWS - 1.0)) : 0;
+  f.freezeCols =
+      std::isfinite(cols) ? static_cast<int>(std::clamp(std::trunc(cols), 0.0, MAX_COLS - 1.0)) : 0;
   touch();
+  noteSheet(sheetId, SheetFreeze);
   return true;
 }
 
@@ -104,6 +117,7 @@ bool WorkbookModel::setSheetTabColor(std::string_view sheetId, const JsonValue& 
   if (!sheetById(sheetId)) return false;
   editFeatures(*editSheet(sheetId)).tabColor = colorField(&color, "");
   touch();
+  noteSheet(sheetId, SheetLayout);
   return true;
 }
 
@@ -111,6 +125,7 @@ bool WorkbookModel::setShowGridlines(std::string_view sheetId, bool show) {
   if (!sheetById(sheetId)) return false;
   editFeatures(*editSheet(sheetId)).showGridlines = show;
   touch();
+  noteSheet(sheetId, SheetLayout);
   return true;
 }
 
@@ -121,6 +136,7 @@ bool WorkbookModel::setSheetProtection(std::string_view sheetId, bool isProtecte
   f.isProtected = isProtected;
   f.protection = options.isObject() ? options : JsonValue(nullptr);
   touch();
+  noteSheet(sheetId, SheetProtection);
   return true;
 }
 
@@ -132,7 +148,8 @@ bool WorkbookModel::setPageLayout(std::string_view sheetId, const JsonValue& pat
     JsonValue* current = merged.asObject().find(m.key);
     const bool keyWise = m.key == "margins" || m.key == "header" || m.key == "footer";
     if (keyWise && current && current->isObject() && m.value.isObject()) {
-      for (const auto& inner : m.value.asObject().members()) current->asObject().set(inner.key, inner.value);
+      for (const auto& inner : m.value.asObject().members())
+        current->asObject().set(inner.key, inner.value);
     } else {
       merged.asObject().set(m.key, m.value);
     }
@@ -141,6 +158,7 @@ bool WorkbookModel::setPageLayout(std::string_view sheetId, const JsonValue& pat
   if (patch.get("printArea") && !patch.get("printAreas")) merged.asObject().erase("printAreas");
   f.pageLayout = normalizePageLayout(merged);
   touch();
+  noteSheet(sheetId, SheetLayout);
   return true;
 }
 
@@ -158,6 +176,7 @@ JsonValue WorkbookModel::groupRange(std::string_view sheetId, std::string_view a
   SheetFeatures& f = editFeatures(*editSheet(sheetId));
   (axis == "row" ? f.rowGroups : f.colGroups).push_back(g);
   touch();
+  noteSheet(sheetId, SheetHidden);
   return g;
 }
 
@@ -179,12 +198,13 @@ bool WorkbookModel::ungroupRange(std::string_view sheetId, std::string_view axis
       continue;
     }
     if (trueOnlyIfTrue(g.get("collapsed")))
-      setHidden(axis == "row" ? f.hiddenRows : f.hiddenCols,
-                static_cast<int>(jsNumber(*g.get("start"))), static_cast<int>(jsNumber(*g.get("end"))),
-                false, axis == "row" ? MAX_ROWS : MAX_COLS);
+      setHidden(
+          axis == "row" ? f.hiddenRows : f.hiddenCols, static_cast<int>(jsNumber(*g.get("start"))),
+          static_cast<int>(jsNumber(*g.get("end"))), false, axis == "row" ? MAX_ROWS : MAX_COLS);
   }
   list = std::move(kept);
   touch();
+  noteSheet(sheetId, SheetHidden);
   return true;
 }
 
@@ -202,11 +222,12 @@ bool WorkbookModel::setGroupCollapsed(std::string_view sheetId, std::string_view
   for (auto& g : axis == "row" ? f.rowGroups : f.colGroups) {
     if (!match(g)) continue;
     g.asObject().set("collapsed", collapsed);
-    setHidden(axis == "row" ? f.hiddenRows : f.hiddenCols,
-              static_cast<int>(jsNumber(*g.get("start"))), static_cast<int>(jsNumber(*g.get("end"))),
-              collapsed, axis == "row" ? MAX_ROWS : MAX_COLS);
+    setHidden(
+        axis == "row" ? f.hiddenRows : f.hiddenCols, static_cast<int>(jsNumber(*g.get("start"))),
+        static_cast<int>(jsNumber(*g.get("end"))), collapsed, axis == "row" ? MAX_ROWS : MAX_COLS);
   }
   touch();
+  noteSheet(sheetId, SheetHidden);
   return true;
 }
 
@@ -220,6 +241,7 @@ std::optional<Range> WorkbookModel::mergedRangeAt(std::string_view sheetId, int 
 }
 
 bool WorkbookModel::mergeRange(std::string_view sheetId, const Range& range) {
+  ChangeScope recording(*this);
   if (!sheetById(sheetId) || range.isSingleCell() || range.minRow > range.maxRow ||
       range.minCol > range.maxCol)
     return false;
@@ -233,6 +255,8 @@ bool WorkbookModel::mergeRange(std::string_view sheetId, const Range& range) {
   for (const auto& [row, col] : doomed) sheet->cells.erase(row, col);
   f.merges.push_back(range);
   touch();
+  noteSheet(sheetId, SheetMerges);
+  if (!doomed.empty()) noteCells(sheetId, range, CellValues | CellFormulas | CellStyles);
   return true;
 }
 
@@ -246,6 +270,7 @@ bool WorkbookModel::unmergeRange(std::string_view sheetId, const Range& range) {
   std::erase_if(editFeatures(*editSheet(sheetId)).merges,
                 [&](const Range& m) { return rangesOverlap(m, range); });
   touch();
+  noteSheet(sheetId, SheetMerges);
   return true;
 }
 

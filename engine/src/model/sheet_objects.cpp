@@ -25,8 +25,9 @@ bool removeById(std::vector<JsonValue>& list, std::string_view id) {
 
 }  // namespace
 
-JsonValue WorkbookModel::addComment(std::string_view sheetId, const JsonValue& row, const JsonValue& col,
-                                    std::string_view text, std::string_view author) {
+JsonValue WorkbookModel::addComment(std::string_view sheetId, const JsonValue& row,
+                                    const JsonValue& col, std::string_view text,
+                                    std::string_view author) {
   if (!sheetById(sheetId) || !isInteger(&row) || !isInteger(&col)) return nullptr;
   const std::string now = nowIso();
   JsonObject c;
@@ -40,21 +41,26 @@ JsonValue WorkbookModel::addComment(std::string_view sheetId, const JsonValue& r
   c.set("resolved", false);
   editFeatures(*editSheet(sheetId)).comments.push_back(c);
   touch();
+  noteSheet(sheetId, SheetComments);
   return c;
 }
 
-bool WorkbookModel::updateComment(std::string_view sheetId, std::string_view id, const JsonValue& patch) {
+bool WorkbookModel::updateComment(std::string_view sheetId, std::string_view id,
+                                  const JsonValue& patch) {
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || !patch.isObject()) return false;
   const auto& list = sheet->features->comments;
-  if (std::none_of(list.begin(), list.end(), [&](const JsonValue& c) { return hasId(c, id); })) return false;
+  if (std::none_of(list.begin(), list.end(), [&](const JsonValue& c) { return hasId(c, id); }))
+    return false;
   for (auto& c : editFeatures(*editSheet(sheetId)).comments) {
     if (!hasId(c, id)) continue;
-    if (const JsonValue* t = patch.get("text"); t && t->isString()) c.asObject().set("text", cutText(t->asString(), 10000));
+    if (const JsonValue* t = patch.get("text"); t && t->isString())
+      c.asObject().set("text", cutText(t->asString(), 10000));
     if (const JsonValue* r = patch.get("resolved")) c.asObject().set("resolved", r->isTrue());
     c.asObject().set("updatedAt", nowIso());
   }
   touch();
+  noteSheet(sheetId, SheetComments);
   return true;
 }
 
@@ -65,6 +71,7 @@ bool WorkbookModel::removeComment(std::string_view sheetId, std::string_view id)
   if (!removeById(copy, id)) return false;
   editFeatures(*editSheet(sheetId)).comments = std::move(copy);
   touch();
+  noteSheet(sheetId, SheetComments);
   return true;
 }
 
@@ -75,6 +82,7 @@ JsonValue WorkbookModel::addObject(std::string_view sheetId, const JsonValue& ob
   JsonValue normalized = document::normalizeObjectRecord(raw);
   editFeatures(*editSheet(sheetId)).objects.push_back(normalized);
   touch();
+  noteSheet(sheetId, SheetObjects);
   return normalized;
 }
 
@@ -85,6 +93,7 @@ bool WorkbookModel::removeObject(std::string_view sheetId, std::string_view id) 
   if (!removeById(copy, id)) return false;
   editFeatures(*editSheet(sheetId)).objects = std::move(copy);
   touch();
+  noteSheet(sheetId, SheetObjects);
   return true;
 }
 
@@ -95,7 +104,8 @@ JsonValue WorkbookModel::addChart(std::string_view sheetId, const std::optional<
   const JsonValue opts = options.isObject() ? options : JsonValue(JsonObject{});
   std::optional<Range> source = sourceRange;
   std::string sourceSheet(sheetId);
-  if (const JsonValue* s = opts.get("sourceSheetId"); s && s->isString() && sheetById(s->asString()))
+  if (const JsonValue* s = opts.get("sourceSheetId");
+      s && s->isString() && sheetById(s->asString()))
     sourceSheet = s->asString();
   if (const JsonValue* tableId = opts.get("sourceTableId"); tableId && tableId->isString()) {
     if (const Sheet* ts = sheetById(sourceSheet)) {
@@ -130,6 +140,7 @@ JsonValue WorkbookModel::addChart(std::string_view sheetId, const std::optional<
                                     {"offsetY", 0}}));
   editFeatures(*editSheet(sheetId)).charts.emplace_back(c);
   touch();
+  noteSheet(sheetId, SheetCharts);
   return c;
 }
 
@@ -148,11 +159,14 @@ bool WorkbookModel::removeChart(std::string_view sheetId, std::string_view id) {
   if (!removeById(copy, id)) return false;
   editFeatures(*editSheet(sheetId)).charts = std::move(copy);
   touch();
+  noteSheet(sheetId, SheetCharts);
   return true;
 }
 
-bool WorkbookModel::moveChartBetweenSheets(std::string_view sourceSheetId, std::string_view destSheetId,
-                                           std::string_view id, const Range& newSourceRange) {
+bool WorkbookModel::moveChartBetweenSheets(std::string_view sourceSheetId,
+                                           std::string_view destSheetId, std::string_view id,
+                                           const Range& newSourceRange) {
+  ChangeScope recording(*this);
   JsonValue chart = chartById(sourceSheetId, id);
   const Sheet* dest = sheetById(destSheetId);
   if (chart.isNull() || !dest) return false;
@@ -166,6 +180,7 @@ bool WorkbookModel::moveChartBetweenSheets(std::string_view sourceSheetId, std::
   chart.asObject().set("sourceSheetId", std::string(destSheetId));
   editFeatures(*editSheet(destSheetId)).charts.push_back(std::move(chart));
   touch();
+  noteSheet(destSheetId, SheetCharts);
   return true;
 }
 

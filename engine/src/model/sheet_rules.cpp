@@ -50,6 +50,7 @@ bool WorkbookModel::setConditionalFormats(std::string_view sheetId, const JsonVa
   if (!sheetById(sheetId) || !list) return false;
   editFeatures(*editSheet(sheetId)).conditionalFormats = std::move(*list);
   touch();
+  noteSheet(sheetId, SheetConditionalFormats);
   return true;
 }
 
@@ -60,6 +61,7 @@ JsonValue WorkbookModel::addConditionalFormat(std::string_view sheetId, const Js
   if (!r) return nullptr;
   editFeatures(*editSheet(sheetId)).conditionalFormats.push_back(*r);
   touch();
+  noteSheet(sheetId, SheetConditionalFormats);
   return *r;
 }
 
@@ -68,6 +70,7 @@ bool WorkbookModel::removeConditionalFormat(std::string_view sheetId, std::strin
   if (!sheet || !findRecord(sheet->features->conditionalFormats, id)) return false;
   removeRecord(editFeatures(*editSheet(sheetId)).conditionalFormats, id);
   touch();
+  noteSheet(sheetId, SheetConditionalFormats);
   return true;
 }
 
@@ -76,6 +79,7 @@ bool WorkbookModel::setDataValidations(std::string_view sheetId, const JsonValue
   if (!sheetById(sheetId) || !list) return false;
   editFeatures(*editSheet(sheetId)).dataValidations = std::move(*list);
   touch();
+  noteSheet(sheetId, SheetValidations);
   return true;
 }
 
@@ -86,6 +90,7 @@ JsonValue WorkbookModel::addDataValidation(std::string_view sheetId, const JsonV
   if (!r) return nullptr;
   editFeatures(*editSheet(sheetId)).dataValidations.push_back(*r);
   touch();
+  noteSheet(sheetId, SheetValidations);
   return *r;
 }
 
@@ -94,6 +99,7 @@ bool WorkbookModel::removeDataValidation(std::string_view sheetId, std::string_v
   if (!sheet || !findRecord(sheet->features->dataValidations, id)) return false;
   removeRecord(editFeatures(*editSheet(sheetId)).dataValidations, id);
   touch();
+  noteSheet(sheetId, SheetValidations);
   return true;
 }
 
@@ -104,6 +110,7 @@ bool WorkbookModel::setAutoFilter(std::string_view sheetId, const Range& range,
       makeObject({{"range", rangeToJson(range)},
                   {"criteria", criteria.isObject() ? criteria : JsonValue(JsonObject{})}});
   touch();
+  noteSheet(sheetId, SheetFilter);
   return true;
 }
 
@@ -124,6 +131,7 @@ bool WorkbookModel::setFilterCriteria(std::string_view sheetId, int col,
     list->asObject().set(std::to_string(col), criteria);
   editFeatures(*editSheet(sheetId)).autoFilter = std::move(filter);
   touch();
+  noteSheet(sheetId, SheetFilter);
   return true;
 }
 
@@ -132,6 +140,7 @@ bool WorkbookModel::clearAutoFilter(std::string_view sheetId) {
   if (!sheet || sheet->features->autoFilter.isNull()) return false;
   editFeatures(*editSheet(sheetId)).autoFilter = nullptr;
   touch();
+  noteSheet(sheetId, SheetFilter);
   return true;
 }
 
@@ -143,6 +152,7 @@ bool WorkbookModel::setFilteredRows(std::string_view sheetId, const JsonValue& r
       next.insert(static_cast<int>(r.asNumber()));
   editFeatures(*editSheet(sheetId)).filteredRows = std::move(next);
   touch();
+  noteSheet(sheetId, SheetHidden);
   return true;
 }
 
@@ -156,6 +166,7 @@ bool WorkbookModel::updateObject(std::string_view sheetId, std::string_view id,
   if (next == *current) return true;
   *findRecord(editFeatures(*editSheet(sheetId)).objects, id) = std::move(next);
   touch();
+  noteSheet(sheetId, SheetObjects);
   return true;
 }
 
@@ -193,6 +204,7 @@ bool WorkbookModel::updateChart(std::string_view sheetId, std::string_view id,
   if (*next == *current) return true;
   *findRecord(editFeatures(*editSheet(sheetId)).charts, id) = std::move(*next);
   touch();
+  noteSheet(sheetId, SheetCharts);
   return true;
 }
 

@@ -81,6 +81,7 @@ JsonValue WorkbookModel::addSparklineGroup(std::string_view sheetId, const JsonV
     return nullptr;
   editFeatures(*editSheet(sheetId)).sparklines.push_back(*group);
   touch();
+  noteSheet(sheetId, SheetSparklines);
   return *group;
 }
 
@@ -109,6 +110,7 @@ bool WorkbookModel::updateSparklineGroup(std::string_view sheetId, std::string_v
   if (*next == *current) return true;
   *findRecord(editFeatures(*editSheet(sheetId)).sparklines, id) = std::move(*next);
   touch();
+  noteSheet(sheetId, SheetSparklines);
   return true;
 }
 
@@ -132,6 +134,7 @@ bool WorkbookModel::removeSparklineGroup(std::string_view sheetId, std::string_v
   if (!sheet || !findRecord(sheet->features->sparklines, id)) return false;
   removeRecord(editFeatures(*editSheet(sheetId)).sparklines, id);
   touch();
+  noteSheet(sheetId, SheetSparklines);
   return true;
 }
 
@@ -157,6 +160,7 @@ int WorkbookModel::removeSparklinesInRange(std::string_view sheetId, const Range
   if (removed == 0) return 0;
   editFeatures(*editSheet(sheetId)).sparklines = std::move(groups);
   touch();
+  noteSheet(sheetId, SheetSparklines);
   return removed;
 }
 

@@ -111,7 +111,16 @@ void WorkbookModel::rewriteSheetFormulas(std::size_t sheetIndex, const FormulaRe
       changes.push_back(Change{f.row, f.col, *next});
   if (changes.empty()) return;
   Sheet* sheet = editSheet(state_.sheets[sheetIndex]->id);
-  for (const Change& ch : changes) sheet->cells.put(ch.row, ch.col, ch.cell);
+  Range written{changes.front().row, changes.front().row, changes.front().col, changes.front().col};
+  for (const Change& ch : changes) {
+    sheet->cells.put(ch.row, ch.col, ch.cell);
+    written.minRow = std::min(written.minRow, ch.row);
+    written.maxRow = std::max(written.maxRow, ch.row);
+    written.minCol = std::min(written.minCol, ch.col);
+    written.maxCol = std::max(written.maxCol, ch.col);
+  }
+  // One rectangle around the rewritten formulas keeps the record small.
+  noteCells(sheet->id, written, CellValues | CellFormulas);
 }
 
 void WorkbookModel::rewriteNamedFormulas(
@@ -130,8 +139,10 @@ void WorkbookModel::rewriteNamedFormulas(
       changed = true;
     }
   }
-  if (changed)
+  if (changed) {
     state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
+    noteWorkbook(WorkbookNames);
+  }
 }
 
 void WorkbookModel::rewriteSheetReferences(const std::string& oldName,
@@ -158,6 +169,8 @@ bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double i
   edit.count = static_cast<int>(std::min(std::floor(count), limit));
   const std::string id(sheetId);
   const std::string name = state_.sheets[static_cast<std::size_t>(at)]->name;
+  ChangeScope recording(*this);
+  noteLines(id, axis, edit.index, edit.count, deleting);
 
   // 1 and 2: cells of this sheet move; every formula of the workbook is rewritten.
   for (std::size_t i = 0; i < state_.sheets.size(); ++i) {
@@ -209,7 +222,9 @@ bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double i
     SheetFeatures next = *sheet.features;
     FeatureShift shift{edit, id, sheet.id};
     shift.apply(next);
-    if (!(next == *sheet.features)) editFeatures(*editSheet(sheet.id)) = std::move(next);
+    if (next == *sheet.features) continue;
+    noteSheet(sheet.id, sheetFeatureDifference(next, *sheet.features));
+    editFeatures(*editSheet(sheet.id)) = std::move(next);
   }
 
   // 16: tables of this sheet are refilled from their templates.
@@ -239,8 +254,10 @@ bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double i
     }
     names.push_back(n);
   }
-  if (namesChanged)
+  if (namesChanged) {
     state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
+    noteWorkbook(WorkbookNames);
+  }
   touch();
   return true;
 }

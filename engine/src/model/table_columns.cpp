@@ -52,6 +52,7 @@ JsonValue WorkbookModel::defaultTableTotals(std::string_view sheetId, std::strin
 }
 
 bool WorkbookModel::applyTableTotals(std::string_view sheetId, std::string_view id) {
+  ChangeScope recording(*this);
   const JsonValue table = tableById(sheetId, id);
   if (table.isNull() || !totalsShown(table)) return false;
   const Range r = rangeOf(table);
@@ -83,6 +84,7 @@ bool WorkbookModel::applyTableTotals(std::string_view sheetId, std::string_view 
 
 bool WorkbookModel::setTableTotals(std::string_view sheetId, std::string_view id, bool show,
                                    const JsonValue& totals) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sheetId, id);
   const Sheet* sheet = sheetById(sheetId);
   if (table.isNull() || !sheet) return false;
@@ -130,6 +132,7 @@ bool WorkbookModel::setTableTotals(std::string_view sheetId, std::string_view id
 
 bool WorkbookModel::setCalculatedColumnFormula(std::string_view sheetId, std::string_view id,
                                                int col, std::string_view formula, int sourceRow) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sheetId, id);
   if (table.isNull() || formula.empty() || formula.front() != '=') return false;
   const Range r = rangeOf(table);
@@ -152,6 +155,7 @@ bool WorkbookModel::setCalculatedColumnFormula(std::string_view sheetId, std::st
 }
 
 bool WorkbookModel::refillCalculatedColumns(std::string_view sheetId, std::string_view id) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sheetId, id);
   if (table.isNull()) return false;
   const Range r = rangeOf(table);
@@ -204,6 +208,7 @@ bool WorkbookModel::refillCalculatedColumns(std::string_view sheetId, std::strin
 
 bool WorkbookModel::setCalculatedColumnException(std::string_view sheetId, std::string_view id,
                                                  int col, int row, const JsonValue& raw) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sheetId, id);
   if (table.isNull()) return false;
   const Range r = rangeOf(table);
@@ -235,6 +240,7 @@ bool WorkbookModel::setCalculatedColumnException(std::string_view sheetId, std::
 
 int WorkbookModel::resetCalculatedColumnExceptions(std::string_view sheetId, std::string_view id,
                                                    std::optional<int> col) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sheetId, id);
   if (table.isNull()) return 0;
   const Range r = rangeOf(table);
@@ -289,6 +295,7 @@ JsonValue WorkbookModel::calculatedColumnExceptionCells(std::string_view sheetId
 }
 
 void WorkbookModel::refreshSheetTables(std::string_view sheetId) {
+  ChangeScope recording(*this);
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet) return;
   std::vector<std::string> ids;
@@ -300,6 +307,7 @@ void WorkbookModel::refreshSheetTables(std::string_view sheetId) {
 }
 
 JsonValue WorkbookModel::expandTableForNewRow(std::string_view sheetId, int row, int col) {
+  ChangeScope recording(*this);
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || row >= MAX_ROWS) return nullptr;
   for (const auto& t : sheet->features->tables) {
@@ -321,6 +329,7 @@ JsonValue WorkbookModel::expandTableForNewRow(std::string_view sheetId, int row,
 }
 
 JsonValue WorkbookModel::expandTableForNewColumn(std::string_view sheetId, int row, int col) {
+  ChangeScope recording(*this);
   const Sheet* sheet = sheetById(sheetId);
   if (!sheet || col >= MAX_COLS) return nullptr;
   for (const auto& t : sheet->features->tables) {
@@ -362,6 +371,7 @@ JsonValue WorkbookModel::expandTableForNewColumn(std::string_view sheetId, int r
 }
 
 int WorkbookModel::insertTableDataRowBeforeTotals(std::string_view sheetId, std::string_view id) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sheetId, id);
   const Sheet* sheet = sheetById(sheetId);
   if (table.isNull() || !sheet || !totalsShown(table)) return -1;

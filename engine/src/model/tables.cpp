@@ -122,6 +122,7 @@ bool WorkbookModel::storeTable(std::string_view sheetId, const JsonValue& table)
     if (idOf(s->features->tables[i]) != id) continue;
     if (s->features->tables[i] == table) return true;
     editFeatures(*editSheet(sheetId)).tables[i] = table;
+    noteSheet(sheetId, SheetTables);
     return true;
   }
   return false;
@@ -129,6 +130,7 @@ bool WorkbookModel::storeTable(std::string_view sheetId, const JsonValue& table)
 
 JsonValue WorkbookModel::addTable(std::string_view sheetId, const Range& range,
                                   const JsonValue& options) {
+  ChangeScope recording(*this);
   const Sheet* s = sheetById(sheetId);
   if (!s || range.maxRow - range.minRow < 1 || range.minRow < 0 || range.minCol < 0 ||
       range.maxCol < range.minCol || !insideSheet(range.maxRow, range.maxCol))
@@ -155,6 +157,7 @@ JsonValue WorkbookModel::addTable(std::string_view sheetId, const Range& range,
   t.set("totals", JsonObject{});
   t.set("calculatedColumns", JsonObject{});
   editFeatures(*editSheet(sheetId)).tables.emplace_back(std::move(t));
+  noteSheet(sheetId, SheetTables);
   ensureTableHeaders(sheetId, id);
   touch();
   return tableById(sheetId, id);
@@ -162,6 +165,7 @@ JsonValue WorkbookModel::addTable(std::string_view sheetId, const Range& range,
 
 std::vector<std::string> WorkbookModel::ensureTableHeaders(std::string_view sheetId,
                                                            std::string_view id) {
+  ChangeScope recording(*this);
   const JsonValue table = tableById(sheetId, id);
   std::vector<std::string> names;
   if (table.isNull()) return names;
@@ -183,6 +187,7 @@ std::vector<std::string> WorkbookModel::ensureTableHeaders(std::string_view shee
 
 bool WorkbookModel::renameTable(std::string_view sheetId, std::string_view id,
                                 std::string_view newName) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sheetId, id);
   const std::string name = cleanTableName(newName);
   if (table.isNull() || name.empty()) return false;
@@ -227,6 +232,7 @@ bool WorkbookModel::renameTable(std::string_view sheetId, std::string_view id,
 std::optional<std::string> WorkbookModel::renameTableColumn(std::string_view sheetId,
                                                             std::string_view id, int col,
                                                             std::string_view newName) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sheetId, id);
   if (table.isNull()) return std::nullopt;
   const Range r = rangeOf(table);
@@ -287,6 +293,7 @@ std::optional<std::string> WorkbookModel::renameTableColumn(std::string_view she
 }
 
 bool WorkbookModel::syncTableCharts(std::string_view sheetId, std::string_view id, bool detach) {
+  ChangeScope recording(*this);
   const JsonValue table = tableById(sheetId, id);
   if (table.isNull()) return false;
   const JsonValue source = rangeToJson(tableChartRange(table));
@@ -303,17 +310,22 @@ bool WorkbookModel::syncTableCharts(std::string_view sheetId, std::string_view i
       if (detach) c.asObject().erase("sourceTableId");
       changed = true;
     }
-    if (changed) editFeatures(*editSheet(state_.sheets[i]->id)).charts = std::move(next);
+    if (!changed) continue;
+    const std::string holder = state_.sheets[i]->id;
+    editFeatures(*editSheet(holder)).charts = std::move(next);
+    noteSheet(holder, SheetCharts);
   }
   return true;
 }
 
 bool WorkbookModel::removeTable(std::string_view sheetId, std::string_view id) {
+  ChangeScope recording(*this);
   if (tableById(sheetId, id).isNull()) return false;
   syncTableCharts(sheetId, id, true);
   auto& list = editFeatures(*editSheet(sheetId)).tables;
   std::erase_if(list, [&](const JsonValue& t) { return idOf(t) == id; });
   touch();
+  noteSheet(sheetId, SheetTables);
   return true;
 }
 
@@ -349,6 +361,7 @@ bool WorkbookModel::tableReferencedByFormula(const JsonValue& table) const {
 bool WorkbookModel::moveTableBetweenSheets(std::string_view sourceSheetId,
                                            std::string_view destSheetId, std::string_view id,
                                            const Range& newRange) {
+  ChangeScope recording(*this);
   JsonValue table = tableById(sourceSheetId, id);
   const Sheet* dest = sheetById(destSheetId);
   if (table.isNull() || !dest || newRange.maxRow - newRange.minRow < 1 ||
@@ -381,6 +394,8 @@ bool WorkbookModel::moveTableBetweenSheets(std::string_view sourceSheetId,
     std::erase_if(editFeatures(*editSheet(sourceSheetId)).tables,
                   [&](const JsonValue& t) { return idOf(t) == id; });
     editFeatures(*editSheet(destSheetId)).tables.push_back(std::move(table));
+    noteSheet(sourceSheetId, SheetTables);
+    noteSheet(destSheetId, SheetTables);
   }
   touch();
   return true;
@@ -409,6 +424,7 @@ bool WorkbookModel::canTransposeTable(std::string_view sheetId, std::string_view
 bool WorkbookModel::transposeTableBetweenSheets(std::string_view sourceSheetId,
                                                 std::string_view destSheetId, std::string_view id,
                                                 const Range& newRange) {
+  ChangeScope recording(*this);
   if (!canTransposeTable(sourceSheetId, id)) return false;
   if (!moveTableBetweenSheets(sourceSheetId, destSheetId, id, newRange)) return false;
   JsonValue table = tableById(destSheetId, id);

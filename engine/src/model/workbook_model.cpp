@@ -52,6 +52,7 @@ void WorkbookModel::reset(std::string_view title) {
 bool WorkbookModel::setTitle(std::string_view title) {
   state_.title = std::string(title);
   touch();
+  noteWorkbook(WorkbookProps);
   return true;
 }
 
@@ -68,6 +69,7 @@ bool WorkbookModel::setProperties(const JsonValue& patch) {
   text("category", p.category, 255);
   if (const JsonValue* v = patch.get("protectStructure")) p.protectStructure = v->isTrue();
   touch();
+  noteWorkbook(WorkbookProps);
   return true;
 }
 
@@ -144,6 +146,7 @@ std::string WorkbookModel::addSheet(std::string_view name, const AddSheetOptions
   state_.sheets.insert(state_.sheets.begin() + static_cast<std::ptrdiff_t>(at), sheet);
   if (options.activate || !sheetById(state_.activeSheetId)) state_.activeSheetId = sheet->id;
   if (options.touch) touch();
+  noteWorkbook(WorkbookSheets);
   return sheet->id;
 }
 
@@ -152,6 +155,7 @@ bool WorkbookModel::activateSheet(std::string_view id) {
   if (!s || s->features->hidden) return false;
   state_.activeSheetId = std::string(id);
   touch();
+  noteWorkbook(WorkbookSheets);
   return true;
 }
 
@@ -176,6 +180,7 @@ bool WorkbookModel::setSheetHidden(std::string_view id, bool hidden) {
   editFeatures(*editSheet(id)).hidden = hidden;
   if (hidden && state_.activeSheetId == id) chooseActiveVisibleSheet();
   touch();
+  noteWorkbook(WorkbookSheets);
   return true;
 }
 
@@ -189,10 +194,12 @@ bool WorkbookModel::moveSheet(std::string_view id, double targetIndex) {
   state_.sheets.erase(state_.sheets.begin() + from);
   state_.sheets.insert(state_.sheets.begin() + to, sheet);
   touch();
+  noteWorkbook(WorkbookSheets);
   return true;
 }
 
 bool WorkbookModel::renameSheet(std::string_view id, std::string_view name) {
+  ChangeScope recording(*this);
   const std::string next = cutText(trimmed(name), 31);
   if (next.empty() || hasForbiddenSheetNameChar(next) || !sheetById(id)) return false;
   for (const auto& s : state_.sheets)
@@ -203,10 +210,12 @@ bool WorkbookModel::renameSheet(std::string_view id, std::string_view name) {
   sheet->name = next;
   if (old != next) rewriteSheetReferences(old, next);
   touch();
+  noteWorkbook(WorkbookSheets);
   return true;
 }
 
 bool WorkbookModel::deleteSheet(std::string_view id) {
+  ChangeScope recording(*this);
   const int at = indexOf(id);
   if (at < 0 || state_.sheets.size() <= 1) return false;
   const Sheet& sheet = *state_.sheets[static_cast<std::size_t>(at)];
@@ -216,15 +225,21 @@ bool WorkbookModel::deleteSheet(std::string_view id) {
     if (visible <= 1) return false;
   }
   std::vector<JsonValue> names;
+  bool namesDropped = false;
   for (const auto& n : *state_.namedRanges) {
     const JsonValue* sid = n.get("sheetId");
     const JsonValue* scope = n.get("scopeSheetId");
     if ((sid && sid->isString() && sid->asString() == id) ||
-        (scope && scope->isString() && scope->asString() == id))
+        (scope && scope->isString() && scope->asString() == id)) {
+      namesDropped = true;
       continue;
+    }
     names.push_back(n);
   }
-  state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
+  if (namesDropped) {
+    state_.namedRanges = std::make_shared<const std::vector<JsonValue>>(std::move(names));
+    noteWorkbook(WorkbookNames);
+  }
   const bool wasActive = state_.activeSheetId == id;
   const std::string name = sheet.name;
   const std::string deletedId(id);
@@ -236,16 +251,19 @@ bool WorkbookModel::deleteSheet(std::string_view id) {
     if (!dropSeriesReferencesTo(charts, deletedId)) continue;
     const std::string sheetId = state_.sheets[i]->id;
     editFeatures(*editSheet(sheetId)).charts = std::move(charts);
+    noteSheet(sheetId, SheetCharts);
   }
   if (wasActive) chooseActiveVisibleSheet();
   touch();
+  noteWorkbook(WorkbookSheets);
   return true;
 }
 
 bool WorkbookModel::restore(const WorkbookSnapshot& snap) {
   if (snap.pools != pools_) return false;
+  const WorkbookState before = std::move(state_);
   state_ = snap.state;
-  journal_.recordAll();
+  noteDifference(before);
   return true;
 }
 
@@ -253,8 +271,12 @@ void WorkbookModel::adopt(WorkbookModel&& loaded) {
   // Revisions keep growing across loads: a reader that saw revision n of the old workbook must
   // not take revision n of the new one for the same state.
   ChangeJournal journal = std::move(journal_);
+  ChangeSet pending = std::move(pending_);
+  const int depth = scopeDepth_;
   *this = std::move(loaded);
   journal_ = std::move(journal);
+  pending_ = std::move(pending);
+  scopeDepth_ = depth;
   journal_.recordAll();
 }
 

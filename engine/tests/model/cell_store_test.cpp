@@ -116,5 +116,76 @@ TEST(CellStore, NumericCellIsCompact) {
   EXPECT_LE(sizeof(Cell), 24u);
 }
 
+TEST(CellStore, DifferentBlocksSkipsSharedOnesAndNamesWhatDiffers) {
+  CellStore base;
+  for (int r = 0; r < 128; ++r)
+    for (int c = 0; c < 64; ++c) base.put(r, c, number(r + c));
+  Cell formula = number(1);
+  formula.formula = 7;
+  Cell styled = number(33);  // (1, 32) holds 1 + 32: only the style differs
+  styled.style = 3;
+  struct Case {
+    const char* name;
+    void (*edit)(CellStore&, const Cell&, const Cell&);
+    std::vector<Range> blocks;
+    bool values, formulas, styles;
+  };
+  const Case cases[] = {
+      {"nothing written", [](CellStore&, const Cell&, const Cell&) {}, {}, false, false, false},
+      {"same value written again",
+       [](CellStore& s, const Cell&, const Cell&) { s.put(5, 5, number(10)); },
+       {},
+       false,
+       false,
+       false},
+      {"one value",
+       [](CellStore& s, const Cell&, const Cell&) { s.put(40, 3, number(-1)); },
+       {Range{32, 63, 0, 31}},
+       true,
+       false,
+       false},
+      {"a formula",
+       [](CellStore& s, const Cell& f, const Cell&) { s.put(100, 60, f); },
+       {Range{96, 127, 32, 63}},
+       true,
+       true,
+       false},
+      {"a style",
+       [](CellStore& s, const Cell&, const Cell& st) { s.put(1, 32, st); },
+       {Range{0, 31, 32, 63}},
+       false,
+       false,
+       true},
+      {"a new block",
+       [](CellStore& s, const Cell&, const Cell&) { s.put(500, 500, number(1)); },
+       {Range{480, 511, 480, 511}},
+       true,
+       false,
+       false},
+      {"an emptied block",
+       [](CellStore& s, const Cell&, const Cell&) {
+         for (int r = 0; r < 32; ++r)
+           for (int c = 0; c < 32; ++c) s.erase(r, c);
+       },
+       {Range{0, 31, 0, 31}},
+       true,
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    CellStore now = base;  // shares every block
+    c.edit(now, formula, styled);
+    const auto diff = now.differentBlocks(base);
+    ASSERT_EQ(diff.size(), c.blocks.size()) << c.name;
+    for (std::size_t i = 0; i < diff.size(); ++i) {
+      EXPECT_EQ(diff[i].rect, c.blocks[i]) << c.name;
+      EXPECT_EQ(diff[i].values, c.values) << c.name;
+      EXPECT_EQ(diff[i].formulas, c.formulas) << c.name;
+      EXPECT_EQ(diff[i].styles, c.styles) << c.name;
+    }
+    EXPECT_EQ(base.differentBlocks(now).size(), c.blocks.size()) << c.name << " (reversed)";
+  }
+}
+
 }  // namespace
 }  // namespace tavro::model

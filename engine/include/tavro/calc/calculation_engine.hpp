@@ -1,7 +1,10 @@
 // Demand-driven calculation over a workbook model: a cell's value is computed when it is read
 // and cached; every cell and range a formula reads is recorded so that a change forgets
-// exactly the values that depend on it. The model never notifies the engine: callers report
-// changes through the invalidate operations.
+// exactly the values that depend on it. The engine follows the model's revisions: before
+// answering any call it reads the model's change sets since the revision it last saw and
+// forgets what they made stale (cells: their dependents; lines, sheet lists, names, tables,
+// merges, hidden rows: everything). The invalidate operations stay for callers that change
+// what the model does not record; after a recorded change they are redundant and harmless.
 #pragma once
 
 #include <cstdint>

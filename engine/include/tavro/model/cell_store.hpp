@@ -164,6 +164,17 @@ class CellStore {
   // shared blocks compare by pointer.
   [[nodiscard]] bool sameCells(const CellStore& other) const;
 
+  // A block whose cells differ between two versions of a store, and what differs in it.
+  struct BlockDifference {
+    Range rect;  // the block's whole square
+    bool values = false;
+    bool formulas = false;
+    bool styles = false;
+  };
+  // The blocks that differ from `before`, in key order. Blocks the two share are skipped
+  // without looking inside, so the cost follows the blocks written since `before`.
+  [[nodiscard]] std::vector<BlockDifference> differentBlocks(const CellStore& before) const;
+
  private:
   template <class F>
   static void visitBlock(const Entry& e, F&& f) {

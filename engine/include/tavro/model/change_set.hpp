@@ -104,6 +104,8 @@ class ChangeJournal {
   void recordSheet(std::string_view sheetId, std::uint32_t parts);
   void recordWorkbook(std::uint32_t parts);
   void recordAll();
+  // One operation's changes as one entry; nothing for an empty set.
+  void record(ChangeSet change);
 
  private:
   struct Entry {

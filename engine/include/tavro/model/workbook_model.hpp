@@ -360,9 +360,34 @@ class WorkbookModel {
   void rewriteSheetReferences(const std::string& oldName,
                               const std::optional<std::string>& newName);
 
+  // --- change recording (change_recording.cpp) ---
+  // Gathers what one operation changes, the operations it calls included, into one journal
+  // entry; without an open scope each note is an entry of its own.
+  class ChangeScope {
+   public:
+    explicit ChangeScope(WorkbookModel& model) : model_(model) { ++model_.scopeDepth_; }
+    ~ChangeScope();
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+   private:
+    WorkbookModel& model_;
+  };
+  void noteCells(std::string_view sheetId, const Range& range, std::uint8_t parts);
+  void noteLines(std::string_view sheetId, LineAxis axis, int index, int count, bool deleted);
+  void noteSheet(std::string_view sheetId, std::uint32_t parts);
+  void noteWorkbook(std::uint32_t parts);
+  void noteAll();
+  void note(ChangeSet change);
+  // What differs between the current state and `before`: shared sheets, cell blocks and
+  // feature records are skipped by pointer.
+  void noteDifference(const WorkbookState& before);
+
   WorkbookState state_;
   std::shared_ptr<CellPools> pools_ = std::make_shared<CellPools>();
   ChangeJournal journal_;
+  ChangeSet pending_;
+  int scopeDepth_ = 0;
 };
 
 // Sheet name characters refused on every rename path.
@@ -376,6 +401,8 @@ inline constexpr std::string_view kTooManyDefinedNames =
 // Letters, digits, "_" and "." after a letter or "_"; not a logical, "R", "C" or a reference.
 bool isValidDefinedName(std::string_view name);
 JsonValue defaultPageLayout();
+// The feature groups (SheetPart bits) that differ between two versions of a sheet's features.
+std::uint32_t sheetFeatureDifference(const SheetFeatures& a, const SheetFeatures& b);
 JsonValue normalizePageLayout(const JsonValue& value);
 
 }  // namespace tavro::model
