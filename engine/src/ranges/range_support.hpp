@@ -1,0 +1,31 @@
+// Checks shared by the range operations.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavro/model/sheet.hpp"
+
+namespace tavro::ranges {
+
+inline constexpr std::string_view kNoSheet = "The sheet does not exist.";
+inline constexpr std::string_view kOutsideSheet = "The range does not fit on the sheet.";
+
+// "Protected sheet: " and the sheet's name when it is protected and `action` is not allowed.
+inline std::optional<std::string> protectionRefusal(const model::Sheet& sheet,
+                                                    std::string_view action) {
+  const model::SheetFeatures& f = *sheet.features;
+  if (!f.isProtected) return std::nullopt;
+  if (action != "editCells")
+    if (const model::JsonValue* allow = f.protection.get("allow"))
+      if (const model::JsonValue* ok = allow->get(action); ok && ok->isTrue()) return std::nullopt;
+  return "Protected sheet: " + sheet.name;
+}
+
+inline bool rangeInsideSheet(const model::Range& r) {
+  return r.minRow <= r.maxRow && r.minCol <= r.maxCol && model::insideSheet(r.minRow, r.minCol) &&
+         model::insideSheet(r.maxRow, r.maxCol);
+}
+
+}  // namespace tavro::ranges
