@@ -47,15 +47,17 @@ std::optional<double> numericOf(const JsonValue* v) {
 bool conditionPasses(const JsonValue& condition, const Value& value) {
   const std::string op = textField(condition, "operator");
   const JsonValue* expected = condition.get("value");
-  const std::optional<double> a = isBlank(value) ? std::nullopt : numericOf(value);
-  const std::optional<double> b = numericOf(expected);
-  if (a && b) {
-    if (op == "greater") return *a > *b;
-    if (op == "greaterEqual") return *a >= *b;
-    if (op == "less") return *a < *b;
-    if (op == "lessEqual") return *a <= *b;
-    if (op == "equal") return *a == *b;
-    if (op == "notEqual") return *a != *b;
+  const std::optional<double> left = isBlank(value) ? std::nullopt : numericOf(value);
+  const std::optional<double> right = numericOf(expected);
+  if (left.has_value() && right.has_value()) {
+    const double a = left.value_or(0);
+    const double b = right.value_or(0);
+    if (op == "greater") return a > b;
+    if (op == "greaterEqual") return a >= b;
+    if (op == "less") return a < b;
+    if (op == "lessEqual") return a <= b;
+    if (op == "equal") return a == b;
+    if (op == "notEqual") return a != b;
   }
   if (op == "greater" || op == "greaterEqual" || op == "less" || op == "lessEqual") return false;
   const std::string text = valueText(value);

@@ -138,8 +138,8 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
         out.unknown.push_back(FilterUnknown{s.kind, s.tableId, *col, type});
         continue;
       }
-      const std::vector<Value> values =
-          engine.evaluateRange(query.sheet, model::Range{rows.minRow, rows.maxRow, *col, *col});
+      const std::vector<Value> values = calculatedValues(
+          model, engine, query.sheet, model::Range{rows.minRow, rows.maxRow, *col, *col});
       const ColumnContext context = columnContext(criterion, values);
       const bool needsStyle = type == "color" || type == "dynamic";
       for (int row = rows.minRow; row <= rows.maxRow; ++row) {
@@ -190,8 +190,9 @@ Outcome<FilterValueList> filterValues(const model::WorkbookModel& model,
   FilterValueList out;
   if (!source->dataRows) return R::done(std::move(out));
   const model::Range& rows = *source->dataRows;
-  const std::vector<Value> values = engine.evaluateRange(
-      query.sheet, model::Range{rows.minRow, rows.maxRow, query.column, query.column});
+  const std::vector<Value> values =
+      calculatedValues(model, engine, query.sheet,
+                       model::Range{rows.minRow, rows.maxRow, query.column, query.column});
   out.rows = static_cast<int>(values.size());
 
   struct Entry {

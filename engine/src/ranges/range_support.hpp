@@ -29,3 +29,18 @@ inline bool rangeInsideSheet(const model::Range& r) {
 }
 
 }  // namespace tavro::ranges
+
+#include <vector>
+
+#include "tavro/calc/calculation_engine.hpp"
+#include "tavro/model/workbook_model.hpp"
+
+namespace tavro::ranges {
+
+// The calculated values of a rectangle, row by row, with empty cells as blanks (a range read
+// gives them as 0, as a formula sees them).
+std::vector<Value> calculatedValues(const model::WorkbookModel& model,
+                                    calc::CalculationEngine& engine, const std::string& sheetId,
+                                    const model::Range& range);
+
+}  // namespace tavro::ranges

@@ -15,10 +15,10 @@ struct Column {
   bool descending = false;
 };
 
-Column keysOf(calc::CalculationEngine& engine, const std::string& sheetId, const model::Range& rows,
-              int col, bool descending) {
-  std::vector<Value> values = engine.evaluateRange(sheetId, {rows.minRow, rows.maxRow, col, col});
-  values.resize(static_cast<std::size_t>(rows.maxRow - rows.minRow + 1));
+Column keysOf(const model::WorkbookModel& model, calc::CalculationEngine& engine,
+              const std::string& sheetId, const model::Range& rows, int col, bool descending) {
+  const std::vector<Value> values =
+      calculatedValues(model, engine, sheetId, {rows.minRow, rows.maxRow, col, col});
   // A number is compared as text only against a text, so its text is made only when a column
   // holds something other than numbers.
   const bool mixed =
@@ -32,8 +32,9 @@ Column keysOf(calc::CalculationEngine& engine, const std::string& sheetId, const
 
 }  // namespace
 
-std::vector<int> sortedRowOrder(calc::CalculationEngine& engine, const std::string& sheetId,
-                                const model::Range& rows, const std::vector<int>& columns,
+std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                const std::string& sheetId, const model::Range& rows,
+                                const std::vector<int>& columns,
                                 const std::vector<bool>& descending) {
   std::vector<Column> levels;
   for (std::size_t i = 0; i < columns.size(); ++i)
@@ -97,7 +98,8 @@ Outcome<SortResult> sortRange(model::WorkbookModel& model, calc::CalculationEngi
   SortResult result{rows, 0};
   if (rows.minRow > rows.maxRow) return R::done(result);
 
-  const std::vector<int> order = sortedRowOrder(engine, request.sheet, rows, columns, descending);
+  const std::vector<int> order =
+      sortedRowOrder(model, engine, request.sheet, rows, columns, descending);
   for (std::size_t i = 0; i < order.size(); ++i)
     if (order[i] != rows.minRow + static_cast<int>(i)) ++result.rowsMoved;
   if (result.rowsMoved == 0) return R::done(result);

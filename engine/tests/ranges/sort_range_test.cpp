@@ -83,7 +83,7 @@ TEST(SortRange, MixedValuesAscendingAndDescendingKeepTiesInOrder) {
   ASSERT_TRUE(desc.ok()) << desc.refusal;
   // Descending turns the comparison round but equal keys keep their first order.
   EXPECT_EQ(d.column(1, 0, 4), (std::vector<std::string>{"r3", "r0", "r2", "r1", "r4"}));
-  EXPECT_EQ(desc.value->rowsMoved, 5);
+  EXPECT_EQ(desc.value->rowsMoved, 3);  // r2 and r4 stay
 }
 
 TEST(SortRange, SecondAndThirdLevelsBreakTiesAndAHeaderStays) {

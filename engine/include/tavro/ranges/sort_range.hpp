@@ -47,8 +47,9 @@ inline constexpr std::string_view kSortBadLevels =
 
 // The order of the range's data rows (row numbers, first to last) after a stable sort by the
 // levels; no refusal checks. Exposed for the filter panel's sort and for tests.
-std::vector<int> sortedRowOrder(calc::CalculationEngine& engine, const std::string& sheetId,
-                                const model::Range& rows, const std::vector<int>& columns,
+std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                const std::string& sheetId, const model::Range& rows,
+                                const std::vector<int>& columns,
                                 const std::vector<bool>& descending);
 
 Outcome<SortResult> sortRange(model::WorkbookModel& model, calc::CalculationEngine& engine,
