@@ -17,8 +17,9 @@ std::vector<Value> calculatedValues(const model::WorkbookModel& model,
     const int col = range.minCol + static_cast<int>(i % static_cast<std::size_t>(width));
     const model::Cell* cell = sheet->cells.find(row, col);
     if (cell && (cell->formula || cell->kind != model::ValueKind::None)) continue;
-    // An empty cell may still show a spilled value.
-    values[i] = engine.evaluateCell(sheetId, row, col);
+    // An empty cell may still show a spilled value; otherwise it is blank, not 0.
+    const auto spill = engine.spillInfoAt(sheetId, row, col);
+    values[i] = spill ? spill->value : Value(Blank{});
   }
   return values;
 }

@@ -39,7 +39,7 @@ std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::Calcula
   std::vector<Column> levels;
   for (std::size_t i = 0; i < columns.size(); ++i)
     levels.push_back(
-        keysOf(engine, sheetId, rows, columns[i], i < descending.size() && descending[i]));
+        keysOf(model, engine, sheetId, rows, columns[i], i < descending.size() && descending[i]));
   std::vector<int> order(static_cast<std::size_t>(rows.maxRow - rows.minRow + 1));
   std::iota(order.begin(), order.end(), 0);
   if (levels.size() == 1 && std::all_of(levels[0].keys.begin(), levels[0].keys.end(),
