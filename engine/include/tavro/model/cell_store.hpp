@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -151,6 +152,13 @@ class CellStore {
       it = lower(last, (band + 1) << 9);
     }
   }
+
+  // Rearranges the rows of a rectangle in one pass over its blocks: target row r.minRow + i
+  // takes the cells that row order[i] held inside the rectangle's columns (order must be a
+  // permutation of the rectangle's rows). `adjust(cell, rowDelta)` sees every cell that moves.
+  // Cells outside the rectangle stay; blocks outside it stay shared.
+  using RowMoveAdjust = std::function<void(Cell&, int)>;
+  void permuteRows(const Range& r, const std::vector<int>& order, const RowMoveAdjust& adjust);
 
   struct Position {
     std::uint32_t seq;

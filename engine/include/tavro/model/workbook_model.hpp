@@ -263,6 +263,17 @@ class WorkbookModel {
     return shiftCells(sheetId, LineAxis::Col, index, count, true);
   }
 
+  // --- row order of a range (row_order.cpp) ---
+  // Target row range.minRow + i takes what row order[i] held in the range's columns: values,
+  // formulas (shifted by the distance moved), styles and comments; calculated-column exceptions
+  // inside follow their rows. False for an unknown sheet or an order that is not a permutation
+  // of the range's rows.
+  bool permuteRows(std::string_view sheetId, const Range& range, const std::vector<int>& order);
+
+  // --- filtered rows from a typed list (filtered_rows.cpp) ---
+  // Replaces the sheet's filtered rows; rows outside the sheet are dropped.
+  bool setFilteredRowList(std::string_view sheetId, const std::vector<int>& rows);
+
   // --- tables (tables*.cpp); tables are named by id ---
   struct TableLocation {
     std::string sheetId;

@@ -1,0 +1,2 @@
+// Each family of core operations adds its command types by importing its file here.
+import './range-commands';
