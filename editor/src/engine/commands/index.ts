@@ -1,0 +1,2 @@
+// Operation families of the core, each adding its entries to CoreCommands.
+import './range-edits';
