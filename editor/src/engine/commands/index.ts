@@ -1,2 +1,3 @@
-// Each family of core operations adds its command types by importing its file here.
+// Operation families of the core, each adding its entries to CoreCommands.
 import './range-commands';
+import './range-edits';

@@ -334,6 +334,40 @@ class WorkbookModel {
   bool removeDefinedName(std::string_view id);
   [[nodiscard]] JsonValue definedNameById(std::string_view id) const;
 
+  // --- block writes: paste and fill (block_write.cpp) ---
+  // One cell of a block write. The content is kept or set (a formula when `formula` is not
+  // empty, else the value of `kind`; None leaves no value). The style is kept, replaced
+  // (`style` null: none) or patched (`style` keys set, `dropStyleKeys` removed).
+  struct CellWrite {
+    enum class Content : std::uint8_t { Keep, Set };
+    enum class StyleOp : std::uint8_t { Keep, Replace, Patch };
+    int row = 0;
+    int col = 0;
+    Content content = Content::Set;
+    ValueKind kind = ValueKind::None;
+    double number = 0;
+    std::string text;
+    std::string formula;
+    StyleOp styleOp = StyleOp::Keep;
+    const JsonObject* style = nullptr;
+    const std::vector<std::string>* dropStyleKeys = nullptr;
+  };
+  // Writes the cells straight into the store and records one change of `bounds`. Refused
+  // (false, nothing written) for an unknown sheet or a cell outside the sheet or `bounds`.
+  bool writeBlock(std::string_view sheetId, const std::vector<CellWrite>& cells,
+                  const Range& bounds);
+  // Removes every cell of the range, contents and styles, and records it.
+  void eraseBlock(std::string_view sheetId, const Range& range);
+  // Removes the merges of `removed` and adds `added` (each must not meet a kept merge).
+  bool replaceMerges(std::string_view sheetId, const std::vector<Range>& removed,
+                     const std::vector<Range>& added);
+  // After a block moved from `source` on one sheet by (deltaRow, deltaCol) to another (or the
+  // same) sheet: every formula and named formula pointing into it follows, except the cells
+  // of `skip` on the destination sheet (the moved cells themselves).
+  void followMovedBlock(std::string_view sourceSheetId, const Range& source,
+                        std::string_view destSheetId, int deltaRow, int deltaCol,
+                        const Range& skip);
+
   // --- statistics for benchmarks ---
   [[nodiscard]] const CellPools& pools() const { return *pools_; }
 

@@ -1,0 +1,159 @@
+// Range operations of the core: copy and paste of cell blocks, fill, data validation checks and
+// formulas evaluated at a cell. The editor keeps a copied block as its own clipboard.
+import type { RangeRecord } from '../workbook-model';
+
+export type PasteMode =
+  | 'all'
+  | 'values'
+  | 'formulas'
+  | 'formatting'
+  | 'valuesFormats'
+  | 'formulasFormats'
+  | 'noBorders'
+  | 'columnWidths'
+  | 'transpose';
+
+// A JSON scalar as stored in a cell; errors are their texts.
+export type CellScalar = string | number | boolean | null;
+
+export interface BlockCell {
+  row: number; // from the block's top-left
+  col: number;
+  value: CellScalar; // stored value
+  formula: string; // '' for none
+  style: number; // index into CopiedBlock.styles, -1 for none
+  shown: CellScalar; // evaluated value
+  stored: boolean; // false for an empty cell showing a spilled value
+}
+
+export interface CopiedBlock {
+  sheet: string;
+  range: RangeRecord;
+  cut: boolean;
+  cells: BlockCell[];
+  styles: Record<string, unknown>[];
+  merges: RangeRecord[];
+  colWidths: number[];
+  conditionalFormats: Record<string, unknown>[];
+  dataValidations: Record<string, unknown>[];
+  text: string; // tab-separated text for other programs
+}
+
+export interface CopyBlockArgs {
+  sheet: string;
+  range: RangeRecord;
+  cut?: boolean;
+}
+
+export interface PasteBlockArgs {
+  block: CopiedBlock;
+  sheet: string;
+  row: number;
+  col: number;
+  mode?: PasteMode;
+}
+
+export interface PasteTextArgs {
+  sheet: string;
+  row: number;
+  col: number;
+  text: string;
+  transpose?: boolean;
+}
+
+export interface PasteResult {
+  range: RangeRecord;
+  cells: number;
+  moved: boolean;
+}
+
+export type SeriesKind = 'copy' | 'date' | 'number' | 'list' | 'text';
+
+export interface CustomFillList {
+  name: string;
+  entries: string[];
+}
+
+export interface FillArgs {
+  sheet: string;
+  source: RangeRecord;
+  target: RangeRecord; // contains the source
+  lists?: CustomFillList[]; // the user's lists in stored order
+}
+
+export interface FillCell {
+  row: number;
+  col: number;
+  value: CellScalar;
+  formula: string;
+}
+
+export interface FillPlan {
+  series: SeriesKind;
+  range: RangeRecord;
+  cells: FillCell[];
+}
+
+export type AlertStyle = 'stop' | 'warning' | 'information';
+
+export interface ValidationQuery {
+  sheet: string;
+  row: number;
+  col: number;
+  input: string | number | boolean | null;
+}
+
+export interface ValidationVerdict {
+  allowed: boolean;
+  hasRule: boolean;
+  ruleId: string;
+  style: AlertStyle;
+  showAlert: boolean;
+  title: string;
+  message: string;
+}
+
+export interface CellQuery {
+  sheet: string;
+  row: number;
+  col: number;
+}
+
+export interface ValidationListItems {
+  isList: boolean;
+  showDropdown: boolean;
+  items: string[];
+}
+
+export interface FormulaAtArgs {
+  sheet: string;
+  row: number;
+  col: number;
+  formula: string;
+  // Where the formula was written (a rule range's top-left); relative references shift from there.
+  fromRow?: number | null;
+  fromCol?: number | null;
+}
+
+export interface FormulaResult {
+  kind: 'blank' | 'number' | 'text' | 'logical' | 'error';
+  number: number;
+  text: string;
+  logical: boolean;
+  rows: number;
+  cols: number;
+  isTrue: boolean;
+}
+
+declare module '../core-commands' {
+  interface CoreCommands {
+    copyBlock: { args: CopyBlockArgs; result: CopiedBlock };
+    pasteBlock: { args: PasteBlockArgs; result: PasteResult };
+    pasteText: { args: PasteTextArgs; result: PasteResult };
+    previewFill: { args: FillArgs; result: FillPlan };
+    applyFill: { args: FillArgs; result: FillPlan };
+    checkValidation: { args: ValidationQuery; result: ValidationVerdict };
+    validationListItems: { args: CellQuery; result: ValidationListItems };
+    formulaAt: { args: FormulaAtArgs; result: FormulaResult };
+  }
+}

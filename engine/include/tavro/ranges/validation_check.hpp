@@ -1,0 +1,117 @@
+// An input checked against the data-validation rule of its cell, and the items of list rules.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tavro/calc/calculation_engine.hpp"
+#include "tavro/described.hpp"
+#include "tavro/model/json_value.hpp"
+#include "tavro/model/workbook_model.hpp"
+#include "tavro/outcome.hpp"
+
+namespace tavro::ranges {
+
+inline constexpr std::string_view kDefaultAlertTitle = "Error alert";
+inline constexpr std::size_t kMaxListItems = 500;
+inline constexpr long long kMaxListSourceCells = 200000;
+
+enum class AlertStyle { Stop, Warning, Information };
+
+struct ValidationQuery {
+  std::string sheet;
+  int row = 0;
+  int col = 0;
+  model::JsonValue input;  // the text as typed (a number or logical is taken as typed)
+};
+
+struct ValidationVerdict {
+  bool allowed = true;
+  bool hasRule = false;
+  std::string ruleId;
+  // For a refused input: the alert the rule asks for. Stop refuses; warning and information
+  // accept after the notice. showAlert false means the rule asks for no notice.
+  AlertStyle style = AlertStyle::Stop;
+  bool showAlert = true;
+  std::string title;
+  std::string message;
+};
+
+struct CellQuery {
+  std::string sheet;
+  int row = 0;
+  int col = 0;
+};
+
+struct ListItems {
+  bool isList = false;  // the cell has a list rule
+  bool showDropdown = false;
+  std::vector<std::string> items;
+};
+
+// The rule that applies at a cell (the latest covering it, round-trip-only rules ignored).
+const model::JsonValue* validationRuleAt(const model::Sheet& sheet, int row, int col);
+// The items of a list rule, from its literal values or its source range (displayed texts).
+std::vector<std::string> listItems(const model::WorkbookModel& model,
+                                   calc::CalculationEngine& engine, std::string_view sheetId,
+                                   const model::JsonValue& rule);
+// Whether a rule accepts the input at the cell (no alert texts).
+bool inputPasses(const model::WorkbookModel& model, calc::CalculationEngine& engine,
+                 std::string_view sheetId, int row, int col, const model::JsonValue& rule,
+                 const model::JsonValue& input);
+// The verdict on a refused input by this rule.
+ValidationVerdict refusalOf(const model::JsonValue& rule);
+
+Outcome<ValidationVerdict> checkValidation(const model::WorkbookModel& model,
+                                           calc::CalculationEngine& engine,
+                                           const ValidationQuery& query);
+Outcome<ListItems> validationListItems(const model::WorkbookModel& model,
+                                       calc::CalculationEngine& engine, const CellQuery& query);
+
+}  // namespace tavro::ranges
+
+namespace tavro {
+
+template <>
+struct EnumNames<ranges::AlertStyle> {
+  using S = ranges::AlertStyle;
+  static constexpr std::array names{std::pair{S::Stop, std::string_view("stop")},
+                                    std::pair{S::Warning, std::string_view("warning")},
+                                    std::pair{S::Information, std::string_view("information")}};
+};
+
+template <>
+struct Described<ranges::ValidationQuery> {
+  using Q = ranges::ValidationQuery;
+  static constexpr auto fields = std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row),
+                                                 field("col", &Q::col), field("input", &Q::input));
+};
+
+template <>
+struct Described<ranges::ValidationVerdict> {
+  using V = ranges::ValidationVerdict;
+  static constexpr auto fields = std::make_tuple(
+      field("allowed", &V::allowed), field("hasRule", &V::hasRule), field("ruleId", &V::ruleId),
+      field("style", &V::style), field("showAlert", &V::showAlert), field("title", &V::title),
+      field("message", &V::message));
+};
+
+template <>
+struct Described<ranges::CellQuery> {
+  using Q = ranges::CellQuery;
+  static constexpr auto fields =
+      std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row), field("col", &Q::col));
+};
+
+template <>
+struct Described<ranges::ListItems> {
+  using L = ranges::ListItems;
+  static constexpr auto fields =
+      std::make_tuple(field("isList", &L::isList), field("showDropdown", &L::showDropdown),
+                      field("items", &L::items));
+};
+
+}  // namespace tavro

@@ -1,0 +1,462 @@
+// Pasting a copied block or plain text: every check runs before the first change, and the
+// workbook is put back as it was when a write fails half-way.
+#include <algorithm>
+
+#include "tavro/coerce.hpp"
+#include "tavro/ranges/block_paste.hpp"
+#include "tavro/ranges/formula_at.hpp"
+#include "tavro/ranges/validation_check.hpp"
+#include "tavro/raw_input.hpp"
+#include "tavro/reference_rewrite.hpp"
+
+namespace tavro::ranges {
+
+namespace {
+
+using CellWrite = model::WorkbookModel::CellWrite;
+using model::JsonObject;
+using model::JsonValue;
+using model::Range;
+
+constexpr std::string_view kNumberFormatKeys[] = {
+    "numFormat",      "decimals",         "currencyCode",   "currencyDisplay",
+    "currencySymbol", "currencyPosition", "odfNumberStyle", "xlsxNumberFormat"};
+constexpr std::string_view kBorderKeys[] = {"borderTop", "borderRight", "borderBottom",
+                                            "borderLeft"};
+
+struct Destination {
+  Range area;
+  int rows = 0;
+  int cols = 0;
+};
+
+// Refusals shared by block and text pastes; nothing changes here.
+std::string checkDestination(const model::WorkbookModel& model, calc::CalculationEngine& engine,
+                             const std::string& sheetId, const Range& area,
+                             const std::vector<Range>& movingMerges, bool formatting) {
+  const model::Sheet* sheet = model.sheetById(sheetId);
+  if (sheet->features->isProtected) return std::string(kSheetProtected);
+  if (formatting) return {};
+  for (const Range& m : sheet->features->merges) {
+    if (!model::rangesOverlap(m, area)) continue;
+    if (std::find(movingMerges.begin(), movingMerges.end(), m) != movingMerges.end()) continue;
+    // Meeting only a merge's top-left cell is allowed.
+    const Range meet{std::max(m.minRow, area.minRow), std::min(m.maxRow, area.maxRow),
+                     std::max(m.minCol, area.minCol), std::min(m.maxCol, area.maxCol)};
+    if (!(meet.isSingleCell() && meet.minRow == m.minRow && meet.minCol == m.minCol))
+      return std::string(kPasteMeetsMerge);
+  }
+  for (const JsonValue& pivot : sheet->features->pivots)
+    if (const JsonValue* out = pivot.get("outputRange"); out && out->isObject())
+      if (model::rangesOverlap(model::normalizeRange(*out), area))
+        return std::string(kPasteMeetsPivot);
+  for (int row = area.minRow; row <= area.maxRow; ++row)
+    for (int col = area.minCol; col <= area.maxCol; ++col)
+      if (auto spill = engine.spillInfoAt(sheetId, row, col);
+          spill && (spill->rowOffset != 0 || spill->colOffset != 0))
+        return std::string(kPasteMeetsSpill);
+  return {};
+}
+
+// The first "stop" rule that refuses a written cell's new content, as its message.
+std::string checkStopRules(const model::WorkbookModel& model, calc::CalculationEngine& engine,
+                           const std::string& sheetId, const std::vector<CellWrite>& writes) {
+  const model::Sheet* sheet = model.sheetById(sheetId);
+  if (sheet->features->dataValidations.empty()) return {};
+  for (const CellWrite& w : writes) {
+    if (w.content != CellWrite::Content::Set) continue;
+    const JsonValue* rule = validationRuleAt(*sheet, w.row, w.col);
+    if (!rule) continue;
+    const JsonValue* style = rule->get("errorStyle");
+    if (style && style->isString() && style->asString() != "stop") continue;
+    JsonValue input;
+    if (!w.formula.empty()) {
+      const Value v = evaluateFormulaAt(engine, sheetId, w.row, w.col, w.formula);
+      if (const double* d = std::get_if<double>(&v))
+        input = *d;
+      else if (const bool* b = std::get_if<bool>(&v))
+        input = *b;
+      else
+        input = toText(v);
+    } else if (w.kind == model::ValueKind::Number) {
+      input = w.number;
+    } else if (w.kind == model::ValueKind::Text) {
+      input = w.text;
+    } else if (w.kind == model::ValueKind::True || w.kind == model::ValueKind::False) {
+      input = w.kind == model::ValueKind::True;
+    }
+    if (!inputPasses(model, engine, sheetId, w.row, w.col, *rule, input))
+      return refusalOf(*rule).message;
+  }
+  return {};
+}
+
+void setContent(CellWrite& w, const JsonValue& v) {
+  if (v.isNumber()) {
+    w.kind = model::ValueKind::Number;
+    w.number = v.asNumber();
+  } else if (v.isString()) {
+    w.kind = model::ValueKind::Text;
+    w.text = v.asString();
+  } else if (v.isBool()) {
+    w.kind = v.asBool() ? model::ValueKind::True : model::ValueKind::False;
+  }
+}
+
+// Whether the source cells still hold what the cut remembered.
+bool cutUnchanged(const model::WorkbookModel& model, const CopiedBlock& block) {
+  std::size_t next = 0;
+  bool same = true;
+  const auto stored = [&]() -> const BlockCell* {
+    while (next < block.cells.size() && !block.cells[next].stored) ++next;
+    return next < block.cells.size() ? &block.cells[next] : nullptr;
+  };
+  const model::Sheet* sheet = model.sheetById(block.sheet);
+  sheet->cells.forEachRowMajorInRange(block.range, [&](int row, int col, const model::Cell&) {
+    if (!same) return;
+    const BlockCell* c = stored();
+    if (!c || c->row != row - block.range.minRow || c->col != col - block.range.minCol) {
+      same = false;
+      return;
+    }
+    ++next;
+    const auto record = model.getCell(block.sheet, row, col);
+    const JsonValue* v = record->get("v");
+    const JsonValue* f = record->get("f");
+    const JsonValue* s = record->get("s");
+    const JsonValue noStyle(nullptr);
+    const JsonValue& remembered =
+        c->style >= 0 && static_cast<std::size_t>(c->style) < block.styles.size()
+            ? block.styles[static_cast<std::size_t>(c->style)]
+            : noStyle;
+    const bool styleSame = (s == nullptr || (s->isObject() && s->asObject().empty()))
+                               ? remembered.isNull()
+                               : *s == remembered;
+    if ((v ? *v : JsonValue(nullptr)) != c->value ||
+        (f && f->isString() ? f->asString() : std::string()) != c->formula || !styleSame)
+      same = false;
+  });
+  return same && stored() == nullptr;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> splitPastedText(std::string_view text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      rows.push_back(std::move(row));
+      row.assign(1, std::string());
+    } else if (ch == '\t') {
+      row.emplace_back();
+    } else {
+      row.back() += ch;
+    }
+  }
+  rows.push_back(std::move(row));
+  if (rows.size() > 1 && rows.back().size() == 1 && rows.back().front().empty()) rows.pop_back();
+  return rows;
+}
+
+Outcome<PasteResult> pasteBlock(model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                const PasteRequest& request) {
+  using R = Outcome<PasteResult>;
+  const CopiedBlock& block = request.block;
+  const PasteMode mode = request.mode;
+  const model::Sheet* dest = model.sheetById(request.sheet);
+  if (!dest) return R::refused(std::string(kUnknownSheet));
+  const Range& src = block.range;
+  if (src.minRow > src.maxRow || src.minCol > src.maxCol) return R::refused("The block is empty.");
+  const bool transpose = mode == PasteMode::Transpose;
+  const long long srcRows = static_cast<long long>(src.maxRow) - src.minRow + 1;
+  const long long srcCols = static_cast<long long>(src.maxCol) - src.minCol + 1;
+  const long long rows = transpose ? srcCols : srcRows;
+  const long long cols = transpose ? srcRows : srcCols;
+  if (rows * cols > kMaxPasteCells) return R::refused(std::string(kPasteLimit));
+  for (const BlockCell& c : block.cells)
+    if (c.row < 0 || c.col < 0 || c.row >= srcRows || c.col >= srcCols ||
+        c.style >= static_cast<int>(block.styles.size()))
+      return R::refused("The copied block is not valid.");
+  const long long lastRow = request.row + (mode == PasteMode::ColumnWidths ? 0 : rows - 1);
+  const long long lastCol = request.col + cols - 1;
+  if (request.row < 0 || request.col < 0 || lastRow >= model::MAX_ROWS ||
+      lastCol >= model::MAX_COLS)
+    return R::refused(std::string(kPasteOutsideSheet));
+  const Range area{request.row, static_cast<int>(request.row + rows - 1), request.col,
+                   static_cast<int>(lastCol)};
+
+  if (mode == PasteMode::ColumnWidths) {
+    if (dest->features->isProtected) return R::refused(std::string(kSheetProtected));
+    for (long long c = 0; c < cols; ++c) {
+      const double w = static_cast<std::size_t>(c) < block.colWidths.size()
+                           ? block.colWidths[static_cast<std::size_t>(c)]
+                           : model::DEFAULT_COL_WIDTH;
+      model.setColumnWidth(request.sheet, request.col + static_cast<int>(c), JsonValue(w));
+    }
+    return R::done(
+        PasteResult{Range{request.row, request.row, request.col, area.maxCol}, 0, false});
+  }
+
+  const bool move = block.cut && (mode == PasteMode::All || transpose);
+  const model::Sheet* source = model.sheetById(block.sheet);
+  if (move) {
+    if (!source) return R::refused(std::string(kUnknownSheet));
+    if (source->features->isProtected) return R::refused(std::string(kSheetProtected));
+    if (!cutUnchanged(model, block)) return R::refused(std::string(kCutChanged));
+  }
+  const bool formatting = mode == PasteMode::Formatting;
+  const bool sameSheet = block.sheet == request.sheet;
+  const std::vector<Range> moving = move && sameSheet ? block.merges : std::vector<Range>{};
+  if (auto why = checkDestination(model, engine, request.sheet, area, moving, formatting);
+      !why.empty())
+    return R::refused(why);
+
+  // Merges come along with "all" and "transpose".
+  std::vector<Range> newMerges;
+  if (mode == PasteMode::All || transpose) {
+    for (const Range& m : block.merges) {
+      if (!(src.contains(m.minRow, m.minCol) && src.contains(m.maxRow, m.maxCol)))
+        return R::refused(std::string(kPasteMeetsExistingMerge));
+      std::optional<Range> next;
+      if (transpose) {
+        next = transposeRangeForMove(m, src, request.row, request.col);
+      } else {
+        next = Range{m.minRow - src.minRow + request.row, m.maxRow - src.minRow + request.row,
+                     m.minCol - src.minCol + request.col, m.maxCol - src.minCol + request.col};
+      }
+      if (!next) return R::refused(std::string(kPasteOutsideSheet));
+      for (const Range& existing : dest->features->merges) {
+        if (std::find(moving.begin(), moving.end(), existing) != moving.end()) continue;
+        if (model::rangesOverlap(existing, *next))
+          return R::refused(std::string(kPasteMeetsExistingMerge));
+      }
+      newMerges.push_back(*next);
+    }
+  }
+
+  // Styles as each mode writes them.
+  std::vector<JsonObject> styles;
+  styles.reserve(block.styles.size());
+  for (const JsonValue& s : block.styles) {
+    JsonObject o = s.isObject() ? s.asObject() : JsonObject{};
+    if (mode == PasteMode::NoBorders)
+      for (std::string_view k : kBorderKeys) o.erase(std::string(k));
+    styles.push_back(std::move(o));
+  }
+  const bool numberFormats = mode == PasteMode::ValuesFormats || mode == PasteMode::FormulasFormats;
+  std::vector<JsonObject> formatPatches;
+  std::vector<std::vector<std::string>> formatDrops;
+  if (numberFormats) {
+    for (std::size_t i = 0; i <= styles.size(); ++i) {
+      JsonObject patch;
+      std::vector<std::string> drop;
+      for (std::string_view k : kNumberFormatKeys) {
+        const JsonValue* v = i < styles.size() ? styles[i].find(std::string(k)) : nullptr;
+        if (v)
+          patch.set(std::string(k), *v);
+        else
+          drop.emplace_back(k);
+      }
+      formatPatches.push_back(std::move(patch));
+      formatDrops.push_back(std::move(drop));
+    }
+  }
+  const std::string sourceName = source ? source->name : std::string();
+  const std::string destName = dest->name;
+
+  std::vector<CellWrite> writes;
+  std::vector<const BlockCell*> at(static_cast<std::size_t>(srcRows * srcCols), nullptr);
+  for (const BlockCell& c : block.cells)
+    at[static_cast<std::size_t>(c.row) * static_cast<std::size_t>(srcCols) + c.col] = &c;
+  writes.reserve(mode == PasteMode::Formulas || mode == PasteMode::FormulasFormats
+                     ? block.cells.size()
+                     : at.size());
+  for (long long sr = 0; sr < srcRows; ++sr) {
+    for (long long sc = 0; sc < srcCols; ++sc) {
+      const BlockCell* c = at[static_cast<std::size_t>(sr * srcCols + sc)];
+      const bool storedCell = c && c->stored;
+      CellWrite w;
+      w.row = request.row + static_cast<int>(transpose ? sc : sr);
+      w.col = request.col + static_cast<int>(transpose ? sr : sc);
+      const long long dr = w.row - (src.minRow + sr);
+      const long long dc = w.col - (src.minCol + sc);
+      const JsonObject* style =
+          storedCell && c->style >= 0 ? &styles[static_cast<std::size_t>(c->style)] : nullptr;
+      const auto formulaFor = [&](const std::string& f) {
+        if (!move || transpose) return shiftFormulaForCopy(f, dr, dc);
+        // A moved formula keeps pointing at the same cells, except those that moved with it.
+        if (sameSheet) {
+          MoveRewriteOptions options;
+          options.sourceSheetName = sourceName;
+          options.destinationSheetName = destName;
+          options.formulaSheetName = sourceName;
+          return adjustFormulaForMove(f, src, dr, dc, options);
+        }
+        return adjustMovedFormulaAcrossSheets(f, src, dr, dc, sourceName, destName);
+      };
+      switch (mode) {
+        case PasteMode::All:
+        case PasteMode::Transpose:
+        case PasteMode::NoBorders:
+          w.styleOp = CellWrite::StyleOp::Replace;
+          w.style = style;
+          if (storedCell) {
+            if (!c->formula.empty())
+              w.formula = formulaFor(c->formula);
+            else
+              setContent(w, c->value);
+          }
+          break;
+        case PasteMode::Formatting:
+          w.content = CellWrite::Content::Keep;
+          w.styleOp = CellWrite::StyleOp::Replace;
+          w.style = style;
+          break;
+        case PasteMode::Formulas:
+        case PasteMode::FormulasFormats:
+          if (!storedCell) continue;
+          if (!c->formula.empty())
+            w.formula = shiftFormulaForCopy(c->formula, dr, dc);
+          else
+            setContent(w, c->value);
+          break;
+        case PasteMode::Values:
+        case PasteMode::ValuesFormats:
+          if (c) setContent(w, c->shown);
+          break;
+        case PasteMode::ColumnWidths:
+          break;
+      }
+      if (numberFormats) {
+        const std::size_t i =
+            storedCell && c->style >= 0 ? static_cast<std::size_t>(c->style) : styles.size();
+        w.styleOp = CellWrite::StyleOp::Patch;
+        w.style = &formatPatches[i];
+        w.dropStyleKeys = &formatDrops[i];
+      }
+      writes.push_back(std::move(w));
+    }
+  }
+  if (!formatting)
+    if (auto why = checkStopRules(model, engine, request.sheet, writes); !why.empty())
+      return R::refused(why);
+
+  const model::WorkbookSnapshot before = model.snapshot();
+  bool ok = true;
+  if (move) {
+    model.moveScenarioInputs(block.sheet, src, request.sheet, request.row, request.col, transpose);
+    ok = model.replaceMerges(block.sheet, block.merges, {});
+    model.eraseBlock(block.sheet, src);
+  }
+  ok = ok && model.writeBlock(request.sheet, writes, area);
+  if (ok && !newMerges.empty()) ok = model.replaceMerges(request.sheet, {}, newMerges);
+  if (ok && move && !transpose)
+    model.followMovedBlock(block.sheet, src, request.sheet, area.minRow - src.minRow,
+                           area.minCol - src.minCol, area);
+  if (!ok) {
+    model.restore(before);
+    engine.invalidateAll();
+    return R::refused("The paste could not be applied.");
+  }
+  if (move) {
+    engine.invalidateAll();
+  } else {
+    engine.invalidateRange(request.sheet, area);
+  }
+  return R::done(PasteResult{area, static_cast<long long>(writes.size()), move});
+}
+
+Outcome<PasteResult> pasteText(model::WorkbookModel& model, calc::CalculationEngine& engine,
+                               const TextPasteRequest& request) {
+  using R = Outcome<PasteResult>;
+  const model::Sheet* dest = model.sheetById(request.sheet);
+  if (!dest) return R::refused(std::string(kUnknownSheet));
+  // A text far beyond the cell limit cannot fit anyway: refuse it before splitting.
+  if (request.text.size() > 64u * 1024u * 1024u) return R::refused(std::string(kPasteLimit));
+  std::vector<std::vector<std::string>> rows = splitPastedText(request.text);
+  std::size_t width = 0;
+  for (const auto& r : rows) width = std::max(width, r.size());
+  if (request.transpose) {
+    std::vector<std::vector<std::string>> swapped(width, std::vector<std::string>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < rows[r].size(); ++c) swapped[c][r] = std::move(rows[r][c]);
+    rows = std::move(swapped);
+    width = 0;
+    for (const auto& r : rows) width = std::max(width, r.size());
+  }
+  long long count = 0;
+  for (const auto& r : rows) count += static_cast<long long>(r.size());
+  if (count > kMaxPasteCells) return R::refused(std::string(kPasteLimit));
+  const long long lastRow = static_cast<long long>(request.row) + rows.size() - 1;
+  const long long lastCol = static_cast<long long>(request.col) + width - 1;
+  if (request.row < 0 || request.col < 0 || lastRow >= model::MAX_ROWS ||
+      lastCol >= model::MAX_COLS)
+    return R::refused(std::string(kPasteOutsideSheet));
+  const Range area{request.row, static_cast<int>(lastRow), request.col, static_cast<int>(lastCol)};
+  if (auto why = checkDestination(model, engine, request.sheet, area, {}, false); !why.empty())
+    return R::refused(why);
+
+  // Typed in as entered: a cell formatted as text keeps the text; an inferred number format
+  // is set only where the cell has none.
+  std::vector<JsonObject> inferred;
+  inferred.reserve(4);
+  std::vector<CellWrite> writes;
+  writes.reserve(static_cast<std::size_t>(count));
+  std::vector<std::pair<std::size_t, std::string>> formatOf;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      CellWrite w;
+      w.row = request.row + static_cast<int>(r);
+      w.col = request.col + static_cast<int>(c);
+      const std::string& text = rows[r][c];
+      const model::CellView view = model.cellView(request.sheet, w.row, w.col);
+      const JsonValue* fmt = view.style ? view.style->find("numFormat") : nullptr;
+      const std::string numFormat = fmt && fmt->isString() ? fmt->asString() : std::string();
+      if (numFormat == "text") {
+        if (!text.empty()) {
+          w.kind = model::ValueKind::Text;
+          w.text = text;
+        }
+      } else {
+        const RawInput input = parseRawInput(Value(text));
+        if (input.kind == RawInput::Kind::Formula) {
+          w.formula = input.formula;
+        } else if (input.kind == RawInput::Kind::Stored) {
+          setContent(w, [&] {
+            if (const double* d = std::get_if<double>(&input.value)) return JsonValue(*d);
+            if (const bool* b = std::get_if<bool>(&input.value)) return JsonValue(*b);
+            return JsonValue(toText(input.value));
+          }());
+          if (!input.inferredNumFormat.empty() && (numFormat.empty() || numFormat == "general"))
+            formatOf.emplace_back(writes.size(), std::string(input.inferredNumFormat));
+        }
+      }
+      writes.push_back(std::move(w));
+    }
+  }
+  // Patches are pointed at once the list of distinct formats stops growing.
+  std::vector<std::string> names;
+  for (const auto& [i, name] : formatOf)
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  for (const std::string& name : names) {
+    JsonObject o;
+    o.set("numFormat", name);
+    inferred.push_back(std::move(o));
+  }
+  for (const auto& [i, name] : formatOf) {
+    writes[i].styleOp = CellWrite::StyleOp::Patch;
+    writes[i].style = &inferred[static_cast<std::size_t>(
+        std::find(names.begin(), names.end(), name) - names.begin())];
+  }
+  if (auto why = checkStopRules(model, engine, request.sheet, writes); !why.empty())
+    return R::refused(why);
+  if (!model.writeBlock(request.sheet, writes, area))
+    return R::refused("The paste could not be applied.");
+  engine.invalidateRange(request.sheet, area);
+  return R::done(PasteResult{area, count, false});
+}
+
+}  // namespace tavro::ranges
