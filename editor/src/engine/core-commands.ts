@@ -12,6 +12,8 @@
 // Every answer carries the model's revision and the change set of the call, so the session can
 // record history and repaint only what changed.
 import type { CalculationEngine } from './calculation-engine';
+// The operation families' entries of CoreCommands (types only).
+import './commands/index';
 import type { EngineModule } from './load-engine';
 import type { RangeRecord, SheetRef, WorkbookModel } from './workbook-model';
 
