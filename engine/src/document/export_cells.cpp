@@ -21,6 +21,8 @@ std::vector<ExportCell> exportCells(calc::CalculationEngine& engine, const model
     if (c.formula != 0) anchors.emplace_back(row, col);
   });
   for (const auto& [row, col] : anchors) {
+    // A formula's spill area is known once it has been calculated.
+    engine.evaluateCell(sheet.id, row, col);
     const auto area = engine.spillRangeForAnchor(sheet.id, row, col);
     if (!area) continue;
     for (int r = area->minRow; r <= area->maxRow; ++r) {
