@@ -109,7 +109,7 @@ TEST_F(ConvertCommand, WritesOneSheetAsCsv) {
       {{}, "'=x,6"},
       {{"--no-formula-guard"}, "=x,6"},
       {{"--sheet", "b", "--delimiter", "semicolon"}, "\"b;c\";\r\n;1.5"},
-      {{"--sheet", "B", "--delimiter", "tab", "--bom"}, "\xEF\xBB\xBFb;c\t\r\n\t1.5"},
+      {{"--sheet", "B", "--delimiter", "tab", "--bom"}, "\xEF\xBB\xBF" "b;c\t\r\n\t1.5"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {in, path("out.csv")};

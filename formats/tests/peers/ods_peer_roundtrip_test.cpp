@@ -31,30 +31,30 @@ const char* const kData = "Data";
 const char* const kCalc = "Calc Sheet";
 
 const std::vector<PeerCase> kCases = {
-    {kData, 0, 0, R"({"v":3})", "3"},
-    {kData, 1, 0, R"({"v":4.5})", "4.5"},
-    {kData, 2, 0, R"({"v":"two  spaces, \"quoted\""})", "two  spaces, \"quoted\""},
-    {kData, 3, 0, R"({"v":true})", "TRUE"},
-    {kData, 0, 1, R"({"f":"=SUM(A1:A2)"})", "7.5"},
-    {kData, 1, 1, R"({"f":"=ROUND(STDEV.S(A1:A2),4)"})", "1.0607"},
-    {kData, 2, 1, R"({"f":"=CONCAT(\"a\",A1)"})", "a3"},
-    {kData, 3, 1, R"({"f":"=IFS(A1>2,\"big\",TRUE,\"small\")"})", "big"},
-    {kData, 4, 1, R"({"f":"=NORM.S.DIST(0,TRUE)"})", "0.5"},
-    {kData, 5, 1, R"({"f":"=TEXTJOIN(\"-\",TRUE,A1:A2)"})", "3-4.5"},
-    {kData, 0, 2, R"({"v":45658,"s":{"numFormat":"date"}})", "01.01.2025"},
+    {kData, 0, 0, R"~({"v":3})~", "3"},
+    {kData, 1, 0, R"~({"v":4.5})~", "4.5"},
+    {kData, 2, 0, R"~({"v":"two  spaces, \"quoted\""})~", "two  spaces, \"quoted\""},
+    {kData, 3, 0, R"~({"v":true})~", "TRUE"},
+    {kData, 0, 1, R"~({"f":"=SUM(A1:A2)"})~", "7.5"},
+    {kData, 1, 1, R"~({"f":"=ROUND(STDEV.S(A1:A2),4)"})~", "1.0607"},
+    {kData, 2, 1, R"~({"f":"=CONCAT(\"a\",A1)"})~", "a3"},
+    {kData, 3, 1, R"~({"f":"=IFS(A1>2,\"big\",TRUE,\"small\")"})~", "big"},
+    {kData, 4, 1, R"~({"f":"=PERCENTILE.INC(A1:A2,0.5)"})~", "3.75"},
+    {kData, 5, 1, R"~({"f":"=TEXTJOIN(\"-\",TRUE,A1:A2)"})~", "3-4.5"},
+    {kData, 0, 2, R"~({"v":45658,"s":{"numFormat":"date"}})~", "01.01.2025"},
     // The time of a date-time survives.
-    {kData, 1, 2, R"({"v":45658.75,"s":{"numFormat":"dateTime"}})", "2025-01-01 18:00"},
-    {kData, 2, 2, R"({"v":0.5,"s":{"numFormat":"time"}})", "12:00:00"},
+    {kData, 1, 2, R"~({"v":45658.75,"s":{"numFormat":"dateTime"}})~", "2025-01-01 18:00"},
+    {kData, 2, 2, R"~({"v":0.5,"s":{"numFormat":"time"}})~", "12:00:00"},
     // A dynamic array the peer cannot compute: its spilled values are written as values.
-    {kData, 0, 3, R"({"f":"=SEQUENCE(3)"})", "1"},
+    {kData, 0, 3, R"~({"f":"=SEQUENCE(3)"})~", "1"},
     {kData, 1, 3, nullptr, "2"},
     {kData, 2, 3, nullptr, "3"},
     // An array result the peer computes as a matrix formula.
-    {kData, 4, 3, R"({"f":"=A1:A2*10"})", "30"},
+    {kData, 4, 3, R"~({"f":"=A1:A2*10"})~", "30"},
     {kData, 5, 3, nullptr, "45"},
-    {kCalc, 0, 0, R"({"f":"=Data!A1*2"})", "6"},
-    {kCalc, 1, 0, R"({"f":"=SUM('Calc Sheet'!A1,Data!A1:A2)"})", "13.5"},
-    {kCalc, 2, 0, R"({"f":"=Data!B3&\"!\""})", "a3!"},
+    {kCalc, 0, 0, R"~({"f":"=Data!A1*2"})~", "6"},
+    {kCalc, 1, 0, R"~({"f":"=SUM('Calc Sheet'!A1,Data!A1:A2)"})~", "13.5"},
+    {kCalc, 2, 0, R"~({"f":"=Data!B3&\"!\""})~", "a3!"},
 };
 
 JsonValue buildDocument() {
