@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -26,6 +29,12 @@ using model::ValueKind;
 // editor holds, it keeps a runaway array from producing an unbounded file.
 constexpr std::size_t kMaxOdsCells = 16'000'000;
 constexpr const char* kTooLarge = "ODS export: workbook exceeds the supported export size.";
+constexpr std::size_t kMaxCoveredCells = 250'000;
+constexpr const char* kTooManyMerged = "ODS export: too many merged cells.";
+
+std::uint64_t positionKey(int row, int col) {
+  return (static_cast<std::uint64_t>(row) << 14) | static_cast<std::uint64_t>(col);
+}
 
 constexpr const char* kNamespaces =
     " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
@@ -141,6 +150,10 @@ struct SheetWriter {
   std::string& out;
   std::size_t fixed = 0;  // formulas written as their results alone
   std::size_t cells = 0;
+  std::string error;
+  // The current sheet's merges: spans at their top-left cells, and the cells they cover.
+  std::unordered_map<std::uint64_t, std::pair<int, int>> spans;
+  std::unordered_map<std::uint64_t, bool> covered;
 
   void emptyRows(long long count, int width) {
     if (count <= 0) return;
@@ -187,22 +200,72 @@ struct SheetWriter {
     }
     appendValue(attrs, body, value, numFormatOf(style));
     const std::string& styleName = styles.nameFor(style);
-    out += "<table:table-cell";
+    const std::uint64_t key = positionKey(at.row, at.col);
+    const bool hidden = !covered.empty() && covered.count(key) != 0;
+    const char* element = hidden ? "table:covered-table-cell" : "table:table-cell";
+    out += '<';
+    out += element;
     if (!styleName.empty()) out += " table:style-name=\"" + styleName + "\"";
+    if (auto span = spans.find(key); span != spans.end()) {
+      out += " table:number-columns-spanned=\"" + std::to_string(span->second.second) +
+             "\" table:number-rows-spanned=\"" + std::to_string(span->second.first) + "\"";
+    }
     out += attrs;
     if (body.empty()) {
       out += "/>";
     } else {
       out += '>';
       out += body;
-      out += "</table:table-cell>";
+      out += "</";
+      out += element;
+      out += '>';
       ++cells;
     }
   }
 
   bool sheet(const Sheet& sheet, std::size_t& budget) {
-    const std::vector<ExportCell> at = exportCells(engine, sheet);
-    if (at.size() > budget) return false;
+    std::vector<ExportCell> at = exportCells(engine, sheet);
+    spans.clear();
+    covered.clear();
+    std::size_t coveredCount = 0;
+    for (const model::Range& m : sheet.features->merges) {
+      coveredCount += static_cast<std::size_t>(m.maxRow - m.minRow + 1) *
+                          static_cast<std::size_t>(m.maxCol - m.minCol + 1) -
+                      1;
+      if (coveredCount > kMaxCoveredCells) {
+        error = kTooManyMerged;
+        return false;
+      }
+    }
+    if (!sheet.features->merges.empty()) {
+      for (const ExportCell& c : at) covered.emplace(positionKey(c.row, c.col), false);
+      for (const model::Range& m : sheet.features->merges) {
+        spans[positionKey(m.minRow, m.minCol)] = {m.maxRow - m.minRow + 1, m.maxCol - m.minCol + 1};
+        for (int r = m.minRow; r <= m.maxRow; ++r) {
+          for (int c = m.minCol; c <= m.maxCol; ++c) {
+            // Positions without a cell join the list, so each covered cell is written.
+            const bool isCovered = r != m.minRow || c != m.minCol;
+            const auto [it, added] = covered.emplace(positionKey(r, c), isCovered);
+            if (added) {
+              at.push_back({r, c, false});
+            } else if (isCovered) {
+              it->second = true;
+            }
+          }
+        }
+      }
+      // Only the covered ones stay in the map.
+      for (auto it = covered.begin(); it != covered.end();) {
+        it = it->second ? std::next(it) : covered.erase(it);
+      }
+      std::sort(at.begin(), at.end(), [](const ExportCell& a, const ExportCell& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+      });
+    }
+    if (at.size() > budget) {
+      error = kTooLarge;
+      return false;
+    }
     budget -= at.size();
     int maxCol = 0;
     for (const ExportCell& c : at) maxCol = std::max(maxCol, c.col);
@@ -296,12 +359,12 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   }
   OdsStyles styles;
   std::string tables;
-  SheetWriter writer{workbook, engine, styles, tables};
+  SheetWriter writer{workbook, engine, styles, tables, 0, 0, {}, {}, {}};
   std::size_t budget = kMaxOdsCells;
   for (const auto& sheet : workbook.sheets()) {
     const std::size_t fixedBefore = writer.fixed;
     if (!writer.sheet(*sheet, budget)) {
-      result.error = kTooLarge;
+      result.error = writer.error;
       return result;
     }
     if (const std::size_t n = writer.fixed - fixedBefore) {

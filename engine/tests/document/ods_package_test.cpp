@@ -156,3 +156,25 @@ TEST(OdsPackage, HiddenSheetAndQuotedName) {
 
 }  // namespace
 }  // namespace tavro::document
+
+namespace tavro::document {
+namespace {
+
+TEST(OdsPackage, MergedCellsSpanAndCover) {
+  const OdsBuild b =
+      build(R"~([{"name":"Data","merges":[{"minRow":0,"maxRow":1,"minCol":0,"maxCol":1}],
+    "cells":[[0,0,{"v":"top"}],[1,1,{"v":"hidden"}]]}])~");
+  ASSERT_TRUE(b.ok) << b.error;
+  const std::string& content = b.parts[1].bytes;
+  EXPECT_NE(content.find(
+                R"(<table:table-row><table:table-cell table:number-columns-spanned="2" )"
+                R"(table:number-rows-spanned="2" office:value-type="string"><text:p>top)"
+                R"(</text:p></table:table-cell><table:covered-table-cell/></table:table-row>)"
+                R"(<table:table-row><table:covered-table-cell/><table:covered-table-cell )"
+                R"(office:value-type="string"><text:p>hidden</text:p></table:covered-table-cell>)"),
+            std::string::npos)
+      << content;
+}
+
+}  // namespace
+}  // namespace tavro::document
