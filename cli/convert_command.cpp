@@ -7,14 +7,19 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "atomic_write.hpp"
+#include "tavro/calc/calculation_engine.hpp"
+#include "tavro/document/csv_export.hpp"
 #include "tavro/formats/archive_check.hpp"
+#include "tavro/formats/ods_export.hpp"
 #include "tavro/formats/spreadsheet_import.hpp"
 #include "tavro/formats/xlsx_export.hpp"
 #include "tavro/model/json_text.hpp"
 #include "tavro/model/json_value.hpp"
 #include "tavro/model/workbook_model.hpp"
+#include "tavro/text_case.hpp"
 
 namespace tavro::cli {
 namespace {
@@ -22,7 +27,7 @@ namespace {
 using tavro::model::JsonValue;
 using tavro::model::WorkbookModel;
 
-enum class FileKind { Json, Xlsx, Ods, Tcalc, Unknown };
+enum class FileKind { Json, Xlsx, Ods, Tcalc, Csv, Unknown };
 
 // Largest workbook document read from a .json file: what a package may expand to.
 constexpr std::uintmax_t kMaxJsonBytes = tavro::formats::kMaxExpandedBytes;
@@ -36,6 +41,7 @@ FileKind kindOf(const std::filesystem::path& path) {
   if (ext == ".xlsx") return FileKind::Xlsx;
   if (ext == ".ods") return FileKind::Ods;
   if (ext == ".tcalc") return FileKind::Tcalc;
+  if (ext == ".csv") return FileKind::Csv;
   return FileKind::Unknown;
 }
 
@@ -102,24 +108,54 @@ Outcome<JsonValue> readWorkbook(const std::string& path, FileKind kind) {
   return {std::nullopt, "Unknown input format (use .json, .xlsx or .ods)."};
 }
 
-Outcome<std::string> encodeWorkbook(const JsonValue& document, FileKind kind) {
+struct ConvertOptions {
+  std::string sheet;  // CSV: the sheet to write (any case); empty: the active sheet
+  tavro::document::CsvOptions csv;
+};
+
+Outcome<std::string> encodeCsv(const JsonValue& document, const ConvertOptions& options) {
+  WorkbookModel model;
+  const auto loaded = model.loadDocument(document);
+  if (!loaded.ok) return {std::nullopt, loaded.failure};
+  std::string sheetId = model.activeSheetId();
+  if (!options.sheet.empty()) {
+    sheetId.clear();
+    for (const auto& s : model.sheets()) {
+      if (toUpperText(s->name) == toUpperText(options.sheet)) {
+        sheetId = s->id;
+        break;
+      }
+    }
+    if (sheetId.empty()) return {std::nullopt, "No sheet of that name."};
+  }
+  tavro::calc::CalculationEngine engine(&model);
+  auto text = tavro::document::exportSheetCsv(model, engine, sheetId, options.csv);
+  if (!text) return {std::nullopt, "No sheet to export."};
+  return {std::move(*text), {}};
+}
+
+Outcome<std::string> encodeWorkbook(const JsonValue& document, FileKind kind,
+                                    const ConvertOptions& options) {
   if (kind == FileKind::Json) {
     return {tavro::model::writeJson(document, true) + "\n", {}};
   }
-  if (kind == FileKind::Xlsx) {
-    auto exported = tavro::formats::exportXlsx(document);
+  if (kind == FileKind::Xlsx || kind == FileKind::Ods) {
+    auto exported = kind == FileKind::Xlsx ? tavro::formats::exportXlsx(document)
+                                           : tavro::formats::exportOds(document);
     if (!exported.ok) return {std::nullopt, exported.error};
     const auto* data = reinterpret_cast<const std::uint8_t*>(exported.bytes.data());
-    if (auto problem =
-            tavro::formats::checkWorkbookArchive({data, exported.bytes.size()}, "xlsx")) {
+    if (auto problem = tavro::formats::checkWorkbookArchive(
+            {data, exported.bytes.size()}, kind == FileKind::Xlsx ? "xlsx" : "ods")) {
       return {std::nullopt, *problem};
     }
     return {std::move(exported.bytes), {}};
   }
-  if (kind == FileKind::Ods || kind == FileKind::Tcalc) {
-    return {std::nullopt, "This build cannot write this format yet (use .json or .xlsx)."};
+  if (kind == FileKind::Csv) return encodeCsv(document, options);
+  if (kind == FileKind::Tcalc) {
+    return {std::nullopt,
+            "This build cannot write this format yet (use .json, .xlsx, .ods or .csv)."};
   }
-  return {std::nullopt, "Unknown output format (use .json or .xlsx)."};
+  return {std::nullopt, "Unknown output format (use .json, .xlsx, .ods or .csv)."};
 }
 
 int fail(std::string_view path, std::string_view message) {
@@ -137,22 +173,44 @@ std::optional<JsonValue> readWorkbookDocument(const std::string& path, std::stri
 }
 
 int runConvert(std::span<const std::string_view> args) {
-  if (args.size() != 2) {
-    std::fprintf(stderr, "Usage: tavro-calc convert IN OUT\n");
+  std::vector<std::string_view> files;
+  ConvertOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    if ((a == "--sheet" || a == "--delimiter") && i + 1 < args.size()) {
+      (a == "--sheet" ? options.sheet : options.csv.delimiter) = std::string(args[++i]);
+    } else if (a == "--bom") {
+      options.csv.bom = true;
+    } else if (a == "--no-formula-guard") {
+      options.csv.guardFormulaText = false;
+    } else if (a.substr(0, 2) == "--") {
+      files.clear();
+      break;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2 ||
+      (options.csv.delimiter != "comma" && options.csv.delimiter != "semicolon" &&
+       options.csv.delimiter != "tab")) {
+    std::fprintf(stderr,
+                 "Usage: tavro-calc convert IN OUT [--sheet NAME] [--delimiter comma|semicolon|tab]"
+                 " [--bom] [--no-formula-guard]\n");
     return 2;
   }
-  const std::string in(args[0]);
-  const std::string out(args[1]);
+  const std::string in(files[0]);
+  const std::string out(files[1]);
   const FileKind outKind = kindOf(out);
   // Known before anything is read, so a bad target costs nothing.
-  if (outKind != FileKind::Json && outKind != FileKind::Xlsx) {
-    return fail(out, outKind == FileKind::Unknown
-                         ? "Unknown output format (use .json or .xlsx)."
-                         : "This build cannot write this format yet (use .json or .xlsx).");
+  if (outKind == FileKind::Unknown || outKind == FileKind::Tcalc) {
+    return fail(out,
+                outKind == FileKind::Unknown
+                    ? "Unknown output format (use .json, .xlsx, .ods or .csv)."
+                    : "This build cannot write this format yet (use .json, .xlsx, .ods or .csv).");
   }
   auto document = readWorkbook(in, kindOf(in));
   if (!document.value) return fail(in, document.error);
-  auto bytes = encodeWorkbook(*document.value, outKind);
+  auto bytes = encodeWorkbook(*document.value, outKind, options);
   if (!bytes.value) return fail(out, bytes.error);
   if (auto error = writeFileAtomically(out, *bytes.value)) return fail(out, *error);
   return 0;

@@ -84,6 +84,45 @@ TEST_F(ConvertCommand, WritesXlsxThatPassesTheArchiveCheck) {
   EXPECT_TRUE(temporaryFiles().empty());
 }
 
+TEST_F(ConvertCommand, WritesOdsThatReadsBack) {
+  const std::string in = write("marks.json", kSmallDocument);
+  ASSERT_EQ(convert({in, path("marks.ods")}), 0) << errors_;
+  const std::string bytes = read(path("marks.ods"));
+  EXPECT_EQ(tavro::formats::checkWorkbookArchive(
+                {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, "ods"),
+            std::nullopt);
+  ASSERT_EQ(convert({path("marks.ods"), path("back.json")}), 0) << errors_;
+  const std::string back = read(path("back.json"));
+  EXPECT_NE(back.find("\"=B1*2\""), std::string::npos) << back;
+  EXPECT_NE(back.find("\"Class 1\""), std::string::npos) << back;
+}
+
+TEST_F(ConvertCommand, WritesOneSheetAsCsv) {
+  const std::string in = write(
+      "marks.json", R"({"sheets":[{"name":"A","cells":[[0,0,{"v":"=x"}],[0,1,{"f":"=2*3"}]]},)"
+                    R"({"name":"B","cells":[[0,0,{"v":"b;c"}],[1,1,{"v":1.5}]]}]})");
+  struct Case {
+    std::vector<std::string> options;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{}, "'=x,6"},
+      {{"--no-formula-guard"}, "=x,6"},
+      {{"--sheet", "b", "--delimiter", "semicolon"}, "\"b;c\";\r\n;1.5"},
+      {{"--sheet", "B", "--delimiter", "tab", "--bom"}, "\xEF\xBB\xBF" "b;c\t\r\n\t1.5"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {in, path("out.csv")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(convert(args), 0) << errors_;
+    EXPECT_EQ(read(path("out.csv")), c.expected);
+  }
+  EXPECT_EQ(convert({in, path("x.csv"), "--sheet", "Nope"}), 1);
+  EXPECT_NE(errors_.find("No sheet of that name."), std::string::npos);
+  EXPECT_EQ(convert({in, path("x.csv"), "--delimiter", "pipe"}), 2);
+  EXPECT_EQ(convert({in, path("x.csv"), "--frobnicate"}), 2);
+}
+
 TEST_F(ConvertCommand, WritesTheDocumentAsTheLoaderRepairsIt) {
   const std::string in = write("marks.json", kSmallDocument);
   ASSERT_EQ(convert({in, path("copy.json")}), 0) << errors_;
@@ -140,8 +179,8 @@ TEST_F(ConvertCommand, RefusesBadInputWithAMessageAndLeavesTheTargetAlone) {
       {"unknown input kind", "a.txt", "x", "out.xlsx", 1, "Unknown input format"},
       {"not a ZIP archive", "a.xlsx", "plain text", "out.json", 1, "a.xlsx"},
       {"ODS that is not one", "a.ods", "plain text", "out.json", 1, "a.ods"},
-      {"unknown output kind", "a.json", kSmallDocument, "out.csv", 1, "Unknown output format"},
-      {"output kind not written yet", "a.json", kSmallDocument, "out.ods", 1, "cannot write"},
+      {"unknown output kind", "a.json", kSmallDocument, "out.txt", 1, "Unknown output format"},
+      {"output kind not written yet", "a.json", kSmallDocument, "out.tcalc", 1, "cannot write"},
       {"name the writer refuses", "a.json", R"({"sheets":[{"name":"a/b","cells":[]}]})", "out.xlsx",
        1, "out.xlsx"},
       {"two sheets with one name", "a.json",

@@ -16,10 +16,13 @@ using model::JsonValue;
 JsonValue normalizeAnchor(const JsonValue* anchor);
 JsonValue normalizeObjectRecord(const JsonValue& raw);
 std::optional<JsonValue> normalizeCommentRecord(const JsonValue& raw);
-std::optional<JsonValue> normalizeChartPlacement(const JsonValue& raw, std::string_view holdingSheetId);
+std::optional<JsonValue> normalizeChartPlacement(const JsonValue& raw,
+                                                 std::string_view holdingSheetId);
 std::optional<JsonValue> normalizeTableRecord(const JsonValue& raw);
-std::optional<JsonValue> normalizeSparklineGroup(const JsonValue& raw, std::string_view holdingSheetId);
-std::optional<JsonValue> normalizePivotRecord(const JsonValue& raw, std::string_view holdingSheetId);
+std::optional<JsonValue> normalizeSparklineGroup(const JsonValue& raw,
+                                                 std::string_view holdingSheetId);
+std::optional<JsonValue> normalizePivotRecord(const JsonValue& raw,
+                                              std::string_view holdingSheetId);
 std::optional<JsonValue> normalizePivotControl(const JsonValue& raw);
 std::optional<JsonValue> normalizeOutlineGroup(const JsonValue& raw, bool rows);
 std::optional<JsonValue> normalizeRangeRule(const JsonValue& raw);

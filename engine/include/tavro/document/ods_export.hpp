@@ -1,0 +1,42 @@
+// The parts of an OpenDocument spreadsheet package, built from a workbook and its calculated
+// results. Zipping is left to the caller (the native exporter, or the page's own writer): the
+// parts come in package order, `mimetype` first, and that entry must be stored uncompressed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tavro::model {
+class WorkbookModel;
+}
+namespace tavro::calc {
+class CalculationEngine;
+}
+
+namespace tavro::document {
+
+inline constexpr const char* kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
+
+struct PackagePart {
+  std::string name;
+  std::string bytes;
+};
+
+struct OdsBuild {
+  bool ok = false;
+  std::string error;
+  std::vector<PackagePart> parts;  // package order
+  std::vector<std::string> warnings;
+  std::size_t sheetCount = 0;
+  std::size_t cellCount = 0;  // cells written with content, spilled results included
+};
+
+inline constexpr const char* kOdsNoWorkbook = "ODS export requires a workbook.";
+
+// Every formula cell carries its current result (read from `engine`), so a reader that does
+// not recalculate shows what the editor shows; formulas OpenDocument cannot express are written
+// as those results alone and counted in the warnings.
+OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEngine& engine);
+
+}  // namespace tavro::document
