@@ -347,6 +347,25 @@ std::optional<std::string> openFormula(std::string_view formula) {
       case Tok::Comma:
         out += ';';
         break;
+      case Tok::LBrace:
+        ++arrayDepth;
+        out += '{';
+        break;
+      case Tok::RBrace:
+        if (arrayDepth == 0) return std::nullopt;
+        --arrayDepth;
+        out += '}';
+        break;
+      case Tok::Semicolon:
+        if (arrayDepth == 0) return std::nullopt;
+        out += '|';
+        break;
+      case Tok::ErrorLit:
+        out.append(code.substr(t.begin, t.end - t.begin));
+        break;
+      case Tok::Area:
+        // Whole lines are written by lineRange above; a form it does not know stays a value.
+        return std::nullopt;
       case Tok::Invalid:
         if (t.text == "{") {
           ++arrayDepth;
