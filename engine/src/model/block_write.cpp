@@ -137,7 +137,7 @@ bool WorkbookModel::writeBlock(std::string_view sheetId, const std::vector<CellW
     sheet->cells.put(w.row, w.col, cell);
   }
   if (parts == 0) parts = CellValues;
-  journal_.recordCells(sheetId, bounds, parts);
+  noteCells(sheetId, bounds, parts);
   touch();
   return true;
 }
@@ -152,7 +152,7 @@ void WorkbookModel::eraseBlock(std::string_view sheetId, const Range& range) {
     Sheet* edit = editSheet(sheetId);
     for (const auto& [row, col] : doomed) edit->cells.erase(row, col);
   }
-  journal_.recordCells(sheetId, range, CellValues | CellFormulas | CellStyles);
+  noteCells(sheetId, range, CellValues | CellFormulas | CellStyles);
   touch();
 }
 
@@ -172,7 +172,7 @@ bool WorkbookModel::replaceMerges(std::string_view sheetId, const std::vector<Ra
   }
   if (removed.empty() && added.empty()) return true;
   editFeatures(*editSheet(sheetId)).merges = std::move(next);
-  journal_.recordSheet(sheetId, SheetMerges);
+  noteSheet(sheetId, SheetMerges);
   touch();
   return true;
 }
@@ -218,7 +218,7 @@ void WorkbookModel::followMovedBlock(std::string_view sourceSheetId, const Range
     std::string next = adjustFormulaForMove(f, source, deltaRow, deltaCol, options);
     return next == f ? std::nullopt : std::optional<std::string>(std::move(next));
   });
-  journal_.recordAll();
+  noteAll();
   touch();
 }
 

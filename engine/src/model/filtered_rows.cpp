@@ -11,7 +11,7 @@ bool WorkbookModel::setFilteredRowList(std::string_view sheetId, const std::vect
     if (r >= 0 && r < MAX_ROWS) next.insert(r);
   if (next == sheet->features->filteredRows) return true;
   editFeatures(*editSheet(sheetId)).filteredRows = std::move(next);
-  journal_.recordSheet(sheetId, SheetHidden);
+  noteSheet(sheetId, SheetHidden);
   touch();
   return true;
 }

@@ -185,7 +185,7 @@ bool WorkbookModel::permuteRows(std::string_view sheetId, const Range& range,
     cell.formula = it->second;
   };
   sheet->cells.permuteRows(range, order, adjust);
-  journal_.recordCells(sheetId, range, CellValues | CellFormulas | CellStyles);
+  noteCells(sheetId, range, CellValues | CellFormulas | CellStyles);
 
   const auto targetOf = [&](int row) {
     return inverse[static_cast<std::size_t>(row - range.minRow)];
@@ -208,7 +208,7 @@ bool WorkbookModel::permuteRows(std::string_view sheetId, const Range& range,
           range.contains(static_cast<int>(row->asNumber()), static_cast<int>(col->asNumber())))
         c.asObject().set("row", targetOf(static_cast<int>(row->asNumber())));
     }
-    journal_.recordSheet(sheetId, SheetComments);
+    noteSheet(sheetId, SheetComments);
   }
 
   bool tablesChanged = false;
@@ -242,7 +242,7 @@ bool WorkbookModel::permuteRows(std::string_view sheetId, const Range& range,
   }
   if (tablesChanged) {
     editFeatures(*sheet).tables = std::move(tables);
-    journal_.recordSheet(sheetId, SheetTables);
+    noteSheet(sheetId, SheetTables);
   }
   touch();
   return true;

@@ -41,7 +41,7 @@ TEST(OpenFormula, TranslatesReferencesSeparatorsAndNames) {
       {"=XLOOKUP(1,A1:A3,B1:B3)", nullptr},
       {"=sequence(3)", nullptr},
       {"=LET(x,1,x)", nullptr},
-      {"=IFERROR(A1,#N/A)", nullptr},
+      {"=IFERROR(A1,#N/A)", "of:=IFERROR([.A1];#N/A)"},
       {"=SUM(1;2)", nullptr},
       {"A1", nullptr},
       {"=SUM({1,2)", nullptr},

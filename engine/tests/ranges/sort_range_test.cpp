@@ -114,6 +114,7 @@ TEST(SortRange, KeysAreCalculatedAndFormulasMoveWithTheirRows) {
   b.rows(0, 0, {{3, "=A1*10", "=B1+$E$1"}, {1, "=A2*10", "=B2+$E$1"}, {2, "=A3*10", "=B3+$E$1"}});
   b.put(0, 4, JsonValue(100.0));
   b.engine.invalidateAll();
+  const auto before = b.model.revision();
   auto out = tavro::ranges::sortRange(
       b.model, b.engine, request(b, {0, 2, 0, 2}, {SortLevel{1, std::nullopt, false}}));
   ASSERT_TRUE(out.ok()) << out.refusal;
@@ -121,8 +122,9 @@ TEST(SortRange, KeysAreCalculatedAndFormulasMoveWithTheirRows) {
   EXPECT_EQ(b.column(1, 0, 2), (std::vector<std::string>{"=A1*10", "=A2*10", "=A3*10"}));
   EXPECT_EQ(b.column(2, 0, 2), (std::vector<std::string>{"=B1+$E$1", "=B2+$E$1", "=B3+$E$1"}));
   EXPECT_EQ(std::get<double>(b.engine.evaluateCell(b.sheet, 2, 2)), 130.0);
-  const auto changes = b.model.changesSince(0);
-  EXPECT_FALSE(changes.cells.empty());
+  const auto changes = b.model.changesSince(before);
+  ASSERT_FALSE(changes.cells.empty());
+  EXPECT_EQ(changes.cells.front().range, (Range{0, 2, 0, 2}));
 }
 
 TEST(SortRange, StylesAndCommentsMoveButNotOutsideTheColumns) {
