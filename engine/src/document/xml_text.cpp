@@ -9,7 +9,11 @@ bool dropped(unsigned char c) {
 
 }  // namespace
 
-void appendXmlAttribute(std::string& out, std::string_view text) {
+namespace {
+
+// Entities for the special characters; in attributes, tabs and line ends as character
+// references too, since attribute normalisation would turn them into spaces.
+void appendEscaped(std::string& out, std::string_view text, bool attribute) {
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -29,13 +33,15 @@ void appendXmlAttribute(std::string& out, std::string_view text) {
         out += "&apos;";
         break;
       case '\t':
-        out += "&#9;";
-        break;
       case '\n':
-        out += "&#10;";
-        break;
       case '\r':
-        out += "&#13;";
+        if (attribute) {
+          out += "&#";
+          out += std::to_string(c);
+          out += ';';
+        } else {
+          out += ch;
+        }
         break;
       default:
         if (!dropped(c)) out += ch;
@@ -43,29 +49,14 @@ void appendXmlAttribute(std::string& out, std::string_view text) {
   }
 }
 
+}  // namespace
+
+void appendXmlAttribute(std::string& out, std::string_view text) {
+  appendEscaped(out, text, true);
+}
+
 void appendXmlText(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        if (!dropped(c)) out += ch;
-    }
-  }
+  appendEscaped(out, text, false);
 }
 
 void appendOdsParagraph(std::string& out, std::string_view text) {
