@@ -17,12 +17,6 @@ namespace {
 
 using namespace daycount;
 
-Value num() {
-  return makeError(ErrorCode::Num);
-}
-Value finite(double x) {
-  return std::isfinite(x) ? Value(x) : num();
-}
 
 // Settlement, maturity, frequency and basis at the given positions.
 struct CouponArgs {

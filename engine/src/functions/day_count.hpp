@@ -2,6 +2,7 @@
 // Day counting for securities: the five bases (0 US 30/360, 1 actual/actual, 2 actual/360,
 // 3 actual/365, 4 European 30/360), year fractions and the coupon calendar that steps back
 // from a bond's maturity.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -52,5 +53,13 @@ struct IntArg {
 };
 IntArg readBasis(CallContext& call, size_t i);
 IntArg readFrequency(CallContext& call, size_t i);
+
+// The bond functions' domain error, and a result that must stay finite.
+inline Value num() {
+  return makeError(ErrorCode::Num);
+}
+inline Value finite(double x) {
+  return std::isfinite(x) ? Value(x) : num();
+}
 
 }  // namespace tavro::daycount

@@ -15,12 +15,6 @@ namespace {
 
 using namespace daycount;
 
-Value num() {
-  return makeError(ErrorCode::Num);
-}
-Value finite(double x) {
-  return std::isfinite(x) ? Value(x) : num();
-}
 
 // Reads numbers at the given positions; the first error is returned.
 std::optional<Value> readNumbers(CallContext& call,
