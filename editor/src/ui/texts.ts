@@ -1,6 +1,8 @@
 // Interface texts. `t` looks a key up in the current language's table and falls back to the
 // caller's English text; the Croatian and Slovenian tables join the English one later with the
-// same keys, so callers never change.
+// same keys, so callers never change. Keys the editor's table lacks fall through to the shared
+// widget texts. `tf` fills {placeholders}; the result is text for text nodes, never markup.
+import { CATALOG, format, type PlaceholderValues } from './i18n/i18n';
 
 export type Language = 'en' | 'hr' | 'sl';
 
@@ -57,5 +59,9 @@ export function textLanguage(): Language {
 }
 
 export function t(key: string, fallback?: string): string {
-  return tables[current][key] ?? ENGLISH[key] ?? fallback ?? key;
+  return tables[current][key] ?? ENGLISH[key] ?? CATALOG[current][key] ?? CATALOG.en[key] ?? fallback ?? key;
+}
+
+export function tf(key: string, values: PlaceholderValues, fallback?: string): string {
+  return format(t(key, fallback), values);
 }
