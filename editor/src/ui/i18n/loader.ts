@@ -60,8 +60,7 @@ function reasonOf(error: unknown): string {
 
 export function createLoader(baseUrl?: string | URL | null, options: LoaderOptions = {}): TextLoader {
   const doc = options.document === undefined ? (typeof document === 'undefined' ? null : document) : options.document;
-  const base = baseUrl ? new URL(String(baseUrl), doc?.baseURI ?? undefined) : null;
-  if (base && !base.pathname.endsWith('/')) base.pathname += '/';
+  const pageUrl = doc?.baseURI ?? (globalThis as { location?: { href?: string } }).location?.href;
   const fetcher = options.fetch ?? ((url: string, init: RequestInit) => globalThis.fetch(url, init));
   let locale: Locale = 'en';
   let english: TextTable = { ...CATALOG.en };
@@ -91,9 +90,12 @@ export function createLoader(baseUrl?: string | URL | null, options: LoaderOptio
       const next = normalizeLocale(language);
       const found: LoadFailure[] = [];
       const read = async (name: string): Promise<Record<string, string>> => {
-        if (!base) return {};
-        const url = new URL(`${name}.json`, base).href;
+        if (!baseUrl) return {};
+        let url = `${String(baseUrl)} ${name}.json`;
         try {
+          const base = new URL(String(baseUrl), pageUrl);
+          if (!base.pathname.endsWith('/')) base.pathname += '/';
+          url = new URL(`${name}.json`, base).href;
           return await readTable(url, fetcher);
         } catch (error) {
           const failure = { url, reason: reasonOf(error) };
