@@ -1,6 +1,7 @@
 // Entry point of the editor document. Components publish their services in a fixed order: the
-// icons, then the calculation core (formula engine, workbook model, calculation engine, the
-// grid's viewport reads, charts), then the packages, and last the editor shell over them.
+// icons, the shared interface components (texts, accessibility, colours, widget kit, fonts), then
+// the calculation core (formula engine, workbook model, calculation engine, the grid's viewport
+// reads, charts), then the packages, and last the editor shell over them.
 import { createCalculationEngineService } from './engine/calculation-engine';
 import { createChartsService } from './engine/charts';
 import { hasCoreCommands } from './engine/core-commands';
@@ -15,11 +16,13 @@ import { START_FAILED, startSheetsApp } from './sheets-app/start';
 import { showEngineFailed, showEngineReady } from './ui/engine-status';
 import { applyHostMarks } from './ui/host-marks';
 import { createIconService } from './ui/icons';
+import { publishUiServices } from './ui/publish-ui';
 
 async function start(): Promise<void> {
   const host = detectHost(window);
   applyHostMarks(document, host !== null);
   const icons = publishService('TavroIcons', createIconService(document));
+  publishUiServices();
   const status = document.getElementById('engine-status');
   let module: EngineModule | null = null;
   let version = '';

@@ -1,10 +1,16 @@
 // The icon service: outline drawings of the Lucide set (ISC licence), bundled with the editor.
 // Only the icons named here are in the bundle; an unknown name draws the square.
+import arrowLeftRight from 'lucide-static/icons/arrow-left-right.svg';
+import check from 'lucide-static/icons/check.svg';
+import chevronDown from 'lucide-static/icons/chevron-down.svg';
+import chevronRight from 'lucide-static/icons/chevron-right.svg';
 import circleX from 'lucide-static/icons/circle-x.svg';
+import ellipsis from 'lucide-static/icons/ellipsis.svg';
 import filePen from 'lucide-static/icons/file-pen.svg';
 import filePlus from 'lucide-static/icons/file-plus.svg';
 import folderOpen from 'lucide-static/icons/folder-open.svg';
 import info from 'lucide-static/icons/info.svg';
+import pipette from 'lucide-static/icons/pipette.svg';
 import redo2 from 'lucide-static/icons/redo-2.svg';
 import saveAll from 'lucide-static/icons/save-all.svg';
 import save from 'lucide-static/icons/save.svg';
@@ -16,11 +22,17 @@ type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
+  ['arrow-left-right', arrowLeftRight],
+  ['check', check],
+  ['chevron-down', chevronDown],
+  ['chevron-right', chevronRight],
   ['circle-x', circleX],
+  ['ellipsis', ellipsis],
   ['file-pen', filePen],
   ['file-plus', filePlus],
   ['folder-open', folderOpen],
   ['info', info],
+  ['pipette', pipette],
   ['redo-2', redo2],
   ['save', save],
   ['save-all', saveAll],

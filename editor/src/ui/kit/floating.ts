@@ -33,6 +33,8 @@ export interface ContextMenuOptions {
   onClose?: ((reason: string) => void) | null;
 }
 
+const MENU_ITEMS = '[role="menuitem"], [role="menuitemcheckbox"], [role="menuitemradio"]';
+
 interface OpenState {
   anchor: HTMLElement | null;
   previousFocus: HTMLElement | null;
@@ -113,6 +115,11 @@ function track(node: HTMLElement, state: Omit<OpenState, 'cleanup'>): void {
   });
 }
 
+// For floating nodes placed by their owner (colour menus): closing, Escape and focus return as usual.
+export function trackFloating(node: HTMLElement, anchor: HTMLElement | null, previousFocus: HTMLElement | null, onClose: (reason: string) => void): void {
+  track(node, { anchor, previousFocus, removeOnClose: true, returnFocus: true, isMenu: false, roving: null, onClose });
+}
+
 export function isFloatingOpen(node: HTMLElement): boolean {
   return open.has(node);
 }
@@ -131,16 +138,21 @@ export function openPopover(node: HTMLElement, options: PopoverOptions = {}): Po
     : placeAtPoint({ x: options.x ?? 0, y: options.y ?? 0 }, size, viewport, margin, zoomOf(node));
   show(node, point);
   if (options.anchor) options.anchor.setAttribute('aria-expanded', 'true');
+  const isMenu = node.getAttribute('role') === 'menu';
+  const roving = isMenu ? bindRovingTabindex(node, { selector: MENU_ITEMS, orientation: 'vertical', loop: true }) : null;
   track(node, {
     anchor: options.anchor ?? null,
     previousFocus,
     removeOnClose: options.removeOnClose ?? false,
     returnFocus: options.returnFocus ?? true,
-    isMenu: node.getAttribute('role') === 'menu',
-    roving: null,
+    isMenu,
+    roving,
     onClose: options.onClose ?? null,
   });
-  if (options.focusFirst) (focusableElements(node)[0] ?? node).focus();
+  if (options.focusFirst) {
+    if (roving) roving.focus(0);
+    else (focusableElements(node)[0] ?? node).focus();
+  }
   return point;
 }
 
@@ -164,7 +176,7 @@ export function openContextMenu(menu: HTMLElement, options: ContextMenuOptions):
     zoomOf(menu),
   );
   show(menu, point);
-  const roving = bindRovingTabindex(menu, { selector: '[role="menuitem"], [role="menuitemcheckbox"], [role="menuitemradio"]', orientation: 'vertical', loop: true });
+  const roving = bindRovingTabindex(menu, { selector: MENU_ITEMS, orientation: 'vertical', loop: true });
   track(menu, {
     anchor: null,
     previousFocus,
