@@ -3,6 +3,7 @@
 import { build } from 'esbuild';
 import { cp, mkdir, readdir, rm } from 'node:fs/promises';
 import path from 'node:path';
+import { buildPageFixtures } from './build-page-fixtures.mjs';
 import { lucideIcons } from './lucide-icons.mjs';
 import { editorDir, siteDir } from './paths.mjs';
 
@@ -34,3 +35,4 @@ for (const name of await readdir(path.join(editorDir, 'styles'))) {
 await mkdir(path.join(outDir, 'licenses'), { recursive: true });
 await cp(path.join(editorDir, 'node_modules', 'lucide-static', 'LICENSE'), path.join(outDir, 'licenses', 'lucide-static.txt'));
 console.log(`editor: ${outDir}`);
+if ((await buildPageFixtures()) > 0) process.exitCode = 1;
