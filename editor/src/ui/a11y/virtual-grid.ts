@@ -44,8 +44,15 @@ export function bindVirtualGridAccessibility(container: HTMLElement, options: Vi
   proxy.id = `${container.id}-active-cell`;
   proxy.setAttribute('role', 'gridcell');
   proxy.className = 'tavro-a11y-active-cell';
-  hideVisually(proxy);
-  container.after(proxy);
+  // A grid's cells live in rows; the row sits beside the canvas host and is owned by it, so the
+  // host's own children stay the grid painter's.
+  const rowElement = doc.createElement('div');
+  rowElement.id = `${container.id}-active-row`;
+  rowElement.setAttribute('role', 'row');
+  rowElement.append(proxy);
+  hideVisually(rowElement);
+  container.after(rowElement);
+  container.setAttribute('aria-owns', rowElement.id);
   if (!container.hasAttribute('tabindex')) container.tabIndex = 0;
   container.setAttribute('role', 'grid');
   container.setAttribute('aria-activedescendant', proxy.id);
@@ -81,6 +88,7 @@ export function bindVirtualGridAccessibility(container: HTMLElement, options: Vi
       if (change.description !== undefined) setDescription(change.description);
       const label = change.label ?? options.cellLabel?.(row, col) ?? '';
       const selection = change.selection ?? options.selectionLabel?.(row, col) ?? '';
+      rowElement.setAttribute('aria-rowindex', String(row + 1));
       proxy.setAttribute('aria-rowindex', String(row + 1));
       proxy.setAttribute('aria-colindex', String(col + 1));
       proxy.textContent = label;
@@ -93,8 +101,9 @@ export function bindVirtualGridAccessibility(container: HTMLElement, options: Vi
     announce: (text) => say(String(text)),
     focus: () => container.focus(),
     destroy() {
-      proxy.remove();
+      rowElement.remove();
       container.removeAttribute('aria-activedescendant');
+      container.removeAttribute('aria-owns');
     },
   };
 }

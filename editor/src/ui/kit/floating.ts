@@ -35,6 +35,11 @@ export interface ContextMenuOptions {
 
 const MENU_ITEMS = '[role="menuitem"], [role="menuitemcheckbox"], [role="menuitemradio"]';
 
+// Menu items that are not buttons are chosen with Enter and Space like a click.
+const clickItem = (item: HTMLElement): void => {
+  if (!(item instanceof HTMLButtonElement) && item.getAttribute('aria-disabled') !== 'true') item.click();
+};
+
 interface OpenState {
   anchor: HTMLElement | null;
   previousFocus: HTMLElement | null;
@@ -139,7 +144,7 @@ export function openPopover(node: HTMLElement, options: PopoverOptions = {}): Po
   show(node, point);
   if (options.anchor) options.anchor.setAttribute('aria-expanded', 'true');
   const isMenu = node.getAttribute('role') === 'menu';
-  const roving = isMenu ? bindRovingTabindex(node, { selector: MENU_ITEMS, orientation: 'vertical', loop: true }) : null;
+  const roving = isMenu ? bindRovingTabindex(node, { selector: MENU_ITEMS, orientation: 'vertical', loop: true, onActivate: clickItem }) : null;
   track(node, {
     anchor: options.anchor ?? null,
     previousFocus,
@@ -176,7 +181,7 @@ export function openContextMenu(menu: HTMLElement, options: ContextMenuOptions):
     zoomOf(menu),
   );
   show(menu, point);
-  const roving = bindRovingTabindex(menu, { selector: MENU_ITEMS, orientation: 'vertical', loop: true });
+  const roving = bindRovingTabindex(menu, { selector: MENU_ITEMS, orientation: 'vertical', loop: true, onActivate: clickItem });
   track(menu, {
     anchor: null,
     previousFocus,

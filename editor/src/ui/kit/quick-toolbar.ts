@@ -26,12 +26,15 @@ export function renderObjectQuickToolbar(container: HTMLElement, options: QuickT
   const bar = el(doc, 'div', { className: 'tavro-ui-quick-toolbar' });
   for (const action of options.actions) {
     if (action.hidden) continue;
-    const item = button(doc, '', 'tavro-ui-icon-button tavro-ui-quick-action', { 'aria-label': action.title, title: action.title });
+    const item = button(doc, '', 'tavro-ui-icon-button tavro-ui-quick-action', { title: action.title });
     item.dataset['action'] = action.id;
     item.disabled = action.disabled === true;
     const drawing = action.icon ? icon(action.icon) : null;
-    if (drawing) item.append(drawing);
-    else item.append(doc.createTextNode(action.title));
+    // A drawn action is named by its title; a written one by its own text.
+    if (drawing) {
+      item.append(drawing);
+      item.setAttribute('aria-label', action.title);
+    } else item.append(doc.createTextNode(action.title));
     if (action.badge) item.append(el(doc, 'span', { className: 'tavro-ui-badge', text: action.badge, attrs: { 'aria-hidden': 'true' } }));
     item.addEventListener('click', () => options.onAction?.(action.id));
     bar.append(item);

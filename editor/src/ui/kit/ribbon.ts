@@ -125,8 +125,9 @@ export function bindRibbonLiveInputs(scope: ParentNode): number {
     count += 1;
     let sent: string | null = null;
     input.addEventListener('input', () => {
-      sent = input.value;
       input.dispatchEvent(new Event('change', { bubbles: true }));
+      // Read after the change, which may have settled the value (a clamped font size).
+      sent = input.value;
     });
     input.addEventListener(
       'change',

@@ -1,5 +1,6 @@
 // A panel docked at the side of the window. Only one is open at a time: opening another cancels
 // the first.
+import { focusableElements } from '../a11y/focus';
 import { button, el, icon, requireDocument, uniqueId } from './dom';
 
 export const SIDE_PANEL_OPEN_CLASS = 'tavro-ui-side-panel-open';
@@ -54,12 +55,15 @@ export function createSidePanel(options: SidePanelOptions = {}): SidePanel {
   }, [header, body]);
   let footer: HTMLElement | null = null;
   let open = true;
+  const previousFocus = doc.activeElement instanceof HTMLElement ? doc.activeElement : null;
 
   const close = (reason: 'apply' | 'cancel' = 'cancel'): void => {
     if (!open) return;
     open = false;
     doc.removeEventListener('keydown', onKeyDown, true);
+    const hadFocus = panel.contains(doc.activeElement);
     panel.remove();
+    if (hadFocus && previousFocus?.isConnected) previousFocus.focus();
     if (current === handle) current = null;
     if (!doc.querySelector('.tavro-ui-side-panel')) doc.body.classList.remove(SIDE_PANEL_OPEN_CLASS);
     if (reason === 'cancel') options.onCancel?.();
@@ -101,6 +105,8 @@ export function createSidePanel(options: SidePanelOptions = {}): SidePanel {
   doc.addEventListener('keydown', onKeyDown, true);
   doc.body.append(panel);
   doc.body.classList.add(SIDE_PANEL_OPEN_CLASS);
+  // The panel is not modal, but opening it is asking to work in it.
+  (focusableElements(body)[0] ?? closer).focus();
   const handle: SidePanel = {
     panel,
     header,
