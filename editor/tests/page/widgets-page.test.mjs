@@ -151,11 +151,18 @@ describe('widget kit page', () => {
     await page.click('#open-properties');
     await page.locator('.tavro-ui-properties-dialog').waitFor();
     await page.waitForFunction(() => document.activeElement?.getAttribute('name') === 'title');
+    // A picker opened from the dialog takes focus; closing it hands focus back to the dialog.
+    await page.evaluate(() => /** @type {any} */ (window).TavroUI.openSelectPicker(document.querySelector('select[name="kind"]')));
+    await page.locator('.tavro-ui-select-picker').waitFor();
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'A');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('name')), 'kind');
     await page.fill('input[name="size"]', '14');
     await page.click('.tavro-ui-font-visibility-row:has-text("Caveat") input');
     await page.click('.tavro-ui-properties-dialog .tavro-ui-button-primary');
     await page.locator('.tavro-ui-properties-dialog').waitFor({ state: 'detached' });
-    assert.deepEqual(await fixtureLog(page), ['dialog:cancel', 'dialog:cancel', 'properties:{"title":"Marks","size":14,"kind":"b","notes":"","fonts":["Caveat"]}']);
+    assert.deepEqual(await fixtureLog(page), ['dialog:cancel', 'dialog:cancel', 'properties:{"title":"Marks","size":14,"kind":"A","notes":"","fonts":["Caveat"]}']);
     assert.equal(await focused(page), 'open-properties');
   });
 

@@ -76,8 +76,8 @@ export function bindDialogFocus(container: HTMLElement, options: DialogFocusOpti
   const onFocusIn = (event: FocusEvent): void => {
     const target = event.target;
     if (!active || !(target instanceof Node) || container.contains(target)) return;
-    // Another modal layer stacked above keeps its own focus.
-    if (target instanceof Element && target.closest('[aria-modal="true"]')) return;
+    // Another modal layer stacked above, or a picker the dialog opened, keeps its own focus.
+    if (target instanceof Element && target.closest('[aria-modal="true"], .tavro-ui-floating')) return;
     focusFirst();
   };
   container.addEventListener('keydown', onKeyDown);

@@ -68,9 +68,11 @@ export function buildFontMenuSections(input: FontMenuInput = {}): FontMenuSectio
     return { family: found?.family ?? family, category: String(found?.category ?? 'other'), missing: !available(found?.family ?? family) };
   };
   const sections: FontMenuSection[] = [];
-  const usedNames = [...new Set((input.usedFonts ?? []).map(familyName).map((f) => f.toLowerCase()))];
-  if (usedNames.length > 0) {
-    sections.push({ key: 'used', label: labels.usedFonts ?? 'Used fonts', fonts: usedNames.map((name) => entry(known.get(name)?.family ?? name)).sort(byName) });
+  // One entry per family whatever its spelling; the catalogue's spelling wins, else the first seen.
+  const used = new Map<string, string>();
+  for (const name of (input.usedFonts ?? []).map(familyName)) if (!used.has(name.toLowerCase())) used.set(name.toLowerCase(), name);
+  if (used.size > 0) {
+    sections.push({ key: 'used', label: labels.usedFonts ?? 'Used fonts', fonts: [...used.values()].map(entry).sort(byName) });
   }
   const groups = new Map<string, FontMenuEntry[]>();
   for (const font of catalog) {
