@@ -366,6 +366,56 @@ describe('widget kit page', () => {
     assert.equal(await page.getAttribute(swatch, 'aria-label'), 'Text colour: #aabbcc');
   });
 
+  test('apply waits for its handler and a refusal keeps the dialog open', async () => {
+    const { page } = await openWidgets();
+    const states = await page.evaluate(async () => {
+      const ui = /** @type {any} */ (window).TavroUI;
+      /** @type {(value: unknown) => void} */
+      let release = () => undefined;
+      let answer = false;
+      const dialog = ui.createDialog({ title: 'Check', onApply: () => new Promise((resolve) => (release = () => resolve(answer))) });
+      const frame = () => new Promise((resolve) => setTimeout(resolve, 20));
+      dialog.applyButton.click();
+      await frame();
+      const whileRunning = [dialog.applyButton.disabled, dialog.open];
+      release(false);
+      await frame();
+      const refused = [dialog.applyButton.disabled, dialog.open];
+      answer = true;
+      dialog.applyButton.click();
+      await frame();
+      release(true);
+      await frame();
+      return { whileRunning, refused, after: [dialog.open, document.querySelectorAll('.tavro-ui-dialog').length] };
+    });
+    assert.deepEqual(states, { whileRunning: [true, true], refused: [false, true], after: [false, 0] });
+  });
+
+  test('gradient stops move by keyboard; object controls report their kind', async () => {
+    const { page } = await openWidgets();
+    const handle = '.tavro-ui-gradient-handle';
+    await page.locator(handle).nth(1).focus();
+    const offsets = [];
+    for (const key of ['ArrowRight', 'PageDown', 'Home', 'End', 'ArrowLeft']) {
+      await page.keyboard.press(key);
+      offsets.push(await page.evaluate(() => document.activeElement?.getAttribute('aria-valuenow')));
+    }
+    assert.deepEqual(offsets, ['61', '56', '1', '99', '98']);
+    await page.locator(handle).first().focus();
+    await page.keyboard.press('Delete');
+    assert.equal(await page.locator(handle).count(), 3, 'end stops cannot be removed');
+    await page.locator(handle).nth(1).focus();
+    await page.keyboard.press('Delete');
+    assert.equal(await page.locator(handle).count(), 2);
+    await page.click('.tavro-ui-gradient-editor button:has-text("Save gradient")');
+    assert.equal(await page.locator('.tavro-ui-gradient-preset').count(), 1);
+    await page.fill('[data-object-control="line-width"]', '2.5');
+    await page.selectOption('[data-object-control="line-style"]', 'dashed');
+    const log = await fixtureLog(page);
+    assert.deepEqual(log.filter((e) => e.startsWith('gradient:')), ['gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:remove-stop-keyboard']);
+    assert.ok(log.includes('object:line-width=2.5') && log.includes('object:line-style=dashed'), JSON.stringify(log));
+  });
+
   test('the canvas grid stand-in announces each new cell once', async () => {
     const { page } = await openWidgets();
     const spoken = await page.evaluate(async () => {

@@ -234,8 +234,9 @@ export interface PresetStore {
   remove(id: string): GradientPreset[];
 }
 
+// The list lives in memory for the session and is mirrored to storage when storage works.
 export function createPresetStore(storage: KeyValueStorage | null, key = PRESET_KEY, now: () => number = Date.now): PresetStore {
-  const read = (): GradientPreset[] => {
+  const load = (): GradientPreset[] => {
     try {
       const parsed: unknown = JSON.parse(storage?.getItem(key) ?? '[]');
       if (!Array.isArray(parsed)) return [];
@@ -250,22 +251,24 @@ export function createPresetStore(storage: KeyValueStorage | null, key = PRESET_
       return [];
     }
   };
+  let presets = load();
   const write = (list: GradientPreset[]): GradientPreset[] => {
+    presets = list;
     try {
       storage?.setItem(key, JSON.stringify(list));
     } catch {
       // The presets live on for this session only.
     }
-    return list;
+    return list.slice();
   };
   return {
-    list: read,
+    list: () => presets.slice(),
     save(style) {
       const { fillType: _ignored, ...data } = normalizeGradientStyle(style);
       const same = JSON.stringify(data);
       const id = `gradient-${now()}-${Math.random().toString(36).slice(2, 8)}`;
-      return write([{ id, data }, ...read().filter((p) => JSON.stringify(p.data) !== same)].slice(0, MAX_PRESETS));
+      return write([{ id, data }, ...presets.filter((p) => JSON.stringify(p.data) !== same)].slice(0, MAX_PRESETS));
     },
-    remove: (id) => write(read().filter((p) => p.id !== id)),
+    remove: (id) => write(presets.filter((p) => p.id !== id)),
   };
 }

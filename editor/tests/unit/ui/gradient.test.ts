@@ -127,5 +127,7 @@ describe('gradient style', () => {
     const failing = createPresetStore({ getItem: () => 'garbage', setItem: () => { throw new Error('quota'); } }, 'k');
     assert.deepEqual(failing.list(), []);
     assert.equal(failing.save({}).length, 1);
+    assert.equal(failing.list().length, 1, 'kept for the session');
+    assert.equal(createPresetStore(storage, 'k').list().length, 23, 'read back from storage');
   });
 });
