@@ -412,7 +412,7 @@ describe('widget kit page', () => {
     await page.fill('[data-object-control="line-width"]', '2.5');
     await page.selectOption('[data-object-control="line-style"]', 'dashed');
     const log = await fixtureLog(page);
-    assert.deepEqual(log.filter((e) => e.startsWith('gradient:')), ['gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:remove-stop-keyboard']);
+    assert.deepEqual(log.filter((/** @type {string} */ e) => e.startsWith('gradient:')), ['gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:offset-keyboard', 'gradient:remove-stop-keyboard']);
     assert.ok(log.includes('object:line-width=2.5') && log.includes('object:line-style=dashed'), JSON.stringify(log));
   });
 
