@@ -66,6 +66,7 @@ describe('widget kit page', () => {
         [e.getAttribute('aria-label'), e.getAttribute('title'), e.getAttribute('placeholder')].some((v) => (v ?? '').includes(text)),
       ).length,
       liveRegion: document.getElementById('tavro-a11y-live-region')?.textContent ?? '',
+      localized: [document.querySelector('[data-ribbon-tab="insert"]')?.textContent, document.querySelector('[data-ribbon-tab="insert"]')?.getAttribute('title'), document.getElementById('area-text')?.getAttribute('placeholder')],
     }), PAYLOAD);
     assert.equal(result.images, 0, 'no element was made from the text');
     assert.equal(result.ran, 0);
@@ -73,6 +74,7 @@ describe('widget kit page', () => {
     assert.ok(result.attributes >= 5, `the text is an attribute value in ${result.attributes} places`);
     assert.ok(result.title.startsWith(`• ${PAYLOAD}`));
     assert.equal(result.liveRegion, PAYLOAD);
+    assert.deepEqual(result.localized, [PAYLOAD, PAYLOAD, PAYLOAD], 'texts from a loaded file');
     assert.deepEqual(await violations(), []);
     assert.deepEqual(errors, []);
   });
