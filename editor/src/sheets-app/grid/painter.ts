@@ -206,32 +206,33 @@ function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane)
       ctx.lineWidth = 1;
       ctx.strokeRect(Math.floor(rect.x) - 0.5, Math.floor(rect.y) - 0.5, Math.round(rect.w), Math.round(rect.h));
     }
+    // The merged text is drawn here for every pane the merge shows in, as its anchor may lie in
+    // another pane.
+    if (anchor && !editingInside && (anchor.read.textOffsets[anchor.index + 1] ?? 0) > (anchor.read.textOffsets[anchor.index] ?? 0)) {
+      drawText(ctx, state, pane, merge.minRow, merge.minCol, anchor.read, anchor.index, rect, true);
+    }
+    if (anchor && (anchor.read.styles[anchor.index] ?? 0) !== 0) {
+      const style = styleAt(state, anchor.read, anchor.index);
+      if (style && (style.borderTop || style.borderRight || style.borderBottom || style.borderLeft)) drawBorders(ctx, style, rect, zoom);
+    }
   }
 
   // Text.
   forEachCell(tiles, pane.rows, pane.cols, (row, col, read, i) => {
     const flags = read.flags[i] ?? 0;
-    if (flags & CELL_FLAG.MERGE_COVERED) return;
+    if (flags & (CELL_FLAG.MERGE_COVERED | CELL_FLAG.MERGE_ANCHOR)) return;
     if (editing && editing.row === row && editing.col === col) return;
     const from = read.textOffsets[i] ?? 0;
     const to = read.textOffsets[i + 1] ?? 0;
     if (to <= from) return;
-    let rect: Rect;
-    let merged = false;
-    if (flags & CELL_FLAG.MERGE_ANCHOR) {
-      const merge = merges.find((m) => m.minRow === row && m.minCol === col);
-      rect = merge ? layout.rangeRect(merge) : layout.cellRect(row, col);
-      merged = true;
-    } else {
-      rect = layout.cellRect(row, col);
-    }
+    const rect = layout.cellRect(row, col);
     if (rect.w <= 0 || rect.h <= 0) return;
-    drawText(ctx, state, pane, row, col, read, i, rect, merged);
+    drawText(ctx, state, pane, row, col, read, i, rect, false);
   });
 
   // Borders.
   forEachCell(tiles, pane.rows, pane.cols, (row, col, read, i) => {
-    if ((read.styles[i] ?? 0) === 0) return;
+    if ((read.styles[i] ?? 0) === 0 || (read.flags[i] ?? 0) & (CELL_FLAG.MERGE_ANCHOR | CELL_FLAG.MERGE_COVERED)) return;
     const style = styleAt(state, read, i);
     if (!style || !(style.borderTop || style.borderRight || style.borderBottom || style.borderLeft)) return;
     const rect = layout.cellRect(row, col);
