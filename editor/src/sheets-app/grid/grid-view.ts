@@ -173,8 +173,54 @@ export class GridView {
     this.root.append(bar, shell);
     options.host.replaceChildren(this.root);
 
+    this.#zoomLabel = this.#zoomControls(doc);
     this.#wire();
     this.reload();
+  }
+
+  readonly #zoomLabel: HTMLOutputElement | null;
+  #zoomButtons: HTMLButtonElement[] = [];
+
+  // Zoom out, the percentage (a reset to 100 %) and zoom in, at the end of the status bar.
+  #zoomControls(doc: Document): HTMLOutputElement | null {
+    const bar = doc.querySelector('.status-bar');
+    if (!bar) return null;
+    const group = doc.createElement('div');
+    group.className = 'zoom-controls';
+    group.setAttribute('role', 'group');
+    group.setAttribute('aria-label', t('zoom.group', 'Zoom'));
+    const button = (text: string, label: string, run: () => void): HTMLButtonElement => {
+      const b = doc.createElement('button');
+      b.type = 'button';
+      b.textContent = text;
+      b.setAttribute('aria-label', label);
+      b.title = label;
+      b.addEventListener('click', () => {
+        run();
+        this.focus();
+      });
+      return b;
+    };
+    const label = doc.createElement('output');
+    label.className = 'zoom-label';
+    const out = button('−', t('zoom.out', 'Zoom out'), () => this.setZoom(this.layout.zoom - 0.1));
+    const reset = button('', t('zoom.reset', 'Reset zoom'), () => this.setZoom(1));
+    reset.className = 'zoom-reset';
+    reset.append(label);
+    const into = button('+', t('zoom.in', 'Zoom in'), () => this.setZoom(this.layout.zoom + 0.1));
+    this.#zoomButtons = [out, into];
+    group.append(out, reset, into);
+    bar.append(group);
+    return label;
+  }
+
+  #syncZoom(): void {
+    if (!this.#zoomLabel) return;
+    const zoom = this.layout.zoom;
+    this.#zoomLabel.textContent = `${Math.round(zoom * 100)}%`;
+    const [out, into] = this.#zoomButtons;
+    if (out) out.disabled = zoom <= 0.5;
+    if (into) into.disabled = zoom >= 2;
   }
 
   get selection(): Selection {
@@ -457,6 +503,7 @@ export class GridView {
     const rows = sizeCanvas(this.#rowHeaders, ROW_HEADER_WIDTH, height, ratio);
     if (rows) paintRowHeaders(rows, { layout: this.layout, theme, selection, length: height });
     this.#updateChrome(selection);
+    this.#syncZoom();
     this.stats.frames++;
     this.stats.last = performance.now() - started;
   }
