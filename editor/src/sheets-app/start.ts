@@ -141,6 +141,13 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
       })
     : null;
   if (grid) {
+    publishService('TavroGrid', {
+      zoom: () => grid.layout.zoom,
+      setZoom: (factor: number) => grid.setZoom(factor),
+      scrollCellIntoView: (row: number, col: number) => grid.scrollCellIntoView(row, col),
+      displayText: (row: number, col: number) => grid.displayText(row, col),
+      paintStats: () => ({ ...grid.stats, tileReads: grid.tiles.reads }),
+    });
     session.events.on('changed', ({ changes }) => grid.changed(changes));
     session.events.on('selection', () => grid.selectionChanged());
     session.events.on('loaded', () => grid.reload());

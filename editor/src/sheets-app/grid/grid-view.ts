@@ -86,8 +86,10 @@ export class GridView {
   #drag: { kind: 'cells' | 'cols' | 'rows' | 'pick'; pointer: number; x: number; y: number; timer: number } | null = null;
   #wheel = { x: 0, y: 0 };
   #views = new Map<string, { selection: Selection; left: number; top: number }>();
-  // Frames painted and their paint times (ms), for the benchmark.
-  readonly stats = { frames: 0, last: 0 };
+  // The used range of the shown sheet, read again only after a change (a scan of the sheet).
+  #used: { range: RangeRecord | null; stale?: boolean } | null = null;
+  // Frames painted, the last one's paint time (ms) and when it ended, for the benchmark.
+  readonly stats = { frames: 0, last: 0, endedAt: 0 };
 
   readonly root: HTMLElement;
   readonly #cells: HTMLCanvasElement;
@@ -247,7 +249,26 @@ export class GridView {
     this.schedule();
   }
 
+  // Cell edits only grow the known used range at once; the exact range (which may have shrunk)
+  // is read again on the painter's slow timer, so an edit never waits for a scan of the sheet.
+  #growUsed(changed: RangeRecord[]): void {
+    if (!this.#used) return;
+    let range = this.#used.range;
+    for (const r of changed) {
+      range = range
+        ? { minRow: Math.min(range.minRow, r.minRow), maxRow: Math.max(range.maxRow, r.maxRow), minCol: Math.min(range.minCol, r.minCol), maxCol: Math.max(range.maxCol, r.maxCol) }
+        : { ...r };
+    }
+    this.#used = { range, stale: true };
+  }
+
+  #usedRange(): RangeRecord | null {
+    if (!this.#used) this.#used = { range: this.#o.session.model.usedRange(this.#meta.id) };
+    return this.#used.range;
+  }
+
   #readSheet(): void {
+    this.#used = null;
     const model = this.#o.session.model;
     const id = this.selection.sheetId || model.activeSheetId;
     const sheet = model.sheetById(id) ?? {};
@@ -275,6 +296,8 @@ export class GridView {
       this.#readSheet();
     }
     this.tiles.apply(changes, this.#meta.id);
+    if (sheetLevel || !changes) this.#used = null;
+    else this.#growUsed(changes.cells.filter((cell) => cell.sheet === this.#meta.id).map((cell) => cell.range));
     this.#updateExtent(true);
     this.schedule();
   }
@@ -351,7 +374,7 @@ export class GridView {
   }
 
   #nav(): NavContext {
-    const used = this.#o.session.model.usedRange(this.#meta.id);
+    const used = this.#usedRange();
     return {
       rows: this.layout.rows,
       cols: this.layout.cols,
@@ -370,7 +393,7 @@ export class GridView {
 
   select(next: Selection, scroll = true): void {
     this.#o.session.select(next);
-    if (scroll) this.scrollCellIntoView(next.active.row, next.active.col, next);
+    if (scroll) this.#reveal(next);
     this.schedule();
   }
 
@@ -378,18 +401,21 @@ export class GridView {
     this.select(advanceInSelection(this.selection, this.#nav(), rows, cols));
   }
 
-  // Scrolls so that the moving end of the selection shows.
-  scrollCellIntoView(row: number, col: number, selection: Selection = this.selection): void {
-    let r = row;
-    let c = col;
+  // Scrolls so that the moving end of the selection shows (the active cell for a single cell).
+  #reveal(selection: Selection): void {
     const anchor = selection.anchor ?? selection.active;
     const range = selection.range;
-    if (range.maxRow - range.minRow < MAX_ROWS - 1) r = anchor.row === range.minRow ? range.maxRow : range.minRow;
-    if (range.maxCol - range.minCol < MAX_COLS - 1) c = anchor.col === range.minCol ? range.maxCol : range.minCol;
-    if (range.minRow === range.maxRow && range.minCol === range.maxCol) {
-      r = row;
-      c = col;
-    }
+    const single = range.minRow === range.maxRow && range.minCol === range.maxCol;
+    let r = selection.active.row;
+    let c = selection.active.col;
+    if (!single && range.maxRow - range.minRow < MAX_ROWS - 1) r = anchor.row === range.minRow ? range.maxRow : range.minRow;
+    if (!single && range.maxCol - range.minCol < MAX_COLS - 1) c = anchor.col === range.minCol ? range.maxCol : range.minCol;
+    this.scrollCellIntoView(r, c);
+  }
+
+  scrollCellIntoView(row: number, col: number): void {
+    const r = Math.max(0, Math.min(MAX_ROWS - 1, Math.floor(row) || 0));
+    const c = Math.max(0, Math.min(MAX_COLS - 1, Math.floor(col) || 0));
     this.#reach.row = Math.max(this.#reach.row, Math.min(MAX_ROWS - 1, r + 2));
     this.#reach.col = Math.max(this.#reach.col, Math.min(MAX_COLS - 1, c + 2));
     this.#updateExtent(true);
@@ -402,6 +428,7 @@ export class GridView {
       this.layout.scrollTop = this.#scroll.scrollTop;
       this.edit.place();
     }
+    this.schedule();
   }
 
   #viewSize(): { width: number; height: number } {
@@ -440,9 +467,10 @@ export class GridView {
   #updateExtent(now: boolean): void {
     const time = performance.now();
     if (!now && time - this.#extentAt < EXTENT_MS) return;
+    if (!now && this.#used?.stale) this.#used = null;
     this.#extentAt = time;
     if (this.#reach.sheet !== this.#meta.id) this.#reach = { row: 0, col: 0, sheet: this.#meta.id };
-    const used = this.#o.session.model.usedRange(this.#meta.id);
+    const used = this.#usedRange();
     let rowEnd = used ? Math.min(MAX_ROWS - 1, used.maxRow + 30) : 0;
     let colEnd = used ? Math.min(MAX_COLS - 1, used.maxCol + 10) : 0;
     rowEnd = Math.max(rowEnd, this.#reach.row, this.layout.freezeRows + 1);
@@ -505,7 +533,8 @@ export class GridView {
     this.#updateChrome(selection);
     this.#syncZoom();
     this.stats.frames++;
-    this.stats.last = performance.now() - started;
+    this.stats.endedAt = performance.now();
+    this.stats.last = this.stats.endedAt - started;
   }
 
   #updateChrome(selection: Selection): void {
@@ -644,7 +673,7 @@ export class GridView {
         this.select(homeSelection(sel, nav, action.sheet, action.extend));
         break;
       case 'end': {
-        const used = this.#o.session.model.usedRange(this.#meta.id);
+        const used = this.#usedRange();
         this.select(selectCell(sel, used?.maxRow ?? 0, used?.maxCol ?? 0, { merges: this.#meta.merges }));
         break;
       }
