@@ -105,7 +105,7 @@ try {
       const value = String(i + 2);
       const started = performance.now();
       const framesBefore = grid.paintStats().frames;
-      focus.dispatchEvent(new KeyboardEvent('keydown', { key: value[0], bubbles: true, cancelable: true }));
+      focus.dispatchEvent(new KeyboardEvent('keydown', { key: value.slice(0, 1), bubbles: true, cancelable: true }));
       const field = /** @type {HTMLTextAreaElement} */ (document.querySelector('.cell-editor textarea'));
       field.value = value;
       field.dispatchEvent(new Event('input', { bubbles: true }));
