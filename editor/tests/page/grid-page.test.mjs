@@ -4,6 +4,7 @@
 // panes, links, the stand-in for assistive technology, and one picture against its reference.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
@@ -503,7 +504,7 @@ describe('the painted grid', () => {
     assert.deepEqual([shot.width, shot.height], [reference.width, reference.height]);
     const diff = new PNG({ width: shot.width, height: shot.height });
     const differing = pixelmatch(shot.data, reference.data, diff.data, shot.width, shot.height, { threshold: 0.2 });
-    if (differing > 0) writeFileSync(path.join(here, 'references', 'grid-basic.diff.png'), PNG.sync.write(diff));
+    if (differing > 0) writeFileSync(path.join(os.tmpdir(), 'grid-basic.diff.png'), PNG.sync.write(diff));
     // A small tolerance for anti-aliasing differences between font builds.
     assert.ok(differing < shot.width * shot.height * 0.005, `${differing} pixels differ`);
   });

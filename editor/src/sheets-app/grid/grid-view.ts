@@ -233,6 +233,8 @@ export class GridView {
 
   // A new workbook or an unknown state: forget everything.
   reload(): void {
+    // A running edit belonged to the workbook that is gone.
+    if (this.edit.editing) this.edit.finish(false, null);
     this.#viewport.dispose();
     this.#viewport = this.#o.createViewport();
     this.styles.clear();
@@ -308,6 +310,8 @@ export class GridView {
   }
 
   #switchSheet(): void {
+    // The edit belongs to the sheet being left: commit it there first.
+    if (this.edit.editing) this.edit.finish(true, null);
     const old = this.#meta.id;
     if (old) this.#views.set(old, { selection: this.selection, left: this.layout.scrollLeft, top: this.layout.scrollTop });
     this.tiles.clear();
@@ -718,6 +722,15 @@ export class GridView {
   }
 
   #onPointerDown(event: PointerEvent): void {
+    if (event.button === 2) {
+      // A right-click outside the selection first selects the cell under it.
+      const { row, col } = this.#pointerCell(event);
+      if (!this.isSelected(row, col)) {
+        if (this.edit.editing) this.edit.finish(true, null);
+        this.select(selectCell(this.selection, row, col, { merges: this.#meta.merges }), false);
+      }
+      return;
+    }
     if (event.button !== 0) return;
     // Presses on the scroll bars themselves are not cell presses.
     const box = this.#scroll.getBoundingClientRect();

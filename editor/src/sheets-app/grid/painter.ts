@@ -84,6 +84,9 @@ function cellAt(tiles: TileCache, row: number, col: number): { read: ViewportRea
   return { read, index: (row - read.range.minRow) * read.cols + (col - read.range.minCol) };
 }
 
+// How many columns beyond a pane's sides are looked at for text spilling into it.
+const SPILL_REACH = 8;
+
 const widthCache = new Map<string, number>();
 
 function measure(ctx: CanvasRenderingContext2D, text: string): number {
@@ -209,7 +212,7 @@ function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane)
     // The merged text is drawn here for every pane the merge shows in, as its anchor may lie in
     // another pane.
     if (anchor && !editingInside && (anchor.read.textOffsets[anchor.index + 1] ?? 0) > (anchor.read.textOffsets[anchor.index] ?? 0)) {
-      drawText(ctx, state, pane, merge.minRow, merge.minCol, anchor.read, anchor.index, rect, true);
+      drawText(ctx, state, pane.cols, merge.minRow, merge.minCol, anchor.read, anchor.index, rect, true);
     }
     if (anchor && (anchor.read.styles[anchor.index] ?? 0) !== 0) {
       const style = styleAt(state, anchor.read, anchor.index);
@@ -217,17 +220,25 @@ function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane)
     }
   }
 
-  // Text.
-  forEachCell(tiles, pane.rows, pane.cols, (row, col, read, i) => {
+  // Text, also of a few cells beyond the pane's sides whose text may spill into it.
+  const frozenPane = pane.cols.first < layout.freezeCols;
+  const textCols = {
+    first: Math.max(frozenPane ? 0 : layout.freezeCols, pane.cols.first - SPILL_REACH),
+    last: Math.min(frozenPane ? layout.freezeCols - 1 : layout.cols.count - 1, pane.cols.last + SPILL_REACH),
+  };
+  forEachCell(tiles, pane.rows, textCols, (row, col, read, i) => {
     const flags = read.flags[i] ?? 0;
     if (flags & (CELL_FLAG.MERGE_COVERED | CELL_FLAG.MERGE_ANCHOR)) return;
     if (editing && editing.row === row && editing.col === col) return;
     const from = read.textOffsets[i] ?? 0;
     const to = read.textOffsets[i + 1] ?? 0;
     if (to <= from) return;
+    const outside = col < pane.cols.first || col > pane.cols.last;
+    // Beyond the pane only texts can reach in; numbers never spill.
+    if (outside && (read.kinds[i] ?? 0) === CELL_KIND.NUMBER) return;
     const rect = layout.cellRect(row, col);
     if (rect.w <= 0 || rect.h <= 0) return;
-    drawText(ctx, state, pane, row, col, read, i, rect, false);
+    drawText(ctx, state, textCols, row, col, read, i, rect, false);
   });
 
   // Borders.
@@ -244,7 +255,7 @@ function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane)
 function drawText(
   ctx: CanvasRenderingContext2D,
   state: PaintState,
-  pane: Pane,
+  span: Span,
   row: number,
   col: number,
   read: ViewportRead,
@@ -269,7 +280,7 @@ function drawText(
   } else if (kind === CELL_KIND.NUMBER && !style?.wrap) {
     if (measure(ctx, text) > inner) text = hashFill(inner, measure(ctx, '#'));
   } else if (!merged && !text.includes('\n')) {
-    area = spillArea(state, pane, row, col, rect, measure(ctx, text) + 2 * pad, align);
+    area = spillArea(state, span, row, col, rect, measure(ctx, text) + 2 * pad, align);
   }
 
   ctx.save();
@@ -309,11 +320,11 @@ function drawText(
 
 // How far a text may spill: over neighbours that are empty (no value, no formula), not merged,
 // not hidden, inside the pane; one column at a time until it fits.
-function spillArea(state: PaintState, pane: Pane, row: number, col: number, rect: Rect, needed: number, align: string): { x: number; w: number } {
+function spillArea(state: PaintState, span: Span, row: number, col: number, rect: Rect, needed: number, align: string): { x: number; w: number } {
   if (needed <= rect.w) return { x: rect.x, w: rect.w };
   const { layout, tiles } = state;
   const free = (c: number): boolean => {
-    if (c < pane.cols.first || c > pane.cols.last || layout.cols.size(c) === 0) return false;
+    if (c < span.first || c > span.last || layout.cols.size(c) === 0) return false;
     const cell = cellAt(tiles, row, c);
     if (!cell) return true;
     const flags = cell.read.flags[cell.index] ?? 0;
