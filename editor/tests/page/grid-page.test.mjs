@@ -246,7 +246,7 @@ describe('moving around', () => {
     s = await state(page);
     assert.deepEqual([s.range.minCol, s.range.maxCol, s.range.minRow, s.range.maxRow], [2, 2, 0, 1048575]);
     assert.equal(await page.locator('.name-box').inputValue(), 'C:C');
-    await page.mouse.click(box.x - 20, box.y + 3 * ROW + 5);
+    await page.mouse.click(box.x - 20, box.y + 3 * ROW + ROW / 2);
     s = await state(page);
     assert.deepEqual([s.range.minRow, s.range.maxRow, s.range.minCol, s.range.maxCol], [3, 3, 0, 16383]);
     await page.locator('.grid-corner').click();
@@ -442,6 +442,43 @@ describe('links', () => {
     const opened = await page.evaluate(() => /** @type {any} */ (window).__opened);
     assert.deepEqual(opened, ['https://example.org/page', 'mailto:teacher@school.example']);
     assert.equal(await page.evaluate(() => /** @type {any} */ (window).__pwned ?? 0), 0);
+  });
+});
+
+describe('header edges', () => {
+  test('dragging a column edge resizes it as one history entry; a tiny drag records nothing; undo restores', async () => {
+    const { page, box } = await openGrid();
+    const widths = () => page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().colWidths);
+    const edge = { x: box.x + 2 * COL - 1, y: box.y - 12 };
+    await page.mouse.move(edge.x, edge.y);
+    assert.equal(await page.locator('.grid-col-headers').evaluate((el) => /** @type {HTMLElement} */ (el).style.cursor), 'col-resize');
+    await page.mouse.down();
+    await page.mouse.move(edge.x + 50, edge.y, { steps: 5 });
+    await page.mouse.up();
+    assert.deepEqual(await widths(), [[1, 146]]);
+    assert.equal((await state(page)).history, 1);
+    // A click now lands in C where D used to start.
+    await page.mouse.click(box.x + 3 * COL + 20, box.y + 5);
+    assert.equal((await state(page)).active, '0:2');
+    await page.mouse.move(box.x + 2 * COL + 49, edge.y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 2 * COL + 49.3, edge.y);
+    await page.mouse.up();
+    assert.equal((await state(page)).history, 1);
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await widths(), []);
+    await page.mouse.click(box.x + 3 * COL + 20, box.y + 5);
+    assert.equal((await state(page)).active, '0:3');
+  });
+
+  test('row heights are limited to 16..546', async () => {
+    const { page, box } = await openGrid();
+    const edge = { x: box.x - 20, y: box.y + ROW - 1 };
+    await page.mouse.move(edge.x, edge.y);
+    await page.mouse.down();
+    await page.mouse.move(edge.x, edge.y - 40, { steps: 4 });
+    await page.mouse.up();
+    assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().rowHeights), [[0, 16]]);
   });
 });
 

@@ -6,6 +6,7 @@ import { MAX_COLS, MAX_ROWS, type RangeRecord } from '../../engine/workbook-mode
 import { t } from '../../ui/texts';
 import { gridKeyAction } from '../input/grid-keys';
 import type { DocumentSession } from '../session/session';
+import { clampLineSize } from '../session/line-sizes';
 import { EditSession } from '../view/edit-session';
 import { cellRef, colLetters } from '../view/formula-refs';
 import { followableLink, looksLikeLink } from '../view/links';
@@ -240,6 +241,7 @@ export class GridView {
     this.styles.clear();
     this.tiles.clear();
     this.#views.clear();
+    this.#used = null;
     this.#readSheet();
     this.#reach = { row: 0, col: 0, sheet: this.#meta.id };
     this.#scroll.scrollLeft = 0;
@@ -264,13 +266,26 @@ export class GridView {
     this.#used = { range, stale: true };
   }
 
+  // Both axes from the sheet's stored sizes, with the sizes of a running header drag on top.
+  #buildAxes(): void {
+    const live = this.#resize;
+    const sizes = (axis: 'row' | 'col'): [number, number][] => {
+      const stored = this.#lines[axis].sizes;
+      if (!live || live.axis !== axis) return stored;
+      const override = new Map<number, number>(stored);
+      for (const index of live.indices) override.set(index, live.size);
+      return [...override];
+    };
+    this.layout.rows = new Axis(MAX_ROWS, this.#defaults.row, sizes('row'), this.#lines.row.hidden);
+    this.layout.cols = new Axis(MAX_COLS, this.#defaults.col, sizes('col'), this.#lines.col.hidden);
+  }
+
   #usedRange(): RangeRecord | null {
     if (!this.#used) this.#used = { range: this.#o.session.model.usedRange(this.#meta.id) };
     return this.#used.range;
   }
 
   #readSheet(): void {
-    this.#used = null;
     const model = this.#o.session.model;
     const id = this.selection.sheetId || model.activeSheetId;
     const sheet = model.sheetById(id) ?? {};
@@ -282,8 +297,11 @@ export class GridView {
       showGridlines: sheet['showGridlines'] !== false,
       isProtected: sheet['protected'] === true,
     };
-    this.layout.rows = new Axis(MAX_ROWS, this.#defaults.row, pairs(sheet['rowHeights']), [...numbers(sheet['hiddenRows']), ...numbers(sheet['filteredRows'])]);
-    this.layout.cols = new Axis(MAX_COLS, this.#defaults.col, pairs(sheet['colWidths']), numbers(sheet['hiddenCols']));
+    this.#lines = {
+      row: { sizes: pairs(sheet['rowHeights']), hidden: [...numbers(sheet['hiddenRows']), ...numbers(sheet['filteredRows'])] },
+      col: { sizes: pairs(sheet['colWidths']), hidden: numbers(sheet['hiddenCols']) },
+    };
+    this.#buildAxes();
     const f = typeof freeze === 'object' && freeze !== null && !Array.isArray(freeze) ? freeze : {};
     this.layout.setFreeze(Number(f['rows'] ?? 0), Number(f['cols'] ?? 0));
     this.standIn.describe(this.#meta.isProtected);
@@ -293,10 +311,10 @@ export class GridView {
   changed(changes: Parameters<TileCache['apply']>[0]): void {
     if (this.selection.sheetId !== this.#meta.id) this.#switchSheet();
     const sheetLevel = !changes || changes.all || changes.workbook !== 0 || changes.lines.length > 0 || changes.sheets.length > 0;
-    if (sheetLevel) {
-      this.styles.clear();
-      this.#readSheet();
-    }
+    if (sheetLevel) this.styles.clear();
+    // Sheet features (sizes, merges, freeze) are read again after every change: not every
+    // model operation reports them yet, and the summary is small.
+    this.#readSheet();
     this.tiles.apply(changes, this.#meta.id);
     if (sheetLevel || !changes) this.#used = null;
     else this.#growUsed(changes.cells.filter((cell) => cell.sheet === this.#meta.id).map((cell) => cell.range));
@@ -315,6 +333,7 @@ export class GridView {
     const old = this.#meta.id;
     if (old) this.#views.set(old, { selection: this.selection, left: this.layout.scrollLeft, top: this.layout.scrollTop });
     this.tiles.clear();
+    this.#used = null;
     this.#readSheet();
     const view = this.#views.get(this.#meta.id);
     this.#reach = { row: 0, col: 0, sheet: this.#meta.id };
@@ -600,9 +619,23 @@ export class GridView {
     });
     this.#colHeaders.addEventListener('pointerdown', (event) => this.#onHeaderDown(event, 'cols'));
     this.#rowHeaders.addEventListener('pointerdown', (event) => this.#onHeaderDown(event, 'rows'));
-    for (const el of [this.#colHeaders, this.#rowHeaders]) {
-      el.addEventListener('pointermove', (event) => this.#onPointerMove(event));
-      el.addEventListener('pointerup', (event) => this.#endDrag(event, false));
+    for (const [el, axis] of [
+      [this.#colHeaders, 'col'],
+      [this.#rowHeaders, 'row'],
+    ] as const) {
+      el.addEventListener('pointermove', (event) => {
+        if (this.#resize) return this.#moveResize(event);
+        if (!this.#drag) el.style.cursor = this.#edgeAt(axis, event) !== null ? (axis === 'col' ? 'col-resize' : 'row-resize') : '';
+        this.#onPointerMove(event);
+      });
+      el.addEventListener('pointerup', (event) => {
+        if (this.#resize) return this.#endResize(event, false);
+        this.#endDrag(event, false);
+      });
+      el.addEventListener('pointercancel', (event) => {
+        if (this.#resize) return this.#endResize(event, true);
+        this.#endDrag(event, true);
+      });
     }
     this.#corner.addEventListener('click', () => {
       this.select(selectAll(this.selection), false);
@@ -712,6 +745,13 @@ export class GridView {
     if (event.button !== 0) return;
     event.preventDefault();
     if (this.edit.editing) this.edit.finish(true, null);
+    const axis = kind === 'cols' ? 'col' : 'row';
+    const edge = this.#edgeAt(axis, event);
+    if (edge !== null) {
+      this.#startResize(axis, edge, event);
+      (event.target as Element).setPointerCapture?.(event.pointerId);
+      return;
+    }
     const { row, col } = this.#pointerCell(event);
     const add = event.ctrlKey || event.metaKey;
     const next = kind === 'cols' ? selectColumns(this.selection, col, { extend: event.shiftKey, add }) : selectRows(this.selection, row, { extend: event.shiftKey, add });
@@ -763,6 +803,71 @@ export class GridView {
   }
 
   #pickAnchor = { row: 0, col: 0 };
+  #lines: Record<'row' | 'col', { sizes: [number, number][]; hidden: number[] }> = {
+    row: { sizes: [], hidden: [] },
+    col: { sizes: [], hidden: [] },
+  };
+  #resize: { axis: 'row' | 'col'; indices: number[]; start: number; size: number; from: number; pointer: number } | null = null;
+
+  // The line whose edge is within 5 px of the pointer on a header, if any.
+  #edgeAt(axis: 'row' | 'col', event: { clientX: number; clientY: number }): number | null {
+    const box = this.#cells.getBoundingClientRect();
+    const at = axis === 'col' ? event.clientX - box.left : event.clientY - box.top;
+    const lines = axis === 'col' ? this.layout.cols : this.layout.rows;
+    const index = axis === 'col' ? this.layout.colAt(at) : this.layout.rowAt(at);
+    const start = axis === 'col' ? this.layout.x(index) : this.layout.y(index);
+    const end = start + lines.size(index) * this.layout.zoom;
+    if (Math.abs(end - at) <= 5) return index;
+    if (Math.abs(at - start) <= 5 && index > 0) return lines.previousVisible(index);
+    return null;
+  }
+
+  #startResize(axis: 'row' | 'col', index: number, event: PointerEvent): void {
+    const lines = axis === 'col' ? this.layout.cols : this.layout.rows;
+    // Inside selected whole columns (rows) all of them change together.
+    const whole = selectedRanges(this.selection).filter((r) =>
+      axis === 'col' ? r.minRow === 0 && r.maxRow === MAX_ROWS - 1 && index >= r.minCol && index <= r.maxCol : r.minCol === 0 && r.maxCol === MAX_COLS - 1 && index >= r.minRow && index <= r.maxRow,
+    );
+    const indices = new Set<number>([index]);
+    for (const r of whole) {
+      const [a, b] = axis === 'col' ? [r.minCol, r.maxCol] : [r.minRow, r.maxRow];
+      for (let i = a; i <= b && indices.size < 16384; i++) if (!lines.hidden(i)) indices.add(i);
+    }
+    const start = lines.size(index);
+    this.#resize = { axis, indices: [...indices], start, size: start, from: axis === 'col' ? event.clientX : event.clientY, pointer: event.pointerId };
+  }
+
+  #moveResize(event: PointerEvent): void {
+    const resize = this.#resize;
+    if (!resize || event.pointerId !== resize.pointer) return;
+    const delta = ((resize.axis === 'col' ? event.clientX : event.clientY) - resize.from) / this.layout.zoom;
+    resize.size = clampLineSize(resize.axis, resize.start + delta);
+    this.#buildAxes();
+    this.#updateExtent(true);
+    this.edit.place();
+    this.schedule();
+  }
+
+  #endResize(event: PointerEvent, cancel: boolean): void {
+    const resize = this.#resize;
+    if (!resize || event.pointerId !== resize.pointer) return;
+    this.#resize = null;
+    this.#buildAxes();
+    // A change below half a pixel restores the start and records nothing.
+    if (!cancel && Math.abs(resize.size - resize.start) >= 0.5) {
+      const result = this.#o.session.dispatch({
+        type: 'setLineSizes',
+        sheet: this.#meta.id,
+        axis: resize.axis,
+        sizes: resize.indices.map((index) => [index, resize.size] as [number, number]),
+      });
+      if (!result.ok) this.#o.toast(result.reason, 'error');
+      this.#readSheet();
+    }
+    this.#updateExtent(true);
+    this.schedule();
+  }
+
   #pressedActive: { x: number; y: number; row: number; col: number } | null = null;
 
   #onPointerMove(event: PointerEvent): void {
