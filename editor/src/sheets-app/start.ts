@@ -19,6 +19,7 @@ import { DocumentSession, type DispatchResult } from './session/session';
 import { openPropertiesDialog } from './ui/properties-dialog';
 import { createViewportService, type ViewportService } from '../engine/viewport';
 import { GridView } from './grid/grid-view';
+import { commitCellText } from './view/commit-cell';
 import { createShellView, type ShellCommand } from './ui/shell-view';
 import { createToast } from './ui/toast';
 import { applyViewSwitches, readViewSwitches } from './view/view-switches';
@@ -137,7 +138,7 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
           else win.open(url, '_blank', 'noopener,noreferrer');
         },
         dispatchEdit: (sheet, row, col, text, label) =>
-          dispatch({ type: 'setCells', sheet, row, col, rows: [[text === '' ? null : text]], label }).ok,
+          commitCellText(session, dispatch, { error: (m) => toast(m, 'error'), info: (m) => toast(m, 'info') }, { sheet, row, col }, text, label),
       })
     : null;
   if (grid) {

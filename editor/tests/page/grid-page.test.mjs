@@ -417,6 +417,49 @@ describe('merged cells and frozen panes', () => {
   });
 });
 
+describe('commit rules', () => {
+  const validated = {
+    sheets: [
+      {
+        id: 's1',
+        name: 'Sheet1',
+        cells: [[0, 3, { f: '=SEQUENCE(3)' }]],
+        dataValidations: [
+          { id: 'v1', range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }, type: 'whole', operator: 'between', formula1: '1', formula2: '10', errorStyle: 'stop', errorMessage: 'From 1 to 10.' },
+          { id: 'v2', range: { minRow: 0, maxRow: 0, minCol: 1, maxCol: 1 }, type: 'whole', operator: 'between', formula1: '1', formula2: '10', errorStyle: 'warning' },
+        ],
+      },
+    ],
+  };
+
+  test('a "stop" rule refuses with its alert; a "warning" rule shows it and stores the value', async () => {
+    const { page } = await openGrid(validated);
+    await page.keyboard.type('50');
+    await page.keyboard.press('Enter');
+    assert.equal((await cell(page, 0, 0)).cell, null);
+    assert.equal(await page.locator('#toast').textContent(), 'Error alert: From 1 to 10.');
+    assert.equal((await state(page)).active, '0:0');
+    await page.keyboard.type('7');
+    await page.keyboard.press('Tab');
+    assert.equal((await cell(page, 0, 0)).value, 7);
+    await page.keyboard.type('50');
+    await page.keyboard.press('Enter');
+    assert.equal((await cell(page, 0, 1)).value, 50);
+    assert.equal(await page.locator('#toast').textContent(), 'Error alert: The value is not allowed by data validation.');
+  });
+
+  test('a cell inside a spilled array refuses editing; its anchor can be edited', async () => {
+    const { page, box } = await openGrid(validated);
+    await page.mouse.click(centre(box, 1, 3).x, centre(box, 1, 3).y);
+    await page.keyboard.type('9');
+    assert.equal(await page.locator('.cell-editor').isVisible(), false);
+    assert.equal(await page.locator('#toast').textContent(), 'You cannot change part of a spill range. Edit the source formula.');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('F2');
+    assert.equal(await page.locator('.cell-editor textarea').inputValue(), '=SEQUENCE(3)');
+  });
+});
+
 describe('links', () => {
   const linked = {
     sheets: [
