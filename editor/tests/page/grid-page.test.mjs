@@ -253,6 +253,21 @@ describe('moving around', () => {
     assert.equal(await page.locator('.name-box').inputValue(), 'All cells');
   });
 
+  test('the scroll track of an empty sheet is the view; a value in A1 grows it to 31 rows and 11 columns', async () => {
+    const { page } = await openGrid();
+    const track = () =>
+      page.evaluate(() => {
+        const scroller = /** @type {HTMLElement} */ (document.querySelector('.grid-scroll'));
+        return { w: scroller.scrollWidth, h: scroller.scrollHeight, cw: scroller.clientWidth, ch: scroller.clientHeight };
+      });
+    let t = await track();
+    assert.deepEqual([t.w, t.h], [t.cw, t.ch]);
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    t = await track();
+    assert.deepEqual([t.w, t.h], [Math.max(t.cw, 11 * COL), Math.max(t.ch, 31 * ROW)]);
+  });
+
   test('the name box goes to a typed reference and refuses nonsense', async () => {
     const { page } = await openGrid();
     await page.locator('.name-box').fill('C200');

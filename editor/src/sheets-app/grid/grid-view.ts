@@ -281,7 +281,13 @@ export class GridView {
   }
 
   #usedRange(): RangeRecord | null {
-    if (!this.#used) this.#used = { range: this.#o.session.model.usedRange(this.#meta.id) };
+    if (!this.#used) {
+      const model = this.#o.session.model;
+      let range = model.usedRange(this.#meta.id);
+      // The core answers A1 for a sheet without cells.
+      if (range && range.maxRow === 0 && range.maxCol === 0 && model.getCell(this.#meta.id, 0, 0) === null) range = null;
+      this.#used = { range };
+    }
     return this.#used.range;
   }
 
