@@ -475,6 +475,26 @@ describe('commit rules', () => {
   });
 });
 
+describe('error help', () => {
+  test('an error result offers its explanation in the formula bar; moving away closes it', async () => {
+    const { page, box } = await openGrid();
+    await page.keyboard.type('=1/0');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowUp');
+    await frame(page);
+    const button = page.getByRole('button', { name: 'Explain error #DIV/0!' });
+    await button.click();
+    assert.equal(
+      await page.locator('.error-help-popup').textContent(),
+      '#DIV/0! — A formula divides by zero or by an empty cell. Check the denominator.',
+    );
+    await page.mouse.click(centre(box, 1, 0).x, centre(box, 1, 0).y);
+    await frame(page);
+    assert.equal(await page.locator('.error-help-popup').isVisible(), false);
+    assert.equal(await button.isVisible(), false);
+  });
+});
+
 describe('links', () => {
   const linked = {
     sheets: [

@@ -1,13 +1,14 @@
 // The grid in the page: the canvases, the scroll area with its virtual extent, the formula bar
 // and the in-cell editor; painting once per animation frame from the tile cache; keyboard and
 // pointer input turned into selection changes and session commands.
-import { CELL_FLAG, cellText, type CellStyleRecord, type Viewport, type ViewportRead } from '../../engine/viewport';
+import { CELL_FLAG, CELL_KIND, cellText, type CellStyleRecord, type Viewport, type ViewportRead } from '../../engine/viewport';
 import { MAX_COLS, MAX_ROWS, type RangeRecord } from '../../engine/workbook-model';
 import { t } from '../../ui/texts';
 import { gridKeyAction } from '../input/grid-keys';
 import type { DocumentSession } from '../session/session';
 import { clampLineSize } from '../session/line-sizes';
 import { EditSession } from '../view/edit-session';
+import { ErrorHelp } from '../view/error-help';
 import { cellRef, colLetters } from '../view/formula-refs';
 import { followableLink, looksLikeLink } from '../view/links';
 import { advanceInSelection, homeSelection, moveSelection, pageSelection, type NavContext } from '../view/navigation';
@@ -100,6 +101,7 @@ export class GridView {
   readonly #extent: HTMLDivElement;
   readonly #nameBox: HTMLInputElement;
   readonly #corner: HTMLButtonElement;
+  readonly #errorHelp: ErrorHelp;
 
   constructor(options: GridOptions) {
     this.#o = options;
@@ -148,7 +150,8 @@ export class GridView {
       announce: (text) => this.standIn.announce(text),
       toast: (text) => options.toast(text, 'error'),
     });
-    bar.append(this.#nameBox, fx, this.edit.barWrap);
+    this.#errorHelp = new ErrorHelp(doc);
+    bar.append(this.#nameBox, fx, this.edit.barWrap, this.#errorHelp.button);
 
     const shell = doc.createElement('div');
     shell.className = 'grid-shell';
@@ -173,7 +176,7 @@ export class GridView {
     this.#scroll.append(this.#extent);
     viewport.append(this.#cells, this.#scroll, this.edit.cellWrap);
     shell.append(this.#corner, this.#colHeaders, this.#rowHeaders, viewport, this.standIn.element);
-    this.root.append(bar, shell);
+    this.root.append(bar, this.#errorHelp.popup, shell);
     options.host.replaceChildren(this.root);
 
     this.#zoomLabel = this.#zoomControls(doc);
@@ -573,6 +576,9 @@ export class GridView {
     const { row, col } = selection.active;
     const raw = this.rawText(row, col);
     const formula = raw.startsWith('=') ? raw : null;
+    const cell = this.#cell(row, col);
+    const isError = cell !== null && formula !== null && (cell.read.kinds[cell.index] ?? 0) === CELL_KIND.ERROR;
+    this.#errorHelp.show(`${this.#meta.id}:${row}:${col}`, isError ? this.displayText(row, col) : null);
     const labels = selectedRanges(selection).map(labelOf);
     const single = labels.length === 1 && selection.range.minRow === selection.range.maxRow && selection.range.minCol === selection.range.maxCol;
     this.standIn.setCell(cellLabel(cellRef(row, col), this.displayText(row, col), formula), single ? null : selectionLabel(labels, cellRef(row, col)));
