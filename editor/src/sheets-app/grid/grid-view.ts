@@ -11,6 +11,7 @@ import { EditSession } from '../view/edit-session';
 import { ErrorHelp } from '../view/error-help';
 import { cellRef, colLetters } from '../view/formula-refs';
 import { followableLink, looksLikeLink } from '../view/links';
+import { parseNameBox } from '../view/name-box';
 import { advanceInSelection, homeSelection, moveSelection, pageSelection, type NavContext } from '../view/navigation';
 import {
   dragTo,
@@ -22,9 +23,11 @@ import {
   selectColumns,
   selectedRanges,
   selectRows,
+  withMerges,
   type Selection,
 } from '../view/selection';
 import { Axis } from './axis';
+import { COL_WHEEL_STEP, ROW_WHEEL_STEP, stepPosition, wheelPixels, wheelSteps } from './scroll-steps';
 import { cellLabel, GridStandIn, selectionLabel } from './grid-a11y';
 import { COL_HEADER_HEIGHT, paintColumnHeaders, paintRowHeaders, ROW_HEADER_WIDTH } from './headers';
 import { clampZoom, GridLayout } from './layout';
@@ -32,6 +35,7 @@ import { paintCells } from './painter';
 import { StyleTable } from './style-table';
 import { DEFAULT_FONT_FAMILY, fontSizeOf } from './text-layout';
 import { readTheme } from './theme';
+import { createZoomControls } from './zoom-controls';
 import { TileCache } from './tile-cache';
 
 export interface GridOptions {
@@ -179,55 +183,13 @@ export class GridView {
     this.root.append(bar, this.#errorHelp.popup, shell);
     options.host.replaceChildren(this.root);
 
-    this.#zoomLabel = this.#zoomControls(doc);
+    this.#syncZoom =
+      createZoomControls(doc, { zoom: () => this.layout.zoom, setZoom: (factor) => this.setZoom(factor), done: () => this.focus() }) ?? (() => {});
     this.#wire();
     this.reload();
   }
 
-  readonly #zoomLabel: HTMLOutputElement | null;
-  #zoomButtons: HTMLButtonElement[] = [];
-
-  // Zoom out, the percentage (a reset to 100 %) and zoom in, at the end of the status bar.
-  #zoomControls(doc: Document): HTMLOutputElement | null {
-    const bar = doc.querySelector('.status-bar');
-    if (!bar) return null;
-    const group = doc.createElement('div');
-    group.className = 'zoom-controls';
-    group.setAttribute('role', 'group');
-    group.setAttribute('aria-label', t('zoom.group', 'Zoom'));
-    const button = (text: string, label: string, run: () => void): HTMLButtonElement => {
-      const b = doc.createElement('button');
-      b.type = 'button';
-      b.textContent = text;
-      b.setAttribute('aria-label', label);
-      b.title = label;
-      b.addEventListener('click', () => {
-        run();
-        this.focus();
-      });
-      return b;
-    };
-    const label = doc.createElement('output');
-    label.className = 'zoom-label';
-    const out = button('−', t('zoom.out', 'Zoom out'), () => this.setZoom(this.layout.zoom - 0.1));
-    const reset = button('', t('zoom.reset', 'Reset zoom'), () => this.setZoom(1));
-    reset.className = 'zoom-reset';
-    reset.append(label);
-    const into = button('+', t('zoom.in', 'Zoom in'), () => this.setZoom(this.layout.zoom + 0.1));
-    this.#zoomButtons = [out, into];
-    group.append(out, reset, into);
-    bar.append(group);
-    return label;
-  }
-
-  #syncZoom(): void {
-    if (!this.#zoomLabel) return;
-    const zoom = this.layout.zoom;
-    this.#zoomLabel.textContent = `${Math.round(zoom * 100)}%`;
-    const [out, into] = this.#zoomButtons;
-    if (out) out.disabled = zoom <= 0.5;
-    if (into) into.disabled = zoom >= 2;
-  }
+  readonly #syncZoom: () => void;
 
   get selection(): Selection {
     return this.#o.session.selection;
@@ -677,23 +639,15 @@ export class GridView {
   }
 
   #goTo(text: string): void {
-    const m = /^\s*\$?([A-Za-z]{1,3})\$?(\d{1,7})(?::\$?([A-Za-z]{1,3})\$?(\d{1,7}))?\s*$/.exec(text);
-    const col = (letters: string): number => [...letters.toUpperCase()].reduce((n, ch) => n * 26 + ch.charCodeAt(0) - 64, 0) - 1;
-    if (!m || !m[1] || !m[2]) {
+    const target = parseNameBox(text);
+    if (!target) {
       this.#o.toast(t('grid.invalidName', 'Invalid cell, range, or name.'), 'error');
       return;
     }
-    const r1 = Number(m[2]) - 1;
-    const c1 = col(m[1]);
-    const r2 = m[4] ? Number(m[4]) - 1 : r1;
-    const c2 = m[3] ? col(m[3]) : c1;
-    if (r1 < 0 || r2 < 0 || r1 >= MAX_ROWS || r2 >= MAX_ROWS || c1 >= MAX_COLS || c2 >= MAX_COLS) {
-      this.#o.toast(t('grid.invalidName', 'Invalid cell, range, or name.'), 'error');
-      return;
-    }
-    const start = selectCell(this.selection, r1, c1, { merges: this.#meta.merges });
-    this.select(selectCell(start, r2, c2, { extend: true, merges: this.#meta.merges }));
-    this.scrollCellIntoView(r1, c1);
+    const { range, active } = target;
+    const next: Selection = { sheetId: this.selection.sheetId, active: { ...active }, range: withMerges(range, this.#meta.merges), anchor: { ...active } };
+    this.select(next, false);
+    this.scrollCellIntoView(active.row, active.col);
   }
 
   #onKey(event: KeyboardEvent): void {
@@ -980,25 +934,13 @@ export class GridView {
     const lines = axis === 'x' ? this.layout.cols : this.layout.rows;
     const frozen = axis === 'x' ? this.layout.freezeCols : this.layout.freezeRows;
     const zoom = this.layout.zoom;
-    const base = lines.offset(frozen);
-    const scroll = axis === 'x' ? this.layout.scrollLeft : this.layout.scrollTop;
-    const pos = base + scroll / zoom;
-    const eps = 0.5 / zoom;
-    let target: number;
-    if (direction > 0) {
-      const index = lines.indexAt(pos + eps);
-      target = lines.offset(index + 1);
-    } else {
-      const index = lines.indexAt(Math.max(base, pos - eps));
-      target = lines.offset(index);
-      if (target >= pos - eps) target = lines.offset(lines.previousVisible(index));
-    }
-    const next = Math.max(0, Math.round((Math.max(base, target) - base) * zoom * 100) / 100);
+    const next = stepPosition(lines, frozen, zoom, axis === 'x' ? this.layout.scrollLeft : this.layout.scrollTop, direction);
     if (grow) {
+      // Near the end of the track a forward step lets the track reach further.
       const client = axis === 'x' ? this.#scroll.clientWidth : this.#scroll.clientHeight;
       const total = axis === 'x' ? this.#scroll.scrollWidth : this.#scroll.scrollHeight;
       if (direction > 0 && next + client >= total - Math.max(4, 3 * lines.defaultSize * zoom)) {
-        const end = lines.indexAt(base + (next + client) / zoom);
+        const end = lines.indexAt(lines.offset(frozen) + (next + client) / zoom);
         if (axis === 'x') this.#reach.col = Math.max(this.#reach.col, Math.min(MAX_COLS - 1, end + 8));
         else this.#reach.row = Math.max(this.#reach.row, Math.min(MAX_ROWS - 1, end + 12));
         this.#updateExtent(true);
@@ -1016,36 +958,17 @@ export class GridView {
   }
 
   #onWheel(event: WheelEvent): void {
+    event.preventDefault();
     if (event.ctrlKey || event.metaKey) {
-      event.preventDefault();
       if (event.deltaY !== 0) this.setZoom(this.layout.zoom + (event.deltaY < 0 ? 0.1 : -0.1));
       return;
     }
-    event.preventDefault();
-    const scale = event.deltaMode === 1 ? 20 : event.deltaMode === 2 ? 400 : 1;
-    let dx = event.deltaX * scale;
-    let dy = event.deltaY * scale;
-    if (event.shiftKey && dx === 0) {
-      dx = dy;
-      dy = 0;
-    }
-    const axisStep = (axis: 'x' | 'y', delta: number, threshold: number): void => {
-      if (delta === 0) return;
-      const acc = this.#wheel[axis];
-      if (Math.abs(delta) >= 60) {
-        this.#wheel[axis] = 0;
-        this.#stepScroll(axis, Math.sign(delta), true);
-        return;
-      }
-      let next = Math.sign(acc) !== 0 && Math.sign(acc) !== Math.sign(delta) ? delta : acc + delta;
-      while (Math.abs(next) >= threshold) {
-        this.#stepScroll(axis, Math.sign(next), true);
-        next -= Math.sign(next) * threshold;
-      }
-      this.#wheel[axis] = next;
-    };
-    axisStep('y', dy, 18);
-    axisStep('x', dx, 24);
+    const { x, y } = wheelPixels(event);
+    const rows = wheelSteps(this.#wheel.y, y, ROW_WHEEL_STEP);
+    const cols = wheelSteps(this.#wheel.x, x, COL_WHEEL_STEP);
+    this.#wheel = { x: cols.rest, y: rows.rest };
+    for (let i = 0; i < Math.abs(rows.steps); i++) this.#stepScroll('y', Math.sign(rows.steps), true);
+    for (let i = 0; i < Math.abs(cols.steps); i++) this.#stepScroll('x', Math.sign(cols.steps), true);
   }
 
   // Cells of a range that are inside the selection (for callers outside the grid).
