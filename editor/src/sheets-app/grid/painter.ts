@@ -88,9 +88,11 @@ function cellAt(tiles: TileCache, row: number, col: number): { read: ViewportRea
 const SPILL_REACH = 8;
 
 const widthCache = new Map<string, number>();
+// The font last given to the canvas in this frame ('' when unknown).
+let lastFont = '';
 
 function measure(ctx: CanvasRenderingContext2D, text: string): number {
-  const key = `${ctx.font}\u0000${text}`;
+  const key = `${lastFont || ctx.font}\u0000${text}`;
   let width = widthCache.get(key);
   if (width === undefined) {
     if (widthCache.size > 20000) widthCache.clear();
@@ -102,6 +104,7 @@ function measure(ctx: CanvasRenderingContext2D, text: string): number {
 
 export function paintCells(ctx: CanvasRenderingContext2D, state: PaintState): void {
   const { layout, theme, width, height } = state;
+  lastFont = '';
   ctx.fillStyle = theme.panel;
   ctx.fillRect(0, 0, width, height);
   const list = panes(layout, width, height);
@@ -138,6 +141,7 @@ function styleAt(state: PaintState, read: ViewportRead, index: number): CellStyl
 }
 
 function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane): void {
+  lastFont = '';
   const { layout, theme, tiles, selection, editing } = state;
   const zoom = layout.zoom;
   const ranges = selection ? selectedRanges(selection) : [];
@@ -268,7 +272,12 @@ function drawText(
   const style = styleAt(state, read, i);
   const kind = read.kinds[i] ?? CELL_KIND.BLANK;
   let text = cellText(read, i);
-  ctx.font = fontOf(style, zoom);
+  const font = fontOf(style, zoom);
+  // Setting a font makes the canvas parse it again: only when it changes.
+  if (lastFont !== font) {
+    ctx.font = font;
+    lastFont = font;
+  }
   const pad = paddingOf(zoom);
   const align = alignOf(style, kind);
   const size = fontSizeOf(style) * zoom;
@@ -283,10 +292,14 @@ function drawText(
     area = spillArea(state, span, row, col, rect, measure(ctx, text) + 2 * pad, align);
   }
 
-  ctx.save();
-  ctx.beginPath();
-  ctx.rect(area.x + 1, rect.y + 1, Math.max(0, area.w - 2), Math.max(0, rect.h - 2));
-  ctx.clip();
+  // A single line that fits its area needs no clip (the common case, and a clip per cell is dear).
+  const clip = style?.wrap || text.includes('\n') || measure(ctx, text) > area.w - 2 * pad || fontSizeOf(style) * zoom * 1.2 > rect.h - 2;
+  if (clip) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(area.x + 1, rect.y + 1, Math.max(0, area.w - 2), Math.max(0, rect.h - 2));
+    ctx.clip();
+  }
   ctx.fillStyle = style?.textColor || theme.text;
   ctx.textBaseline = 'middle';
   const lineHeight = 1.15 * size;
@@ -315,7 +328,11 @@ function drawText(
     if (style?.underline) ctx.fillRect(x, Math.round(y + 0.55 * size) - 0.5, w, 1);
     if (style?.strike) ctx.fillRect(x, Math.round(y) - 0.5, w, 1);
   });
-  ctx.restore();
+  if (clip) {
+    ctx.restore();
+    // The restore brings back the font from before the save.
+    lastFont = '';
+  }
 }
 
 // How far a text may spill: over neighbours that are empty (no value, no formula), not merged,
