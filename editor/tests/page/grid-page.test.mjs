@@ -367,6 +367,17 @@ describe('the formula bar', () => {
     assert.equal((await cell(page, 0, 0)).value, 'abc');
   });
 
+  test('leaving the bar by clicking another cell commits to the cell the bar showed', async () => {
+    const { page, box } = await openGrid();
+    await page.mouse.click(centre(box, 2, 2).x, centre(box, 2, 2).y);
+    await page.locator('.formula-input textarea').click();
+    await page.keyboard.type('hello');
+    await page.mouse.click(centre(box, 5, 0).x, centre(box, 5, 0).y);
+    assert.equal((await cell(page, 2, 2)).value, 'hello');
+    assert.equal((await cell(page, 5, 0)).cell, null);
+    assert.equal((await state(page)).active, '5:0');
+  });
+
   test('picking a reference works from the bar too', async () => {
     const { page, box } = await openGrid();
     await page.locator('.formula-input textarea').click();

@@ -38,6 +38,9 @@ export class EditSession {
   readonly #barMirror: HTMLDivElement;
   #editing: { row: number; col: number; original: string } | null = null;
   #barOriginal: string | null = null;
+  // The cell the bar's text belongs to, fixed when the bar gains focus (a press on the grid may
+  // move the selection before the bar hears that it lost focus).
+  #barCell: { row: number; col: number } | null = null;
   #pick: (PickState & { field: HTMLTextAreaElement; range: RangeRecord | null }) | null = null;
   #finishing = false;
 
@@ -218,6 +221,7 @@ export class EditSession {
         return;
       }
       this.#barOriginal = field.value;
+      this.#barCell = this.#host.active();
     });
     field.addEventListener('input', () => {
       renderMirror(this.#barMirror, field.value);
@@ -262,7 +266,8 @@ export class EditSession {
       this.finish(true, null);
       return;
     }
-    const { row, col } = this.#host.active();
+    const { row, col } = this.#barCell ?? this.#host.active();
+    this.#barCell = null;
     if (text !== original) {
       const refusal = this.#host.editRefusal(row, col);
       if (refusal) this.#host.toast(refusal);
