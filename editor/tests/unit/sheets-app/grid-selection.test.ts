@@ -154,8 +154,8 @@ describe('range labels', () => {
 });
 
 describe('keys on the grid', () => {
-  const key = (spec: string, extra: Partial<KeyLike> = {}): KeyLike => {
-    const parts = spec.split('+');
+  const key = (combo: string, extra: Partial<KeyLike> = {}): KeyLike => {
+    const parts = combo.split('+');
     return {
       key: parts.at(-1) === '' ? '+' : (parts.at(-1) ?? ''),
       ctrlKey: parts.includes('Ctrl'),
@@ -200,8 +200,8 @@ describe('keys on the grid', () => {
     ['x', { isComposing: true }, null],
     ['x', { defaultPrevented: true }, null],
   ];
-  for (const [spec, extra, expected] of cases) {
-    test(`${spec}${extra.isComposing ? ' while composing' : ''}${extra.defaultPrevented ? ' already handled' : ''}`, () =>
-      assert.deepEqual(gridKeyAction(key(spec, extra)), expected));
+  for (const [combo, extra, expected] of cases) {
+    test(`${combo}${extra.isComposing ? ' while composing' : ''}${extra.defaultPrevented ? ' already handled' : ''}`, () =>
+      assert.deepEqual(gridKeyAction(key(combo, extra)), expected));
   }
 });
