@@ -17,6 +17,9 @@ import type { SheetsCommand } from './session/command-types';
 import { DocumentFlows } from './session/document-flows';
 import { DocumentSession, type DispatchResult } from './session/session';
 import { openPropertiesDialog } from './ui/properties-dialog';
+import { createViewportService, type ViewportService } from '../engine/viewport';
+import { GridView } from './grid/grid-view';
+import { commitCellText } from './view/commit-cell';
 import { createShellView, type ShellCommand } from './ui/shell-view';
 import { createToast } from './ui/toast';
 import { applyViewSwitches, readViewSwitches } from './view/view-switches';
@@ -121,6 +124,36 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
   session.events.on('dirty', syncHistoryButtons);
   session.events.on('loaded', syncHistoryButtons);
 
+  const sheetArea = doc.getElementById('sheet-area');
+  const viewports = (Reflect.get(win, 'TavroViewport') as ViewportService | undefined) ?? createViewportService(module);
+  const grid = sheetArea
+    ? new GridView({
+        doc,
+        host: sheetArea,
+        session,
+        createViewport: () => new viewports.Viewport(session.calcEngine),
+        toast,
+        openLink: (url) => {
+          if (offers(adapter, 'openExternal')) void adapter.openExternal(url);
+          else win.open(url, '_blank', 'noopener,noreferrer');
+        },
+        dispatchEdit: (sheet, row, col, text, label) =>
+          commitCellText(session, dispatch, { error: (m) => toast(m, 'error'), info: (m) => toast(m, 'info') }, { sheet, row, col }, text, label),
+      })
+    : null;
+  if (grid) {
+    publishService('TavroGrid', {
+      zoom: () => grid.layout.zoom,
+      setZoom: (factor: number) => grid.setZoom(factor),
+      scrollCellIntoView: (row: number, col: number) => grid.scrollCellIntoView(row, col),
+      displayText: (row: number, col: number) => grid.displayText(row, col),
+      paintStats: () => ({ ...grid.stats, tileReads: grid.tiles.reads }),
+    });
+    session.events.on('changed', ({ changes }) => grid.changed(changes));
+    session.events.on('selection', () => grid.selectionChanged());
+    session.events.on('loaded', () => grid.reload());
+  }
+
   const fileAction: Record<FileAction, () => void> = {
     new: () => run('new'),
     open: () => run('open'),
@@ -182,5 +215,6 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
   syncHistoryButtons();
   if (query.get('splashBackground') !== '1') await flows.openLaunchProject();
   adapter?.readyForExternalOpen?.();
+  grid?.focus();
   return session;
 }

@@ -84,7 +84,7 @@ describe('editor shell', () => {
         unknownClass: unknown.getAttribute('class'),
         unknownHidden: unknown.getAttribute('aria-hidden'),
         unknownShape: unknown.innerHTML,
-        sheetAreaEmpty: document.getElementById('sheet-area')?.childElementCount === 0,
+        sheetAreaHasGrid: document.querySelector('#sheet-area canvas.grid-cells') !== null,
       };
     });
     assert.deepEqual(state.buttons['open'], { disabled: true, title: 'Not available in this window.' });
@@ -97,7 +97,7 @@ describe('editor shell', () => {
     assert.equal(state.unknownClass, 'lucide-icon extra');
     assert.equal(state.unknownHidden, 'true');
     assert.match(state.unknownShape, /<rect/);
-    assert.equal(state.sheetAreaEmpty, true);
+    assert.equal(state.sheetAreaHasGrid, true);
     assert.deepEqual(errors, []);
     assert.deepEqual(await violations(), []);
   });

@@ -25,6 +25,14 @@ export interface LinesCommand {
   count: number;
 }
 
+// Widths of columns or heights of rows, each index with its new size.
+export interface LineSizesCommand {
+  type: 'setLineSizes';
+  sheet: string;
+  axis: 'row' | 'col';
+  sizes: [number, number][];
+}
+
 export interface AddSheetCommand {
   type: 'addSheet';
   name?: string;
@@ -52,6 +60,7 @@ export type SheetsCommand =
   | SetCellsCommand
   | ClearContentsCommand
   | LinesCommand
+  | LineSizesCommand
   | AddSheetCommand
   | RenameSheetCommand
   | DeleteSheetCommand

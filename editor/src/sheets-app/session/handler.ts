@@ -7,7 +7,15 @@ import type { Selection } from '../view/selection';
 import type { SheetsCommand } from './command-types';
 
 // Permissions a protected sheet may grant.
-export type SheetAction = 'editCells' | 'formatCells' | 'insertRows' | 'deleteRows' | 'insertColumns' | 'deleteColumns';
+export type SheetAction =
+  | 'editCells'
+  | 'formatCells'
+  | 'formatColumns'
+  | 'formatRows'
+  | 'insertRows'
+  | 'deleteRows'
+  | 'insertColumns'
+  | 'deleteColumns';
 
 export interface CommandContext {
   readonly model: WorkbookModel;

@@ -1,6 +1,7 @@
 // Every command type and the family that serves it.
 import { clearContents, setCells } from './cells';
 import type { HandlerTable } from './handler';
+import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
@@ -12,6 +13,7 @@ export const HANDLERS: HandlerTable = {
   deleteRows: lines,
   insertCols: lines,
   deleteCols: lines,
+  setLineSizes: lineSizes,
   addSheet,
   renameSheet,
   deleteSheet,

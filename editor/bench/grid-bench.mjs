@@ -1,0 +1,134 @@
+// @ts-check
+// The grid in headless Chromium: (1) frame times while scrolling a sheet of 100,000 rows of
+// formulas, (2) the time from typing a number into a cell that 10,000 formulas depend on until
+// their results are repainted. Prints figures; it is not a test and asserts nothing.
+// Needs the built site (npm run build, and the engine module in build/site/engine).
+import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
+
+const TIMEOUT = 60000;
+const ROWS = Number(process.env['TAVRO_BENCH_ROWS'] ?? 100000);
+const FRAMES = Number(process.env['TAVRO_BENCH_FRAMES'] ?? 400);
+const EDITS = Number(process.env['TAVRO_BENCH_EDITS'] ?? 30);
+
+// Column A numbers; B = A * 2; C = B + A; D = running sum over the last three rows of C.
+// Built inside the page: sending 400,000 cells over the browser protocol would take a minute.
+/** @param {number} rows */
+function scrollSheet(rows) {
+  /** @type {[number, number, Record<string, unknown>][]} */
+  const cells = [];
+  for (let r = 0; r < rows; r++) {
+    const n = r + 1;
+    cells.push([r, 0, { v: n }]);
+    cells.push([r, 1, { f: `=A${n}*2` }]);
+    cells.push([r, 2, { f: `=B${n}+A${n}`, s: { numFormat: 'number', decimals: 2 } }]);
+    cells.push([r, 3, { f: n > 2 ? `=SUM(C${n - 2}:C${n})` : `=C${n}` }]);
+  }
+  return /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({ sheets: [{ id: 's1', name: 'Sheet1', cells }] });
+}
+
+// A1 feeds 10,000 formulas in column B.
+function dependentsSheet() {
+  /** @type {[number, number, Record<string, unknown>][]} */
+  const cells = [[0, 0, { v: 1 }]];
+  for (let r = 0; r < 10000; r++) cells.push([r, 1, { f: `=$A$1*${r + 1}` }]);
+  return /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({ sheets: [{ id: 's1', name: 'Sheet1', cells }] });
+}
+
+/** @param {number[]} times */
+function summary(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const at = (/** @type {number} */ q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? 0;
+  const fix = (/** @type {number} */ x) => Number(x.toFixed(2));
+  return { n: times.length, median: fix(at(0.5)), p95: fix(at(0.95)), max: fix(at(1)), mean: fix(times.reduce((a, b) => a + b, 0) / Math.max(1, times.length)) };
+}
+
+const site = siteDir();
+requireBuiltSite(site);
+const server = await startServer(site);
+const browser = await launchBrowser(['--force-device-scale-factor=1']);
+try {
+  const { page, errors } = await openRecordedPage(browser.context);
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(`${server.url}?activity=1`);
+  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
+
+  // --- scrolling ---
+  const loadStarted = Date.now();
+  await page.evaluate(scrollSheet, ROWS);
+  const loadMs = Date.now() - loadStarted;
+  const scrolling = await page.evaluate(async (frames) => {
+    const w = /** @type {any} */ (window);
+    const scroller = /** @type {HTMLElement} */ (document.querySelector('.grid-scroll'));
+    const grid = w.TavroGrid;
+    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    await nextFrame();
+    const reads0 = grid.paintStats().tileReads;
+    /** @type {number[]} */
+    const paint = [];
+    /** @type {number[]} */
+    const intervals = [];
+    let last = performance.now();
+    // A steady fling: 9 rows a frame, about 540 rows a second, so new tiles keep coming in
+    // (a tile is 32 rows); every 50th frame jumps far down the sheet like a dragged thumb.
+    for (let i = 0; i < frames; i++) {
+      if (i % 50 === 49) scroller.scrollTop = Math.min(scroller.scrollHeight, scroller.scrollTop + 22 * 2000);
+      else scroller.scrollTop += 22 * 9;
+      const before = grid.paintStats().frames;
+      await nextFrame();
+      // The scroll event comes in the frame's own steps, so its paint is in this frame; if not, the next.
+      if (grid.paintStats().frames === before) await nextFrame();
+      const stats = grid.paintStats();
+      if (stats.frames > before) paint.push(stats.last);
+      const now = performance.now();
+      intervals.push(now - last);
+      last = now;
+    }
+    return { paint, intervals, top: scroller.scrollTop, reads: grid.paintStats().tileReads - reads0 };
+  }, FRAMES);
+
+  // --- typing into a cell with 10,000 dependents ---
+  await page.evaluate(dependentsSheet);
+  const editing = await page.evaluate(async (edits) => {
+    const w = /** @type {any} */ (window);
+    const grid = w.TavroGrid;
+    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    await nextFrame();
+    const focus = /** @type {HTMLElement} */ (document.querySelector('.grid-focus'));
+    /** @type {number[]} */
+    const reaction = [];
+    /** @type {string[]} */
+    const shown = [];
+    for (let i = 0; i < edits; i++) {
+      w.TavroCalculateActivityBridge.selectCell(null, 0, 0);
+      focus.focus();
+      await nextFrame();
+      const value = String(i + 2);
+      const started = performance.now();
+      const framesBefore = grid.paintStats().frames;
+      focus.dispatchEvent(new KeyboardEvent('keydown', { key: value.slice(0, 1), bubbles: true, cancelable: true }));
+      const field = /** @type {HTMLTextAreaElement} */ (document.querySelector('.cell-editor textarea'));
+      field.value = value;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+      while (grid.paintStats().frames === framesBefore || grid.displayText(20, 1) !== String(Number(value) * 21)) {
+        await nextFrame();
+        if (performance.now() - started > 5000) break;
+      }
+      reaction.push(grid.paintStats().endedAt - started);
+      shown.push(grid.displayText(20, 1));
+    }
+    return { reaction, lastShown: shown.at(-1) };
+  }, EDITS);
+
+  console.log(`grid benchmark (headless Chromium, ${ROWS.toLocaleString('en')} rows x 4 columns, 3 of them formulas)`);
+  console.log(`  workbook load                       ${loadMs} ms`);
+  console.log(`  paint per scrolled frame (ms)       ${JSON.stringify(summary(scrolling.paint))}`);
+  console.log(`  frame interval while scrolling (ms) ${JSON.stringify(summary(scrolling.intervals))}`);
+  console.log(`  tile reads during the scroll        ${scrolling.reads} (final scrollTop ${scrolling.top}px)`);
+  console.log(`  type a number into A1 with 10,000 dependents -> results repainted (ms) ${JSON.stringify(summary(editing.reaction))}`);
+  console.log(`  last repainted dependent B21 shows  ${editing.lastShown}`);
+  if (errors.length > 0) console.log(`  page errors: ${errors.join(' | ')}`);
+} finally {
+  await browser.close();
+  await server.stop();
+}

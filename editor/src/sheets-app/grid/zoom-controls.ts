@@ -1,0 +1,48 @@
+// Zoom out, the percentage (pressing it resets to 100 %) and zoom in, at the end of the status bar.
+import { t } from '../../ui/texts';
+import { MAX_ZOOM, MIN_ZOOM } from './layout';
+
+export interface ZoomActions {
+  zoom(): number;
+  setZoom(factor: number): void;
+  done(): void;
+}
+
+// Returns the function that shows the current zoom, or null when the page has no status bar.
+export function createZoomControls(doc: Document, actions: ZoomActions): (() => void) | null {
+  const bar = doc.querySelector('.status-bar');
+  if (!bar) return null;
+  const group = doc.createElement('div');
+  group.className = 'zoom-controls';
+  group.setAttribute('role', 'group');
+  group.setAttribute('aria-label', t('zoom.group', 'Zoom'));
+  const button = (text: string, label: string, run: () => void): HTMLButtonElement => {
+    const b = doc.createElement('button');
+    b.type = 'button';
+    b.textContent = text;
+    b.setAttribute('aria-label', label);
+    b.title = label;
+    b.addEventListener('click', () => {
+      run();
+      actions.done();
+    });
+    return b;
+  };
+  const label = doc.createElement('output');
+  label.className = 'zoom-label';
+  const out = button('−', t('zoom.out', 'Zoom out'), () => actions.setZoom(actions.zoom() - 0.1));
+  const reset = button('', t('zoom.reset', 'Reset zoom'), () => actions.setZoom(1));
+  reset.append(label);
+  const into = button('+', t('zoom.in', 'Zoom in'), () => actions.setZoom(actions.zoom() + 0.1));
+  group.append(out, reset, into);
+  bar.append(group);
+  let shown = -1;
+  return () => {
+    const zoom = actions.zoom();
+    if (zoom === shown) return;
+    shown = zoom;
+    label.textContent = `${Math.round(zoom * 100)}%`;
+    out.disabled = zoom <= MIN_ZOOM;
+    into.disabled = zoom >= MAX_ZOOM;
+  };
+}

@@ -1,0 +1,31 @@
+// How a typed text becomes a cell edit: the data-validation rule of the cell is asked first
+// ("stop" refuses with its alert; "warning" and "information" show it and store the value), then
+// the text goes unchanged to the session as one command.
+import type { DocumentSession, DispatchResult } from '../session/session';
+
+export interface CommitNotices {
+  error(message: string): void;
+  info(message: string): void;
+}
+
+export function commitCellText(
+  session: DocumentSession,
+  dispatch: (command: Parameters<DocumentSession['dispatch']>[0]) => DispatchResult,
+  notices: CommitNotices,
+  cell: { sheet: string; row: number; col: number },
+  text: string,
+  label: string,
+): boolean {
+  const input = text === '' ? null : text;
+  const verdict = session.runner.run('checkValidation', { ...cell, input });
+  if (verdict.ok && !verdict.result.allowed) {
+    const { style, showAlert, title, message } = verdict.result;
+    const notice = `${title}: ${message}`;
+    if (style === 'stop') {
+      notices.error(notice);
+      return false;
+    }
+    if (showAlert) notices.info(notice);
+  }
+  return dispatch({ type: 'setCells', sheet: cell.sheet, row: cell.row, col: cell.col, rows: [[input]], label }).ok;
+}
