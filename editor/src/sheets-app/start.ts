@@ -12,7 +12,6 @@ import { activitiesRequested, BRIDGE_READY_EVENT, createActivityBridge, mutation
 import { shellHooks } from './hooks';
 import { installShortcuts, type FileAction } from './input/shortcuts';
 import { installedAdapter, offers, type SheetsAdapter } from './platform/adapter';
-import { createDesktopCommands } from './platform/desktop-commands';
 import type { SheetsCommand } from './session/command-types';
 import { DocumentFlows } from './session/document-flows';
 import { DocumentSession, type DispatchResult } from './session/session';
@@ -67,7 +66,7 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
   applyViewSwitches(doc.documentElement, readViewSwitches(storage));
   doc.documentElement.dataset['theme'] = win.matchMedia?.('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
 
-  const adapter: SheetsAdapter | null = installedAdapter(win) ?? (host ? createDesktopCommands(host, doc) : null);
+  const adapter: SheetsAdapter | null = installedAdapter(win);
   const toastElement = doc.getElementById('toast');
   const toast = toastElement ? createToast(toastElement) : (message: string) => console.info(message);
 
@@ -131,9 +130,13 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
   installShortcuts(win, desktop, { file: (action) => fileAction[action](), history: (action) => run(action) });
 
   if (offers(adapter, 'onRequestSaveBeforeClose')) {
-    adapter.onRequestSaveBeforeClose(() => {
-      void flows.saveWorkbook(false).then((saved) => adapter.completeCloseSave?.(saved && !flows.workbookIsDirty()));
-    });
+    // The handler returns its save, so the close protocol can follow it to the end.
+    adapter.onRequestSaveBeforeClose(() =>
+      flows.saveWorkbook(false).then(
+        (saved) => adapter.completeCloseSave?.(saved && !flows.workbookIsDirty()),
+        () => adapter.completeCloseSave?.(false),
+      ),
+    );
   }
   if (offers(adapter, 'onMenuCommand')) {
     const menu: Record<string, ShellCommand> = { new: 'new', open: 'open', save: 'save', 'save-as': 'save-as', undo: 'undo', redo: 'redo' };
