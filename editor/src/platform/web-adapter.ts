@@ -173,9 +173,9 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       return openBytes(String(record['name'] ?? 'Book1.tcalc'), decode(record['base64']), null, true);
     },
     listRecentWorkbooks: async () => (await recent.list()).map((row) => row.name),
-    setDirty: (isDirty: boolean, title: string) => {
+    // The page's title is the shell's; the adapter only needs the flag for the leave warning.
+    setDirty: (isDirty: boolean) => {
       dirty = isDirty;
-      doc.title = `${title || 'Book1'}${isDirty ? ' *' : ''} — Tavro Calculate`;
     },
     newIdentity: () => {
       file = null;

@@ -14,6 +14,7 @@ import { installShortcuts, type FileAction } from './input/shortcuts';
 import { installedAdapter, offers, type SheetsAdapter } from './platform/adapter';
 import type { SheetsCommand } from './session/command-types';
 import { DocumentFlows } from './session/document-flows';
+import { ExportFlows, type CsvWriter, type ExportAdapter } from './session/export-flows';
 import { DocumentSession, type DispatchResult } from './session/session';
 import { openPropertiesDialog } from './ui/properties-dialog';
 import { createShellView, type ShellCommand } from './ui/shell-view';
@@ -26,6 +27,12 @@ export const REQUIRED_SERVICES = ['TavroFormulaEngine', 'TavroWorkbookModel', 'T
 
 export class ShellStartError extends Error {
   override readonly name = 'ShellStartError';
+}
+
+// The export component's writers, when the page has published them.
+function exportWriter(scope: object): CsvWriter | null {
+  const service: unknown = Reflect.get(scope, 'TavroSheetsExport');
+  return typeof service === 'object' && service !== null && typeof Reflect.get(service, 'csv') === 'function' ? (service as CsvWriter) : null;
 }
 
 export function missingServices(scope: object): string[] {
@@ -77,6 +84,7 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
   };
 
   let flows: DocumentFlows;
+  let exports: ExportFlows | null = null;
   const run = (command: ShellCommand): void => {
     switch (command) {
       case 'new':
@@ -90,6 +98,12 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
         break;
       case 'save-as':
         void flows.saveWorkbook(true);
+        break;
+      case 'export-ods':
+        void exports?.exportOds();
+        break;
+      case 'export-csv':
+        void exports?.exportCsv();
         break;
       case 'properties':
         openPropertiesDialog(doc, session.model, (change) => dispatch(change));
@@ -110,6 +124,10 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
     shellHooks,
     desktop,
   );
+  const exportFlows = new ExportFlows(session, adapter as ExportAdapter | null, exportWriter(win), storage, toast);
+  exports = exportFlows;
+  view.setAvailable('export-ods', exportFlows.canExportOds());
+  view.setAvailable('export-csv', exportFlows.canExportCsv());
   view.setAvailable('open', flows.canOpen());
   view.setAvailable('save', flows.canSave());
   view.setAvailable('save-as', flows.canSave());
@@ -170,6 +188,9 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
     syncDirty: () => flows.syncDirty(),
     markSaved: () => flows.markSaved(),
     windowTitle: () => flows.windowTitle(),
+    workbookDocument: () => session.model.serialize(),
+    exportOds: () => exportFlows.exportOds(),
+    exportCsv: () => exportFlows.exportCsv(),
     historyCounts: () => ({ undo: session.history.undoEntries.length, redo: session.history.redoEntries.length }),
   });
 

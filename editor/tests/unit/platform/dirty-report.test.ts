@@ -60,7 +60,7 @@ describe('window title and dirty flag', () => {
   });
 
   test('a newer report replaces a failing older one', async () => {
-    const host = fakeHost({ set_workbook_dirty: (args) => (args['dirty'] === true ? new Error('busy') : null) });
+    const host = fakeHost({ set_workbook_dirty: (args: Record<string, unknown>) => (args['dirty'] === true ? new Error('busy') : null) });
     const reporter = new DirtyReporter(host.call, null);
     reporter.report(true, 'Marks');
     reporter.report(false, 'Marks');
