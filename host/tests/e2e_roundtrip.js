@@ -80,7 +80,18 @@
   }
   if (!(await saving)) return fail("saving as XLSX failed");
   step("saved Marks-copy.xlsx");
+  // Close with unsaved changes: the host holds the close back and asks the page; repeated close
+  // requests while the question is open show one question; "Don't Save" lets the window close.
+  if (!app.dispatch({type: "setCells", sheet: app.currentSheet().id, row: 5, col: 0, rows: [["late"]]}).ok) {
+    return fail("edit refused");
+  }
+  await waitFor(() => document.title.includes(" * "), "the dirty title");
   await pause(300);
-  post("e2e:pass");
+  // Still dirty for the host; the title only tells the test that the page is ready.
+  window.webkit.messageHandlers.tavro.postMessage({command: "set_workbook_dirty", args: {dirty: true, title: "e2e:pass"}});
+  await waitFor(() => document.querySelector(".tavro-unsaved-dialog"), "the unsaved-changes question", 60000);
+  await pause(1500);
+  step(`questions shown: ${document.querySelectorAll(".tavro-unsaved-dialog").length}`);
+  document.querySelector('.tavro-unsaved-dialog button[data-action="discard"]').click();
 })().catch((error) => window.webkit.messageHandlers.tavro.postMessage(
   {command: "set_workbook_dirty", args: {dirty: false, title: `e2e:fail ${error && error.message}`}}));

@@ -74,6 +74,15 @@ def run(options, session):
     if options.screenshot:
         session.x("import", "-window", "root", options.screenshot)
 
+    # Close twice while the question is open; the page answers "Don't Save" once.
+    for _ in range(2):
+        if session.x(options.request_close, window) is None:
+            raise Failure("could not send the close request")
+        time.sleep(0.3)
+    session.wait("exit", lambda: session.process.poll() is not None)
+    if session.process.returncode != 0:
+        raise Failure(f"tavro-calculate exited with {session.process.returncode}")
+
     with zipfile.ZipFile(package) as z:
         names = set(z.namelist())
     for entry in ("manifest.json", "workbook.json", "creation-evidence.json"):
@@ -88,7 +97,8 @@ def run(options, session):
             raise Failure(f"LibreOffice read {os.path.basename(path)} as {rows}")
         print(f"LibreOffice read {os.path.basename(path)}: {rows[:4]}")
     log = session.log()
-    for marker in ("test save dialog for Marks.tcalc", "test open dialog answered",
+    for marker in ("e2e-step questions shown: 1",
+                   "test save dialog for Marks.tcalc", "test open dialog answered",
                    "test save dialog for Marks.ods", "test save dialog for Marks.xlsx"):
         if marker not in log:
             raise Failure(f"the host did not log {marker!r}")
@@ -99,6 +109,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True)
     parser.add_argument("--cli", required=True)
+    parser.add_argument("--request-close", required=True)
     parser.add_argument("--script", required=True)
     parser.add_argument("--soffice", default="soffice")
     parser.add_argument("--screenshot", help="save a screenshot of the screen here")
