@@ -69,6 +69,8 @@
     document.querySelector('.tavro-confirm-dialog button[data-action="ok"]')?.click();
   }
   if (!(await saving)) return fail("saving as ODS failed");
+  const runner = window.TavroSheetsExport.lastRunner();
+  if (runner !== "worker") return fail(`the ODS was written on the page (${runner}), not in the export worker`);
   step("saved Marks-copy.ods");
 
   saving = app.saveWorkbook(true);

@@ -8,6 +8,8 @@ export type Progress = (stage: ExportStage | 'done') => void;
 export interface Exporter {
   ods(documentText: string, progress?: Progress): Promise<OdsExport>;
   csv(documentText: string, request: CsvRequest, progress?: Progress): Promise<string>;
+  // Where the last export ran: in the worker, or on the page when no worker could start.
+  lastRunner(): 'worker' | 'page' | null;
 }
 
 type Reply =
@@ -19,6 +21,7 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
   let worker: Worker | null = null;
   let broken = false;
   let nextId = 1;
+  let last: 'worker' | 'page' | null = null;
   const jobs = new Map<number, { resolve(value: unknown): void; reject(error: Error): void; progress?: Progress }>();
 
   const start = (): Worker | null => {
@@ -54,6 +57,7 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
   const inPage = <T>(run: (module: ExportModule) => T): Promise<T> => {
     const module = options.module();
     if (!module) return Promise.reject(new Error('The engine is not available.'));
+    last = 'page';
     return new Promise<T>((resolve, reject) => {
       // Let the progress indicator paint before the page is busy.
       setTimeout(() => {
@@ -70,6 +74,7 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
     const w = start();
     if (!w) return null;
     const id = nextId++;
+    last = 'worker';
     return new Promise<T>((resolve, reject) => {
       jobs.set(id, { resolve: resolve as (v: unknown) => void, reject, ...(progress ? { progress } : {}) });
       w.postMessage({ ...message, id });
@@ -87,5 +92,6 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
       const job = post<string>({ kind: 'csv', documentText, request }, progress) ?? inPage((m) => exportCsv(m, documentText, request));
       return finish(job, progress);
     },
+    lastRunner: () => last,
   };
 }

@@ -41,7 +41,7 @@ export function installPlatform(win: Window, host: HostMessageHandler | null, mo
   const exporter = createExporter({ workerUrl: new URL('export-worker.js', doc.baseURI), module });
   const writeOds = (documentText: string) => exporter.ods(documentText, exportProgress(doc, adapterText('exporting', language())));
   shellHooks.requestStudentOwner ??= createStudentOwnerPrompt(doc, language);
-  publishService('TavroSheetsExport', { ods: exporter.ods, csv: exporter.csv }, win as unknown as typeof globalThis);
+  publishService('TavroSheetsExport', { ods: exporter.ods, csv: exporter.csv, lastRunner: exporter.lastRunner }, win as unknown as typeof globalThis);
   defineGlobal(win, 'TavroSheetsBrowserVersion', BROWSER_VERSION);
 
   if (host) {

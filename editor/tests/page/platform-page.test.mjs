@@ -187,6 +187,7 @@ describe('web adapter', () => {
     const bytes = readFileSync(file);
     assert.equal(bytes.subarray(30, 38).toString('latin1'), 'mimetype');
     assert.equal(await page.locator('.tavro-export-progress').count(), 0, 'the progress card goes away');
+    assert.equal(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsExport.lastRunner()), 'worker');
 
     const cli = path.resolve(siteDir(), '..', 'native', 'cli', 'tavro-calc');
     if (existsSync(cli)) {
