@@ -84,3 +84,47 @@ TEST(ExportCommands, NeedTheCalculationEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outline and the row bands give back the same workbook, band by band.
+TEST(DocumentParts, OutlineAndBandsReloadToTheSameWorkbook) {
+  auto model = marks();
+  CommandTarget target{&model, nullptr};
+  const std::string sheet = model.sheets()[0]->id;
+  ASSERT_TRUE(model.setColumnWidth(sheet, 1, JsonValue(150)));
+  ASSERT_TRUE(run(target, "setCellInputs",
+                  R"({"sheet":")" + sheet + R"(","row":1000,"col":0,"rows":[["far"]]})")
+                  .get("ok")
+                  ->isTrue());
+  JsonValue outline = *run(target, "documentOutline", "{}").get("result");
+  auto& sheets = outline.asObject().find("sheets")->asArray();
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_TRUE(sheets[0].get("cells")->asArray().empty());
+  tavro::model::JsonArray all;
+  int from = 0;
+  int bands = 0;
+  while (from >= 0) {
+    const JsonValue reply = run(
+        target, "documentRows",
+        R"({"sheet":")" + sheet + R"(","fromRow":)" + std::to_string(from) + R"(,"maxCells":2})");
+    ASSERT_TRUE(reply.get("ok")->isTrue());
+    for (const auto& c : reply.get("result")->get("cells")->asArray()) all.push_back(c);
+    from = static_cast<int>(reply.get("result")->get("nextRow")->asNumber());
+    ++bands;
+  }
+  EXPECT_EQ(all.size(), 8u);
+  EXPECT_EQ(bands, 2) << "rows 0..255 fill the first band; the far row is the second";
+  sheets[0].asObject().set("cells", JsonValue(std::move(all)));
+  tavro::model::WorkbookModel again;
+  ASSERT_TRUE(again.loadDocument(outline).ok);
+  EXPECT_EQ(again.sheetSummary(sheet), model.sheetSummary(sheet));
+  for (const auto& [row, col] : {std::pair{0, 1}, {1, 0}, {2, 1}, {3, 1}, {1000, 0}}) {
+    EXPECT_EQ(again.getCell(sheet, row, col), model.getCell(sheet, row, col)) << row << "," << col;
+  }
+  EXPECT_EQ(again.title(), model.title());
+  EXPECT_EQ(run(target, "documentRows", R"({"sheet":"none"})").get("error")->asString(),
+            "The sheet does not exist.");
+}
+
+}  // namespace
