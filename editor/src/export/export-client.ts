@@ -1,13 +1,17 @@
 // Runs exports in the export worker and reports progress; without workers (or when the worker
 // cannot start) the same writer runs on the page with the page's engine module.
+import { assemble, type DocumentPiece, type DocumentStreamer } from './document-stream';
 import type { OdsExport, CsvRequest, ExportModule, ExportStage } from './ods-package';
 import { exportCsv, exportOds } from './ods-package';
 
 export type Progress = (stage: ExportStage | 'done') => void;
 
+// A document as text, or streamed in pieces (see document-stream.ts).
+export type DocumentSource = string | DocumentStreamer;
+
 export interface Exporter {
-  ods(documentText: string, progress?: Progress): Promise<OdsExport>;
-  csv(documentText: string, request: CsvRequest, progress?: Progress): Promise<string>;
+  ods(document: DocumentSource, progress?: Progress): Promise<OdsExport>;
+  csv(document: DocumentSource, request: CsvRequest, progress?: Progress): Promise<string>;
   // Where the last export ran: in the worker, or on the page when no worker could start.
   lastRunner(): 'worker' | 'page' | null;
 }
@@ -54,42 +58,58 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
     return worker;
   };
 
-  const inPage = <T>(run: (module: ExportModule) => T): Promise<T> => {
-    const module = options.module();
-    if (!module) return Promise.reject(new Error('The engine is not available.'));
-    last = 'page';
-    return new Promise<T>((resolve, reject) => {
-      // Let the progress indicator paint before the page is busy.
-      setTimeout(() => {
-        try {
-          resolve(run(module));
-        } catch (error) {
-          reject(error instanceof Error ? error : new Error(String(error)));
-        }
-      }, 30);
-    });
+  const textOf = async (document: DocumentSource): Promise<string> => {
+    if (typeof document === 'string') return document;
+    const pieces: DocumentPiece[] = [];
+    await document((piece) => pieces.push(piece));
+    return assemble(pieces);
   };
 
-  const post = <T>(message: Record<string, unknown>, progress?: Progress): Promise<T> | null => {
+  const inPage = async <T>(document: DocumentSource, run: (module: ExportModule, text: string) => T): Promise<T> => {
+    const module = options.module();
+    if (!module) throw new Error('The engine is not available.');
+    last = 'page';
+    const text = await textOf(document);
+    // Let the progress indicator paint before the page is busy.
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    return run(module, text);
+  };
+
+  const post = <T>(message: Record<string, unknown>, document: DocumentSource, progress?: Progress): Promise<T> | null => {
     const w = start();
     if (!w) return null;
     const id = nextId++;
     last = 'worker';
-    return new Promise<T>((resolve, reject) => {
+    const answer = new Promise<T>((resolve, reject) => {
       jobs.set(id, { resolve: resolve as (v: unknown) => void, reject, ...(progress ? { progress } : {}) });
-      w.postMessage({ ...message, id });
     });
+    if (typeof document === 'string') {
+      w.postMessage({ ...message, id, documentText: document });
+      return answer;
+    }
+    w.postMessage({ ...message, id, documentText: null });
+    progress?.('read');
+    return document((piece) => w.postMessage({ id, kind: 'piece', piece })).then(
+      () => {
+        w.postMessage({ id, kind: 'run' });
+        return answer;
+      },
+      (error: unknown) => {
+        jobs.delete(id);
+        throw error;
+      },
+    );
   };
 
   const finish = <T>(job: Promise<T>, progress?: Progress): Promise<T> => job.finally(() => progress?.('done'));
 
   return {
-    ods(documentText, progress) {
-      const job = post<OdsExport>({ kind: 'ods', documentText }, progress) ?? inPage((m) => exportOds(m, documentText, progress));
+    ods(document, progress) {
+      const job = post<OdsExport>({ kind: 'ods' }, document, progress) ?? inPage(document, (m, text) => exportOds(m, text, progress));
       return finish(job, progress);
     },
-    csv(documentText, request, progress) {
-      const job = post<string>({ kind: 'csv', documentText, request }, progress) ?? inPage((m) => exportCsv(m, documentText, request));
+    csv(document, request, progress) {
+      const job = post<string>({ kind: 'csv', request }, document, progress) ?? inPage(document, (m, text) => exportCsv(m, text, request));
       return finish(job, progress);
     },
     lastRunner: () => last,

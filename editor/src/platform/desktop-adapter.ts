@@ -1,6 +1,7 @@
 // The desktop adapter `tavroSheets`: opening and saving every workbook format through the
 // host's file commands, the format choice, copies of imported files, packages with signed
 // evidence, the window title and dirty flag, the close protocol and printing.
+import type { DocumentSource } from '../export/export-client';
 import { adapterText, type WorkbookFormat } from './adapter-texts';
 import { base64Bytes, bytesBase64 } from './base64-chunks';
 import { CloseProtocol } from './close-protocol';
@@ -36,8 +37,9 @@ export interface PackageTools {
   options: Readonly<Record<string, unknown>>;
 }
 
+// The ODS writer takes the document as text or streamed in pieces.
 export interface OdsWriter {
-  (documentText: string): Promise<{ bytes: Uint8Array; warnings: string[] }>;
+  (document: DocumentSource): Promise<{ bytes: Uint8Array; warnings: string[] }>;
 }
 
 export interface DesktopAdapterDeps {
@@ -65,6 +67,10 @@ const MAX_WARNINGS = 10;
 
 function documentText(data: unknown): string {
   return typeof data === 'string' ? data : JSON.stringify(data);
+}
+
+function sourceOf(prepared: unknown): DocumentSource {
+  return typeof prepared === 'function' ? (prepared as DocumentSource) : documentText(prepared);
 }
 
 function asRecord(value: unknown): Record<string, unknown> {
@@ -155,7 +161,7 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
       }
     } else if (format === 'ods') {
       const prepared = payload.prepareOds ? payload.prepareOds() : payload.dataText ?? payload.data;
-      const ods = await deps.writeOds(documentText(prepared));
+      const ods = await deps.writeOds(sourceOf(prepared));
       if (!(await askOds(ods.warnings))) return { ...CANCELED };
       warnings.push(...ods.warnings);
       bytesBase64Text = bytesBase64(ods.bytes);
@@ -280,7 +286,7 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
     printHtml: (payload: unknown) => printHtml(doc, typeof payload === 'string' ? payload : String(asRecord(payload)['html'] ?? '')),
     exportPdf: (payload: unknown) => printHtml(doc, typeof payload === 'string' ? payload : String(asRecord(payload)['html'] ?? '')),
     exportOds: async (payload: { data?: unknown; title?: string; prepareOds?: () => unknown }) => {
-      const ods = await deps.writeOds(documentText(payload.prepareOds ? payload.prepareOds() : payload.data));
+      const ods = await deps.writeOds(sourceOf(payload.prepareOds ? payload.prepareOds() : payload.data));
       if (!(await askOds(ods.warnings))) return { ...CANCELED };
       const result = await saveCopy('ods', payload.title || 'Book1', ods.bytes);
       return 'canceled' in result ? result : { ...result, warnings: ods.warnings };

@@ -2,7 +2,7 @@
 // command bridge is present, else the web adapter; with the evidence bridge, the export
 // worker and the student-owner prompt.
 import type { ExportModule } from '../export/ods-package';
-import { createExporter } from '../export/export-client';
+import { createExporter, type DocumentSource } from '../export/export-client';
 import { exportProgress } from '../export/export-progress';
 import { createStudentOwnerPrompt } from '../evidence/student-owner-prompt';
 import type { PackageBrowser } from '../packages/native-package';
@@ -39,7 +39,7 @@ export function installPlatform(win: Window, host: HostMessageHandler | null, mo
   const language = () => textLanguage();
   const dialogs = createAdapterDialogs(doc, language);
   const exporter = createExporter({ workerUrl: new URL('export-worker.js', doc.baseURI), module });
-  const writeOds = (documentText: string) => exporter.ods(documentText, exportProgress(doc, adapterText('exporting', language())));
+  const writeOds = (document: DocumentSource) => exporter.ods(document, exportProgress(doc, adapterText('exporting', language())));
   shellHooks.requestStudentOwner ??= createStudentOwnerPrompt(doc, language);
   publishService('TavroSheetsExport', { ods: exporter.ods, csv: exporter.csv, lastRunner: exporter.lastRunner }, win as unknown as typeof globalThis);
   defineGlobal(win, 'TavroSheetsBrowserVersion', BROWSER_VERSION);

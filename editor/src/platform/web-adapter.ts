@@ -1,6 +1,7 @@
 // The adapter of the plain browser page (no host): .tcalc workbooks only, opened through the
 // browser's file picker and saved to the chosen file or as a download, signed with the
 // browser's own evidence identity; recent files and their packages are remembered.
+import type { DocumentSource } from '../export/export-client';
 import { bytesBase64 } from './base64-chunks';
 import type { AdapterDialogs } from './dialogs/adapter-dialogs';
 import type { PackageTools, OdsWriter, SavePayload } from './desktop-adapter';
@@ -189,7 +190,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     exportPdf: (payload: unknown) => printHtml(doc, typeof payload === 'string' ? payload : String(asRecord(payload)['html'] ?? '')),
     exportOds: async (payload: { data?: unknown; title?: string; prepareOds?: () => unknown }) => {
       const prepared = payload.prepareOds ? payload.prepareOds() : payload.data;
-      const ods = await deps.writeOds(typeof prepared === 'string' ? prepared : JSON.stringify(prepared));
+      const ods = await deps.writeOds(typeof prepared === 'string' || typeof prepared === 'function' ? (prepared as DocumentSource) : JSON.stringify(prepared));
       if (ods.warnings.length > 0 && !(await dialogs.confirm(`${ODS_QUESTION}\n${ods.warnings.slice(0, 12).join('\n')}\n${ODS_CONFIRM}`))) {
         return { ...CANCELED };
       }

@@ -13,6 +13,7 @@ import { shellHooks } from './hooks';
 import { installShortcuts, type FileAction } from './input/shortcuts';
 import { installedAdapter, offers, type SheetsAdapter } from './platform/adapter';
 import type { SheetsCommand } from './session/command-types';
+import { streamModel } from '../export/document-stream';
 import { DocumentFlows } from './session/document-flows';
 import { ExportFlows, type CsvWriter, type ExportAdapter } from './session/export-flows';
 import { DocumentSession, type DispatchResult } from './session/session';
@@ -124,7 +125,9 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
     shellHooks,
     desktop,
   );
-  const exportFlows = new ExportFlows(session, adapter as ExportAdapter | null, exportWriter(win), storage, toast);
+  const exportFlows = new ExportFlows(session, adapter as ExportAdapter | null, exportWriter(win), storage, toast, () =>
+    streamModel(module, session.model),
+  );
   exports = exportFlows;
   view.setAvailable('export-ods', exportFlows.canExportOds());
   view.setAvailable('export-csv', exportFlows.canExportCsv());

@@ -2,3 +2,4 @@
 import './range-commands';
 import './range-edits';
 import './export-commands';
+import './document-parts';

@@ -1,16 +1,20 @@
 // Export of the workbook as an ODS copy and of the active sheet as CSV, through the adapter's
 // copies (which never change the current file). The CSV text comes from the core's writer;
 // the delimiter and byte-order mark are the remembered choices.
+import type { DocumentSource } from '../../export/export-client';
 import { t } from '../../ui/texts';
 import type { DocumentSession } from './session';
 
+// The workbook for an export: streamed from a copy of the model, or as text.
+export type ExportSource = DocumentSource;
+
 export interface ExportAdapter {
-  exportOds?(payload: { title: string; prepareOds: () => string }): Promise<unknown>;
+  exportOds?(payload: { title: string; prepareOds: () => ExportSource }): Promise<unknown>;
   exportCsv?(payload: { title: string; text: string; encoding: 'utf-8'; delimiter: string; bom: boolean }): Promise<unknown>;
 }
 
 export interface CsvWriter {
-  csv(documentText: string, request: { sheet: string; delimiter: string; bom: boolean }): Promise<string>;
+  csv(document: ExportSource, request: { sheet: string; delimiter: string; bom: boolean }): Promise<string>;
 }
 
 const DELIMITERS = new Set(['comma', 'semicolon', 'tab']);
@@ -44,6 +48,8 @@ export class ExportFlows {
     private readonly writer: CsvWriter | null,
     private readonly storage: Storage | null,
     private readonly toast: (message: string, type?: 'error' | 'info') => void,
+    // The current workbook for an export, taken when called.
+    private readonly source: () => ExportSource = () => this.session.model.serialize(),
   ) {}
 
   canExportOds(): boolean {
@@ -55,9 +61,9 @@ export class ExportFlows {
 
   async exportOds(): Promise<boolean> {
     if (!this.adapter?.exportOds) return false;
-    const documentText = this.session.model.serialize();
+    const source = this.source();
     try {
-      const result = await this.adapter.exportOds({ title: this.session.model.title || 'Book1', prepareOds: () => documentText });
+      const result = await this.adapter.exportOds({ title: this.session.model.title || 'Book1', prepareOds: () => source });
       if (canceled(result)) return false;
       this.toast(t('export.odsDone', 'ODS exported.'), 'info');
       return true;
@@ -73,7 +79,7 @@ export class ExportFlows {
     const sheet = model.sheetById(model.activeSheetId);
     const choices = csvChoices(this.storage);
     try {
-      const text = await this.writer.csv(model.serialize(), { sheet: model.activeSheetId, ...choices });
+      const text = await this.writer.csv(this.source(), { sheet: model.activeSheetId, ...choices });
       const title = typeof sheet?.['name'] === 'string' && sheet['name'] ? sheet['name'] : 'Sheet1';
       const result = await this.adapter.exportCsv({ title, text, encoding: 'utf-8', ...choices });
       if (canceled(result)) return false;

@@ -57,7 +57,7 @@ function setUp(hostAnswers: Record<string, unknown> = {}, script: Parameters<typ
     packages,
     dialogs,
     writeOds: async (text) => {
-      odsWrites.push(text);
+      odsWrites.push(String(text));
       return { bytes: new Uint8Array([1, 2, 3]), warnings: [] };
     },
     language: () => 'en',
