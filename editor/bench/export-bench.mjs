@@ -13,6 +13,7 @@ const server = await startServer(siteDir());
 const browser = await launchBrowser();
 try {
   const page = await browser.context.newPage();
+  page.on('console', (m) => process.env['TAVRO_BENCH_LOG'] && console.log(m.text()));
   await page.addInitScript(() => {
     const scope = /** @type {any} */ (window);
     delete scope.showSaveFilePicker;

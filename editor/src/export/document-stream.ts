@@ -14,7 +14,7 @@ export type DocumentPiece =
 // Sends the pieces of a document; resolves when the last one is sent.
 export type DocumentStreamer = (send: (piece: DocumentPiece) => void) => Promise<void>;
 
-const BAND_CELLS = 4000;
+const BAND_CELLS = 600;
 const RESTARTS = 3;
 
 const pause = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
