@@ -10,7 +10,9 @@ import { findEngineFactory, loadEngine, type EngineModule } from './engine/load-
 import { createViewportService } from './engine/viewport';
 import { createWorkbookModelService } from './engine/workbook-model';
 import { publishPackageServices } from './packages/publish-packages';
+import type { ExportModule } from './export/ods-package';
 import { detectHost } from './platform/host';
+import { installPlatform } from './platform/install-platform';
 import { publishService } from './services/publish';
 import { START_FAILED, startSheetsApp } from './sheets-app/start';
 import { showEngineFailed, showEngineReady } from './ui/engine-status';
@@ -42,6 +44,8 @@ async function start(): Promise<void> {
     module = null;
   }
   publishPackageServices();
+  const exportModule = module;
+  installPlatform(window, host, () => (exportModule && hasCoreCommands(exportModule) ? (exportModule as ExportModule) : null));
   if (!module || !hasCoreCommands(module)) {
     if (module && status) showEngineFailed(status);
     return;

@@ -27,6 +27,20 @@ const result = await build({
 });
 if (result.warnings.length > 0) process.exitCode = 1;
 
+// The export worker runs the core's writers away from the page's thread.
+const worker = await build({
+  entryPoints: [path.join(editorDir, 'src', 'export', 'export-worker.ts')],
+  outfile: path.join(outDir, 'export-worker.js'),
+  bundle: true,
+  format: 'iife',
+  platform: 'browser',
+  target: ['es2022'],
+  charset: 'utf8',
+  legalComments: 'none',
+  logLevel: 'warning',
+});
+if (worker.warnings.length > 0) process.exitCode = 1;
+
 await cp(path.join(editorDir, 'index-study.html'), path.join(outDir, 'index-study.html'));
 for (const name of await readdir(path.join(editorDir, 'styles'))) {
   if (name.endsWith('.css')) await cp(path.join(editorDir, 'styles', name), path.join(outDir, name));

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "million_cell_workbook.hpp"
+#include "tavro/boundary/command_table.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/document/csv_export.hpp"
 #include "tavro/document/ods_export.hpp"
@@ -11,47 +13,7 @@
 
 namespace {
 
-// 1,000,000 cells over four sheets of 25,000 rows and 10 columns: numbers, texts, dates with a
-// style, and one formula per row.
-const tavro::model::WorkbookModel& millionCells() {
-  static tavro::model::WorkbookModel wb = [] {
-    std::string doc = R"({"sheets":[)";
-    for (int s = 0; s < 4; ++s) {
-      if (s) doc += ',';
-      doc += R"({"name":"S)" + std::to_string(s + 1) + R"(","cells":[)";
-      for (int r = 0; r < 25000; ++r) {
-        for (int c = 0; c < 10; ++c) {
-          if (r || c) doc += ',';
-          doc += '[' + std::to_string(r) + ',' + std::to_string(c) + ',';
-          const std::string row = std::to_string(r + 1);
-          switch (c) {
-            case 0:
-              doc += R"({"v":)" + std::to_string(r * 0.25) + "}";
-              break;
-            case 1:
-              doc += R"({"v":"Student )" + row + R"("})";
-              break;
-            case 2:
-              doc += R"({"v":)" + std::to_string(45000 + r % 365) + R"(,"s":{"numFormat":"date"}})";
-              break;
-            case 9:
-              doc += R"({"f":"=A)" + row + "*2+D" + row + "\"}";
-              break;
-            default:
-              doc += R"({"v":)" + std::to_string(r * c) + "}";
-          }
-          doc += ']';
-        }
-      }
-      doc += "]}";
-    }
-    doc += "]}";
-    tavro::model::WorkbookModel m;
-    if (!m.load(doc).ok) std::abort();
-    return m;
-  }();
-  return wb;
-}
+using tavro::bench::millionCells;
 
 void BM_OdsPartsMillionCells(benchmark::State& state) {
   const auto& wb = millionCells();
@@ -63,6 +25,19 @@ void BM_OdsPartsMillionCells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OdsPartsMillionCells)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same through the page's path: the named operation, with its answer as JSON text.
+void BM_OdsCommandMillionCells(benchmark::State& state) {
+  auto& wb = millionCells();
+  for (auto _ : state) {
+    tavro::calc::CalculationEngine engine(&wb);
+    tavro::boundary::CommandTarget target{&wb, &engine};
+    const std::string answer = tavro::boundary::runCommand(target, "exportOdsParts", "{}");
+    if (answer.rfind(R"({"ok":true)", 0) != 0) state.SkipWithError("the export was refused");
+    benchmark::DoNotOptimize(answer.size());
+  }
+}
+BENCHMARK(BM_OdsCommandMillionCells)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CsvSheet250kCells(benchmark::State& state) {
   const auto& wb = millionCells();

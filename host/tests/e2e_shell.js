@@ -9,8 +9,9 @@
   if (document.documentElement.dataset.shell !== "ready") return fail("the shell did not start");
   const app = window.TavroSheetsApp;
   const disabled = (command) => document.querySelector(`button[data-tavro-command="${command}"]`).disabled;
-  // The host offers opening now; saving needs the package component and stays unavailable.
-  if (disabled("open") || !disabled("save")) return fail("file buttons do not match the host's commands");
+  // The desktop adapter offers opening and saving.
+  if (disabled("open") || disabled("save") || disabled("save-as")) return fail("file buttons are unavailable");
+  if (window.tavroSheets?.platform !== "native") return fail("the desktop adapter is not installed");
   const sheet = app.currentSheet().id;
   if (!app.dispatch({type: "setCells", sheet, row: 0, col: 0, rows: [["42"]]}).ok) return fail("edit refused");
   await pause(1500);

@@ -12,9 +12,10 @@ import { activitiesRequested, BRIDGE_READY_EVENT, createActivityBridge, mutation
 import { shellHooks } from './hooks';
 import { installShortcuts, type FileAction } from './input/shortcuts';
 import { installedAdapter, offers, type SheetsAdapter } from './platform/adapter';
-import { createDesktopCommands } from './platform/desktop-commands';
 import type { SheetsCommand } from './session/command-types';
+import { streamModel } from '../export/document-stream';
 import { DocumentFlows } from './session/document-flows';
+import { ExportFlows, type CsvWriter, type ExportAdapter } from './session/export-flows';
 import { DocumentSession, type DispatchResult } from './session/session';
 import { openPropertiesDialog } from './ui/properties-dialog';
 import { createViewportService, type ViewportService } from '../engine/viewport';
@@ -30,6 +31,12 @@ export const REQUIRED_SERVICES = ['TavroFormulaEngine', 'TavroWorkbookModel', 'T
 
 export class ShellStartError extends Error {
   override readonly name = 'ShellStartError';
+}
+
+// The export component's writers, when the page has published them.
+function exportWriter(scope: object): CsvWriter | null {
+  const service: unknown = Reflect.get(scope, 'TavroSheetsExport');
+  return typeof service === 'object' && service !== null && typeof Reflect.get(service, 'csv') === 'function' ? (service as CsvWriter) : null;
 }
 
 export function missingServices(scope: object): string[] {
@@ -70,7 +77,7 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
   applyViewSwitches(doc.documentElement, readViewSwitches(storage));
   doc.documentElement.dataset['theme'] = win.matchMedia?.('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
 
-  const adapter: SheetsAdapter | null = installedAdapter(win) ?? (host ? createDesktopCommands(host, doc) : null);
+  const adapter: SheetsAdapter | null = installedAdapter(win);
   const toastElement = doc.getElementById('toast');
   const toast = toastElement ? createToast(toastElement) : (message: string) => console.info(message);
 
@@ -81,6 +88,7 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
   };
 
   let flows: DocumentFlows;
+  let exports: ExportFlows | null = null;
   const run = (command: ShellCommand): void => {
     switch (command) {
       case 'new':
@@ -94,6 +102,12 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
         break;
       case 'save-as':
         void flows.saveWorkbook(true);
+        break;
+      case 'export-ods':
+        void exports?.exportOds();
+        break;
+      case 'export-csv':
+        void exports?.exportCsv();
         break;
       case 'properties':
         openPropertiesDialog(doc, session.model, (change) => dispatch(change));
@@ -114,6 +128,12 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
     shellHooks,
     desktop,
   );
+  const exportFlows = new ExportFlows(session, adapter as ExportAdapter | null, exportWriter(win), storage, toast, () =>
+    streamModel(module, session.model),
+  );
+  exports = exportFlows;
+  view.setAvailable('export-ods', exportFlows.canExportOds());
+  view.setAvailable('export-csv', exportFlows.canExportCsv());
   view.setAvailable('open', flows.canOpen());
   view.setAvailable('save', flows.canSave());
   view.setAvailable('save-as', flows.canSave());
@@ -164,9 +184,13 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
   installShortcuts(win, desktop, { file: (action) => fileAction[action](), history: (action) => run(action) });
 
   if (offers(adapter, 'onRequestSaveBeforeClose')) {
-    adapter.onRequestSaveBeforeClose(() => {
-      void flows.saveWorkbook(false).then((saved) => adapter.completeCloseSave?.(saved && !flows.workbookIsDirty()));
-    });
+    // The handler returns its save, so the close protocol can follow it to the end.
+    adapter.onRequestSaveBeforeClose(() =>
+      flows.saveWorkbook(false).then(
+        (saved) => adapter.completeCloseSave?.(saved && !flows.workbookIsDirty()),
+        () => adapter.completeCloseSave?.(false),
+      ),
+    );
   }
   if (offers(adapter, 'onMenuCommand')) {
     const menu: Record<string, ShellCommand> = { new: 'new', open: 'open', save: 'save', 'save-as': 'save-as', undo: 'undo', redo: 'redo' };
@@ -200,6 +224,9 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
     syncDirty: () => flows.syncDirty(),
     markSaved: () => flows.markSaved(),
     windowTitle: () => flows.windowTitle(),
+    workbookDocument: () => session.model.serialize(),
+    exportOds: () => exportFlows.exportOds(),
+    exportCsv: () => exportFlows.exportCsv(),
     historyCounts: () => ({ undo: session.history.undoEntries.length, redo: session.history.redoEntries.length }),
   });
 

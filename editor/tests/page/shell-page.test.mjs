@@ -64,7 +64,7 @@ function edit(page, value) {
 }
 
 describe('editor shell', () => {
-  test('starts in a plain browser with honest buttons, bundled icons and a clean title', async () => {
+  test('starts in a plain browser with working file buttons, bundled icons and a clean title', async () => {
     const { page, errors, violations } = await openShell();
     assert.equal(await page.title(), 'Book1 — Tavro Calculate');
     const state = await page.evaluate(() => {
@@ -87,8 +87,9 @@ describe('editor shell', () => {
         sheetAreaHasGrid: document.querySelector('#sheet-area canvas.grid-cells') !== null,
       };
     });
-    assert.deepEqual(state.buttons['open'], { disabled: true, title: 'Not available in this window.' });
-    assert.deepEqual(state.buttons['save'], { disabled: true, title: 'Not available in this window.' });
+    // The web adapter opens and saves .tcalc workbooks.
+    assert.deepEqual(state.buttons['open'], { disabled: false, title: null });
+    assert.deepEqual(state.buttons['save'], { disabled: false, title: null });
     assert.deepEqual(state.buttons['new'], { disabled: false, title: null });
     assert.equal(state.buttons['undo']?.disabled, true);
     assert.equal(state.hydrated, true);

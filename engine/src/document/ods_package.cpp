@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <unordered_map>
 
 #include "document/export_cells.hpp"
+#include "document/ods_sheet_layout.hpp"
 #include "document/ods_styles.hpp"
 #include "document/xml_text.hpp"
 #include "tavro/calc/calculation_engine.hpp"
@@ -147,6 +149,7 @@ struct SheetWriter {
   const model::WorkbookModel& wb;
   calc::CalculationEngine& engine;
   OdsStyles& styles;
+  OdsLineStyles& lines;
   std::string& out;
   std::size_t fixed = 0;  // formulas written as their results alone
   std::size_t cells = 0;
@@ -267,20 +270,33 @@ struct SheetWriter {
       return false;
     }
     budget -= at.size();
-    int maxCol = 0;
+    const model::SheetFeatures& features = *sheet.features;
+    int maxCol = lastLayoutColumn(features);
     for (const ExportCell& c : at) maxCol = std::max(maxCol, c.col);
-    const int width = maxCol + 1;
+    const int width = std::max(maxCol, 0) + 1;
     out += "<table:table table:name=\"";
     appendXmlAttribute(out, sheet.name);
-    out += sheet.features->hidden ? "\" table:style-name=\"ta2\">" : "\" table:style-name=\"ta1\">";
-    out += "<table:table-column table:number-columns-repeated=\"" + std::to_string(width) + "\"/>";
-    if (at.empty()) emptyRows(1, 1);
+    out += features.hidden ? "\" table:style-name=\"ta2\">" : "\" table:style-name=\"ta1\">";
+    appendColumns(out, features, width - 1, lines);
+    // Rows with cells and rows that only carry a height or are hidden, in one ascending walk.
+    const std::vector<SpecialRow> special = specialRows(features, lines);
+    if (at.empty() && special.empty()) emptyRows(1, width);
     int nextRow = 0;
     std::size_t i = 0;
-    while (i < at.size()) {
-      const int row = at[i].row;
+    std::size_t s = 0;
+    while (i < at.size() || s < special.size()) {
+      const int cellRow = i < at.size() ? at[i].row : INT_MAX;
+      const int specialRow = s < special.size() ? special[s].row : INT_MAX;
+      const int row = std::min(cellRow, specialRow);
       emptyRows(row - nextRow, width);
-      out += "<table:table-row>";
+      out += "<table:table-row";
+      if (specialRow == row) out += special[s++].attributes;
+      out += '>';
+      if (cellRow != row) {
+        out += "<table:table-cell";
+        if (width > 1) out += " table:number-columns-repeated=\"" + std::to_string(width) + "\"";
+        out += "/>";
+      }
       int nextCol = 0;
       for (; i < at.size() && at[i].row == row; ++i) {
         const int gap = at[i].col - nextCol;
@@ -340,7 +356,7 @@ std::string manifestXml() {
       "manifest:media-type=\"";
   out += kOdsMime;
   out += "\"/>";
-  for (const char* part : {"content.xml", "styles.xml", "meta.xml"}) {
+  for (const char* part : {"content.xml", "styles.xml", "meta.xml", "settings.xml"}) {
     out += "<manifest:file-entry manifest:full-path=\"";
     out += part;
     out += "\" manifest:media-type=\"text/xml\"/>";
@@ -358,8 +374,9 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
     return result;
   }
   OdsStyles styles;
+  OdsLineStyles lines;
   std::string tables;
-  SheetWriter writer{workbook, engine, styles, tables, 0, 0, {}, {}, {}};
+  SheetWriter writer{workbook, engine, styles, lines, tables, 0, 0, {}, {}, {}};
   std::size_t budget = kMaxOdsCells;
   for (const auto& sheet : workbook.sheets()) {
     const std::size_t fixedBefore = writer.fixed;
@@ -383,6 +400,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
       "table:display=\"true\"/></style:style>"
       "<style:style style:name=\"ta2\" style:family=\"table\"><style:table-properties "
       "table:display=\"false\"/></style:style>";
+  content += lines.xml();
   content += styles.xml();
   content += "</office:automatic-styles><office:body><office:spreadsheet>";
   content += tables;
@@ -393,6 +411,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   result.parts.push_back({"content.xml", std::move(content)});
   result.parts.push_back({"styles.xml", stylesXml()});
   result.parts.push_back({"meta.xml", metaXml(workbook)});
+  result.parts.push_back({"settings.xml", settingsXml(workbook)});
   result.parts.push_back({"META-INF/manifest.xml", manifestXml()});
   result.sheetCount = workbook.sheetCount();
   result.cellCount = writer.cells;

@@ -28,7 +28,7 @@ TEST(OdsPackage, PartsInPackageOrder) {
   std::vector<std::string> names;
   for (const auto& p : b.parts) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "content.xml", "styles.xml", "meta.xml",
-                                             "META-INF/manifest.xml"}));
+                                             "settings.xml", "META-INF/manifest.xml"}));
   EXPECT_EQ(b.parts[0].bytes, "application/vnd.oasis.opendocument.spreadsheet");
   EXPECT_NE(b.parts[3].bytes.find("<dc:title>Marks</dc:title>"), std::string::npos);
   EXPECT_NE(b.parts[3].bytes.find("<dc:creator>A &amp; B</dc:creator>"), std::string::npos);

@@ -30,6 +30,7 @@
 #include "tavro/host/resource_store.hpp"
 #include "tavro/host/user_folders.hpp"
 #include "tavro/host/worker_pool.hpp"
+#include "test_dialogs.hpp"
 
 namespace tavro::host::shell {
 
@@ -115,7 +116,13 @@ int runApplication(int argc, char** argv) {
     MainWindow window(context, contentManager, editor.dirty, std::move(testScript));
     registerCloseCommands(router, editor.dirty, window);
     const auto parent = [&window] { return window.gtkWindow(); };
-    files::registerPickCommands(router, editor, nativeOpenDialog(parent), nativeSaveDialog(parent));
+    if (const auto answers = testDialogAnswers()) {
+      files::registerPickCommands(router, editor, testOpenDialog(*answers),
+                                  testSaveDialog(*answers));
+    } else {
+      files::registerPickCommands(router, editor, nativeOpenDialog(parent),
+                                  nativeSaveDialog(parent));
+    }
     window.open();
     gtk_main();
   }

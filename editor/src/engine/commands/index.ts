@@ -1,3 +1,5 @@
 // Operation families of the core, each adding its entries to CoreCommands.
 import './range-commands';
 import './range-edits';
+import './export-commands';
+import './document-parts';

@@ -20,6 +20,11 @@ export interface SavePayload {
   saveAs: boolean;
   studentOwner: unknown;
   locale: string;
+  // The workbook document as JSON text, for writers that take text (the host's XLSX export).
+  dataText?: string;
+  // The document to export as ODS, and the student-owner prompt, for adapters that save those.
+  prepareOds?: () => string;
+  requestStudentOwner?: () => Promise<unknown>;
 }
 
 export interface SaveResult {
@@ -46,7 +51,8 @@ export interface SheetsAdapter {
   setDirty?(dirty: boolean, title: string): void;
   setPath?(path: string): void;
   setUiLanguage?(language: string): void;
-  onRequestSaveBeforeClose?(handler: () => void): void;
+  onRequestSaveBeforeClose?(handler: () => unknown): void;
+  getCurrentEvidence?(): unknown;
   completeCloseSave?(success: boolean): void;
   onMenuCommand?(handler: (name: string) => void): void;
   onOpenWorkbookData?(handler: (payload: { path?: string }) => void): void;

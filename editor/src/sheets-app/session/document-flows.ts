@@ -6,6 +6,7 @@ import type { ShellHooks } from '../hooks';
 import { offers, type OpenResult, type ReplaceDecision, type SheetsAdapter } from '../platform/adapter';
 import { textLanguage, t } from '../../ui/texts';
 import { documentTitle, workbookWindowTitle, type DocumentState } from '../view/window-title';
+import type { JsonRecord } from '../../engine/workbook-model';
 import type { DocumentSession } from './session';
 
 export interface FlowUi {
@@ -18,6 +19,15 @@ function messageOf(error: unknown, fallback: string): string {
   if (typeof error === 'string' && error.trim()) return error.trim();
   if (error instanceof Error && error.message) return error.message;
   return fallback;
+}
+
+// Whether the current file's evidence already names its student.
+function hasStudentOwner(evidence: unknown): boolean {
+  if (typeof evidence !== 'object' || evidence === null) return false;
+  const authorship: unknown = Reflect.get(evidence, 'authorship');
+  if (typeof authorship !== 'object' || authorship === null) return false;
+  const owner: unknown = Reflect.get(authorship, 'studentOwner');
+  return typeof owner === 'object' && owner !== null;
 }
 
 function documentOf(data: unknown): object | null {
@@ -222,18 +232,23 @@ export class DocumentFlows {
     this.syncDirty();
     try {
       let studentOwner: unknown = null;
-      if (!adapter.generalEdition && this.#hooks.requestStudentOwner) {
-        studentOwner = await this.#hooks.requestStudentOwner();
+      const requestOwner = this.#hooks.requestStudentOwner;
+      if (!adapter.generalEdition && requestOwner && !hasStudentOwner(adapter.getCurrentEvidence?.())) {
+        studentOwner = await requestOwner();
         if (!studentOwner) return false;
       }
       const checkpoint = this.#session.history.checkpoint();
       const model = this.#session.model;
+      const dataText = model.serialize();
       const result = await adapter.saveWorkbook({
-        data: model.toJSON(),
+        data: JSON.parse(dataText) as JsonRecord,
+        dataText,
         title: model.title || 'Book1',
         saveAs,
         studentOwner,
         locale: textLanguage(),
+        prepareOds: () => dataText,
+        ...(requestOwner ? { requestStudentOwner: requestOwner } : {}),
       });
       if (!result || result.canceled) return false;
       if (result.error) {

@@ -3,7 +3,7 @@
 import type { IconService } from '../../ui/icons';
 import { t } from '../../ui/texts';
 
-export type ShellCommand = 'new' | 'open' | 'save' | 'save-as' | 'properties' | 'undo' | 'redo';
+export type ShellCommand = 'new' | 'open' | 'save' | 'save-as' | 'export-ods' | 'export-csv' | 'properties' | 'undo' | 'redo';
 
 export interface ShellView {
   setAvailable(command: ShellCommand, available: boolean): void;

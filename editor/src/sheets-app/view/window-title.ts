@@ -1,7 +1,7 @@
 // The window title rule: "• " when dirty, the workbook's name, the application name, and the
 // state suffixes.
 import { t } from '../../ui/texts';
-import { lastPathSegment } from '../platform/desktop-commands';
+import { lastPathSegment } from '../../platform/workbook-file';
 
 export type DocumentState = '' | 'saving' | 'recovered' | 'readOnly';
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tavro/described.hpp"
+
 namespace tavro::model {
 class WorkbookModel;
 }
@@ -40,3 +42,10 @@ inline constexpr const char* kOdsNoWorkbook = "ODS export requires a workbook.";
 OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEngine& engine);
 
 }  // namespace tavro::document
+
+// A part crosses the boundary with its bytes as text (every part is XML or plain text).
+template <>
+struct tavro::Described<tavro::document::PackagePart> {
+  static constexpr auto fields = std::make_tuple(field("name", &document::PackagePart::name),
+                                                 field("text", &document::PackagePart::bytes));
+};

@@ -1,0 +1,27 @@
+// The core's ODS and CSV writers as named operations (the page zips the ODS parts).
+
+export interface OdsPart {
+  name: string;
+  text: string;
+}
+
+export interface OdsPartsResult {
+  parts: OdsPart[];
+  warnings: string[];
+  sheetCount: number;
+  cellCount: number;
+}
+
+export interface SheetCsvArgs {
+  sheet: string;
+  delimiter?: string;
+  bom?: boolean;
+  guardFormulaText?: boolean;
+}
+
+declare module '../core-commands' {
+  interface CoreCommands {
+    exportOdsParts: { args: Record<string, never>; result: OdsPartsResult };
+    exportSheetCsv: { args: SheetCsvArgs; result: { text: string } };
+  }
+}

@@ -1,0 +1,60 @@
+// Installs the platform adapter `tavroSheets` for the page: the desktop adapter when the host's
+// command bridge is present, else the web adapter; with the evidence bridge, the export
+// worker and the student-owner prompt.
+import type { ExportModule } from '../export/ods-package';
+import { createExporter, type DocumentSource } from '../export/export-client';
+import { exportProgress } from '../export/export-progress';
+import { createStudentOwnerPrompt } from '../evidence/student-owner-prompt';
+import type { PackageBrowser } from '../packages/native-package';
+import { migrate } from '../packages/study-schema';
+import { publishService } from '../services/publish';
+import { shellHooks } from '../sheets-app/hooks';
+import { textLanguage } from '../ui/texts';
+import { adapterText } from './adapter-texts';
+import { createDesktopAdapter, createNativeEvidence, type PackageTools } from './desktop-adapter';
+import { createAdapterDialogs } from './dialogs/adapter-dialogs';
+import type { HostMessageHandler } from './host';
+import { browserStore } from './key-value-store';
+import { createWebAdapter } from './web-adapter';
+
+export const BROWSER_VERSION = '0.9.1';
+export const DIRTY_CLOSE_EVENT = 'tavro-dirty-close';
+
+// The adapter's own global names (`tavroSheets`, the version text) are not service objects.
+function defineGlobal(win: Window, name: string, value: unknown): void {
+  Object.defineProperty(win, name, { value, enumerable: true, writable: false, configurable: false });
+}
+
+export function installPlatform(win: Window, host: HostMessageHandler | null, module: () => ExportModule | null): void {
+  if (Reflect.get(win, 'tavroSheets')) return;
+  const doc = win.document;
+  const browser = Reflect.get(win, 'TavroStudyPackageBrowser') as (PackageBrowser & { WORKBOOK_OPTIONS: object }) | undefined;
+  if (!browser) return;
+  const packages: PackageTools = {
+    inspect: (bytes, options) => browser.inspect(bytes, options),
+    build: async (content, options) => browser.build(content, options),
+    migrate: (content) => migrate('calculate', content).content,
+    options: browser.WORKBOOK_OPTIONS as Readonly<Record<string, unknown>>,
+  };
+  const language = () => textLanguage();
+  const dialogs = createAdapterDialogs(doc, language);
+  const exporter = createExporter({ workerUrl: new URL('export-worker.js', doc.baseURI), module });
+  const writeOds = (document: DocumentSource) => exporter.ods(document, exportProgress(doc, adapterText('exporting', language())));
+  shellHooks.requestStudentOwner ??= createStudentOwnerPrompt(doc, language);
+  publishService('TavroSheetsExport', { ods: exporter.ods, csv: exporter.csv, lastRunner: exporter.lastRunner }, win as unknown as typeof globalThis);
+  defineGlobal(win, 'TavroSheetsBrowserVersion', BROWSER_VERSION);
+
+  if (host) {
+    const call = (command: string, args: Record<string, unknown> = {}) => host.postMessage({ command, args });
+    const adapter = createDesktopAdapter({ call, doc, packages, dialogs, writeOds, language });
+    win.addEventListener(DIRTY_CLOSE_EVENT, () => void adapter.requestClose());
+    publishService('TavroNativeEvidence', createNativeEvidence(call), win as unknown as typeof globalThis);
+    defineGlobal(win, 'tavroSheets', Object.freeze(adapter));
+    doc.documentElement.dataset['tavroDesktop'] = 'native';
+    doc.documentElement.dataset['platform'] = 'desktop';
+  } else {
+    const adapter = createWebAdapter({ win, packages, dialogs, writeOds, store: browserStore(win) });
+    defineGlobal(win, 'tavroSheets', Object.freeze(adapter));
+    doc.documentElement.dataset['platform'] = 'web';
+  }
+}

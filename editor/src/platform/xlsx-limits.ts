@@ -1,0 +1,70 @@
+// Whether an XLSX copy would lose something the workbook holds, so the user is asked first.
+const SHEET_LISTS = [
+  'merges',
+  'conditionalFormats',
+  'tables',
+  'charts',
+  'sparklines',
+  'pivots',
+  'objects',
+  'comments',
+  'dataValidations',
+  'colWidths',
+  'rowHeights',
+  'rowGroups',
+  'colGroups',
+  'hiddenCols',
+  'hiddenRows',
+] as const;
+
+const PLAIN_STYLE_KEYS = new Set(['textColor', 'fillColor', 'bold', 'italic', 'fontSize', 'fontFamily', 'numFormat', 'wrap', 'wrapText']);
+const LOSSY_NUMBER_FORMATS = new Set(['currency', 'accounting', 'fraction', 'custom']);
+
+type Rec = Record<string, unknown>;
+const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+// A list, or a map keyed by index (column widths and row heights may be either).
+function nonEmpty(value: unknown): boolean {
+  if (Array.isArray(value)) return value.length > 0;
+  if (isRec(value)) return Object.keys(value).length > 0;
+  return false;
+}
+
+function styleLoses(style: unknown): boolean {
+  if (!isRec(style)) return false;
+  for (const [key, value] of Object.entries(style)) {
+    if (value === null || value === undefined) continue;
+    if (!PLAIN_STYLE_KEYS.has(key)) return true;
+    if (key === 'numFormat' && LOSSY_NUMBER_FORMATS.has(String(value))) return true;
+  }
+  return false;
+}
+
+// Cells are stored either as [row, col, record] triples or as a map of "row:col" keys.
+function cellRecords(cells: unknown): Iterable<unknown> {
+  if (Array.isArray(cells)) return cells.map((c) => (Array.isArray(c) ? c[2] : c));
+  if (isRec(cells)) return Object.values(cells);
+  return [];
+}
+
+function frozen(sheet: Rec): boolean {
+  const freeze = sheet['freeze'] ?? sheet['frozen'];
+  if (isRec(freeze)) return Number(freeze['rows'] ?? 0) > 0 || Number(freeze['cols'] ?? 0) > 0;
+  return Number(sheet['frozenRows'] ?? 0) > 0 || Number(sheet['frozenCols'] ?? 0) > 0;
+}
+
+export function xlsxWouldLose(workbook: unknown): boolean {
+  if (!isRec(workbook)) return false;
+  if (nonEmpty(workbook['namedRanges'])) return true;
+  const sheets = Array.isArray(workbook['sheets']) ? workbook['sheets'] : [];
+  for (const sheet of sheets) {
+    if (!isRec(sheet)) continue;
+    if (SHEET_LISTS.some((key) => nonEmpty(sheet[key]))) return true;
+    if (sheet['hidden'] === true || sheet['protected'] === true || isRec(sheet['protection']) && sheet['protection']['enabled'] === true) return true;
+    if (isRec(sheet['autoFilter']) || frozen(sheet)) return true;
+    for (const cell of cellRecords(sheet['cells'])) {
+      if (isRec(cell) && styleLoses(cell['s'] ?? cell['style'])) return true;
+    }
+  }
+  return false;
+}

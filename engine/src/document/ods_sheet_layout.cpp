@@ -1,0 +1,169 @@
+#include "document/ods_sheet_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "document/xml_text.hpp"
+#include "tavro/model/workbook_model.hpp"
+
+namespace tavro::document {
+namespace {
+
+constexpr double kMinWidth = 15;
+constexpr double kMaxWidth = 1200;
+constexpr double kMinHeight = 12;
+constexpr double kMaxHeight = 1200;
+constexpr int kMaxFrozenRows = 1'048'575;
+constexpr int kMaxFrozenCols = 16'383;
+
+// Pixels at 96 per inch, written in centimetres with three decimals.
+std::string centimetres(double px) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3fcm", px * 2.54 / 96.0);
+  return buffer;
+}
+
+// Equal sizes share a style: the key is the size in thousandths of a pixel.
+long long sizeKey(double px) {
+  return std::llround(px * 1000.0);
+}
+
+double clampedOr(const double* value, double fallback, double lo, double hi) {
+  if (value == nullptr || !std::isfinite(*value)) return fallback;
+  return std::clamp(*value, lo, hi);
+}
+
+void item(std::string& out, const char* name, const char* type, const std::string& value) {
+  out += "<config:config-item config:name=\"";
+  out += name;
+  out += "\" config:type=\"";
+  out += type;
+  out += "\">";
+  out += value;
+  out += "</config:config-item>";
+}
+
+}  // namespace
+
+const std::string& OdsLineStyles::column(double widthPx) {
+  const auto [it, added] = columns_.try_emplace(sizeKey(widthPx));
+  if (added) {
+    it->second = "co" + std::to_string(columns_.size());
+    xml_ += "<style:style style:name=\"" + it->second +
+            "\" style:family=\"table-column\"><style:table-column-properties "
+            "fo:break-before=\"auto\" style:column-width=\"" +
+            centimetres(widthPx) + "\"/></style:style>";
+  }
+  return it->second;
+}
+
+const std::string& OdsLineStyles::row(double heightPx) {
+  const auto [it, added] = rows_.try_emplace(sizeKey(heightPx));
+  if (added) {
+    it->second = "ro" + std::to_string(rows_.size());
+    xml_ += "<style:style style:name=\"" + it->second +
+            "\" style:family=\"table-row\"><style:table-row-properties "
+            "fo:break-before=\"auto\" style:row-height=\"" +
+            centimetres(heightPx) + "\" style:use-optimal-row-height=\"false\"/></style:style>";
+  }
+  return it->second;
+}
+
+std::string OdsLineStyles::xml() const {
+  return xml_;
+}
+
+int lastLayoutColumn(const model::SheetFeatures& f) {
+  int last = -1;
+  for (const auto& [col, width] : f.colWidths.entries()) last = std::max(last, col);
+  f.hiddenCols.forEach([&](int col) { last = std::max(last, col); });
+  return std::min(last, model::MAX_COLS - 1);
+}
+
+void appendColumns(std::string& out, const model::SheetFeatures& f, int lastCol,
+                   OdsLineStyles& styles) {
+  int col = 0;
+  while (col <= lastCol) {
+    const double width =
+        clampedOr(f.colWidths.find(col), model::DEFAULT_COL_WIDTH, kMinWidth, kMaxWidth);
+    const bool hidden = f.hiddenCols.contains(col);
+    int end = col + 1;
+    // Runs end where the width or the hidden state changes.
+    while (end <= lastCol &&
+           sizeKey(clampedOr(f.colWidths.find(end), model::DEFAULT_COL_WIDTH, kMinWidth,
+                             kMaxWidth)) == sizeKey(width) &&
+           f.hiddenCols.contains(end) == hidden) {
+      ++end;
+    }
+    out += "<table:table-column table:style-name=\"" + styles.column(width) + "\"";
+    if (end - col > 1)
+      out += " table:number-columns-repeated=\"" + std::to_string(end - col) + "\"";
+    if (hidden) out += " table:visibility=\"collapse\"";
+    out += " table:default-cell-style-name=\"Default\"/>";
+    col = end;
+  }
+}
+
+std::vector<SpecialRow> specialRows(const model::SheetFeatures& f, OdsLineStyles& styles) {
+  std::vector<int> rows;
+  for (const auto& [row, height] : f.rowHeights.entries()) rows.push_back(row);
+  f.hiddenRows.forEach([&](int row) { rows.push_back(row); });
+  f.filteredRows.forEach([&](int row) { rows.push_back(row); });
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<SpecialRow> out;
+  out.reserve(rows.size());
+  for (const int row : rows) {
+    if (row < 0 || row >= model::MAX_ROWS) continue;
+    SpecialRow special{row, {}};
+    if (const double* height = f.rowHeights.find(row);
+        height != nullptr && std::isfinite(*height)) {
+      special.attributes +=
+          " table:style-name=\"" + styles.row(std::clamp(*height, kMinHeight, kMaxHeight)) + "\"";
+    }
+    if (f.hiddenRows.contains(row) || f.filteredRows.contains(row)) {
+      special.attributes += " table:visibility=\"collapse\"";
+    }
+    out.push_back(std::move(special));
+  }
+  return out;
+}
+
+std::string settingsXml(const model::WorkbookModel& workbook) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  out +=
+      "<office:document-settings "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" "
+      "office:version=\"1.3\"><office:settings>"
+      "<config:config-item-set config:name=\"ooo:view-settings\">"
+      "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>";
+  item(out, "ViewId", "string", "view1");
+  out += "<config:config-item-map-named config:name=\"Tables\">";
+  std::size_t number = 0;
+  for (const auto& sheet : workbook.sheets()) {
+    ++number;
+    const model::SheetFeatures& f = *sheet->features;
+    const int rows = std::clamp(f.freezeRows, 0, kMaxFrozenRows);
+    const int cols = std::clamp(f.freezeCols, 0, kMaxFrozenCols);
+    out += "<config:config-item-map-entry config:name=\"";
+    appendXmlAttribute(out, sheet->name.empty() ? "Sheet" + std::to_string(number) : sheet->name);
+    out += "\">";
+    item(out, "HorizontalSplitMode", "short", cols > 0 ? "2" : "0");
+    item(out, "VerticalSplitMode", "short", rows > 0 ? "2" : "0");
+    item(out, "HorizontalSplitPosition", "int", std::to_string(cols));
+    item(out, "VerticalSplitPosition", "int", std::to_string(rows));
+    item(out, "PositionRight", "int", std::to_string(cols));
+    item(out, "PositionBottom", "int", std::to_string(rows));
+    item(out, "ShowGrid", "boolean", f.showGridlines ? "true" : "false");
+    out += "</config:config-item-map-entry>";
+  }
+  out +=
+      "</config:config-item-map-named></config:config-item-map-entry>"
+      "</config:config-item-map-indexed></config:config-item-set></office:settings>"
+      "</office:document-settings>";
+  return out;
+}
+
+}  // namespace tavro::document
