@@ -88,7 +88,13 @@ function writeWorkload(w) {
   }
   parts.push(']}]}');
   writeFileSync(json, parts.join(''));
-  run(cli, ['convert', json, ods]);
+  try {
+    run(cli, ['convert', json, ods]);
+  } catch (error) {
+    // The ODS writer refuses packages that expand beyond its limit: the peers skip the workload.
+    console.error(`${w.name}: no ODS file for the peers (${error.message.trim()})`);
+    return { json, ods: null };
+  }
   return { json, ods };
 }
 
@@ -186,16 +192,16 @@ for (const w of all) {
   const tavroCsv = path.join(work, 'tavro.csv');
   const tavro = await best(() => run(cli, ['eval', files.json, '--format', 'csv'], tavroCsv));
   const want = readCsv(tavroCsv, true);
-  const tavroOds = await best(() => run(cli, ['eval', files.ods, '--format', 'csv'], tavroCsv));
+  const tavroOds = files.ods ? await best(() => run(cli, ['eval', files.ods, '--format', 'csv'], tavroCsv)) : {};
   const light = { name: w.name, formulas: w.formulas };
   const check = (name, csv, skipFirst = false) => {
     const diff = firstDifference(light, want, readCsv(csv, skipFirst));
     if (diff) console.error(`${w.name}: ${name} differs from tavro-calc at ${diff}`);
   };
-  check('tavro-calc (ods)', tavroCsv, true);
+  if (files.ods) check('tavro-calc (ods)', tavroCsv, true);
   const times = {};
   if (available.hyperformula) times.hyperformula = (await hyperFormula(w)).ms;
-  if (available.gnumeric) {
+  if (available.gnumeric && files.ods) {
     const r = await best(() => gnumeric(files.ods));
     times.gnumeric = Math.max(0, r.ms - gnumericStartup);
     check('gnumeric', r.csv);
@@ -205,14 +211,15 @@ for (const w of all) {
   rows.push({ w: light, want, ods: files.ods, tavro, tavroOds, times, check });
 }
 let loEmptyGap;
-if (available.libreoffice && rows.length) {
+const withOds = rows.filter((row) => row.ods);
+if (available.libreoffice && withOds.length) {
   const results = await best(async () => {
-    const r = await libreOfficeRound(rows.map((row) => row.ods), empty.ods);
+    const r = await libreOfficeRound(withOds.map((row) => row.ods), empty.ods);
     return { ms: r.reduce((s, x) => s + x.ms, 0), r };
   });
   results.r.forEach((x, i) => {
-    rows[i].times.libreoffice = x.ms;
-    rows[i].check('LibreOffice', x.csv);
+    withOds[i].times.libreoffice = x.ms;
+    withOds[i].check('LibreOffice', x.csv);
     loEmptyGap = x.emptyGap;
   });
 }
