@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -64,35 +63,35 @@ Outcome<std::string> readInput(const std::string& path, std::uintmax_t limit,
   if (size > limit) return {std::nullopt, std::string(tooLarge)};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {std::nullopt, "The file cannot be opened."};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad() || buffer.bad()) return {std::nullopt, "The file cannot be read."};
-  std::string bytes = std::move(buffer).str();
+  // Straight into a string of the file's size: no stream buffer copy in between.
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size)
+    return {std::nullopt, "The file cannot be read."};
   return {std::move(bytes), {}};
 }
 
-// Every input becomes a workbook document the way the editor would hold it: through the model's
-// loader, which repairs what it can and refuses what is not a workbook.
-Outcome<JsonValue> normalised(WorkbookModel& model, const tavro::model::LoadResult& loaded) {
-  if (!loaded.ok) return {std::nullopt, loaded.failure};
-  return {model.toJSON(), {}};
-}
-
-Outcome<JsonValue> readWorkbook(const std::string& path, FileKind kind) {
+// Every input becomes a workbook the way the editor would hold it: through the model's loader,
+// which repairs what it can and refuses what is not a workbook.
+std::optional<std::string> loadWorkbook(const std::string& path, FileKind kind,
+                                        WorkbookModel& model) {
+  const auto failure = [](const tavro::model::LoadResult& r) -> std::optional<std::string> {
+    if (r.ok) return std::nullopt;
+    return r.failure;
+  };
   if (kind == FileKind::Json) {
     auto text = readInput(path, kMaxJsonBytes, "The workbook document is too large.");
-    if (!text.value) return {std::nullopt, text.error};
-    WorkbookModel model;
-    return normalised(model, model.load(*text.value));
+    if (!text.value) return text.error;
+    return failure(model.load(*text.value));
   }
   if (kind == FileKind::Xlsx || kind == FileKind::Ods) {
     auto bytes =
         readInput(path, tavro::formats::kMaxArchiveBytes, "This build supports files up to 64 MB.");
-    if (!bytes.value) return {std::nullopt, bytes.error};
+    if (!bytes.value) return bytes.error;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.value->data());
     if (auto problem = tavro::formats::checkWorkbookArchive(
             {data, bytes.value->size()}, kind == FileKind::Xlsx ? "xlsx" : "ods")) {
-      return {std::nullopt, *problem};
+      return *problem;
     }
     const std::string title = std::filesystem::path(path).stem().string();
     auto imported = tavro::formats::importSpreadsheet(
@@ -100,12 +99,18 @@ Outcome<JsonValue> readWorkbook(const std::string& path, FileKind kind) {
         kind == FileKind::Xlsx ? tavro::formats::SpreadsheetKind::Xlsx
                                : tavro::formats::SpreadsheetKind::Ods,
         title.empty() ? std::string_view("Workbook") : std::string_view(title));
-    if (!imported.ok) return {std::nullopt, imported.error};
-    WorkbookModel model;
-    return normalised(model, model.loadDocument(imported.document));
+    if (!imported.ok) return imported.error;
+    bytes.value.reset();
+    return failure(model.loadDocument(imported.document));
   }
-  if (kind == FileKind::Tcalc) return {std::nullopt, "This build cannot read .tcalc packages yet."};
-  return {std::nullopt, "Unknown input format (use .json, .xlsx or .ods)."};
+  if (kind == FileKind::Tcalc) return "This build cannot read .tcalc packages yet.";
+  return "Unknown input format (use .json, .xlsx or .ods).";
+}
+
+Outcome<JsonValue> readWorkbook(const std::string& path, FileKind kind) {
+  WorkbookModel model;
+  if (auto error = loadWorkbook(path, kind, model)) return {std::nullopt, *error};
+  return {model.toJSON(), {}};
 }
 
 struct ConvertOptions {
@@ -170,6 +175,10 @@ std::optional<JsonValue> readWorkbookDocument(const std::string& path, std::stri
   auto read = readWorkbook(path, kindOf(path));
   if (!read.value) error = read.error;
   return std::move(read.value);
+}
+
+std::optional<std::string> readWorkbookModel(const std::string& path, WorkbookModel& model) {
+  return loadWorkbook(path, kindOf(path), model);
 }
 
 int runConvert(std::span<const std::string_view> args) {

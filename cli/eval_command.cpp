@@ -184,15 +184,10 @@ int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* e
     std::fprintf(err, "Usage: tavro-calc eval FILE [--sheet NAME] [--format csv|json]\n");
     return 2;
   }
-  std::string failure;
-  const std::optional<model::JsonValue> document = readWorkbookDocument(file, failure);
   model::WorkbookModel wb;
-  if (document) {
-    const model::LoadResult loaded = wb.loadDocument(*document);
-    if (!loaded.ok) failure = loaded.failure.empty() ? "Not a workbook." : loaded.failure;
-  }
-  if (!document || !failure.empty()) {
-    std::fprintf(err, "tavro-calc eval: %s: %s\n", file.c_str(), failure.c_str());
+  if (std::optional<std::string> failure = readWorkbookModel(file, wb)) {
+    if (failure->empty()) *failure = "Not a workbook.";
+    std::fprintf(err, "tavro-calc eval: %s: %s\n", file.c_str(), failure->c_str());
     return 1;
   }
   const std::optional<std::string> rendered = renderEvaluated(wb, sheet, format);

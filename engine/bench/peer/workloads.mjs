@@ -1,4 +1,5 @@
-// The same four workloads as engine/bench/calc_workloads.hpp: cells as [row, col, record].
+// The same four workloads as engine/bench/calc_workloads.hpp: cells as [row, col, record]; the
+// whole-process comparison adds a fifth, a million values and a million formulas.
 
 function cellRef(row, col) {
   let letters = '';
@@ -51,6 +52,17 @@ export function workloads() {
       for (let i = 0; i < formulas; i++) w.formula(i, 5, `=SUMIFS($B$1:$B$${rows},$A$1:$A$${rows},${i % 100})`);
     }, { changeRow: 7, changeCol: 1, changeA: 100, changeB: 7 }),
   ];
+}
+
+// A1:A1000000 values, B1:B1000000 =A(n)*2+1: what loading costs when calculating is cheap.
+export function millionWorkload() {
+  return build('million', (w) => {
+    const rows = 1000000;
+    for (let r = 0; r < rows; r++) {
+      w.value(r, 0, r + 1);
+      w.formula(r, 1, `=A${r + 1}*2+1`);
+    }
+  }, {});
 }
 
 // The sheet as a grid of raw contents (formulas as text), for the peer.

@@ -17,7 +17,7 @@ class LookupIndexCache {
   struct Key {
     std::string sheet;  // lower-cased sheet name
     int32_t minRow = 0, maxRow = 0, minCol = 0, maxCol = 0;
-    int kind = 0;       // what the index holds; chosen by the lookup family
+    int kind = 0;  // what the index holds; chosen by the lookup family
     bool operator==(const Key&) const = default;
   };
 
@@ -32,14 +32,20 @@ class LookupIndexCache {
   void cellChanged(std::string_view sheet, int32_t row, int32_t col);
   void sheetChanged(std::string_view sheet);
   void clear() { entries_.clear(); }
+  // Stores so far; an evaluation cut short drops what it stored since (its readings were
+  // incomplete).
+  uint64_t storeCount() const { return stores_; }
+  void dropStoredAfter(uint64_t count);
   size_t size() const { return entries_.size(); }
 
  private:
   struct Entry {
     Key key;
     std::shared_ptr<const void> index;
+    uint64_t stored = 0;  // storeCount() once stored
   };
   size_t capacity_;
+  uint64_t stores_ = 0;
   std::list<Entry> entries_;  // most recently used first
 };
 

@@ -295,10 +295,13 @@ Value CalculationEngine::Impl::evaluateTop(Key key) {
   pending.assign(1, Pending{key, 0});
   Value result;
   for (;;) {
+    const std::uint64_t stored = lookupCache.storeCount();
     Value v = evalAt(pending.back().key);
     if (abort.active) {
       Abort a = std::move(abort);
       abort = Abort{};
+      // Ranges read during the attempt may be incomplete: indexes built over them go.
+      lookupCache.dropStoredAfter(stored);
       if (a.scanSheet) {
         scanSheet(*a.scanSheet);
         continue;

@@ -23,7 +23,7 @@ void LookupIndexCache::store(Key key, std::shared_ptr<const void> index) {
       break;
     }
   }
-  entries_.push_front(Entry{std::move(key), std::move(index)});
+  entries_.push_front(Entry{std::move(key), std::move(index), ++stores_});
   while (entries_.size() > capacity_) entries_.pop_back();
 }
 
@@ -35,6 +35,10 @@ void LookupIndexCache::cellChanged(std::string_view sheet, int32_t row, int32_t 
   if (std::none_of(entries_.begin(), entries_.end(), contains)) return;
   std::string s = toLowerText(sheet);
   entries_.remove_if([&](const Entry& e) { return contains(e) && e.key.sheet == s; });
+}
+
+void LookupIndexCache::dropStoredAfter(uint64_t count) {
+  if (stores_ > count) entries_.remove_if([&](const Entry& e) { return e.stored > count; });
 }
 
 void LookupIndexCache::sheetChanged(std::string_view sheet) {

@@ -16,7 +16,9 @@ bool isAscii(std::string_view s) {
   return true;
 }
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char foldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 // The value's text, lower-cased, in a buffer reused across calls.
 std::string_view lowerTextOf(const Value& v, std::string& buffer) {
@@ -36,7 +38,9 @@ std::optional<double> plainReading(const Value& v) {
   return plainNumber(v);
 }
 
-bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isUtf8Continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Whole-text match: "*" any run of characters, "?" one character (a code point).
 bool wildcard(std::string_view text, std::string_view pattern) {
@@ -69,6 +73,19 @@ bool wildcard(std::string_view text, std::string_view pattern) {
 thread_local std::string tBuffer;
 
 }  // namespace
+
+std::optional<double> Criterion::numericReading(const Value& v) {
+  if (auto* s = std::get_if<std::string>(&v); s && s->empty()) return std::nullopt;
+  auto n = plainReading(v);
+  if (n && std::isfinite(*n)) return n;
+  return std::nullopt;
+}
+
+std::string Criterion::foldedText(const Value& v) {
+  std::string buffer;
+  lowerTextOf(v, buffer);
+  return buffer;
+}
 
 Criterion::Criterion(const Value& scalar) {
   if (auto* d = std::get_if<double>(&scalar)) {
@@ -126,12 +143,18 @@ bool Criterion::matches(const Value& v) const {
   if (mode_ == Mode::Wildcard) return wildcard(lowerTextOf(v, tBuffer), lowerText_);
   int c = compareWith(v);
   switch (op_) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Le: return c <= 0;
-    case Op::Gt: return c > 0;
-    case Op::Ge: return c >= 0;
+    case Op::Eq:
+      return c == 0;
+    case Op::Ne:
+      return c != 0;
+    case Op::Lt:
+      return c < 0;
+    case Op::Le:
+      return c <= 0;
+    case Op::Gt:
+      return c > 0;
+    case Op::Ge:
+      return c >= 0;
   }
   return false;
 }

@@ -17,10 +17,22 @@ class Criterion {
   // `v` must not be an error.
   bool matches(const Value& v) const;
 
- private:
   enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
   enum class Mode { Compare, Wildcard };
 
+  // The parts a prepared index decides the criterion by (criteria_index.hpp). A comparison
+  // compares a value numerically when `numericOperand()` is set and the value has a numeric
+  // reading (`numericReading`), else by `foldedText`.
+  Mode mode() const { return mode_; }
+  Op op() const { return op_; }
+  std::optional<double> numericOperand() const { return emptyText_ ? std::nullopt : number_; }
+  const std::string& operandText() const { return lowerText_; }
+  // The value's finite plain-number reading, unless it is the empty text.
+  static std::optional<double> numericReading(const Value& v);
+  // The value's text, lower-cased, as comparisons and wildcards see it.
+  static std::string foldedText(const Value& v);
+
+ private:
   int compareWith(const Value& v) const;
   bool wildcardMatch(const Value& v) const;
 

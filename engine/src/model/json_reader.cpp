@@ -11,7 +11,7 @@ namespace tavro::model {
 
 namespace {
 
-enum class Role { Plain, RootObject, SheetsArray, SheetObject, CellsArray };
+enum class Role { Plain, RootObject, SheetsArray, SheetObject, CellsArray, Triple };
 
 struct Frame {
   JsonValue value;
@@ -30,7 +30,9 @@ class TreeBuilder {
 
   bool null() { return finish(JsonValue(nullptr)); }
   bool boolean(bool b) { return finish(JsonValue(b)); }
-  bool number_integer(json::number_integer_t n) { return finish(JsonValue(static_cast<double>(n))); }
+  bool number_integer(json::number_integer_t n) {
+    return finish(JsonValue(static_cast<double>(n)));
+  }
   bool number_unsigned(json::number_unsigned_t n) {
     return finish(JsonValue(static_cast<double>(n)));
   }
@@ -97,6 +99,12 @@ class TreeBuilder {
         } else if (parent.role == Role::SheetObject && !isObject && parent.key == "cells") {
           f.role = Role::CellsArray;
           f.sheetIndex = parent.sheetIndex;
+        } else if (parent.role == Role::CellsArray && !isObject) {
+          // [row, col, record]: one allocation instead of three growing steps.
+          f.role = Role::Triple;
+          f.value.asArray().reserve(3);
+        } else if (parent.role == Role::Triple && isObject) {
+          f.value.asObject().reserve(2);
         }
       }
     }
@@ -141,7 +149,9 @@ std::optional<JsonValue> parseWith(std::string_view text, const CellStreamSink* 
 
 }  // namespace
 
-std::optional<JsonValue> parseJson(std::string_view text) { return parseWith(text, nullptr); }
+std::optional<JsonValue> parseJson(std::string_view text) {
+  return parseWith(text, nullptr);
+}
 
 std::optional<JsonValue> parseWorkbookJson(std::string_view text, const CellStreamSink& sink) {
   return parseWith(text, &sink);
