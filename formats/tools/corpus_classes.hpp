@@ -191,8 +191,12 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       other = other || tavro::isText(v) || tavro::isBool(v);
     }
     if (number && other) return rule("criteria comparing values of different kinds");
-    for (const std::string& t : literals)
+    for (const std::string& t : literals) {
       if (t.find('~') != std::string::npos) return rule("criteria without an escape character");
+      // "<>" matches present values only (Excel counts blank cells too), and whole columns
+      // are read where cells are stored.
+      if (t.rfind("<>", 0) == 0) return rule("criteria: \"<>\" matches present values only");
+    }
   }
   // Array functions return an error met in their argument.
   if (uses(e, {"WRAPROWS", "WRAPCOLS", "TOCOL", "TOROW"}) && tavro::isError(ours) &&

@@ -211,6 +211,35 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
     int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     std::size_t j = k;
     if (!cellAt(j, r1, c1)) {
+      // Whole columns (A:C) and whole rows (2:5): every saved cell inside them.
+      std::size_t m = k;
+      const auto part = [&](bool letters, int32_t& index) {
+        if (m < formula.size() && formula[m] == '$') ++m;
+        const std::size_t from = m;
+        while (m < formula.size() &&
+               (letters ? std::isalpha(static_cast<unsigned char>(formula[m]))
+                        : std::isdigit(static_cast<unsigned char>(formula[m]))) != 0)
+          ++m;
+        if (m == from || m - from > 7) return false;
+        const std::string text = upper(formula.substr(from, m - from));
+        index = letters ? tavro::colLettersToIndex(text) : std::stoi(text) - 1;
+        return index >= 0;
+      };
+      const bool letters = m < formula.size() &&
+                           std::isalpha(static_cast<unsigned char>(
+                               formula[formula[m] == '$' && m + 1 < formula.size() ? m + 1 : m])) !=
+                               0;
+      int32_t a = 0, b = 0;
+      if (part(letters, a) && m < formula.size() && formula[m] == ':' && (++m, part(letters, b))) {
+        if (auto at = sheetIndex(sheet)) {
+          for (const auto& [key, cell] : sheets[*at].cells) {
+            const int32_t line = letters ? key.second : key.first;
+            if (line >= std::min(a, b) && line <= std::max(a, b)) out.push_back(cell.value);
+          }
+        }
+        i = m;
+        continue;
+      }
       ++i;
       continue;
     }
@@ -227,7 +256,10 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
         for (int32_t r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
           for (int32_t cc = std::min(c1, c2); cc <= std::max(c1, c2); ++cc) {
             auto it = cells.find({r, cc});
-            if (it != cells.end()) out.push_back(it->second.value);
+            if (it == cells.end()) continue;
+            // A formula whose saved result is empty gave the empty text.
+            const bool emptyText = !it->second.formula.empty() && tavro::isBlank(it->second.value);
+            out.push_back(emptyText ? Value(std::string()) : it->second.value);
           }
       }
     }
