@@ -160,24 +160,6 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (anyLookup && notFound(ours) != notFound(saved))
     for (const std::string& t : literals)
       if (looksNumeric(t)) return rule("lookups comparing number-like texts as texts");
-  const auto textOtherwise = [](const Value& v) {
-    return tavro::isText(v) && !tavro::isError(v) && textReadsOtherwise(std::get<std::string>(v));
-  };
-  // Texts read as numbers by this program's own reading (the empty text is 0; dates,
-  // percentages and currency in texts are not numbers).
-  if (anyReferenced(e, textOtherwise)) return rule("number reading of texts");
-  for (const std::string& t : literals)
-    if (textReadsOtherwise(t) && !uses(e, {"TEXT", "DATEVALUE", "TIMEVALUE", "VALUE"}))
-      return rule("number reading of texts");
-  // Rounding to a multiple ignores the significance's sign, and a significance of 0 gives 0.
-  if (uses(e, {"FLOOR", "CEILING", "FLOOR.MATH", "CEILING.MATH"})) {
-    const bool excelRefused =
-        isErrorValue(saved, ErrorCode::Num) || isErrorValue(saved, ErrorCode::Div0);
-    const bool signOrZero = anyReferenced(
-        e, [](const Value& v) { return tavro::isNumber(v) && std::get<double>(v) <= 0; });
-    if ((excelRefused && tavro::isNumber(ours)) || signOrZero)
-      return rule("rounding to a multiple ignores the significance's sign");
-  }
   // Criteria: an error in a range is the result, and comparisons order numbers, texts and
   // logicals by the comparison rules, where Excel compares only values of one kind.
   if (uses(e, {"COUNTIF", "COUNTIFS", "SUMIF", "SUMIFS", "AVERAGEIF", "AVERAGEIFS", "MAXIFS",
@@ -198,6 +180,24 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       if (t.rfind("<>", 0) == 0) return rule("criteria: \"<>\" matches present values only");
     }
   }
+  // Rounding to a multiple ignores the significance's sign, and a significance of 0 gives 0.
+  if (uses(e, {"FLOOR", "CEILING", "FLOOR.MATH", "CEILING.MATH"})) {
+    const bool excelRefused =
+        isErrorValue(saved, ErrorCode::Num) || isErrorValue(saved, ErrorCode::Div0);
+    const bool signOrZero = anyReferenced(
+        e, [](const Value& v) { return tavro::isNumber(v) && std::get<double>(v) <= 0; });
+    if ((excelRefused && tavro::isNumber(ours)) || signOrZero)
+      return rule("rounding to a multiple ignores the significance's sign");
+  }
+  const auto textOtherwise = [](const Value& v) {
+    return tavro::isText(v) && !tavro::isError(v) && textReadsOtherwise(std::get<std::string>(v));
+  };
+  // Texts read as numbers by this program's own reading (the empty text is 0; dates,
+  // percentages and currency in texts are not numbers).
+  if (anyReferenced(e, textOtherwise)) return rule("number reading of texts");
+  for (const std::string& t : literals)
+    if (textReadsOtherwise(t) && !uses(e, {"TEXT", "DATEVALUE", "TIMEVALUE", "VALUE"}))
+      return rule("number reading of texts");
   // Array functions return an error met in their argument.
   if (uses(e, {"WRAPROWS", "WRAPCOLS", "TOCOL", "TOROW"}) && tavro::isError(ours) &&
       !tavro::isError(saved))

@@ -225,10 +225,10 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
         index = letters ? tavro::colLettersToIndex(text) : std::stoi(text) - 1;
         return index >= 0;
       };
-      const bool letters = m < formula.size() &&
-                           std::isalpha(static_cast<unsigned char>(
-                               formula[formula[m] == '$' && m + 1 < formula.size() ? m + 1 : m])) !=
-                               0;
+      const bool letters =
+          m < formula.size() &&
+          std::isalpha(static_cast<unsigned char>(
+              formula[formula[m] == '$' && m + 1 < formula.size() ? m + 1 : m])) != 0;
       int32_t a = 0, b = 0;
       if (part(letters, a) && m < formula.size() && formula[m] == ':' && (++m, part(letters, b))) {
         if (auto at = sheetIndex(sheet)) {
