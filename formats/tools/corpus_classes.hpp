@@ -4,6 +4,7 @@
 // printed with the report's counts; what no class explains stays a fault.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -143,6 +144,18 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     return {Verdict::Outside, "function unknown to Excel (it saved #NAME?)"};
   if (userDefinedCall(e)) return {Verdict::Outside, "user-defined macro function"};
   if (volatileFunctions(e)) return {Verdict::Limit, "volatile value (clock, chance, machine)"};
+  if (tavro::isNumber(ours) && tavro::isNumber(saved)) {
+    const double a = std::get<double>(ours), b = std::get<double>(saved);
+    const double diff = std::fabs(a - b);
+    // Rates found by iteration stop at a tolerance of their own.
+    if (uses(e, {"IRR", "XIRR", "MIRR", "RATE", "YIELD", "ODDFYIELD", "ODDLYIELD", "YIELDMAT",
+                 "YIELDDISC", "IMPLIEDRATE"}) &&
+        diff <= 1e-6 * std::max(1.0, std::fabs(b)))
+      return {Verdict::Limit, "iterative solver tolerance (within 1e-6)"};
+    // Sums of terms that cancel leave rounding noise of the terms' size.
+    if (uses(e, {"NPV", "XNPV", "SUM", "SUMPRODUCT", "PV", "FV"}) && diff <= 1e-7)
+      return {Verdict::Limit, "cancellation near zero (within 1e-7)"};
+  }
   // Logicals turned into text read "true" and "false".
   if (tavro::isText(ours) && tavro::isText(saved) &&
       lowerAscii(std::get<std::string>(ours)) == lowerAscii(std::get<std::string>(saved)))

@@ -393,7 +393,8 @@ int main(int argc, char** argv) {
               files.size(), failedImports, overall.agreed, overall.total, percent(overall).c_str());
   std::printf(
       "%ld differ by this program's documented rules, %ld call functions outside Excel's "
-      "documentation, %ld give values no two evaluations share; %ld of %ld judged formulas "
+      "documentation, %ld meet a known numerical limit or change with every evaluation; %ld of "
+      "%ld judged formulas "
       "agree (%s)\n",
       overall.byRule, overall.outside, overall.limit, overall.agreed,
       overall.total - overall.byRule - overall.outside - overall.limit,
