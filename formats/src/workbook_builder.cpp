@@ -122,6 +122,11 @@ std::optional<std::string> WorkbookBuilder::finish(std::string_view title, JsonV
   out.set("title", JsonValue(title));
   out.set("sheets", JsonValue(std::move(sheets)));
   out.set("activeSheetId", JsonValue("import-1"));
+  if (!names_.empty()) {
+    tavro::model::JsonArray names;
+    for (auto& n : names_) names.emplace_back(std::move(n));
+    out.set("namedRanges", JsonValue(std::move(names)));
+  }
   out.set("importedFormulaCount", JsonValue(formulaCount_));
   document = JsonValue(std::move(out));
   return std::nullopt;

@@ -32,6 +32,8 @@ class WorkbookBuilder {
   // `formula` is the converted text, starting with "=". Replaces the value cell at that
   // position, keeping its style unless the value was text.
   std::optional<std::string> putFormula(std::uint64_t row, std::uint64_t col, std::string formula);
+  // A defined name record of the document ("namedRanges"), added as given.
+  void addDefinedName(tavro::model::JsonObject record) { names_.push_back(std::move(record)); }
   // Fails when there is no sheet at all.
   std::optional<std::string> finish(std::string_view title, tavro::model::JsonValue& document);
 
@@ -52,6 +54,7 @@ class WorkbookBuilder {
   std::size_t cellTotal_ = 0;
   std::size_t formulaCount_ = 0;
   std::vector<Sheet> sheets_;
+  std::vector<tavro::model::JsonObject> names_;
 };
 
 }  // namespace tavro::formats::detail

@@ -56,14 +56,38 @@ class WorkbookHandler : public XmlHandler {
       // The relationship id is the only attribute named "id" (in the relationships namespace).
       out_.sheets.push_back(XlsxSheetEntry{std::string(attribute(attributes, "name").value_or("")),
                                            std::string(attribute(attributes, "id").value_or(""))});
+    } else if (local == "definedName" && out_.names.size() < kMaxDefinedNames) {
+      XlsxDefinedName entry;
+      entry.name = std::string(attribute(attributes, "name").value_or(""));
+      if (auto sheetIndex = attribute(attributes, "localSheetId")) {
+        std::size_t index = 0;
+        bool digits = !sheetIndex->empty() && sheetIndex->size() < 6;
+        for (char c : *sheetIndex) {
+          digits = digits && c >= '0' && c <= '9';
+          index = index * 10 + std::size_t(c - '0');
+        }
+        if (digits) entry.localSheet = index;
+      }
+      out_.names.push_back(std::move(entry));
+      inName_ = true;
     }
   }
+  void characters(std::string_view text) override {
+    if (inName_ && out_.names.back().text.size() + text.size() <= kMaxNameText)
+      out_.names.back().text += text;
+  }
   void endElement(std::string_view name) override {
-    if (localName(name) == "sheets") done = true;
+    const auto local = localName(name);
+    if (local == "definedName") inName_ = false;
+    if (local == "definedNames") done = true;
   }
 
  private:
+  // Names beyond these are not read (the workbook keeps at most 500).
+  static constexpr std::size_t kMaxDefinedNames = 1000;
+  static constexpr std::size_t kMaxNameText = 32767;
   XlsxWorkbook& out_;
+  bool inName_ = false;
 };
 
 class StylesHandler : public XmlHandler {

@@ -25,8 +25,17 @@ struct XlsxSheetEntry {
   std::string relationshipId;
 };
 
+// A defined name as the file writes it: its formula text without "=", and the position of
+// its sheet in the sheet list when it belongs to one sheet.
+struct XlsxDefinedName {
+  std::string name;
+  std::optional<std::size_t> localSheet;
+  std::string text;
+};
+
 struct XlsxWorkbook {
   std::vector<XlsxSheetEntry> sheets;
+  std::vector<XlsxDefinedName> names;
   bool date1904 = false;
 };
 

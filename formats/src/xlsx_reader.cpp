@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <unordered_map>
@@ -304,6 +305,81 @@ std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builde
   }
   if (worksheets.empty() || worksheets.size() > kMaxImportSheets) {
     return std::string(kImportSheetCountMessage);
+  }
+
+  // A name standing for one area of a worksheet ('Sheet 1'!$A$1:$B$2) is kept as that area,
+  // so that it reads as a range wherever it is used.
+  const auto areaOf = [&](std::string_view text, tavro::model::JsonObject& record) -> bool {
+    const auto bang = text.rfind('!');
+    if (bang == std::string_view::npos || bang == 0) return false;
+    std::string sheet;
+    std::string_view head = text.substr(0, bang);
+    if (head.size() >= 2 && head.front() == '\'' && head.back() == '\'') {
+      head = head.substr(1, head.size() - 2);
+      for (std::size_t i = 0; i < head.size(); ++i) {
+        sheet += head[i];
+        if (head[i] == '\'' && i + 1 < head.size() && head[i + 1] == '\'') ++i;
+      }
+    } else {
+      sheet = std::string(head);
+    }
+    std::string area;
+    for (char c : text.substr(bang + 1))
+      if (c != '$') area += c;
+    const auto colon = area.find(':');
+    std::uint64_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (!parseCellName(std::string_view(area).substr(0, colon), r1, c1)) return false;
+    r2 = r1;
+    c2 = c1;
+    if (colon != std::string::npos &&
+        !parseCellName(std::string_view(area).substr(colon + 1), r2, c2))
+      return false;
+    if (std::max(r1, r2) > kLastImportRow || std::max(c1, c2) > kLastImportCol) return false;
+    for (std::size_t i = 0; i < worksheets.size(); ++i) {
+      if (worksheets[i].first != sheet) continue;
+      tavro::model::JsonObject range;
+      range.set("minRow", tavro::model::JsonValue(double(std::min(r1, r2))));
+      range.set("maxRow", tavro::model::JsonValue(double(std::max(r1, r2))));
+      range.set("minCol", tavro::model::JsonValue(double(std::min(c1, c2))));
+      range.set("maxCol", tavro::model::JsonValue(double(std::max(c1, c2))));
+      record.set("range", tavro::model::JsonValue(std::move(range)));
+      record.set("sheetId", tavro::model::JsonValue("import-" + std::to_string(i + 1)));
+      return true;
+    }
+    return false;
+  };
+
+  // Defined names, local ones on the worksheet they belong to; the file's own names (print
+  // areas, filter ranges) and names of sheets that are not worksheets are left out.
+  for (const auto& n : workbook.names) {
+    if (n.name.empty() || n.text.empty() || n.name.rfind("_xlnm.", 0) == 0) continue;
+    tavro::model::JsonObject record;
+    record.set("name", tavro::model::JsonValue(n.name));
+    const bool area = areaOf(n.text, record);
+    if (!area) record.set("formula", tavro::model::JsonValue(xlsxFormula(n.text)));
+    if (n.localSheet) {
+      if (*n.localSheet >= workbook.sheets.size()) continue;
+      std::size_t imported = 0;
+      bool found = false;
+      for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+        const auto rel = rels.find(workbook.sheets[i].relationshipId);
+        const bool worksheet = rel != rels.end() && endsWith(rel->second.type, kWorksheetType);
+        if (i == *n.localSheet) {
+          found = worksheet;
+          break;
+        }
+        if (worksheet) ++imported;
+      }
+      if (!found) continue;
+      const std::string id = "import-" + std::to_string(imported + 1);
+      if (!area) record.set("sheetId", tavro::model::JsonValue(id));
+      record.set("scope", tavro::model::JsonValue("worksheet"));
+      record.set("scopeSheetId", tavro::model::JsonValue(id));
+    } else {
+      if (!area) record.set("sheetId", tavro::model::JsonValue("import-1"));
+      record.set("scope", tavro::model::JsonValue("workbook"));
+    }
+    builder.addDefinedName(std::move(record));
   }
 
   std::vector<ValueHint> hints;

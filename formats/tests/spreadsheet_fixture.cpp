@@ -40,7 +40,7 @@ std::string xlsxBytes(const XlsxParts& parts) {
                                          "\"><sheetData>" + sheet.sheetData + "</sheetData></" +
                                          kind + ">"});
   }
-  workbook += "</sheets></workbook>";
+  workbook += "</sheets>" + parts.definedNames + "</workbook>";
   if (!parts.sharedStrings.empty()) {
     rels += std::string("<Relationship Id=\"rIdSS\" Type=\"") + kRel +
             "/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>";

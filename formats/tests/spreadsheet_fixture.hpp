@@ -17,6 +17,7 @@ struct XlsxParts {
   std::string sharedStrings = {};  // the children of <sst>; empty for no part
   std::string styles = {};         // the whole <styleSheet> element; empty for no part
   std::string workbookPr = {};     // the whole <workbookPr> element, if any
+  std::string definedNames = {};   // the whole <definedNames> element, if any
 };
 
 std::string xlsxBytes(const XlsxParts& parts);

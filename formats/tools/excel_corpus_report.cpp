@@ -1,8 +1,9 @@
 // Imports every workbook of a folder of files saved by Excel, evaluates their formulas and
 // reports how often the result agrees with the value Excel saved, per file, per family (the
-// corpus folder) and per function. Disagreements that follow from this program's own rules
-// (the text of logicals, decimal commas in texts, lookups without wildcards, lookups comparing
-// texts) and from functions Excel does not know are counted apart, not as faults.
+// corpus folder) and per function. Disagreements are classed (corpus_classes.hpp): this
+// program's own documented rules, functions outside Excel's documentation, and values no two
+// evaluations share are counted apart from faults, with counts per class and the list of
+// names that are missing here.
 // Usage: tavro-excel-corpus-report FOLDER [--mismatches]
 //
 // Each imported document is loaded into the workbook model and its formulas are evaluated by
@@ -15,11 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "corpus_classes.hpp"
+#include "tavro/address.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/formats/spreadsheet_import.hpp"
 #include "tavro/formula.hpp"
@@ -116,12 +120,14 @@ struct Tally {
   long agreed = 0;
   long total = 0;
   long byRule = 0;   // differences this program's documented rules explain
-  long outside = 0;  // functions Excel does not know (it saved "#NAME?")
+  long outside = 0;  // functions outside Excel's documentation
+  long limit = 0;    // values no two evaluations share (clock, chance, machine)
   void add(const Tally& o) {
     agreed += o.agreed;
     total += o.total;
     byRule += o.byRule;
     outside += o.outside;
+    limit += o.limit;
   }
 };
 
@@ -135,86 +141,131 @@ std::string percent(const Tally& t) {
 }
 // Agreement among the formulas left once the explained differences are set apart.
 std::string percentOfJudged(const Tally& t) {
-  return percent(t.agreed, t.total - t.byRule - t.outside);
+  return percent(t.agreed, t.total - t.byRule - t.outside - t.limit);
 }
 
-enum class Verdict { Agree, ByRule, Outside, Fault };
-
-// The string literals of a formula.
-std::vector<std::string> literalsOf(std::string_view formula) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < formula.size(); ++i) {
-    if (formula[i] != '"') continue;
-    std::string text;
-    std::size_t j = i + 1;
-    for (; j < formula.size(); ++j) {
-      if (formula[j] == '"') {
-        if (j + 1 < formula.size() && formula[j + 1] == '"') {
-          text += '"';
-          ++j;
-          continue;
-        }
-        break;
-      }
-      text += formula[j];
+// The cells a formula refers to by A1 references (with an optional sheet), ranges included
+// up to a limit, with the values Excel saved in them.
+std::vector<Value> referencedValues(std::string_view formula, const std::vector<SheetCells>& sheets,
+                                    std::size_t own) {
+  std::vector<Value> out;
+  const auto sheetIndex = [&](std::string_view name) -> std::optional<std::size_t> {
+    if (name.empty()) return own;
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+      if (upper(sheets[i].name) == upper(name)) return i;
+    return std::nullopt;
+  };
+  // Reads a cell name at i: letters then digits, "$" allowed before either.
+  const auto cellAt = [&](std::size_t& i, int32_t& row, int32_t& col) {
+    std::size_t j = i;
+    if (j < formula.size() && formula[j] == '$') ++j;
+    std::size_t letters = j;
+    while (j < formula.size() && std::isalpha(static_cast<unsigned char>(formula[j])) != 0) ++j;
+    if (j == letters || j - letters > 3) return false;
+    std::string colText = upper(formula.substr(letters, j - letters));
+    if (j < formula.size() && formula[j] == '$') ++j;
+    std::size_t digits = j;
+    while (j < formula.size() && std::isdigit(static_cast<unsigned char>(formula[j])) != 0) ++j;
+    if (j == digits || j - digits > 7) return false;
+    if (j < formula.size() && (std::isalnum(static_cast<unsigned char>(formula[j])) != 0 ||
+                               formula[j] == '(' || formula[j] == '_'))
+      return false;
+    col = tavro::colLettersToIndex(colText);
+    row = std::stoi(std::string(formula.substr(digits, j - digits))) - 1;
+    i = j;
+    return col >= 0;
+  };
+  bool inString = false;
+  for (std::size_t i = 0; i < formula.size();) {
+    const char c = formula[i];
+    if (c == '"') inString = !inString;
+    if (inString) {
+      ++i;
+      continue;
     }
-    out.push_back(std::move(text));
+    const bool boundary = i == 0 || std::string_view("(,+-*/^&=<>: ;{").find(formula[i - 1]) !=
+                                        std::string_view::npos;
+    if (!boundary) {
+      ++i;
+      continue;
+    }
+    // An optional sheet name: quoted, or a plain word, followed by "!".
+    std::string sheet;
+    std::size_t k = i;
+    if (formula[k] == '\'') {
+      std::size_t end = formula.find("'!", k + 1);
+      if (end != std::string_view::npos) {
+        sheet = std::string(formula.substr(k + 1, end - k - 1));
+        k = end + 2;
+      }
+    } else {
+      std::size_t end = k;
+      while (end < formula.size() && (std::isalnum(static_cast<unsigned char>(formula[end])) != 0 ||
+                                      formula[end] == '_' || formula[end] == '.'))
+        ++end;
+      if (end < formula.size() && formula[end] == '!') {
+        sheet = std::string(formula.substr(k, end - k));
+        k = end + 1;
+      }
+    }
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    std::size_t j = k;
+    if (!cellAt(j, r1, c1)) {
+      // Whole columns (A:C) and whole rows (2:5): every saved cell inside them.
+      std::size_t m = k;
+      const auto part = [&](bool letters, int32_t& index) {
+        if (m < formula.size() && formula[m] == '$') ++m;
+        const std::size_t from = m;
+        while (m < formula.size() &&
+               (letters ? std::isalpha(static_cast<unsigned char>(formula[m]))
+                        : std::isdigit(static_cast<unsigned char>(formula[m]))) != 0)
+          ++m;
+        if (m == from || m - from > 7) return false;
+        const std::string text = upper(formula.substr(from, m - from));
+        index = letters ? tavro::colLettersToIndex(text) : std::stoi(text) - 1;
+        return index >= 0;
+      };
+      const bool letters =
+          m < formula.size() &&
+          std::isalpha(static_cast<unsigned char>(
+              formula[formula[m] == '$' && m + 1 < formula.size() ? m + 1 : m])) != 0;
+      int32_t a = 0, b = 0;
+      if (part(letters, a) && m < formula.size() && formula[m] == ':' && (++m, part(letters, b))) {
+        if (auto at = sheetIndex(sheet)) {
+          for (const auto& [key, cell] : sheets[*at].cells) {
+            const int32_t line = letters ? key.second : key.first;
+            if (line >= std::min(a, b) && line <= std::max(a, b)) out.push_back(cell.value);
+          }
+        }
+        i = m;
+        continue;
+      }
+      ++i;
+      continue;
+    }
+    r2 = r1;
+    c2 = c1;
+    if (j < formula.size() && formula[j] == ':') {
+      std::size_t m = j + 1;
+      if (cellAt(m, r2, c2)) j = m;
+    }
+    if (auto at = sheetIndex(sheet)) {
+      const auto& cells = sheets[*at].cells;
+      const int64_t count = (int64_t(std::abs(r2 - r1)) + 1) * (int64_t(std::abs(c2 - c1)) + 1);
+      if (count <= 5000) {
+        for (int32_t r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+          for (int32_t cc = std::min(c1, c2); cc <= std::max(c1, c2); ++cc) {
+            auto it = cells.find({r, cc});
+            if (it == cells.end()) continue;
+            // A formula whose saved result is empty gave the empty text.
+            const bool emptyText = !it->second.formula.empty() && tavro::isBlank(it->second.value);
+            out.push_back(emptyText ? Value(std::string()) : it->second.value);
+          }
+      }
+    }
     i = j;
   }
   return out;
-}
-
-bool looksNumeric(std::string_view t) {
-  bool digit = false;
-  for (char c : t) {
-    if (std::isdigit(static_cast<unsigned char>(c)) != 0)
-      digit = true;
-    else if (c != '.' && c != ',' && c != '-' && c != '+' && c != ' ' && c != 'e' && c != 'E')
-      return false;
-  }
-  return digit;
-}
-
-bool hasDecimalComma(std::string_view t) {
-  const auto comma = t.find(',');
-  return comma != std::string_view::npos && comma > 0 && comma + 1 < t.size() &&
-         std::isdigit(static_cast<unsigned char>(t[comma - 1])) != 0 &&
-         std::isdigit(static_cast<unsigned char>(t[comma + 1])) != 0 && looksNumeric(t);
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Why a result that differs from Excel's may still be this program's documented behaviour.
-Verdict judge(const Value& ours, const Value& saved, std::string_view formula,
-              const std::set<std::string>& functions) {
-  const auto* savedError = std::get_if<tavro::Error>(&saved);
-  if (savedError != nullptr && savedError->code == tavro::ErrorCode::Name) return Verdict::Outside;
-  // Logicals turned into text read "true" and "false".
-  if (tavro::isText(ours) && tavro::isText(saved) &&
-      lowerAscii(std::get<std::string>(ours)) == lowerAscii(std::get<std::string>(saved)))
-    return Verdict::ByRule;
-  const std::vector<std::string> literals = literalsOf(formula);
-  for (const std::string& t : literals)
-    if (hasDecimalComma(t)) return Verdict::ByRule;
-  const bool classicLookup =
-      functions.count("MATCH") || functions.count("VLOOKUP") || functions.count("HLOOKUP");
-  const bool anyLookup = classicLookup || functions.count("LOOKUP") || functions.count("XLOOKUP") ||
-                         functions.count("XMATCH");
-  if (classicLookup)
-    for (const std::string& t : literals)
-      if (t.find_first_of("*?~") != std::string::npos) return Verdict::ByRule;
-  // Lookups compare a number-like text with numbers as text: one finds what the other misses.
-  const auto notFound = [](const Value& v) {
-    const auto* e = std::get_if<tavro::Error>(&v);
-    return e != nullptr && e->code == tavro::ErrorCode::NA;
-  };
-  if (anyLookup && notFound(ours) != notFound(saved))
-    for (const std::string& t : literals)
-      if (looksNumeric(t)) return Verdict::ByRule;
-  return Verdict::Fault;
 }
 
 }  // namespace
@@ -234,8 +285,10 @@ int main(int argc, char** argv) {
   std::map<std::string, Tally> byFamily;
   Tally overall;
   int failedImports = 0;
-  std::printf("%-55s %8s %8s %7s %6s %7s %7s\n", "workbook", "formulas", "agree", "share", "rules",
-              "outside", "judged");
+  std::map<std::string, long> byClass;       // differences per class
+  std::map<std::string, long> missingNames;  // "#NAME?" here where Excel computed a value
+  std::printf("%-55s %8s %8s %7s %6s %7s %6s %7s\n", "workbook", "formulas", "agree", "share",
+              "rules", "outside", "limit", "judged");
   for (const auto& path : files) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -288,49 +341,63 @@ int main(int argc, char** argv) {
                                : tavro::makeError(tavro::ErrorCode::Ref);
         const bool ok = agrees(ours, saved);
         const std::set<std::string> functions = functionsOf(formula);
-        const Verdict verdict = ok ? Verdict::Agree : judge(ours, saved, formula, functions);
+        corpus::Judgement judgement{corpus::Verdict::Agree, ""};
+        if (!ok) {
+          const std::vector<Value> referenced = referencedValues(formula, sheets, s);
+          judgement = corpus::judge(ours, saved, corpus::Evidence{formula, functions, referenced});
+          ++byClass[judgement.why];
+          if (corpus::isErrorValue(ours, tavro::ErrorCode::Name) &&
+              !corpus::isErrorValue(saved, tavro::ErrorCode::Name))
+            for (const auto& name : functions)
+              if (!tavro::FunctionRegistry::instance().isKnown(name)) ++missingNames[name];
+        }
+        const corpus::Verdict verdict = judgement.verdict;
         if (!ok && showMismatches) {
-          const char* why = verdict == Verdict::ByRule    ? " [rule]"
-                            : verdict == Verdict::Outside ? " [outside]"
-                                                          : "";
-          std::printf("  %s!R%dC%d %s: %s, Excel %s%s\n", sheets[s].name.c_str(), point.row + 1,
+          std::printf("  %s!R%dC%d %s: %s, Excel %s [%s]\n", sheets[s].name.c_str(), point.row + 1,
                       point.col + 1, formula.c_str(), describe(ours).c_str(),
-                      describe(saved).c_str(), why);
+                      describe(saved).c_str(), judgement.why);
         }
         Tally one;
         one.total = 1;
         one.agreed = ok ? 1 : 0;
-        one.byRule = verdict == Verdict::ByRule ? 1 : 0;
-        one.outside = verdict == Verdict::Outside ? 1 : 0;
+        one.byRule = verdict == corpus::Verdict::ByRule ? 1 : 0;
+        one.outside = verdict == corpus::Verdict::Outside ? 1 : 0;
+        one.limit = verdict == corpus::Verdict::Limit ? 1 : 0;
         file.add(one);
         for (const auto& name : functions) byFunction[name].add(one);
       }
     }
     overall.add(file);
     byFamily[family].add(file);
-    std::printf("%-55s %8ld %8ld %7s %6ld %7ld %7s\n", label.c_str(), file.total, file.agreed,
-                percent(file).c_str(), file.byRule, file.outside, percentOfJudged(file).c_str());
+    std::printf("%-55s %8ld %8ld %7s %6ld %7ld %6ld %7s\n", label.c_str(), file.total, file.agreed,
+                percent(file).c_str(), file.byRule, file.outside, file.limit,
+                percentOfJudged(file).c_str());
   }
-  std::printf("\n%-40s %8s %8s %7s %6s %7s %7s\n", "family", "formulas", "agree", "share", "rules",
-              "outside", "judged");
-  for (const auto& [name, tally] : byFamily) {
-    std::printf("%-40s %8ld %8ld %7s %6ld %7ld %7s\n", name.c_str(), tally.total, tally.agreed,
-                percent(tally).c_str(), tally.byRule, tally.outside,
-                percentOfJudged(tally).c_str());
-  }
-  std::printf("\n%-40s %8s %8s %7s %6s %7s %7s\n", "function", "formulas", "agree", "share",
-              "rules", "outside", "judged");
-  for (const auto& [name, tally] : byFunction) {
-    std::printf("%-40s %8ld %8ld %7s %6ld %7ld %7s\n", name.c_str(), tally.total, tally.agreed,
-                percent(tally).c_str(), tally.byRule, tally.outside,
-                percentOfJudged(tally).c_str());
-  }
+  std::printf("\n%-40s %8s %8s %7s %6s %7s %6s %7s\n", "family", "formulas", "agree", "share",
+              "rules", "outside", "limit", "judged");
+  const auto row = [](const std::string& name, const Tally& t) {
+    std::printf("%-40s %8ld %8ld %7s %6ld %7ld %6ld %7s\n", name.c_str(), t.total, t.agreed,
+                percent(t).c_str(), t.byRule, t.outside, t.limit, percentOfJudged(t).c_str());
+  };
+  for (const auto& [name, tally] : byFamily) row(name, tally);
+  std::printf("\n%-40s %8s %8s %7s %6s %7s %6s %7s\n", "function", "formulas", "agree", "share",
+              "rules", "outside", "limit", "judged");
+  for (const auto& [name, tally] : byFunction) row(name, tally);
+  std::printf("\n%-62s %8s\n", "differences by class", "formulas");
+  for (const auto& [why, count] : byClass) std::printf("%-62s %8ld\n", why.c_str(), count);
+  std::printf("\nmissing names (\"#NAME?\" here, a value in Excel):");
+  if (missingNames.empty()) std::printf(" none");
+  for (const auto& [name, count] : missingNames) std::printf(" %s (%ld)", name.c_str(), count);
+  std::printf("\n");
   std::printf("\n%zu workbooks, %d failed to import; %ld of %ld formulas agree with Excel (%s)\n",
               files.size(), failedImports, overall.agreed, overall.total, percent(overall).c_str());
   std::printf(
-      "%ld differ by this program's documented rules, %ld call functions Excel does not "
-      "know; %ld of %ld judged formulas agree (%s)\n",
-      overall.byRule, overall.outside, overall.agreed,
-      overall.total - overall.byRule - overall.outside, percentOfJudged(overall).c_str());
+      "%ld differ by this program's documented rules, %ld call functions outside Excel's "
+      "documentation, %ld meet a known numerical limit or change with every evaluation; %ld of "
+      "%ld judged formulas "
+      "agree (%s)\n",
+      overall.byRule, overall.outside, overall.limit, overall.agreed,
+      overall.total - overall.byRule - overall.outside - overall.limit,
+      percentOfJudged(overall).c_str());
   return failedImports == 0 ? 0 : 1;
 }

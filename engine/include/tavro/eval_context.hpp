@@ -83,6 +83,13 @@ class EvalContext {
   virtual std::optional<Value> resolveName(std::string_view upperName);
   virtual Value resolveStructuredReference(std::string_view tableName, std::string_view spec);
   virtual ClockReading now();
+  // 1-based tab position of a sheet named as in formulas (the empty name is the formula's own
+  // sheet); nothing for an unknown sheet. Without sheets, the formula's own sheet is the first.
+  virtual std::optional<int> sheetPosition(std::string_view sheet) {
+    return sheet.empty() ? std::optional<int>(1) : std::nullopt;
+  }
+  // Number of sheets in the workbook.
+  virtual int sheetCount() { return 1; }
   // Where lookups keep the indexes they build over ranges; null means no reuse (lookups scan).
   virtual LookupIndexCache* lookupIndexCache() { return nullptr; }
   // Called before a cached index over the range is used instead of reading the range: the

@@ -17,6 +17,19 @@ std::optional<std::uint32_t> CellContext::targetSheet(std::string_view sheet) co
   return e_.sheetByName(sheet);
 }
 
+std::optional<int> CellContext::sheetPosition(std::string_view sheet) {
+  const auto sid = targetSheet(sheet);
+  if (!sid) return std::nullopt;
+  const auto& order = e_.tabOrder;
+  const auto at = std::find(order.begin(), order.end(), *sid);
+  if (at == order.end()) return std::nullopt;
+  return int(at - order.begin()) + 1;
+}
+
+int CellContext::sheetCount() {
+  return int(e_.tabOrder.size());
+}
+
 Value CellContext::evaluateKey(Key k) {
   if (e_.driverDepth == 0) {
     // Contexts handed out for previews run outside any evaluation.

@@ -241,6 +241,8 @@ class CellContext final : public EvalContext {
   void markVolatile() override;
   std::optional<Value> resolveName(std::string_view upperName) override;
   Value resolveStructuredReference(std::string_view tableName, std::string_view spec) override;
+  std::optional<int> sheetPosition(std::string_view sheet) override;
+  int sheetCount() override;
   LookupIndexCache* lookupIndexCache() override { return &e_.lookupCache; }
   bool reuseLookupIndex(const RangeRef& range) override;
 

@@ -3,14 +3,15 @@
 namespace tavro {
 
 Node::~Node() {
-  std::vector<std::unique_ptr<Node>> work;
-  for (auto& k : kids)
-    if (k) work.push_back(std::move(k));
-  while (!work.empty()) {
-    std::unique_ptr<Node> n = std::move(work.back());
-    work.pop_back();
-    for (auto& k : n->kids)
-      if (k) work.push_back(std::move(k));
+  // This node's own list is the work stack: a child's children move into it before the child
+  // goes, so that long operator chains never recurse and no second list is allocated.
+  while (!kids.empty()) {
+    std::unique_ptr<Node> k = std::move(kids.back());
+    kids.pop_back();
+    if (k && !k->kids.empty()) {
+      for (auto& g : k->kids) kids.push_back(std::move(g));
+      k->kids.clear();
+    }
   }
 }
 

@@ -83,7 +83,7 @@ class Parser {
 
   void advance() {
     lastEnd_ = cur_.end;
-    cur_ = tz_.next();
+    tz_.next(cur_);
   }
   std::unique_ptr<Node> fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
@@ -95,6 +95,7 @@ class Parser {
   std::unique_ptr<Node> binary(Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
     auto n = makeNode(NodeKind::Binary);
     n->op = op;
+    n->kids.reserve(2);
     n->kids.push_back(std::move(l));
     n->kids.push_back(std::move(r));
     return n;
@@ -349,7 +350,7 @@ class Parser {
     if (cur_.kind != Tok::Colon) return singleReference(first);
     // A second plain reference makes a range here; anything else is the range operator.
     const size_t afterColon = tz_.position();
-    Token colon = cur_;
+    Token colon = std::move(cur_);
     advance();
     if (cur_.kind != Tok::Ref) {
       tz_.seek(afterColon);
@@ -435,32 +436,21 @@ class Parser {
 
   std::unique_ptr<Node> parseCall(std::string name) {
     const FunctionRegistry& reg = FunctionRegistry::instance();
-    if (mode_ != ParseMode::Tree && (isSpecialForm(name) || isReferencePreserving(name))) {
+    if (mode_ != ParseMode::Tree && isSpecialForm(name)) {
       std::vector<std::string_view> texts;
       size_t after = 0;
       if (!cutRawArguments(src_, cur_.end, texts, after)) return fail("Unclosed function call");
       tz_.seek(after);
       cur_.end = after;
       advance();
-      if (isSpecialForm(name)) return buildSpecial(name, texts);
-      auto n = makeNode(NodeKind::Call);
-      n->text = std::move(name);
-      n->fn = reg.find(n->text);
-      for (std::string_view t : texts) {
-        if (t.empty()) {
-          n->kids.push_back(makeNode(NodeKind::Omitted));
-          continue;
-        }
-        ParseOutcome sub = parseFormulaText(t, mode_, depth_);
-        if (!sub.node) return fail(sub.error);
-        sub.node->keepRef = true;
-        n->kids.push_back(std::move(sub.node));
-      }
-      return n;
+      return buildSpecial(name, texts);
     }
+    // Reference-preserving calls keep their arguments' references.
+    const bool keepRefs = mode_ != ParseMode::Tree && isReferencePreserving(name);
     auto n = makeNode(NodeKind::Call);
     n->text = std::move(name);
     n->fn = reg.find(n->text);
+    n->kids.reserve(4);
     advance();  // "("
     if (cur_.kind == Tok::RParen) {
       advance();
@@ -472,6 +462,7 @@ class Parser {
       } else {
         auto arg = parseComparison();
         if (!arg) return nullptr;
+        arg->keepRef = keepRefs;
         n->kids.push_back(std::move(arg));
       }
       if (cur_.kind == Tok::Comma) {

@@ -64,6 +64,10 @@ class Scope final : public EvalContext, public std::enable_shared_from_this<Scop
     return base_->resolveStructuredReference(tableName, spec);
   }
   ClockReading now() override { return base_->now(); }
+  std::optional<int> sheetPosition(std::string_view sheet) override {
+    return base_->sheetPosition(sheet);
+  }
+  int sheetCount() override { return base_->sheetCount(); }
   LookupIndexCache* lookupIndexCache() override { return base_->lookupIndexCache(); }
   bool reuseLookupIndex(const RangeRef& range) override { return base_->reuseLookupIndex(range); }
 

@@ -30,6 +30,13 @@ std::string upperAscii(std::string_view s) {
   return out;
 }
 
+// Upper-cases into an existing text, keeping its capacity.
+void assignUpper(std::string& out, std::string_view s) {
+  out.assign(s.data(), s.size());
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+}
+
 }  // namespace
 
 bool isBlankChar(char c) {
@@ -220,19 +227,28 @@ bool Tokenizer::matchStructured(Token& t) {
   return true;
 }
 
-Token Tokenizer::next() {
+void Tokenizer::next(Token& t) {
   while (pos_ < src_.size() && isBlankChar(src_[pos_])) ++pos_;
-  Token t;
+  // The token is refilled in place, keeping the capacity of its texts.
+  t.kind = Tok::Eof;
+  t.number = 0;
+  t.cell = {};
+  t.cellEnd = {};
+  t.whole = 0;
+  t.text.clear();
+  t.sheet.reset();
+  t.tableName.clear();
+  t.spec.clear();
   t.begin = pos_;
   if (pos_ >= src_.size()) {
     t.kind = Tok::Eof;
     t.end = pos_;
-    return t;
+    return;
   }
   char c = src_[pos_];
   if (c == '"') {
     size_t j = pos_ + 1;
-    std::string text;
+    std::string& text = t.text;
     while (j < src_.size()) {
       if (src_[j] == '"') {
         if (j + 1 < src_.size() && src_[j + 1] == '"') {
@@ -246,18 +262,17 @@ Token Tokenizer::next() {
       text += src_[j++];
     }
     t.kind = Tok::String;
-    t.text = std::move(text);
     t.end = pos_ = j;
-    return t;
+    return;
   }
-  if (c == '#' && matchErrorLiteral(t)) return t;
+  if (c == '#' && matchErrorLiteral(t)) return;
   if (isDigit(c) || c == '$' || isLetter(c)) {
     size_t e = 0;
     if (matchAreaAt(pos_, e, t)) {
       t.kind = Tok::Area;
-      t.text = upperAscii(src_.substr(pos_, e - pos_));
+      assignUpper(t.text, src_.substr(pos_, e - pos_));
       t.end = pos_ = e;
-      return t;
+      return;
     }
   }
   if (isDigit(c) || (c == '.' && pos_ + 1 < src_.size() && isDigit(src_[pos_ + 1]))) {
@@ -275,12 +290,11 @@ Token Tokenizer::next() {
         j = k;
       }
     }
-    std::string num(src_.substr(pos_, j - pos_));
     t.kind = Tok::Number;
-    t.text = num;
-    t.number = std::strtod(num.c_str(), nullptr);
+    t.text.assign(src_.data() + pos_, j - pos_);
+    t.number = std::strtod(t.text.c_str(), nullptr);
     t.end = pos_ = j;
-    return t;
+    return;
   }
   if (isNameStart(c)) {
     size_t e = nameEnd(pos_);
@@ -288,34 +302,34 @@ Token Tokenizer::next() {
     while (k < src_.size() && isBlankChar(src_[k])) ++k;
     if (k < src_.size() && src_[k] == '(') {
       t.kind = Tok::Ident;
-      t.text = upperAscii(src_.substr(pos_, e - pos_));
+      assignUpper(t.text, src_.substr(pos_, e - pos_));
       t.end = pos_ = e;
-      return t;
+      return;
     }
   }
   if (c == '\'' || isNameStart(c)) {
-    if (matchQualifiedRef(t)) return t;
+    if (matchQualifiedRef(t)) return;
   }
   if (c == '$' || isLetter(c)) {
     size_t e = 0;
     CellPoint cell;
     if (matchRefAt(pos_, e, cell)) {
       t.kind = Tok::Ref;
-      t.text = upperAscii(src_.substr(pos_, e - pos_));
+      assignUpper(t.text, src_.substr(pos_, e - pos_));
       t.cell = cell;
       t.end = pos_ = e;
-      return t;
+      return;
     }
   }
   if (c == '[' || isNameStart(c)) {
-    if (matchStructured(t)) return t;
+    if (matchStructured(t)) return;
   }
   if (isNameStart(c)) {
     size_t e = nameEnd(pos_);
     t.kind = Tok::Ident;
-    t.text = upperAscii(src_.substr(pos_, e - pos_));
+    assignUpper(t.text, src_.substr(pos_, e - pos_));
     t.end = pos_ = e;
-    return t;
+    return;
   }
   if (pos_ + 1 < src_.size()) {
     std::string_view two = src_.substr(pos_, 2);
@@ -323,11 +337,11 @@ Token Tokenizer::next() {
       t.kind = Tok::Op;
       t.text = two == "!=" ? "<>" : std::string(two);
       t.end = pos_ = pos_ + 2;
-      return t;
+      return;
     }
   }
   t.end = pos_ + 1;
-  t.text = std::string(1, c);
+  t.text.assign(1, c);
   switch (c) {
     case '+':
     case '-':
@@ -379,6 +393,12 @@ Token Tokenizer::next() {
     }
   }
   pos_ = t.end;
+  return;
+}
+
+Token Tokenizer::next() {
+  Token t;
+  next(t);
   return t;
 }
 

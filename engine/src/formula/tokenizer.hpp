@@ -47,6 +47,8 @@ class Tokenizer {
  public:
   explicit Tokenizer(std::string_view src) : src_(src) {}
   Token next();
+  // The same, refilling a token in place.
+  void next(Token& t);
   size_t position() const { return pos_; }
   void seek(size_t pos) { pos_ = pos; }
   std::string_view source() const { return src_; }

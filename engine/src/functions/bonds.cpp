@@ -17,7 +17,6 @@ namespace {
 
 using namespace daycount;
 
-
 // Settlement, maturity, frequency and basis at the given positions.
 struct CouponArgs {
   int64_t settlement = 0, maturity = 0;
@@ -191,8 +190,12 @@ struct OddFirst {
       CouponPeriod p{start, end, 0};
       double length = couponDays(p, freq, basis);
       int64_t from = std::max(start, issue);
-      firstShare += days(from, end, basis) / length;
-      if (settlement > from) accruedShare += days(from, std::min(settlement, end), basis) / length;
+      // A whole quasi-coupon period counts one coupon whatever its length in days.
+      const auto share = [&](int64_t a, int64_t b) {
+        return a == start && b == end ? 1.0 : days(a, b, basis) / length;
+      };
+      firstShare += share(from, end);
+      if (settlement > from) accruedShare += share(from, std::min(settlement, end));
       if (settlement >= start && settlement < end) {
         toFirst = double(k - 1) + couponDaysAfter(p, settlement, freq, basis) / length;
       }
@@ -274,11 +277,16 @@ struct OddLast {
     for (int64_t k = 1;; ++k) {
       int64_t start = shiftMonths(last, (k - 1) * step), end = shiftMonths(last, k * step);
       CouponPeriod p{start, end, 0};
-      double length = couponDays(p, freq, basis);
+      // Actual/360 and actual/365 measure each quasi-coupon period by its days.
+      double length = basis == 2 || basis == 3 ? double(end - start) : couponDays(p, freq, basis);
       int64_t to = std::min(end, maturity);
-      periodShare += days(start, to, basis) / length;
-      if (settlement > start) accruedShare += days(start, std::min(settlement, to), basis) / length;
-      if (settlement < to) remainingShare += days(std::max(settlement, start), to, basis) / length;
+      // A whole quasi-coupon period counts one coupon whatever its length in days.
+      const auto share = [&](int64_t a, int64_t b) {
+        return a == start && b == end ? 1.0 : days(a, b, basis) / length;
+      };
+      periodShare += share(start, to);
+      if (settlement > start) accruedShare += share(start, std::min(settlement, to));
+      if (settlement < to) remainingShare += share(std::max(settlement, start), to);
       if (end >= maturity) break;
     }
   }

@@ -39,6 +39,8 @@ void registerAllFamilies(FunctionRegistry& r) {
   registerTextValueFunctions(r);
   registerDateTextFunctions(r);
   registerCellInformationFunctions(r);
+  registerSheetFunctions(r);
+  registerSmoothingForecastFunctions(r);
 }
 
 }  // namespace tavro

@@ -15,7 +15,6 @@ namespace {
 
 using namespace daycount;
 
-
 // Reads numbers at the given positions; the first error is returned.
 std::optional<Value> readNumbers(CallContext& call,
                                  std::initializer_list<std::pair<size_t, double*>> args) {
@@ -61,32 +60,30 @@ Value accrintFn(CallContext& call) {
     fromIssue = std::get<bool>(m);
   }
   if (rate.number <= 0 || par.number <= 0 || issue.day >= settlement.day) return num();
-  int64_t step = 12 / freq.value;
-  // Quasi-coupon periods step from the first interest date; a period wholly accrued counts
-  // as one coupon, and the period holding settlement counts what remains of it to run.
-  auto accrued = [&](int64_t start, int64_t end) {
-    double periods = 0;
-    for (int64_t j = quasiIndex(first.day, start, step);; ++j) {
-      int64_t from = shiftMonths(first.day, j * step), to = shiftMonths(first.day, (j + 1) * step);
-      if (from >= end) break;
-      CouponPeriod p{from, to, 0};
-      double length = couponDays(p, freq.value, basis.value);
-      int64_t a = std::max(from, start), b = std::min(to, end);
-      if (a == from && b == to)
-        periods += 1;
-      else if (a == from && a < b)
-        periods += 1 - couponDaysAfter(p, b, freq.value, basis.value) / length;
-      else if (a < b)
-        periods += days(a, b, basis.value) / length;
+  const int64_t step = 12 / freq.value;
+  const auto couponDate = [&](int64_t j) { return shiftMonths(first.day, j * step); };
+  // The accrual runs to settlement through the quasi-coupon period that holds it (counted
+  // from the first interest date; before that date, the period that ends on it). Earlier
+  // periods back to issue add one coupon each when counted from issue (none otherwise), and
+  // the period holding issue adds its accrued part.
+  int64_t last = -1;
+  if (settlement.day > first.day && fromIssue) {
+    last = quasiIndex(first.day, settlement.day, step);
+    if (couponDate(last) == settlement.day) --last;  // a coupon date ends its period
+  }
+  const int64_t pcd = couponDate(last);
+  // The running period is measured by the one that ends on the first interest date.
+  const double length =
+      couponDays(CouponPeriod{couponDate(-1), first.day, 0}, freq.value, basis.value);
+  double periods = days(std::max(issue.day, pcd), settlement.day, basis.value) / length;
+  for (int64_t j = last - 1; couponDate(j + 1) > issue.day; --j) {
+    const int64_t from = couponDate(j), to = couponDate(j + 1);
+    if (issue.day <= from) {
+      periods += fromIssue ? 1 : 0;
+      continue;
     }
-    return periods;
-  };
-  double periods = accrued(issue.day, settlement.day);
-  if (!fromIssue) {
-    // Counted from the first interest date: the whole coupons of the odd first period but
-    // one are not part of it.
-    double odd = std::floor(accrued(issue.day, first.day));
-    if (odd >= 1) periods -= odd - 1;
+    double span = basis.value == 1 ? days(from, to, basis.value) : length;
+    periods += days(issue.day, to, basis.value) / span;
   }
   return finite(par.number * rate.number / freq.value * periods);
 }

@@ -57,6 +57,10 @@ class CandidateContext final : public EvalContext {
     return inner_->resolveStructuredReference(tableName, spec);
   }
   ClockReading now() override { return inner_->now(); }
+  std::optional<int> sheetPosition(std::string_view sheet) override {
+    return inner_->sheetPosition(sheet);
+  }
+  int sheetCount() override { return inner_->sheetCount(); }
 
  private:
   bool ownSheet(std::string_view sheet) const {

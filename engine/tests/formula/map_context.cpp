@@ -25,6 +25,13 @@ void MapContext::setFormula(const std::string& a1, const std::string& formula,
   cells[{toLowerText(sheetName), p->row, p->col}] = Cell{std::move(v), formula};
 }
 
+std::optional<int> MapContext::sheetPosition(std::string_view sheetName) {
+  const std::string lower = key(sheetName);
+  for (size_t i = 0; i < sheets.size(); ++i)
+    if (toLowerText(sheets[i]) == lower) return int(i) + 1;
+  return std::nullopt;
+}
+
 std::vector<std::string> MapContext::resolveSheets(std::string_view name) const {
   std::string lower = key(name);
   size_t colon = lower.find(':');

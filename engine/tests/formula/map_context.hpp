@@ -41,6 +41,8 @@ class MapContext : public EvalContext {
   RangeRef usedPart(const RangeRef& whole) override;
   void markVolatile() override { ++volatileMarks; }
   std::optional<Value> resolveName(std::string_view upperName) override;
+  std::optional<int> sheetPosition(std::string_view sheetName) override;
+  int sheetCount() override { return int(sheets.size()); }
 
  private:
   std::vector<std::string> resolveSheets(std::string_view name) const;

@@ -36,6 +36,30 @@ TEST(SecurityFunctions, AccruedInterest) {
       1e-9);
 }
 
+// Values saved by the other spreadsheet for the day-count bases and both calculation methods.
+TEST(SecurityFunctions, AccruedInterestAcrossBases) {
+  MapContext ctx;
+  runCases(ctx,
+           {
+               // Actual/360 and actual/365: whole quasi-coupon periods still count one coupon.
+               {"=ACCRINT(44191,44531,44256,0.025,5000,2,2,TRUE)", 22.569444444444446},
+               {"=ACCRINT(44191,44531,44256,0.025,5000,2,2,FALSE)", 22.569444444444446},
+               {"=ACCRINT(43864,44531,44298,0.1,1000,4,2,FALSE)", -31.944444444444443},
+               {"=ACCRINT(43831,44013,44197,0.025,5000,2,3)", 125.513698630137},
+               // Actual/actual after the first interest date: the running period is measured by the
+               // one ending on that date, and a settlement on a coupon date closes its period.
+               {"=ACCRINT(44348,44531,44621,0.025,5000,2,1)", 93.23770491803279},
+               {"=ACCRINT(43831,44013,44197,0.025,5000,2,1)", 125.68681318681318},
+               {"=ACCRINT(43831,44013,44287,0.075,100,2,1)", 9.354395604395604},
+               // Counted from the first interest date, the issue's own period still accrues.
+               {"=ACCRINT(DATE(2007,3,1),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2,0,FALSE)",
+                66.9444444444445},
+               {"=ACCRINT(44191,44531,44256,0.025,5000,2,5)", num()},
+               {"=ACCRINT(44191,44531,44256,0.025,5000,2,TRUE)", err(ErrorCode::Value)},
+           },
+           1e-9);
+}
+
 TEST(SecurityFunctions, DiscountedAndAtMaturity) {
   MapContext ctx;
   runCases(

@@ -3,3 +3,4 @@ import './range-commands';
 import './range-edits';
 import './export-commands';
 import './document-parts';
+import './function-list';

@@ -1,0 +1,221 @@
+// Why a result may differ from the value Excel saved without being a fault of this program:
+// its own documented rules, functions outside Excel's documentation, and values no two
+// evaluations share (the clock, random numbers, the machine). Each difference gets one class,
+// printed with the report's counts; what no class explains stays a fault.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavro/coerce.hpp"
+#include "tavro/formula.hpp"
+#include "tavro/functions.hpp"
+
+namespace corpus {
+
+using tavro::Value;
+
+enum class Verdict { Agree, ByRule, Outside, Limit, Fault };
+
+struct Judgement {
+  Verdict verdict = Verdict::Fault;
+  const char* why = "";  // the class, for the per-class counts
+};
+
+// The string literals of a formula.
+inline std::vector<std::string> literalsOf(std::string_view formula) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < formula.size(); ++i) {
+    if (formula[i] != '"') continue;
+    std::string text;
+    std::size_t j = i + 1;
+    for (; j < formula.size(); ++j) {
+      if (formula[j] == '"') {
+        if (j + 1 < formula.size() && formula[j + 1] == '"') {
+          text += '"';
+          ++j;
+          continue;
+        }
+        break;
+      }
+      text += formula[j];
+    }
+    out.push_back(std::move(text));
+    i = j;
+  }
+  return out;
+}
+
+inline bool looksNumeric(std::string_view t) {
+  bool digit = false;
+  for (char c : t) {
+    if (std::isdigit(static_cast<unsigned char>(c)) != 0)
+      digit = true;
+    else if (c != '.' && c != ',' && c != '-' && c != '+' && c != ' ' && c != 'e' && c != 'E')
+      return false;
+  }
+  return digit;
+}
+
+inline bool hasDecimalComma(std::string_view t) {
+  const auto comma = t.find(',');
+  return comma != std::string_view::npos && comma > 0 && comma + 1 < t.size() &&
+         std::isdigit(static_cast<unsigned char>(t[comma - 1])) != 0 &&
+         std::isdigit(static_cast<unsigned char>(t[comma + 1])) != 0 && looksNumeric(t);
+}
+
+inline std::string lowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A text that this program's number reading takes otherwise than Excel's: the empty text
+// (0 here), dates, times, percentages and currency (not numbers here), signs repeated.
+inline bool textReadsOtherwise(std::string_view t) {
+  std::size_t a = 0, b = t.size();
+  while (a < b && t[a] == ' ') ++a;
+  while (b > a && t[b - 1] == ' ') --b;
+  t = t.substr(a, b - a);
+  if (t.empty()) return true;
+  bool digit = false;
+  for (char c : t) digit = digit || std::isdigit(static_cast<unsigned char>(c)) != 0;
+  if (!digit) return false;
+  if (t.back() == '%' || t.front() == '$' || t.rfind("--", 0) == 0) return true;
+  for (std::size_t i = 1; i + 1 < t.size(); ++i)
+    if ((t[i] == '-' || t[i] == '/' || t[i] == ':') &&
+        std::isdigit(static_cast<unsigned char>(t[i - 1])) != 0)
+      return true;
+  return false;
+}
+
+// What the judge knows of a formula besides its two results.
+struct Evidence {
+  std::string_view formula;
+  const std::set<std::string>& functions;
+  // The saved values of the cells the formula refers to (ranges included, up to a limit).
+  const std::vector<Value>& referenced;
+};
+
+inline bool uses(const Evidence& e, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (e.functions.count(n) != 0) return true;
+  return false;
+}
+
+inline bool isErrorValue(const Value& v, tavro::ErrorCode code) {
+  const auto* e = std::get_if<tavro::Error>(&v);
+  return e != nullptr && e->code == code;
+}
+
+inline bool anyReferenced(const Evidence& e, const std::function<bool(const Value&)>& test) {
+  for (const Value& v : e.referenced)
+    if (test(v)) return true;
+  return false;
+}
+
+// Functions whose results change with the clock, chance or the machine.
+inline bool volatileFunctions(const Evidence& e) {
+  return uses(e, {"NOW", "TODAY", "RAND", "RANDBETWEEN", "RANDARRAY", "INFO"}) ||
+         (e.functions.count("CELL") != 0 && e.formula.find("filename") != std::string_view::npos);
+}
+
+// Functions Excel documents; a call of any other name that Excel evaluated is a user-defined
+// (macro) function.
+inline bool userDefinedCall(const Evidence& e) {
+  for (const auto& name : e.functions) {
+    if (name.empty() || tavro::FunctionRegistry::instance().isKnown(name)) continue;
+    // Names written with the file's prefixes and LAMBDA parameters are not calls of macros.
+    if (name.rfind("_XL", 0) == 0) continue;
+    return true;
+  }
+  return false;
+}
+
+inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e) {
+  using tavro::ErrorCode;
+  const auto rule = [](const char* why) { return Judgement{Verdict::ByRule, why}; };
+  if (isErrorValue(saved, ErrorCode::Name))
+    return {Verdict::Outside, "function unknown to Excel (it saved #NAME?)"};
+  if (userDefinedCall(e)) return {Verdict::Outside, "user-defined macro function"};
+  if (volatileFunctions(e)) return {Verdict::Limit, "volatile value (clock, chance, machine)"};
+  if (tavro::isNumber(ours) && tavro::isNumber(saved)) {
+    const double a = std::get<double>(ours), b = std::get<double>(saved);
+    const double diff = std::fabs(a - b);
+    // Rates found by iteration stop at a tolerance of their own.
+    if (uses(e, {"IRR", "XIRR", "MIRR", "RATE", "YIELD", "ODDFYIELD", "ODDLYIELD", "YIELDMAT",
+                 "YIELDDISC", "IMPLIEDRATE"}) &&
+        diff <= 1e-6 * std::max(1.0, std::fabs(b)))
+      return {Verdict::Limit, "iterative solver tolerance (within 1e-6)"};
+    // Sums of terms that cancel leave rounding noise of the terms' size.
+    if (uses(e, {"NPV", "XNPV", "SUM", "SUMPRODUCT", "PV", "FV"}) && diff <= 1e-7)
+      return {Verdict::Limit, "cancellation near zero (within 1e-7)"};
+  }
+  // Logicals turned into text read "true" and "false".
+  if (tavro::isText(ours) && tavro::isText(saved) &&
+      lowerAscii(std::get<std::string>(ours)) == lowerAscii(std::get<std::string>(saved)))
+    return rule("logicals as the texts true and false");
+  const std::vector<std::string> literals = literalsOf(e.formula);
+  for (const std::string& t : literals)
+    if (hasDecimalComma(t)) return rule("decimal comma in texts");
+  const bool classicLookup = uses(e, {"MATCH", "VLOOKUP", "HLOOKUP"});
+  const bool anyLookup = classicLookup || uses(e, {"LOOKUP", "XLOOKUP", "XMATCH"});
+  if (classicLookup)
+    for (const std::string& t : literals)
+      if (t.find_first_of("*?~") != std::string::npos) return rule("lookups without wildcards");
+  // Lookups compare a number-like text with numbers as text: one finds what the other misses.
+  const auto notFound = [](const Value& v) { return isErrorValue(v, ErrorCode::NA); };
+  if (anyLookup && notFound(ours) != notFound(saved))
+    for (const std::string& t : literals)
+      if (looksNumeric(t)) return rule("lookups comparing number-like texts as texts");
+  // Criteria: an error in a range is the result, and comparisons order numbers, texts and
+  // logicals by the comparison rules, where Excel compares only values of one kind.
+  if (uses(e, {"COUNTIF", "COUNTIFS", "SUMIF", "SUMIFS", "AVERAGEIF", "AVERAGEIFS", "MAXIFS",
+               "MINIFS"})) {
+    if (tavro::isError(ours) && !tavro::isError(saved) &&
+        anyReferenced(e, [](const Value& v) { return tavro::isError(v); }))
+      return rule("criteria over ranges holding errors");
+    bool number = false, other = false;
+    for (const Value& v : e.referenced) {
+      number = number || tavro::isNumber(v);
+      other = other || tavro::isText(v) || tavro::isBool(v);
+    }
+    if (number && other) return rule("criteria comparing values of different kinds");
+    for (const std::string& t : literals) {
+      if (t.find('~') != std::string::npos) return rule("criteria without an escape character");
+      // "<>" matches present values only (Excel counts blank cells too), and whole columns
+      // are read where cells are stored.
+      if (t.rfind("<>", 0) == 0) return rule("criteria: \"<>\" matches present values only");
+    }
+  }
+  // Rounding to a multiple ignores the significance's sign, and a significance of 0 gives 0.
+  if (uses(e, {"FLOOR", "CEILING", "FLOOR.MATH", "CEILING.MATH"})) {
+    const bool excelRefused =
+        isErrorValue(saved, ErrorCode::Num) || isErrorValue(saved, ErrorCode::Div0);
+    const bool signOrZero = anyReferenced(
+        e, [](const Value& v) { return tavro::isNumber(v) && std::get<double>(v) <= 0; });
+    if ((excelRefused && tavro::isNumber(ours)) || signOrZero)
+      return rule("rounding to a multiple ignores the significance's sign");
+  }
+  const auto textOtherwise = [](const Value& v) {
+    return tavro::isText(v) && !tavro::isError(v) && textReadsOtherwise(std::get<std::string>(v));
+  };
+  // Texts read as numbers by this program's own reading (the empty text is 0; dates,
+  // percentages and currency in texts are not numbers).
+  if (anyReferenced(e, textOtherwise)) return rule("number reading of texts");
+  for (const std::string& t : literals)
+    if (textReadsOtherwise(t) && !uses(e, {"TEXT", "DATEVALUE", "TIMEVALUE", "VALUE"}))
+      return rule("number reading of texts");
+  // Array functions return an error met in their argument.
+  if (uses(e, {"WRAPROWS", "WRAPCOLS", "TOCOL", "TOROW"}) && tavro::isError(ours) &&
+      !tavro::isError(saved))
+    return rule("errors in array arguments are the result");
+  return {Verdict::Fault, "unexplained"};
+}
+
+}  // namespace corpus
