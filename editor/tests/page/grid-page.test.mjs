@@ -153,6 +153,26 @@ describe('typing into the grid', () => {
     assert.equal((await state(page)).active, '1:0');
   });
 
+  test('Enter after a run of Tab entries goes to the row below the run\'s first column', async () => {
+    const { page } = await openGrid();
+    await press(page, ['ArrowRight']);
+    for (const [name, price] of [['Pen', '1.5'], ['Book', '2.25']]) {
+      await page.keyboard.type(String(name));
+      await page.keyboard.press('Tab');
+      await page.keyboard.type(String(price));
+      await page.keyboard.press('Enter');
+    }
+    assert.equal((await cell(page, 1, 2)).value, 2.25);
+    assert.equal((await state(page)).active, '2:1');
+    // A move between the Tab and the Enter ends the run: Enter then goes straight down.
+    await page.keyboard.type('x');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.type('y');
+    await page.keyboard.press('Enter');
+    assert.equal((await state(page)).active, '3:3');
+  });
+
   test('a cell text that looks like markup stays text in the grid, the bar and the editor', async () => {
     const { page, errors } = await openGrid();
     const text = '<img src=x onerror="window.__pwned=1"><b>bold</b>';

@@ -89,6 +89,8 @@ export class GridView {
   #frame = 0;
   #extentAt = 0;
   #reach = { row: 0, col: 0, sheet: '' };
+  // Where a run of Tab commits started and the cell it reached.
+  #tabRun: { start: number; row: number; col: number } | null = null;
   #drag: { kind: 'cells' | 'cols' | 'rows' | 'pick'; pointer: number; x: number; y: number; timer: number } | null = null;
   #wheel = { x: 0, y: 0 };
   #views = new Map<string, { selection: Selection; left: number; top: number }>();
@@ -392,7 +394,23 @@ export class GridView {
   }
 
   #commitMove(rows: number, cols: number): void {
-    this.select(advanceInSelection(this.selection, this.#nav(), rows, cols));
+    const current = this.selection;
+    const { range, active } = current;
+    const single = range.minRow === range.maxRow && range.minCol === range.maxCol && !current.extra?.length;
+    const run = this.#tabRun;
+    this.#tabRun = null;
+    // Enter after a run of Tab entries goes to the next row under the run's first column, as
+    // when filling a form row by row.
+    if (single && rows === 1 && cols === 0 && run && run.row === active.row && run.col === active.col) {
+      this.select(selectCell(current, active.row + 1, run.start, { merges: this.#meta.merges }));
+      return;
+    }
+    const next = advanceInSelection(current, this.#nav(), rows, cols);
+    if (single && rows === 0 && cols !== 0) {
+      const start = run && run.row === active.row && run.col === active.col ? run.start : active.col;
+      this.#tabRun = { start, row: next.active.row, col: next.active.col };
+    }
+    this.select(next);
   }
 
   // Scrolls so that the moving end of the selection shows (the active cell for a single cell).
