@@ -14,9 +14,10 @@ namespace tavro::model {
 
 namespace {
 
+// A cell of the rectangle where it was; the blocks it lies in are kept until the end.
 struct Moved {
   int col;
-  Cell cell;
+  const Cell* cell;
 };
 
 // The cells of one local row of a block, left to right: f(col offset, const Cell&).
@@ -41,13 +42,15 @@ void CellStore::permuteRows(const Range& r, const std::vector<int>& order,
   // The rectangle's cells grouped by source row (the visit is row-major, so rows come in order).
   std::vector<std::uint32_t> start(static_cast<std::size_t>(n) + 1, 0);
   std::vector<Moved> moved;
+  moved.reserve(static_cast<std::size_t>(std::min(static_cast<long long>(count_), r.cellCount())));
   forEachRowMajorInRange(r, [&](int row, int col, const Cell& c) {
     ++start[static_cast<std::size_t>(row - r.minRow) + 1];
-    moved.push_back(Moved{col, c});
+    moved.push_back(Moved{col, &c});
   });
   if (moved.empty()) return;
   for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
 
+  const std::shared_ptr<const Index> old = index_;  // holds the blocks `moved` points into
   Index& index = mutableIndex();
   // Bands lie wholly inside or outside the rectangle's rows.
   splitAt(index, r.minRow);
@@ -68,8 +71,8 @@ void CellStore::permuteRows(const Range& r, const std::vector<int>& order,
     const int d = t - s;
     for (auto i = start[static_cast<std::size_t>(s - r.minRow)];
          i < start[static_cast<std::size_t>(s - r.minRow) + 1]; ++i) {
-      Cell cell = moved[i].cell;
-      if (d != 0 && adjust) adjust(cell, d);
+      Cell cell = *moved[i].cell;
+      if (d != 0 && adjust && (cell.formula || cell.kind == ValueKind::Rich)) adjust(cell, d);
       f(moved[i].col, cell);
     }
   };
@@ -120,9 +123,9 @@ void CellStore::permuteRows(const Range& r, const std::vector<int>& order,
         const auto end = stop[static_cast<std::size_t>(lr)];
         const auto takeMovedBefore = [&](int limitCol) {
           while (cur < end && moved[cur].col < limitCol) {
-            Cell cell = moved[cur].cell;
+            Cell cell = *moved[cur].cell;
             const int d = delta[static_cast<std::size_t>(lr)];
-            if (d != 0 && adjust) adjust(cell, d);
+            if (d != 0 && adjust && (cell.formula || cell.kind == ValueKind::Rich)) adjust(cell, d);
             place(lr, moved[cur].col - colBase, cell);
             ++count_;
             ++cur;
