@@ -50,7 +50,7 @@ void CellStore::permuteRows(const Range& r, const std::vector<int>& order,
   if (moved.empty()) return;
   for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
 
-  const std::shared_ptr<const Index> old = index_;  // holds the blocks `moved` points into
+  const std::shared_ptr<const Index> held = index_;  // keeps the blocks `moved` points into
   Index& index = mutableIndex();
   // Bands lie wholly inside or outside the rectangle's rows.
   splitAt(index, r.minRow);
