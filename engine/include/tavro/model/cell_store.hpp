@@ -186,7 +186,8 @@ class CellStore {
 
   // Rearranges the rows of a rectangle in one pass over its blocks: target row r.minRow + i
   // takes the cells that row order[i] held inside the rectangle's columns (order must be a
-  // permutation of the rectangle's rows). `adjust(cell, rowDelta)` sees every cell that moves.
+  // permutation of the rectangle's rows). `adjust(cell, rowDelta)` sees every formula cell (compact
+  // or rich) that moves.
   // Cells outside the rectangle stay; blocks outside it stay shared.
   using RowMoveAdjust = std::function<void(Cell&, int)>;
   void permuteRows(const Range& r, const std::vector<int>& order, const RowMoveAdjust& adjust);
