@@ -6,53 +6,91 @@ namespace tavro::model {
 
 namespace {
 
-std::uint32_t blockKey(int row, int col) {
-  return (static_cast<std::uint32_t>(row >> CellStore::kBlockShift) << 9) |
-         static_cast<std::uint32_t>(col >> CellStore::kBlockShift);
-}
-
-int slotOf(int row, int col) {
-  return ((row & (CellStore::kBlockSide - 1)) << CellStore::kBlockShift) |
-         (col & (CellStore::kBlockSide - 1));
-}
-
-std::size_t rankOf(const CellStore::Block& b, int slot) {
-  const int word = slot >> 6;
-  const std::uint64_t below = (std::uint64_t{1} << (slot & 63)) - 1;
-  return b.before[static_cast<std::size_t>(word)] +
-         static_cast<std::size_t>(countBits(b.bits[static_cast<std::size_t>(word)] & below));
-}
-
 void countFrom(CellStore::Block& b, int slot, int delta) {
   for (std::size_t w = static_cast<std::size_t>(slot >> 6) + 1; w < b.before.size(); ++w)
     b.before[w] = static_cast<std::uint16_t>(b.before[w] + delta);
 }
 
 bool hasSlot(const CellStore::Block& b, int slot) {
-  return (b.bits[slot >> 6] >> (slot & 63)) & 1u;
+  return (b.bits[static_cast<std::size_t>(slot >> 6)] >> (slot & 63)) & 1u;
 }
 
-template <class IndexT>
-auto lowerBound(IndexT& index, std::uint32_t key) {
-  return std::lower_bound(index.begin(), index.end(), key,
-                          [](const CellStore::Entry& e, std::uint32_t k) { return e.key < k; });
+// The cells of local rows lo .. hi - 1 only.
+std::shared_ptr<CellStore::Block> trimmed(const CellStore::Block& b, int lo, int hi) {
+  auto out = std::make_shared<CellStore::Block>();
+  const int from = lo << CellStore::kBlockShift;
+  const int to = hi << CellStore::kBlockShift;
+  std::uint16_t count = 0;
+  for (std::size_t w = 0; w < out->bits.size(); ++w) {
+    const int first = static_cast<int>(w) << 6;
+    std::uint64_t bits = b.bits[w];
+    if (first + 64 <= from || first >= to) bits = 0;
+    if (from > first && from < first + 64) bits &= ~std::uint64_t{0} << (from - first);
+    if (to > first && to < first + 64) bits &= (std::uint64_t{1} << (to - first)) - 1;
+    out->bits[w] = bits;
+    out->before[w] = count;
+    count = static_cast<std::uint16_t>(count + countBits(bits));
+  }
+  const auto begin = static_cast<std::ptrdiff_t>(CellStore::rankAt(b, from));
+  const auto end = static_cast<std::ptrdiff_t>(CellStore::rankAt(b, to));
+  out->cells.assign(b.cells.begin() + begin, b.cells.begin() + end);
+  return out;
 }
 
 }  // namespace
 
+std::size_t CellStore::bandOf(const Index& index, int row) {
+  auto it = firstBandEndingAfter(index, row);
+  if (it == index.end() || it->start > row) return index.size();
+  return static_cast<std::size_t>(it - index.begin());
+}
+
+void CellStore::splitAt(Index& index, int row) {
+  const std::size_t i = bandOf(index, row);
+  if (i == index.size() || index[i].start == row) return;
+  Band tail = index[i];
+  const int cut = index[i].lo + (row - index[i].start);
+  index[i].hi = cut;
+  tail.lo = cut;
+  tail.start = row;
+  index.insert(index.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
+}
+
+CellStore::Block& CellStore::writableBlock(Band& band, Strip::iterator& entry) {
+  if (band.strip.use_count() > 1) {
+    const auto at = entry - band.strip->begin();
+    band.strip = std::make_shared<Strip>(*band.strip);
+    entry = band.strip->begin() + at;
+  }
+  const Block& b = *entry->block;
+  // A block split off a wider band may still hold the rows of its neighbours.
+  const bool foreignRows =
+      (band.lo > 0 || band.hi < kBlockSide) &&
+      rankAt(b, band.hi << kBlockShift) - rankAt(b, band.lo << kBlockShift) != b.cells.size();
+  if (foreignRows)
+    entry->block = trimmed(b, band.lo, band.hi);
+  else if (entry->block.use_count() > 1)
+    entry->block = std::make_shared<Block>(b);
+  return *entry->block;
+}
+
 const Cell* CellStore::find(int row, int col) const {
   if (!index_ || !insideSheet(row, col)) return nullptr;
-  const std::uint32_t k = blockKey(row, col);
-  Recent& recent = recent_[(k ^ (k >> 9)) & (recent_.size() - 1)];
-  if (recent.key != k) {
-    auto it = lowerBound(*index_, k);
-    if (it == index_->end() || it->key != k) return nullptr;
-    recent = Recent{k, it->block.get()};
+  const auto bc = static_cast<std::uint32_t>(col) >> kBlockShift;
+  Recent& recent =
+      recent_[((static_cast<std::uint32_t>(row) >> kBlockShift) ^ bc) & (recent_.size() - 1)];
+  if (!recent.block || recent.col != bc || row < recent.from || row >= recent.to) {
+    const std::size_t i = bandOf(*index_, row);
+    if (i == index_->size()) return nullptr;
+    const Band& band = (*index_)[i];
+    auto e = firstEntryFrom(*band.strip, bc);
+    if (e == band.strip->end() || e->col != bc) return nullptr;
+    recent = Recent{band.start, band.end(), bc, band.base(), e->block.get()};
   }
   const Block& block = *recent.block;
-  const int slot = slotOf(row, col);
+  const int slot = ((row - recent.base) << kBlockShift) | (col & (kBlockSide - 1));
   if (!hasSlot(block, slot)) return nullptr;
-  return &block.cells[rankOf(block, slot)];
+  return &block.cells[rankAt(block, slot)];
 }
 
 CellStore::Index& CellStore::mutableIndex() {
@@ -66,22 +104,46 @@ CellStore::Index& CellStore::mutableIndex() {
 }
 
 void CellStore::put(int row, int col, Cell cell) {
+  putCell(row, col, cell, false);
+}
+
+void CellStore::putCell(int row, int col, Cell cell, bool keepSeq) {
   if (!insideSheet(row, col)) return;
   Index& index = mutableIndex();
-  const std::uint32_t k = blockKey(row, col);
-  auto it = lowerBound(index, k);
-  if (it == index.end() || it->key != k) it = index.insert(it, Entry{k, std::make_shared<Block>()});
-  if (it->block.use_count() > 1) it->block = std::make_shared<Block>(*it->block);
-  Block& b = *it->block;
-  const int slot = slotOf(row, col);
-  const std::size_t rank = rankOf(b, slot);
+  std::size_t i = bandOf(index, row);
+  if (i == index.size()) {
+    // A new band on the row's 32-row square, as far as its neighbours leave room.
+    auto next = std::upper_bound(index.begin(), index.end(), row,
+                                 [](int r, const Band& b) { return r < b.start; });
+    int from = row & ~(kBlockSide - 1);
+    int to = std::min(from + kBlockSide, MAX_ROWS);
+    if (next != index.begin()) from = std::max(from, std::prev(next)->end());
+    if (next != index.end()) to = std::min(to, next->start);
+    next = index.insert(next, Band{from, 0, to - from, std::make_shared<Strip>()});
+    i = static_cast<std::size_t>(next - index.begin());
+  }
+  Band& band = index[i];
+  const auto bc = static_cast<std::uint32_t>(col) >> kBlockShift;
+  auto it = std::lower_bound(band.strip->begin(), band.strip->end(), bc,
+                             [](const Entry& e, std::uint32_t c) { return e.col < c; });
+  if (it == band.strip->end() || it->col != bc) {
+    if (band.strip.use_count() > 1) {
+      const auto at = it - band.strip->begin();
+      band.strip = std::make_shared<Strip>(*band.strip);
+      it = band.strip->begin() + at;
+    }
+    it = band.strip->insert(it, Entry{bc, std::make_shared<Block>()});
+  }
+  Block& b = writableBlock(band, it);
+  const int slot = ((row - band.base()) << kBlockShift) | (col & (kBlockSide - 1));
+  const std::size_t rank = rankAt(b, slot);
   if (hasSlot(b, slot)) {
-    cell.seq = b.cells[rank].seq;
+    if (!keepSeq) cell.seq = b.cells[rank].seq;
     b.cells[rank] = cell;
     return;
   }
-  cell.seq = nextSeq_++;
-  b.bits[slot >> 6] |= std::uint64_t{1} << (slot & 63);
+  if (!keepSeq) cell.seq = nextSeq_++;
+  b.bits[static_cast<std::size_t>(slot >> 6)] |= std::uint64_t{1} << (slot & 63);
   countFrom(b, slot, 1);
   b.cells.insert(b.cells.begin() + static_cast<std::ptrdiff_t>(rank), cell);
   ++count_;
@@ -90,15 +152,19 @@ void CellStore::put(int row, int col, Cell cell) {
 bool CellStore::erase(int row, int col) {
   if (!find(row, col)) return false;
   Index& index = mutableIndex();
-  const std::uint32_t k = blockKey(row, col);
-  auto it = lowerBound(index, k);
-  if (it->block.use_count() > 1) it->block = std::make_shared<Block>(*it->block);
-  Block& b = *it->block;
-  const int slot = slotOf(row, col);
-  b.cells.erase(b.cells.begin() + static_cast<std::ptrdiff_t>(rankOf(b, slot)));
-  b.bits[slot >> 6] &= ~(std::uint64_t{1} << (slot & 63));
+  const std::size_t i = bandOf(index, row);
+  Band& band = index[i];
+  auto it = firstEntryFrom(*band.strip, static_cast<std::uint32_t>(col) >> kBlockShift);
+  auto entry = band.strip->begin() + (it - band.strip->cbegin());
+  Block& b = writableBlock(band, entry);
+  const int slot = ((row - band.base()) << kBlockShift) | (col & (kBlockSide - 1));
+  b.cells.erase(b.cells.begin() + static_cast<std::ptrdiff_t>(rankAt(b, slot)));
+  b.bits[static_cast<std::size_t>(slot >> 6)] &= ~(std::uint64_t{1} << (slot & 63));
   countFrom(b, slot, -1);
-  if (b.cells.empty()) index.erase(it);
+  if (b.cells.empty()) {
+    band.strip->erase(entry);
+    if (band.strip->empty()) index.erase(index.begin() + static_cast<std::ptrdiff_t>(i));
+  }
   --count_;
   return true;
 }
@@ -112,92 +178,17 @@ std::vector<CellStore::Position> CellStore::insertionOrder() const {
   return out;
 }
 
-bool CellStore::sameCells(const CellStore& other) const {
-  if (index_ == other.index_) return true;
-  if (count_ != other.count_) return false;
-  const Index empty;
-  const Index& a = index_ ? *index_ : empty;
-  const Index& b = other.index_ ? *other.index_ : empty;
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].key != b[i].key) return false;
-    if (a[i].block == b[i].block) continue;
-    if (a[i].block->bits != b[i].block->bits || a[i].block->cells != b[i].block->cells)
-      return false;
+std::size_t CellStore::addStorage(std::unordered_set<const void*>& seen) const {
+  if (!index_ || !seen.insert(index_.get()).second) return 0;
+  std::size_t bytes = sizeof(Index) + index_->capacity() * sizeof(Band);
+  for (const Band& band : *index_) {
+    if (!seen.insert(band.strip.get()).second) continue;
+    bytes += sizeof(Strip) + band.strip->capacity() * sizeof(Entry);
+    for (const Entry& e : *band.strip)
+      if (seen.insert(e.block.get()).second)
+        bytes += sizeof(Block) + e.block->cells.capacity() * sizeof(Cell);
   }
-  return true;
-}
-
-namespace {
-
-// Adds what differs between two cells (either may be missing) to `d`.
-void compareCells(const Cell* a, const Cell* b, CellStore::BlockDifference& d) {
-  if (!a || !b) {
-    const Cell& only = a ? *a : *b;
-    d.values = true;
-    d.formulas = d.formulas || only.formula != 0 || only.kind == ValueKind::Rich;
-    d.styles = d.styles || only.style != 0 || only.kind == ValueKind::Rich;
-    return;
-  }
-  if (a->kind == ValueKind::Rich || b->kind == ValueKind::Rich) {
-    // Rich records hold formula, value and style together.
-    if (!(*a == *b)) d.values = d.formulas = d.styles = true;
-    return;
-  }
-  if (a->formula != b->formula) d.formulas = true;
-  if (a->payload != b->payload || a->kind != b->kind) d.values = true;
-  if (a->style != b->style) d.styles = true;
-}
-
-CellStore::BlockDifference compareBlocks(std::uint32_t key, const CellStore::Block* a,
-                                         const CellStore::Block* b) {
-  CellStore::BlockDifference d;
-  const int br = static_cast<int>(key >> 9) << CellStore::kBlockShift;
-  const int bc = static_cast<int>(key & 511u) << CellStore::kBlockShift;
-  d.rect = Range{br, br + CellStore::kBlockSide - 1, bc, bc + CellStore::kBlockSide - 1};
-  std::size_t ra = 0, rb = 0;
-  for (std::size_t w = 0; w < CellStore::kBlockSlots / 64; ++w) {
-    const std::uint64_t wa = a ? a->bits[w] : 0;
-    const std::uint64_t wb = b ? b->bits[w] : 0;
-    std::uint64_t any = wa | wb;
-    while (any) {
-      const std::uint64_t bit = any & (~any + 1);
-      any &= any - 1;
-      const Cell* ca = (wa & bit) ? &a->cells[ra++] : nullptr;
-      const Cell* cb = (wb & bit) ? &b->cells[rb++] : nullptr;
-      compareCells(ca, cb, d);
-    }
-  }
-  return d;
-}
-
-}  // namespace
-
-std::vector<CellStore::BlockDifference> CellStore::differentBlocks(const CellStore& before) const {
-  std::vector<BlockDifference> out;
-  if (index_ == before.index_) return out;
-  const Index empty;
-  const Index& a = index_ ? *index_ : empty;
-  const Index& b = before.index_ ? *before.index_ : empty;
-  std::size_t i = 0, j = 0;
-  const auto add = [&](std::uint32_t key, const Block* now, const Block* then) {
-    BlockDifference d = compareBlocks(key, now, then);
-    if (d.values || d.formulas || d.styles) out.push_back(d);
-  };
-  while (i < a.size() || j < b.size()) {
-    if (j == b.size() || (i < a.size() && a[i].key < b[j].key)) {
-      add(a[i].key, a[i].block.get(), nullptr);
-      ++i;
-    } else if (i == a.size() || b[j].key < a[i].key) {
-      add(b[j].key, nullptr, b[j].block.get());
-      ++j;
-    } else {
-      if (a[i].block != b[j].block) add(a[i].key, a[i].block.get(), b[j].block.get());
-      ++i;
-      ++j;
-    }
-  }
-  return out;
+  return bytes;
 }
 
 }  // namespace tavro::model

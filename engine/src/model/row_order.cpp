@@ -14,19 +14,17 @@ namespace tavro::model {
 
 namespace {
 
+// A cell of the rectangle where it was; the blocks it lies in are kept until the end.
 struct Moved {
   int col;
-  Cell cell;
+  const Cell* cell;
 };
 
 // The cells of one local row of a block, left to right: f(col offset, const Cell&).
 template <class F>
 void forRowOf(const CellStore::Block& b, int localRow, F&& f) {
-  const auto word = static_cast<std::size_t>(localRow >> 1);
-  const int shift = (localRow & 1) * CellStore::kBlockSide;
-  std::uint64_t bits = (b.bits[word] >> shift) & 0xffffffffu;
-  std::size_t rank = b.before[word];
-  if (shift) rank += static_cast<std::size_t>(countBits(b.bits[word] & 0xffffffffu));
+  std::uint64_t bits = CellStore::rowBits(b, localRow);
+  std::size_t rank = CellStore::rankAt(b, localRow << CellStore::kBlockShift);
   while (bits) {
     const int c = std::countr_zero(bits);
     bits &= bits - 1;
@@ -44,48 +42,71 @@ void CellStore::permuteRows(const Range& r, const std::vector<int>& order,
   // The rectangle's cells grouped by source row (the visit is row-major, so rows come in order).
   std::vector<std::uint32_t> start(static_cast<std::size_t>(n) + 1, 0);
   std::vector<Moved> moved;
+  moved.reserve(static_cast<std::size_t>(std::min(static_cast<long long>(count_), r.cellCount())));
   forEachRowMajorInRange(r, [&](int row, int col, const Cell& c) {
     ++start[static_cast<std::size_t>(row - r.minRow) + 1];
-    moved.push_back(Moved{col, c});
+    moved.push_back(Moved{col, &c});
   });
+  if (moved.empty()) return;
   for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
 
-  const Index& old = *index_;
-  const auto bandMin = static_cast<std::uint32_t>(r.minRow) >> kBlockShift;
-  const auto bandMax = static_cast<std::uint32_t>(r.maxRow) >> kBlockShift;
+  const std::shared_ptr<const Index> held = index_;  // keeps the blocks `moved` points into
+  Index& index = mutableIndex();
+  // Bands lie wholly inside or outside the rectangle's rows.
+  splitAt(index, r.minRow);
+  if (r.maxRow + 1 < MAX_ROWS) splitAt(index, r.maxRow + 1);
+  count_ -= moved.size();
+
   const auto bcMin = static_cast<std::uint32_t>(r.minCol) >> kBlockShift;
   const auto bcMax = static_cast<std::uint32_t>(r.maxCol) >> kBlockShift;
-  const auto inRect = [&](std::uint32_t key) {
-    const std::uint32_t band = key >> 9, bc = key & 511u;
-    return band >= bandMin && band <= bandMax && bc >= bcMin && bc <= bcMax;
+  // Target rows that no band holds take their cells afterwards.
+  struct Late {
+    int row;
+    int col;
+    Cell cell;
   };
-
-  Index next;
-  next.reserve(old.size() + (bandMax - bandMin + 1) * (bcMax - bcMin + 1));
-  for (const Entry& e : old)
-    if (!inRect(e.key)) next.push_back(e);
+  std::vector<Late> late;
+  const auto movedRow = [&](int t, auto&& f) {
+    const int s = order[static_cast<std::size_t>(t - r.minRow)];
+    const int d = t - s;
+    for (auto i = start[static_cast<std::size_t>(s - r.minRow)];
+         i < start[static_cast<std::size_t>(s - r.minRow) + 1]; ++i) {
+      Cell cell = *moved[i].cell;
+      if (d != 0 && adjust && (cell.formula || cell.kind == ValueKind::Rich)) adjust(cell, d);
+      f(moved[i].col, cell);
+    }
+  };
 
   std::array<std::uint32_t, kBlockSide> cursor{};
   std::array<std::uint32_t, kBlockSide> stop{};
   std::array<int, kBlockSide> delta{};
-  auto oldIt = old.begin();
-  for (std::uint32_t band = bandMin; band <= bandMax; ++band) {
-    const int bandRow = static_cast<int>(band) << kBlockShift;
-    for (int lr = 0; lr < kBlockSide; ++lr) {
-      const int t = bandRow + lr;
-      cursor[lr] = stop[lr] = 0;
-      delta[lr] = 0;
-      if (t < r.minRow || t > r.maxRow) continue;
-      const int s = order[static_cast<std::size_t>(t - r.minRow)];
-      cursor[lr] = start[static_cast<std::size_t>(s - r.minRow)];
-      stop[lr] = start[static_cast<std::size_t>(s - r.minRow) + 1];
-      delta[lr] = t - s;
+  int covered = r.minRow;  // rows before this are done
+  const auto fillGap = [&](int to) {
+    if (to <= covered) return;
+    for (int t = covered; t < to; ++t)
+      movedRow(t, [&](int col, const Cell& cell) { late.push_back(Late{t, col, cell}); });
+    covered = to;
+  };
+  for (auto band = index.begin(); band != index.end(); ++band) {
+    if (band->end() <= r.minRow) continue;
+    if (band->start > r.maxRow) break;
+    fillGap(band->start);
+    covered = band->end();
+    const int base = band->base();
+    for (int lr = band->lo; lr < band->hi; ++lr) {
+      const int s = order[static_cast<std::size_t>(base + lr - r.minRow)];
+      cursor[static_cast<std::size_t>(lr)] = start[static_cast<std::size_t>(s - r.minRow)];
+      stop[static_cast<std::size_t>(lr)] = start[static_cast<std::size_t>(s - r.minRow) + 1];
+      delta[static_cast<std::size_t>(lr)] = base + lr - s;
     }
+    const Strip& old = *band->strip;
+    auto strip = std::make_shared<Strip>();
+    strip->reserve(old.size() + (bcMax - bcMin + 1));
+    auto oldIt = old.begin();
+    for (; oldIt != old.end() && oldIt->col < bcMin; ++oldIt) strip->push_back(*oldIt);
     for (std::uint32_t bc = bcMin; bc <= bcMax; ++bc) {
-      const std::uint32_t key = (band << 9) | bc;
-      oldIt = std::lower_bound(oldIt, old.end(), key,
-                               [](const Entry& e, std::uint32_t k) { return e.key < k; });
-      const Block* prior = (oldIt != old.end() && oldIt->key == key) ? oldIt->block.get() : nullptr;
+      const Block* prior = nullptr;
+      if (oldIt != old.end() && oldIt->col == bc) prior = (oldIt++)->block.get();
       const int colBase = static_cast<int>(bc) << kBlockShift;
       const int colEnd = colBase + kBlockSide;
       auto block = std::make_shared<Block>();
@@ -96,21 +117,17 @@ void CellStore::permuteRows(const Range& r, const std::vector<int>& order,
         b.bits[static_cast<std::size_t>(slot >> 6)] |= std::uint64_t{1} << (slot & 63);
         b.cells.push_back(cell);
       };
-      for (int lr = 0; lr < kBlockSide; ++lr) {
-        const int t = bandRow + lr;
-        if (t < r.minRow || t > r.maxRow) {
-          if (prior) forRowOf(*prior, lr, [&](int c, const Cell& cell) { place(lr, c, cell); });
-          continue;
-        }
+      for (int lr = band->lo; lr < band->hi; ++lr) {
         // Cells left and right of the rectangle stay; the moved row fills the columns inside.
         auto& cur = cursor[static_cast<std::size_t>(lr)];
         const auto end = stop[static_cast<std::size_t>(lr)];
         const auto takeMovedBefore = [&](int limitCol) {
           while (cur < end && moved[cur].col < limitCol) {
-            Cell cell = moved[cur].cell;
+            Cell cell = *moved[cur].cell;
             const int d = delta[static_cast<std::size_t>(lr)];
-            if (d != 0 && adjust) adjust(cell, d);
+            if (d != 0 && adjust && (cell.formula || cell.kind == ValueKind::Rich)) adjust(cell, d);
             place(lr, moved[cur].col - colBase, cell);
+            ++count_;
             ++cur;
           }
         };
@@ -129,12 +146,16 @@ void CellStore::permuteRows(const Range& r, const std::vector<int>& order,
         b.before[w] = count;
         count = static_cast<std::uint16_t>(count + countBits(b.bits[w]));
       }
-      next.push_back(Entry{key, std::move(block)});
+      strip->push_back(Entry{bc, std::move(block)});
     }
+    for (; oldIt != old.end(); ++oldIt) strip->push_back(*oldIt);
+    band->strip = std::move(strip);
   }
-  std::sort(next.begin(), next.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  recent_.fill(Recent{});
-  index_ = std::make_shared<Index>(std::move(next));
+  fillGap(r.maxRow + 1);
+  index.erase(
+      std::remove_if(index.begin(), index.end(), [](const Band& b) { return b.strip->empty(); }),
+      index.end());
+  for (const Late& l : late) putCell(l.row, l.col, l.cell, true);
 }
 
 bool WorkbookModel::permuteRows(std::string_view sheetId, const Range& range,

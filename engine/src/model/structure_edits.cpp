@@ -172,48 +172,21 @@ bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double i
   ChangeScope recording(*this);
   noteLines(id, axis, edit.index, edit.count, deleting);
 
-  // 1 and 2: cells of this sheet move; every formula of the workbook is rewritten.
+  // 1: cells of this sheet move with their lines; blocks stay shared with earlier snapshots.
+  Sheet* shifted = editSheet(id);
+  if (edit.rows())
+    shifted->cells.shiftRows(edit.index, edit.count, deleting);
+  else
+    shifted->cells.shiftCols(edit.index, edit.count, deleting);
+
+  // 2: every formula of the workbook is rewritten; only formula cells are written.
   for (std::size_t i = 0; i < state_.sheets.size(); ++i) {
     StructureRewriteOptions options;
     options.targetSheetName = name;
     options.formulaSheetName = state_.sheets[i]->name;
-    const FormulaRewrite fn = [&](std::string_view f) {
+    rewriteSheetFormulas(i, [&](std::string_view f) {
       return rewriteForStructure(f, axis, edit.index, edit.count, deleting, options);
-    };
-    if (static_cast<int>(i) != at) {
-      rewriteSheetFormulas(i, fn);
-      continue;
-    }
-    FormulaMemo memo(*pools_, fn);
-    const CompactRewrite compact = [&](std::uint32_t field) { return memo.formula(field); };
-    // Cells are put back in their insertion order, which the document keeps.
-    struct Placed {
-      int row;
-      int col;
-      Cell cell;
-    };
-    std::vector<Placed> placed;
-    placed.reserve(state_.sheets[i]->cells.size());
-    state_.sheets[i]->cells.forEach([&](int row, int col, const Cell& c) {
-      const auto target = edit.cell(row, col);
-      if (!target) return;
-      placed.push_back(Placed{target->first, target->second, c});
-      if (c.kind == ValueKind::Rich) {
-        if (const auto rewritten = rewrittenCell(c, compact, fn)) placed.back().cell = *rewritten;
-        placed.back().cell.seq = c.seq;
-      } else if (c.formula) {
-        memo.note(c.formula);
-      }
     });
-    memo.resolve();
-    for (Placed& p : placed)
-      if (p.cell.kind != ValueKind::Rich && p.cell.formula)
-        p.cell.formula = memo.formula(p.cell.formula);
-    std::sort(placed.begin(), placed.end(),
-              [](const Placed& a, const Placed& b) { return a.cell.seq < b.cell.seq; });
-    CellStore moved;
-    for (const Placed& p : placed) moved.put(p.row, p.col, p.cell);
-    editSheet(id)->cells = std::move(moved);
   }
 
   // 3 to 15: the features of every sheet.

@@ -44,13 +44,14 @@ std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::Calcula
   std::iota(order.begin(), order.end(), 0);
   if (levels.size() == 1 && std::all_of(levels[0].keys.begin(), levels[0].keys.end(),
                                         [](const CollationKey& k) { return k.isNumber; })) {
-    // All numbers: compare the numbers directly.
-    std::vector<double> n(order.size());
-    for (std::size_t i = 0; i < n.size(); ++i) n[i] = levels[0].keys[i].number;
-    if (levels[0].descending)
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return n[a] > n[b]; });
-    else
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return n[a] < n[b]; });
+    // All numbers: sort (number, row) pairs in place, which keeps equal numbers in row order
+    // as a stable sort would, without reading the keys through the order at every comparison.
+    std::vector<std::pair<double, int>> n(order.size());
+    const bool down = levels[0].descending;
+    for (std::size_t i = 0; i < n.size(); ++i)
+      n[i] = {down ? -levels[0].keys[i].number : levels[0].keys[i].number, static_cast<int>(i)};
+    std::sort(n.begin(), n.end());
+    for (std::size_t i = 0; i < n.size(); ++i) order[i] = n[i].second;
   } else {
     // Descending turns the comparison round; equal rows keep their order either way.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {

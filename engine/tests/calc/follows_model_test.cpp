@@ -46,7 +46,7 @@ class Walk {
     const std::string s = sheet();
     const int r = pick(0, kRows - 1), c = pick(0, kCols - 1);
     const std::string at = s + " " + std::to_string(r) + "," + std::to_string(c);
-    switch (pick(0, 27)) {
+    switch (pick(0, 29)) {
       case 0:
       case 1:
       case 2:
@@ -145,6 +145,22 @@ class Walk {
         const bool hide = pick(0, 1) == 1;
         wb_.setRowsHidden(s, r, r + pick(0, 2), hide);
         return std::string(hide ? "hide " : "show ") + at;
+      }
+      case 26: {
+        // Lines moved by more than a block, so that cells cross block and band edges.
+        const bool rows = pick(0, 1) == 1, del = pick(0, 1) == 1;
+        const int index = pick(0, rows ? kRows - 1 : kCols - 1), count = pick(30, 40);
+        wb_.shiftCells(s, rows ? LineAxis::Row : LineAxis::Col, index, count, del);
+        return std::string(del ? "delete " : "insert ") + (rows ? "rows " : "cols ") + s + " " +
+               std::to_string(index) + "+" + std::to_string(count);
+      }
+      case 27: {
+        // Rows of a rectangle in reverse order, as a sort leaves them.
+        const Range box = rect();
+        std::vector<int> order;
+        for (int row = box.maxRow; row >= box.minRow; --row) order.push_back(row);
+        wb_.permuteRows(s, box, order);
+        return "reverse rows " + s + " " + text(box);
       }
       case 24:
       case 25:

@@ -7,7 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -62,46 +64,87 @@ class CellStore {
     std::array<std::uint16_t, kBlockSlots / 64> before{};
     std::vector<Cell> cells;  // in slot order
   };
+  // One block of a strip, by block column (col >> kBlockShift).
   struct Entry {
-    std::uint32_t key;
+    std::uint32_t col;
     std::shared_ptr<Block> block;
   };
-  using Index = std::vector<Entry>;
+  // Blocks side by side, sorted by block column; shared by every band that views it.
+  using Strip = std::vector<Entry>;
+  // Sheet rows start .. end() - 1, held by the local rows lo .. hi - 1 of a strip's blocks.
+  // Inserting or deleting rows splits, narrows and moves bands; the blocks stay where they are,
+  // so snapshots on either side of a structural edit share them.
+  struct Band {
+    int start = 0;
+    int lo = 0;
+    int hi = 0;
+    std::shared_ptr<Strip> strip;
+    [[nodiscard]] int end() const { return start + hi - lo; }
+    // Sheet row of local row 0.
+    [[nodiscard]] int base() const { return start - lo; }
+  };
+  // Sorted by start; bands never overlap.
+  using Index = std::vector<Band>;
 
   [[nodiscard]] const Cell* find(int row, int col) const;
   // Stores a cell; an existing cell keeps its place in the insertion order.
   void put(int row, int col, Cell cell);
   bool erase(int row, int col);
   [[nodiscard]] std::size_t size() const { return count_; }
-  [[nodiscard]] std::size_t blockCount() const { return index_ ? index_->size() : 0; }
-  // The last row and column that may hold a cell, to block precision; -1 for an empty store.
+  [[nodiscard]] std::size_t blockCount() const {
+    std::size_t n = 0;
+    if (index_)
+      for (const Band& b : *index_) n += b.strip->size();
+    return n;
+  }
+  [[nodiscard]] std::size_t bandCount() const { return index_ ? index_->size() : 0; }
+  // The last row and column that may hold a cell, to band and block precision; -1 for an empty
+  // store.
   [[nodiscard]] std::pair<int, int> blockExtent() const {
     if (!index_ || index_->empty()) return {-1, -1};
-    // Blocks are sorted by key (band, then block column).
-    const int lastRow = (static_cast<int>(index_->back().key >> 9) << kBlockShift) + kBlockSide - 1;
     std::uint32_t lastBlockCol = 0;
-    for (const Entry& e : *index_) lastBlockCol = std::max(lastBlockCol, e.key & 511u);
-    return {lastRow, (static_cast<int>(lastBlockCol) << kBlockShift) + kBlockSide - 1};
+    for (const Band& b : *index_) lastBlockCol = std::max(lastBlockCol, b.strip->back().col);
+    return {index_->back().end() - 1,
+            (static_cast<int>(lastBlockCol) << kBlockShift) + kBlockSide - 1};
   }
 
-  // Visits cells block by block: f(row, col, const Cell&).
+  // Inserts `count` empty lines before `index`, or deletes lines index .. index + count - 1;
+  // later lines move. Cells on deleted lines and cells pushed past the sheet's end are dropped.
+  // Rows move without copying a block; columns rebuild the blocks right of `index`.
+  void shiftRows(int index, int count, bool deleting);
+  void shiftCols(int index, int count, bool deleting);
+
+  // Visits cells band by band, block by block: f(row, col, const Cell&).
   template <class F>
   void forEach(F&& f) const {
     if (!index_) return;
-    for (const Entry& e : *index_) visitBlock(e, f);
+    for (const Band& band : *index_) {
+      const int rowBase = band.base();
+      for (const Entry& e : *band.strip) {
+        const int colBase = static_cast<int>(e.col) << kBlockShift;
+        visitRows(*e.block, band.lo, band.hi,
+                  [&](int lr, int c, const Cell& cell) { f(rowBase + lr, colBase + c, cell); });
+      }
+    }
   }
   template <class F>
   void forEachInRange(const Range& r, F&& f) const {
     if (!index_) return;
-    for (const Entry& e : *index_) {
-      const int br = static_cast<int>(e.key >> 9) << kBlockShift;
-      const int bc = static_cast<int>(e.key & 511u) << kBlockShift;
-      if (br > r.maxRow || br + kBlockSide <= r.minRow || bc > r.maxCol ||
-          bc + kBlockSide <= r.minCol)
-        continue;
-      visitBlock(e, [&](int row, int col, const Cell& c) {
-        if (r.contains(row, col)) f(row, col, c);
-      });
+    const std::uint32_t bcMin = static_cast<std::uint32_t>(r.minCol) >> kBlockShift;
+    const std::uint32_t bcMax = static_cast<std::uint32_t>(r.maxCol) >> kBlockShift;
+    for (auto band = firstBandEndingAfter(*index_, r.minRow);
+         band != index_->end() && band->start <= r.maxRow; ++band) {
+      const int rowBase = band->base();
+      const int from = std::max(r.minRow, band->start) - rowBase;
+      const int to = std::min(r.maxRow + 1, band->end()) - rowBase;
+      for (auto e = firstEntryFrom(*band->strip, bcMin); e != band->strip->end() && e->col <= bcMax;
+           ++e) {
+        const int colBase = static_cast<int>(e->col) << kBlockShift;
+        visitRows(*e->block, from, to, [&](int lr, int c, const Cell& cell) {
+          const int col = colBase + c;
+          if (col >= r.minCol && col <= r.maxCol) f(rowBase + lr, col, cell);
+        });
+      }
     }
   }
 
@@ -110,36 +153,25 @@ class CellStore {
   template <class F>
   void forEachRowMajorInRange(const Range& r, F&& f) const {
     if (!index_) return;
-    const Index& index = *index_;
-    // Blocks are sorted by key (band, then block column).
-    const auto lower = [&](Index::const_iterator from, std::uint32_t k) {
-      return std::lower_bound(from, index.end(), k,
-                              [](const Entry& e, std::uint32_t key) { return e.key < key; });
-    };
     const std::uint32_t bcMin = static_cast<std::uint32_t>(r.minCol) >> kBlockShift;
     const std::uint32_t bcMax = static_cast<std::uint32_t>(r.maxCol) >> kBlockShift;
-    const std::uint32_t bandMax = static_cast<std::uint32_t>(r.maxRow) >> kBlockShift;
-    auto it = lower(index.begin(), (static_cast<std::uint32_t>(r.minRow) >> kBlockShift) << 9);
-    while (it != index.end() && (it->key >> 9) <= bandMax) {
-      const std::uint32_t band = it->key >> 9;
-      auto first = lower(it, (band << 9) | bcMin);
-      auto last = lower(first, (band << 9) | (bcMax + 1));
-      const int bandRow = static_cast<int>(band) << kBlockShift;
-      const int rowFrom = std::max(r.minRow, bandRow);
-      const int rowTo = std::min(r.maxRow, bandRow + kBlockSide - 1);
-      for (int row = rowFrom; first != last && row <= rowTo; ++row) {
-        const int local = row - bandRow;
+    for (auto band = firstBandEndingAfter(*index_, r.minRow);
+         band != index_->end() && band->start <= r.maxRow; ++band) {
+      const Strip& strip = *band->strip;
+      const auto first = firstEntryFrom(strip, bcMin);
+      auto last = first;
+      while (last != strip.end() && last->col <= bcMax) ++last;
+      if (first == last) continue;
+      const int rowBase = band->base();
+      const int rowTo = std::min(r.maxRow, band->end() - 1);
+      for (int row = std::max(r.minRow, band->start); row <= rowTo; ++row) {
+        const int local = row - rowBase;
         for (auto e = first; e != last; ++e) {
           const Block& b = *e->block;
-          const int word = local >> 1;
-          const int shift = (local & 1) * kBlockSide;
-          std::uint64_t bits = (b.bits[static_cast<std::size_t>(word)] >> shift) & 0xffffffffu;
+          std::uint64_t bits = rowBits(b, local);
           if (!bits) continue;
-          std::size_t rank = b.before[static_cast<std::size_t>(word)];
-          if (shift)
-            rank += static_cast<std::size_t>(
-                countBits(b.bits[static_cast<std::size_t>(word)] & 0xffffffffu));
-          const int bc = static_cast<int>(e->key & 511u) << kBlockShift;
+          std::size_t rank = rankAt(b, local << kBlockShift);
+          const int bc = static_cast<int>(e->col) << kBlockShift;
           while (bits) {
             const int slotCol = std::countr_zero(bits);
             bits &= bits - 1;
@@ -149,13 +181,13 @@ class CellStore {
           }
         }
       }
-      it = lower(last, (band + 1) << 9);
     }
   }
 
   // Rearranges the rows of a rectangle in one pass over its blocks: target row r.minRow + i
   // takes the cells that row order[i] held inside the rectangle's columns (order must be a
-  // permutation of the rectangle's rows). `adjust(cell, rowDelta)` sees every cell that moves.
+  // permutation of the rectangle's rows). `adjust(cell, rowDelta)` sees every formula cell (compact
+  // or rich) that moves.
   // Cells outside the rectangle stay; blocks outside it stay shared.
   using RowMoveAdjust = std::function<void(Cell&, int)>;
   void permuteRows(const Range& r, const std::vector<int>& order, const RowMoveAdjust& adjust);
@@ -169,43 +201,88 @@ class CellStore {
   [[nodiscard]] std::vector<Position> insertionOrder() const;
 
   // Same cells (positions and contents, ignoring insertion order) without serialising;
-  // shared blocks compare by pointer.
+  // shared blocks at the same place compare by pointer.
   [[nodiscard]] bool sameCells(const CellStore& other) const;
 
-  // A block whose cells differ between two versions of a store, and what differs in it.
+  // A rectangle whose cells differ between two versions of a store, and what differs in it.
   struct BlockDifference {
-    Range rect;  // the block's whole square
+    Range rect;  // a block's square (cut to the rows of its band), or rows that moved
     bool values = false;
     bool formulas = false;
     bool styles = false;
   };
-  // The blocks that differ from `before`, in key order. Blocks the two share are skipped
-  // without looking inside, so the cost follows the blocks written since `before`.
+  // The places that differ from `before`, top to bottom. Blocks the two share at the same
+  // rows are skipped without looking inside, so the cost follows the blocks written since
+  // `before`. Rows that moved against `before` (a structural edit between the two) are named
+  // as one rectangle each run, with everything marked as changed.
   [[nodiscard]] std::vector<BlockDifference> differentBlocks(const CellStore& before) const;
 
- private:
+  // Adds the allocations this store holds to `seen` and returns the bytes of those not seen
+  // before: what a snapshot costs beyond the ones already counted.
+  std::size_t addStorage(std::unordered_set<const void*>& seen) const;
+
+  // The cell rank of a slot within its block.
+  static std::size_t rankAt(const Block& b, int slot) {
+    if (slot >= kBlockSlots) return b.cells.size();
+    const auto word = static_cast<std::size_t>(slot >> 6);
+    const std::uint64_t below = (std::uint64_t{1} << (slot & 63)) - 1;
+    return b.before[word] + static_cast<std::size_t>(countBits(b.bits[word] & below));
+  }
+  // The slot bits of one local row, column 0 in bit 0.
+  static std::uint64_t rowBits(const Block& b, int local) {
+    return (b.bits[static_cast<std::size_t>(local >> 1)] >> ((local & 1) * kBlockSide)) &
+           0xffffffffu;
+  }
+  // Cells of local rows from .. to - 1 of a block in slot order: f(localRow, colInBlock, cell).
   template <class F>
-  static void visitBlock(const Entry& e, F&& f) {
-    const int br = static_cast<int>(e.key >> 9) << kBlockShift;
-    const int bc = static_cast<int>(e.key & 511u) << kBlockShift;
-    std::size_t rank = 0;
-    for (std::size_t w = 0; w < e.block->bits.size(); ++w) {
-      std::uint64_t bits = e.block->bits[w];
+  static void visitRows(const Block& b, int from, int to, F&& f) {
+    if (from >= to) return;
+    const int slotFrom = from << kBlockShift;
+    const int slotTo = to << kBlockShift;
+    std::size_t rank = rankAt(b, slotFrom);
+    for (int w = slotFrom >> 6; w << 6 < slotTo; ++w) {
+      std::uint64_t bits = b.bits[static_cast<std::size_t>(w)];
+      const int first = w << 6;
+      if (slotFrom > first) bits &= ~std::uint64_t{0} << (slotFrom - first);
+      if (slotTo < first + 64) bits &= (std::uint64_t{1} << (slotTo - first)) - 1;
       while (bits) {
-        const int slot = static_cast<int>(w * 64) + std::countr_zero(bits);
+        const int slot = first + std::countr_zero(bits);
         bits &= bits - 1;
-        f(br + (slot >> kBlockShift), bc + (slot & (kBlockSide - 1)), e.block->cells[rank++]);
+        f(slot >> kBlockShift, slot & (kBlockSide - 1), b.cells[rank++]);
       }
     }
   }
+
+ private:
+  static Index::const_iterator firstBandEndingAfter(const Index& index, int row) {
+    auto it = std::upper_bound(index.begin(), index.end(), row,
+                               [](int r, const Band& b) { return r < b.start; });
+    if (it != index.begin() && std::prev(it)->end() > row) --it;
+    return it;
+  }
+  static Strip::const_iterator firstEntryFrom(const Strip& strip, std::uint32_t col) {
+    return std::lower_bound(strip.begin(), strip.end(), col,
+                            [](const Entry& e, std::uint32_t c) { return e.col < c; });
+  }
   Index& mutableIndex();
+  // The band holding `row`, or index.size().
+  static std::size_t bandOf(const Index& index, int row);
+  // Makes `row` the start of a band when a band runs across it (both parts view one strip).
+  static void splitAt(Index& index, int row);
+  // A block of a band ready for writing: strip and block owned by this band, no cells outside
+  // its rows.
+  static Block& writableBlock(Band& band, Strip::iterator& entry);
+  void putCell(int row, int col, Cell cell, bool keepSeq);
 
   std::shared_ptr<Index> index_;
-  // Blocks found lately, by a few bits of their key: reads of neighbouring cells follow each
+  // Blocks found lately, by a few bits of their place: reads of neighbouring cells follow each
   // other, and a formula's reads alternate between a few places. Cleared whenever the index
   // may change.
   struct Recent {
-    std::uint32_t key = ~0u;
+    int from = 0;  // rows from .. to - 1 of the band that holds the block
+    int to = 0;
+    std::uint32_t col = 0;
+    int base = 0;  // sheet row of local row 0
     const Block* block = nullptr;
   };
   mutable std::array<Recent, 8> recent_{};
