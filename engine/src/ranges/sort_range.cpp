@@ -1,6 +1,7 @@
 #include "tavro/ranges/sort_range.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 #include "range_support.hpp"
@@ -12,21 +13,102 @@ namespace {
 
 struct Column {
   std::vector<CollationKey> keys;
+  // The column's numbers when every row holds one; keys then stay empty for a lone level.
+  std::vector<double> numbers;
+  bool allNumbers = false;
   bool descending = false;
 };
 
+// How a row of the key column is read: from the cell store, or through the engine.
+enum class Source : std::uint8_t { Engine, Number, Stored };
+
 Column keysOf(const model::WorkbookModel& model, calc::CalculationEngine& engine,
-              const std::string& sheetId, const model::Range& rows, int col, bool descending) {
-  const std::vector<Value> values =
-      calculatedValues(model, engine, sheetId, {rows.minRow, rows.maxRow, col, col});
-  // A number is compared as text only against a text, so its text is made only when a column
-  // holds something other than numbers.
-  const bool mixed =
-      std::any_of(values.begin(), values.end(), [](const Value& v) { return !isNumber(v); });
+              const std::string& sheetId, const model::Range& rows, int col, bool descending,
+              bool keysForNumbers) {
+  const auto count = static_cast<std::size_t>(rows.maxRow - rows.minRow + 1);
   Column out;
   out.descending = descending;
-  out.keys.reserve(values.size());
-  for (const Value& v : values) out.keys.push_back(collationKey(v, mixed));
+  out.numbers.resize(count);
+  // Cells without a formula hold their value: read it in place. Formulas, rich records and
+  // empty positions (which may show a spilled value) go to the engine.
+  std::vector<Source> source(count, Source::Engine);
+  std::vector<const model::Cell*> stored;
+  const model::Sheet* sheet = model.sheetById(sheetId);
+  if (sheet) {
+    stored.assign(count, nullptr);
+    sheet->cells.forEachInRange({rows.minRow, rows.maxRow, col, col},
+                                [&](int row, int, const model::Cell& cell) {
+                                  if (cell.formula) return;
+                                  const auto i = static_cast<std::size_t>(row - rows.minRow);
+                                  switch (cell.kind) {
+                                    case model::ValueKind::Number:
+                                      out.numbers[i] = cell.number();
+                                      source[i] = Source::Number;
+                                      break;
+                                    case model::ValueKind::Text:
+                                    case model::ValueKind::True:
+                                    case model::ValueKind::False:
+                                    case model::ValueKind::None:
+                                    case model::ValueKind::Null:
+                                      source[i] = Source::Stored;
+                                      stored[i] = &cell;
+                                      break;
+                                    default:
+                                      break;
+                                  }
+                                });
+  }
+  // Engine reads go by runs of rows, so a column of formulas is still one range read.
+  std::vector<Value> computed;  // by row, made only when the engine has rows to read
+  for (std::size_t i = 0; i < count;) {
+    if (source[i] != Source::Engine) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < count && source[end] == Source::Engine) ++end;
+    const int first = rows.minRow + static_cast<int>(i);
+    std::vector<Value> run = calculatedValues(
+        model, engine, sheetId, {first, first + static_cast<int>(end - i) - 1, col, col});
+    if (computed.empty()) computed.resize(count);
+    std::move(run.begin(), run.end(), computed.begin() + static_cast<std::ptrdiff_t>(i));
+    i = end;
+  }
+  // A number is compared as text only against a text, so its text is made only when a column
+  // holds something other than numbers.
+  bool mixed = false;
+  for (std::size_t i = 0; i < count && !mixed; ++i) {
+    if (source[i] == Source::Stored) mixed = true;
+    if (source[i] == Source::Engine) {
+      if (const double* d = std::get_if<double>(&computed[i]))
+        out.numbers[i] = *d;
+      else
+        mixed = true;
+    }
+  }
+  out.allNumbers = !mixed;
+  if (out.allNumbers && !keysForNumbers) return out;
+  out.keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    switch (source[i]) {
+      case Source::Number:
+        out.keys.push_back(collationKey(Value(out.numbers[i]), mixed));
+        break;
+      case Source::Engine:
+        out.keys.push_back(collationKey(computed[i], mixed));
+        break;
+      case Source::Stored: {
+        const model::Cell& cell = *stored[i];
+        if (cell.kind == model::ValueKind::Text)
+          out.keys.push_back(collationKey(Value(model.pools().texts.text(cell.ref())), mixed));
+        else if (cell.kind == model::ValueKind::True || cell.kind == model::ValueKind::False)
+          out.keys.push_back(collationKey(Value(cell.kind == model::ValueKind::True), mixed));
+        else
+          out.keys.push_back(collationKey(Value(std::string()), mixed));
+        break;
+      }
+    }
+  }
   return out;
 }
 
@@ -38,18 +120,18 @@ std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::Calcula
                                 const std::vector<bool>& descending) {
   std::vector<Column> levels;
   for (std::size_t i = 0; i < columns.size(); ++i)
-    levels.push_back(
-        keysOf(model, engine, sheetId, rows, columns[i], i < descending.size() && descending[i]));
+    levels.push_back(keysOf(model, engine, sheetId, rows, columns[i],
+                            i < descending.size() && descending[i], columns.size() > 1));
   std::vector<int> order(static_cast<std::size_t>(rows.maxRow - rows.minRow + 1));
   std::iota(order.begin(), order.end(), 0);
-  if (levels.size() == 1 && std::all_of(levels[0].keys.begin(), levels[0].keys.end(),
-                                        [](const CollationKey& k) { return k.isNumber; })) {
+  if (levels.size() == 1 && levels[0].allNumbers) {
     // All numbers: sort (number, row) pairs in place, which keeps equal numbers in row order
     // as a stable sort would, without reading the keys through the order at every comparison.
     std::vector<std::pair<double, int>> n(order.size());
     const bool down = levels[0].descending;
+    const std::vector<double>& numbers = levels[0].numbers;
     for (std::size_t i = 0; i < n.size(); ++i)
-      n[i] = {down ? -levels[0].keys[i].number : levels[0].keys[i].number, static_cast<int>(i)};
+      n[i] = {down ? -numbers[i] : numbers[i], static_cast<int>(i)};
     std::sort(n.begin(), n.end());
     for (std::size_t i = 0; i < n.size(); ++i) order[i] = n[i].second;
   } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "range_fixture.hpp"
@@ -125,6 +126,52 @@ TEST(SortRange, KeysAreCalculatedAndFormulasMoveWithTheirRows) {
   const auto changes = b.model.changesSince(before);
   ASSERT_FALSE(changes.cells.empty());
   EXPECT_EQ(changes.cells.front().range, (Range{0, 2, 0, 2}));
+}
+
+// Keys come from stored values, formulas, spilled arrays and empty positions alike; a
+// formula's value or a spilled value counts, not the empty or formula text behind it.
+TEST(SortRange, KeysFromEverySourceOfAValue) {
+  struct Case {
+    const char* name;
+    const char* spill;  // placed above the rows, spilling down into the key column
+    std::vector<std::optional<JsonValue>> keys;  // rows 1.., nullopt leaves the key empty
+    bool descending;
+    std::vector<std::string> expected;  // markers in the sorted order
+  };
+  const Case cases[] = {
+      {"numbers, ascending",
+       "=SEQUENCE(3,1,30,-10)",
+       {std::nullopt, std::nullopt, JsonValue(15.0), JsonValue("=5*3"), JsonValue(5.0),
+        JsonValue("=2*3")},
+       false,
+       {"r5", "r6", "r2", "r3", "r4", "r1"}},
+      {"numbers, descending",
+       "=SEQUENCE(3,1,30,-10)",
+       {std::nullopt, std::nullopt, JsonValue(15.0), JsonValue("=5*3"), JsonValue(5.0),
+        JsonValue("=2*3")},
+       true,
+       {"r1", "r3", "r4", "r2", "r6", "r5"}},
+      {"texts, logicals and blanks among numbers",
+       "=SEQUENCE(2,1,20,-10)",
+       {std::nullopt, std::nullopt, JsonValue("=\"item\"&3"), JsonValue("item10"), JsonValue(9.0),
+        JsonValue("=1=1"), JsonValue(false), JsonValue(nullptr), JsonValue("=\"\"")},
+       false,
+       {"r2", "r8", "r9", "r5", "r1", "r7", "r3", "r4", "r6"}},
+  };
+  for (const Case& c : cases) {
+    Book b;
+    b.put(0, 0, JsonValue(c.spill));
+    const int last = static_cast<int>(c.keys.size());
+    for (int r = 1; r <= last; ++r) {
+      if (const auto& key = c.keys[static_cast<std::size_t>(r - 1)]) b.put(r, 0, *key);
+      b.put(r, 1, JsonValue("r" + std::to_string(r)));
+    }
+    b.engine.invalidateAll();
+    auto out = tavro::ranges::sortRange(
+        b.model, b.engine, request(b, {1, last, 0, 1}, {SortLevel{0, std::nullopt, c.descending}}));
+    ASSERT_TRUE(out.ok()) << c.name << ": " << out.refusal;
+    EXPECT_EQ(b.column(1, 1, last), c.expected) << c.name;
+  }
 }
 
 TEST(SortRange, StylesAndCommentsMoveButNotOutsideTheColumns) {
