@@ -98,7 +98,12 @@ void CellStore::permuteRows(const Range& r, const std::vector<int>& order,
       cursor[static_cast<std::size_t>(lr)] = start[static_cast<std::size_t>(s - r.minRow)];
       stop[static_cast<std::size_t>(lr)] = start[static_cast<std::size_t>(s - r.minRow) + 1];
       delta[static_cast<std::size_t>(lr)] = base + lr - s;
+      // The source rows lie anywhere once sorted: start their loads together, not one by one.
+      __builtin_prefetch(moved.data() + cursor[static_cast<std::size_t>(lr)]);
     }
+    for (int lr = band->lo; lr < band->hi; ++lr)
+      if (cursor[static_cast<std::size_t>(lr)] < stop[static_cast<std::size_t>(lr)])
+        __builtin_prefetch(moved[cursor[static_cast<std::size_t>(lr)]].cell);
     const Strip& old = *band->strip;
     auto strip = std::make_shared<Strip>();
     strip->reserve(old.size() + (bcMax - bcMin + 1));
