@@ -148,7 +148,7 @@ export class GridView {
       sheetName: () => this.#meta.name,
       commit: (row, col, text, label) => options.dispatchEdit(this.#meta.id, row, col, text, label),
       finished: (move) => {
-        if (move) this.#commitMove(move.rows, move.cols);
+        if (move) this.#commitMove(move.rows, move.cols, true);
         this.focus();
         this.schedule();
       },
@@ -393,20 +393,20 @@ export class GridView {
     this.schedule();
   }
 
-  #commitMove(rows: number, cols: number): void {
+  #commitMove(rows: number, cols: number, entry = false): void {
     const current = this.selection;
     const { range, active } = current;
     const single = range.minRow === range.maxRow && range.minCol === range.maxCol && !current.extra?.length;
     const run = this.#tabRun;
     this.#tabRun = null;
     // Enter after a run of Tab entries goes to the next row under the run's first column, as
-    // when filling a form row by row.
+    // when filling a form row by row. Tab without an entry is a plain move and ends the run.
     if (single && rows === 1 && cols === 0 && run && run.row === active.row && run.col === active.col) {
       this.select(selectCell(current, active.row + 1, run.start, { merges: this.#meta.merges }));
       return;
     }
     const next = advanceInSelection(current, this.#nav(), rows, cols);
-    if (single && rows === 0 && cols !== 0) {
+    if (single && entry && rows === 0 && cols !== 0) {
       const start = run && run.row === active.row && run.col === active.col ? run.start : active.col;
       this.#tabRun = { start, row: next.active.row, col: next.active.col };
     }
