@@ -65,6 +65,8 @@ bool JsonObject::erase(std::string_view key) {
   return false;
 }
 
+void JsonObject::reserve(std::size_t n) { members_.reserve(n); }
+
 void JsonObject::appendUnchecked(std::string key, JsonValue value) {
   members_.push_back(JsonMember{std::move(key), std::move(value)});
 }

@@ -35,7 +35,7 @@ class JsonObject {
   [[nodiscard]] const std::vector<JsonMember>& members() const { return members_; }
   // Appends without the duplicate check; the parser uses it and calls finishParsed afterwards.
   void appendUnchecked(std::string key, JsonValue value);
-  void reserve(std::size_t n) { members_.reserve(n); }
+  void reserve(std::size_t n);
   void finishParsed();
 
   friend bool operator==(const JsonObject& a, const JsonObject& b);
