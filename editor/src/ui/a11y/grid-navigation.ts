@@ -1,6 +1,6 @@
 // Two-dimensional arrow navigation over cells that carry their row and column (data-row and
 // data-col, or aria-rowindex and aria-colindex), or that are laid out in rows of `columns`.
-import { isTextEntry, usableItems } from './keys';
+import { isTextEntry, settleTabStop, usableItems } from './keys';
 
 export interface GridNavigationOptions {
   selector?: string;
@@ -65,10 +65,7 @@ export function bindGridNavigation(container: HTMLElement, options: GridNavigati
   let current: HTMLElement | null = null;
   const cells = (): HTMLElement[] => usableItems(container, selector);
   const settle = (chosen: HTMLElement | null): void => {
-    const list = cells();
-    const keep = chosen && list.includes(chosen) ? chosen : (list.find((c) => c.getAttribute('aria-selected') === 'true') ?? list[0] ?? null);
-    current = keep;
-    for (const cell of container.querySelectorAll<HTMLElement>(selector)) cell.tabIndex = cell === keep ? 0 : -1;
+    current = settleTabStop(container, selector, chosen);
   };
   const focus = (cell: HTMLElement): void => {
     settle(cell);

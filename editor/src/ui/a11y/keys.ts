@@ -16,3 +16,12 @@ export function usableItems(container: ParentNode, selector: string): HTMLElemen
     (item) => !(item as HTMLButtonElement).disabled && item.getAttribute('aria-disabled') !== 'true' && !item.closest('[hidden]') && item.getClientRects().length > 0,
   );
 }
+
+// Makes one item of a group the tab stop: the chosen one if it is still usable, else the
+// selected one, else the first. Answers the item kept.
+export function settleTabStop(container: ParentNode, selector: string, chosen: HTMLElement | null): HTMLElement | null {
+  const list = usableItems(container, selector);
+  const keep = chosen && list.includes(chosen) ? chosen : (list.find((item) => item.getAttribute('aria-selected') === 'true') ?? list[0] ?? null);
+  for (const item of container.querySelectorAll<HTMLElement>(selector)) item.tabIndex = item === keep ? 0 : -1;
+  return keep;
+}

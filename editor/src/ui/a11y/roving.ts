@@ -1,6 +1,6 @@
 // Roving tab index: one item of a group is in the tab order and the arrow keys move among the
 // rest. Toolbars and tab lists are roving groups with their roles.
-import { isNativelyActivated, isTextEntry, usableItems } from './keys';
+import { isNativelyActivated, isTextEntry, settleTabStop, usableItems } from './keys';
 
 export type Orientation = 'horizontal' | 'vertical' | 'both';
 
@@ -29,10 +29,7 @@ export function bindRovingTabindex(container: HTMLElement, options: RovingOption
 
   const items = (): HTMLElement[] => usableItems(container, selector);
   const settle = (chosen: HTMLElement | null): void => {
-    const list = items();
-    const keep = chosen && list.includes(chosen) ? chosen : (list.find((item) => item.getAttribute('aria-selected') === 'true') ?? list[0] ?? null);
-    current = keep;
-    for (const item of container.querySelectorAll<HTMLElement>(selector)) item.tabIndex = item === keep ? 0 : -1;
+    current = settleTabStop(container, selector, chosen);
   };
   const moveTo = (index: number): void => {
     const list = items();
