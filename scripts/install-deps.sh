@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; skips what is present.
 set -euo pipefail
 
-want_build=(build-essential cmake ninja-build pkg-config clang lld
+want_build=(build-essential cmake ninja-build pkg-config clang lld ccache
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev brotli libx11-dev
   emscripten
   nlohmann-json3-dev libfmt-dev libboost1.81-dev

@@ -24,6 +24,9 @@ import { commitCellText } from './view/commit-cell';
 import { createShellView, type ShellCommand } from './ui/shell-view';
 import { createToast } from './ui/toast';
 import { applyViewSwitches, readViewSwitches } from './view/view-switches';
+import type { SheetsApp } from './features/feature';
+import { FEATURES } from './features/index';
+import { installFeatures, installRibbonActions } from './features/ribbon-host';
 
 export const START_FAILED = 'Tavro Calculate engine/shared charts failed to load.';
 // The analysis engine joins this list when it is published.
@@ -173,6 +176,11 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
     session.events.on('selection', () => grid.selectionChanged());
     session.events.on('loaded', () => grid.reload());
   }
+
+  const app: SheetsApp = { win, doc, session, dispatch, toast, grid, adapter, storage, hooks: shellHooks, desktop };
+  const ribbonNav = doc.querySelector<HTMLElement>('nav.ribbon');
+  if (ribbonNav) installRibbonActions(app, FEATURES, ribbonNav, icons);
+  installFeatures(app, FEATURES);
 
   const fileAction: Record<FileAction, () => void> = {
     new: () => run('new'),

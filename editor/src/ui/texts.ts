@@ -49,6 +49,28 @@ const ENGLISH: Readonly<Record<string, string>> = {
 const tables: Record<Language, Readonly<Record<string, string>>> = { en: ENGLISH, hr: {}, sl: {} };
 let current: Language = 'en';
 
+// A tool family adds its own texts in the three languages from a file of its own; a key it
+// leaves out of Croatian or Slovenian falls back to English.
+export interface TextTables {
+  en: Readonly<Record<string, string>>;
+  hr?: Readonly<Record<string, string>>;
+  sl?: Readonly<Record<string, string>>;
+}
+
+const registered: TextTables[] = [];
+
+export function registerTexts(family: TextTables): void {
+  registered.push(family);
+  for (const language of ['en', 'hr', 'sl'] as const) {
+    const add = family[language];
+    if (add) tables[language] = { ...tables[language], ...add };
+  }
+}
+
+export function registeredTexts(): readonly TextTables[] {
+  return registered;
+}
+
 export function setTextLanguage(language: string): Language {
   current = language === 'hr' || language === 'sl' ? language : 'en';
   return current;
@@ -59,7 +81,7 @@ export function textLanguage(): Language {
 }
 
 export function t(key: string, fallback?: string): string {
-  return tables[current][key] ?? ENGLISH[key] ?? CATALOG[current][key] ?? CATALOG.en[key] ?? fallback ?? key;
+  return tables[current][key] ?? tables.en[key] ?? CATALOG[current][key] ?? CATALOG.en[key] ?? fallback ?? key;
 }
 
 export function tf(key: string, values: PlaceholderValues, fallback?: string): string {

@@ -1,0 +1,45 @@
+// What a tool family plugs into the editor: ribbon actions and an install step that may wire
+// keys, panels or grid overlays. Families live in folders of their own and are listed once in
+// features/index.ts; the shell knows nothing else about them.
+import type { GridView } from '../grid/grid-view';
+import type { ShellHooks } from '../hooks';
+import type { SheetsAdapter } from '../platform/adapter';
+import type { SheetsCommand } from '../session/command-types';
+import type { DispatchResult, DocumentSession } from '../session/session';
+
+export interface SheetsApp {
+  readonly win: Window;
+  readonly doc: Document;
+  readonly session: DocumentSession;
+  // Dispatches a command and shows its refusal as a toast.
+  dispatch(command: SheetsCommand): DispatchResult;
+  toast(message: string, kind?: 'info' | 'error'): void;
+  readonly grid: GridView | null;
+  readonly adapter: SheetsAdapter | null;
+  readonly storage: Storage | null;
+  readonly hooks: ShellHooks;
+  readonly desktop: boolean;
+}
+
+export type RibbonTabId = 'home' | 'insert' | 'pageLayout' | 'formulas' | 'data' | 'review' | 'view';
+
+export interface RibbonAction {
+  // Unique across families, kebab-case ("sort-ascending").
+  readonly id: string;
+  readonly tab: RibbonTabId;
+  // Group within the tab ("sort-filter"); actions of one group sit together.
+  readonly group: string;
+  readonly textKey: string;
+  readonly fallback: string;
+  readonly icon?: string;
+  run(app: SheetsApp, anchor: HTMLElement | null): void;
+  // Recomputed on selection change and after every change, never per frame.
+  enabled?(app: SheetsApp): boolean;
+  pressed?(app: SheetsApp): boolean | 'mixed';
+}
+
+export interface Feature {
+  readonly id: string;
+  readonly actions?: readonly RibbonAction[];
+  install?(app: SheetsApp): void;
+}
