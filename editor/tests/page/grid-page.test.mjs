@@ -62,6 +62,13 @@ function frame(page) {
   return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
 }
 
+/** The name box's text once a paint has shown the expected one (it follows the selection by frame). */
+async function nameBoxSoon(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ expected) {
+  const input = page.locator('.name-box');
+  for (let i = 0; i < 60 && (await input.inputValue()) !== expected; i++) await frame(page);
+  return input.inputValue();
+}
+
 /** The centre of a cell on a sheet of default sizes, from the canvas origin. */
 function centre(/** @type {{x: number, y: number}} */ box, /** @type {number} */ row, /** @type {number} */ col) {
   return { x: box.x + col * COL + COL / 2, y: box.y + row * ROW + ROW / 2 };
@@ -113,7 +120,7 @@ describe('typing into the grid', () => {
     assert.equal(label, 'Cell A3. Formula =A1+A2. Result 42');
     assert.equal(await page.locator('.grid-live').textContent(), 'Cell A3. Formula =A1+A2. Result 42');
     assert.equal(await page.locator('.formula-input textarea').inputValue(), '=A1+A2');
-    assert.equal(await page.locator('.name-box').inputValue(), 'A3');
+    assert.equal(await nameBoxSoon(page, 'A3'), 'A3');
     assert.deepEqual(errors, []);
   });
 
@@ -265,12 +272,12 @@ describe('moving around', () => {
     await page.mouse.click(box.x + 2 * COL + 10, box.y - 12);
     s = await state(page);
     assert.deepEqual([s.range.minCol, s.range.maxCol, s.range.minRow, s.range.maxRow], [2, 2, 0, 1048575]);
-    assert.equal(await page.locator('.name-box').inputValue(), 'C:C');
+    assert.equal(await nameBoxSoon(page, 'C:C'), 'C:C');
     await page.mouse.click(box.x - 20, box.y + 3 * ROW + ROW / 2);
     s = await state(page);
     assert.deepEqual([s.range.minRow, s.range.maxRow, s.range.minCol, s.range.maxCol], [3, 3, 0, 16383]);
     await page.locator('.grid-corner').click();
-    assert.equal(await page.locator('.name-box').inputValue(), 'All cells');
+    assert.equal(await nameBoxSoon(page, 'All cells'), 'All cells');
   });
 
   test('the scroll track of an empty sheet is the view; a value in A1 grows it to 31 rows and 11 columns', async () => {
@@ -433,7 +440,7 @@ describe('merged cells and frozen panes', () => {
     let s = await state(page);
     assert.equal(s.active, '0:0');
     assert.deepEqual(s.range, { minRow: 0, maxRow: 1, minCol: 0, maxCol: 2 });
-    assert.equal(await page.locator('.name-box').inputValue(), 'A1:C2');
+    assert.equal(await nameBoxSoon(page, 'A1:C2'), 'A1:C2');
     await page.keyboard.type('New title');
     await page.keyboard.press('Enter');
     assert.equal((await cell(page, 0, 0)).value, 'New title');
