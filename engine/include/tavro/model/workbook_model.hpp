@@ -82,6 +82,9 @@ struct LoadResult {
 class WorkbookModel {
  public:
   WorkbookModel();
+  // A workbook that starts as the snapshot, sharing its blocks and pools: the what-if tools try
+  // their values on such a copy.
+  explicit WorkbookModel(const WorkbookSnapshot& from);
 
   // --- document (toJSON / serialize / load) ---
   LoadResult load(std::string_view jsonText);
