@@ -106,10 +106,14 @@ GoalSeekResult goalSeek(const GoalSeekOptions& o) {
       b = p2;
       bracketed = true;
     } else if (bracketed) {
-      if (a.e * p2.e <= 0)
+      if (a.e * p2.e <= 0) {
         b = p2;
-      else if (b.e * p2.e <= 0)
+        // The far end stayed again: halving its weight (the Illinois rule) keeps the secant from
+        // creeping towards the root from one side, as it does on any convex function.
+        a.e *= 0.5;
+      } else if (b.e * p2.e <= 0) {
         a = b, b = p2;
+      }
     }
     p0 = p1;
     p1 = p2;

@@ -76,3 +76,10 @@ TEST(GoalSeek, StaysInsideItsBounds) {
   EXPECT_FALSE(r.success);
   EXPECT_LE(r.value, 10);
 }
+
+TEST(GoalSeek, ConvexFunctionFromFarBelowDoesNotCreep) {
+  // A plain secant inside the bracket keeps one end and crawls towards sqrt(5e6) from below.
+  const GoalSeekResult r = goalSeek(seek([](double x) { return x * x + 1; }, 5e6, 1));
+  EXPECT_TRUE(r.success) << r.reason << " after " << r.iterations;
+  EXPECT_NEAR(r.value, std::sqrt(5e6 - 1), 1e-6);
+}
