@@ -29,8 +29,13 @@ import { FEATURES } from './features/index';
 import { installFeatures, installRibbonActions } from './features/ribbon-host';
 
 export const START_FAILED = 'Tavro Calculate engine/shared charts failed to load.';
-// The analysis engine joins this list when it is published.
-export const REQUIRED_SERVICES = ['TavroFormulaEngine', 'TavroWorkbookModel', 'TavroCalculationEngine', 'TavroCharts'] as const;
+export const REQUIRED_SERVICES = [
+  'TavroFormulaEngine',
+  'TavroWorkbookModel',
+  'TavroCalculationEngine',
+  'TavroAnalysisEngine',
+  'TavroCharts',
+] as const;
 
 export class ShellStartError extends Error {
   override readonly name = 'ShellStartError';
