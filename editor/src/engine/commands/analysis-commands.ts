@@ -116,3 +116,26 @@ declare module '../core-commands' {
     dataTableCells: { args: DataTableArgs; result: DataTableFound };
   }
 }
+
+// The solver model a sheet keeps for the next run: objective and variables, mode and target,
+// method, reports, and constraints on cells ({kind: "number", value} or {kind: "cell", ref}) or
+// int/bin constraints on a range.
+export interface SolverModelRecord {
+  objective: { row: number; col: number };
+  variables: RangeRecord;
+  mode: 'max' | 'min' | 'value';
+  target: number;
+  method: 'simplex' | 'nonlinear';
+  nonNegative: boolean;
+  reports: { answer: boolean; sensitivity: boolean };
+  constraints: (
+    | { relation: SolverRelation; lhs: { row: number; col: number }; rhs: { kind: 'number'; value: number } | { kind: 'cell'; ref: { row: number; col: number } } }
+    | { relation: 'int' | 'bin'; range: RangeRecord }
+  )[];
+}
+
+declare module '../core-commands' {
+  interface CoreCommands {
+    setSolverModel: { args: { sheet: string; solverModel: SolverModelRecord | null }; result: boolean };
+  }
+}

@@ -195,6 +195,10 @@ class WorkbookModel {
   bool moveChartBetweenSheets(std::string_view sourceSheetId, std::string_view destSheetId,
                               std::string_view id, const Range& newSourceRange);
 
+  // --- solver model ---
+  // Replaces the sheet's saved solver model (a normalised record, or null to remove it).
+  bool setSolverModel(std::string_view sheetId, const JsonValue& solverModel);
+
   // --- scenarios ---
   // Saves a new scenario (no id) or replaces the one with its id; null when refused.
   JsonValue saveScenario(std::string_view sheetId, const JsonValue& scenario);
