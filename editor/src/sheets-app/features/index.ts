@@ -1,4 +1,7 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
 import type { Feature } from './feature';
+import { whatIfFeature } from './what-if/index';
 
-export const FEATURES: readonly Feature[] = [];
+export const FEATURES: readonly Feature[] = [
+  whatIfFeature,
+];

@@ -2,6 +2,7 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
+import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -64,6 +65,7 @@ export type SheetsCommand =
   | AddSheetCommand
   | RenameSheetCommand
   | DeleteSheetCommand
-  | WorkbookPropertiesCommand;
+  | WorkbookPropertiesCommand
+  | WhatIfResultCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -5,6 +5,7 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { whatIfResult } from '../features/what-if/what-if-command';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -18,4 +19,5 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  whatIfResult,
 };
