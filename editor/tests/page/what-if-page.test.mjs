@@ -118,12 +118,13 @@ describe('what-if tools', { timeout: 120000 }, () => {
     }
     await page.locator('.what-if-check', { hasText: 'Answer report' }).locator('input').check();
     await page.screenshot({ path: path.join(shots, 'solver-dialog.png') });
-    await page.locator('.solver-dialog .tavro-ui-dialog-footer button', { hasText: 'Solver' }).click();
+    await page.locator('.solver-dialog .tavro-ui-dialog-footer button', { hasText: 'Solve' }).click();
     await page.locator('.what-if-status', { hasText: 'Solution' }).waitFor({ timeout: TIMEOUT });
     assert.equal(await value(page, 0, 0), 4);
     assert.equal(await value(page, 1, 0), 0);
     assert.equal(await value(page, 0, 1), 12);
     assert.ok((await sheetNames(page)).includes('Answer Report'));
+    await page.screenshot({ path: path.join(shots, 'solver-solved.png') });
     assert.deepEqual(errors, []);
   });
 

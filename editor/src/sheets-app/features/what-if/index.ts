@@ -8,8 +8,8 @@ import './what-if-texts';
 export const whatIfFeature: Feature = {
   id: 'what-if',
   actions: [
-    { id: 'goal-seek', tab: 'data', group: 'what-if', textKey: 'whatIf.goalSeek', fallback: 'Goal Seek', icon: 'target', run: (app) => openGoalSeekDialog(app) },
-    { id: 'data-table', tab: 'data', group: 'what-if', textKey: 'whatIf.dataTable', fallback: 'Data Table', icon: 'table', run: (app) => openDataTableDialog(app) },
+    { id: 'goal-seek', tab: 'data', group: 'what-if', textKey: 'whatIf.goalSeek', fallback: 'Goal Seek', icon: 'search', run: (app) => openGoalSeekDialog(app) },
+    { id: 'data-table', tab: 'data', group: 'what-if', textKey: 'whatIf.dataTable', fallback: 'Data Table', icon: 'table-2', run: (app) => openDataTableDialog(app) },
     { id: 'solver', tab: 'data', group: 'what-if', textKey: 'whatIf.solver', fallback: 'Solver', icon: 'sigma', run: (app) => openSolverDialog(app) },
   ],
 };

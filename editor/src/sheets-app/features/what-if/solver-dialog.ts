@@ -263,7 +263,7 @@ export function openSolverDialog(app: SheetsApp): void {
   method.addEventListener('change', sync);
   sync();
 
-  const solve = actionButton(doc, dialog.footer, t('whatIf.solver', 'Solver'), () => {
+  const solve = actionButton(doc, dialog.footer, t('whatIf.solve', 'Solve'), () => {
     if (running) return;
     const form = readForm();
     const checked = checkSolverForm(app.session, sheet, form);
