@@ -155,3 +155,44 @@ describe('what-if tools', { timeout: 120000 }, () => {
     assert.deepEqual(errors, []);
   });
 });
+
+describe('formula auditing', { timeout: 120000 }, () => {
+  test('arrows point from precedents, evaluation steps through the formula, the watch window follows edits', async () => {
+    const { page, errors } = await openEditor();
+    await put(page, 'A1', '2');
+    await put(page, 'B1', '3');
+    await put(page, 'C1', '=A1+B1*2');
+    await put(page, 'D1', '=C1+1');
+    await page.locator('.name-box').fill('C1');
+    await page.locator('.name-box').press('Enter');
+    await page.locator('[data-tavro-action="trace-precedents"]').click();
+    await page.locator('#toast', { hasText: '2 precedents' }).waitFor({ timeout: TIMEOUT });
+    await page.waitForTimeout(100);
+    const inked = await page.evaluate(() => {
+      const canvas = /** @type {HTMLCanvasElement} */ (document.querySelector('.audit-arrows'));
+      const data = canvas.getContext('2d')?.getImageData(0, 0, canvas.width, canvas.height).data ?? [];
+      let n = 0;
+      for (let i = 3; i < data.length; i += 4) if ((data[i] ?? 0) > 0) n++;
+      return n;
+    });
+    assert.ok(inked > 50, `arrows drawn (${inked} pixels)`);
+    await page.screenshot({ path: path.join(shots, 'trace-precedents.png') });
+
+    await page.locator('[data-tavro-action="trace-dependents"]').click();
+    await page.locator('#toast', { hasText: '1 dependent cells' }).waitFor({ timeout: TIMEOUT });
+
+    await page.locator('[data-tavro-action="evaluate-formula"]').click();
+    const step = page.locator('.audit-step');
+    assert.equal(await step.textContent(), '=A1+B1*2');
+    await page.locator('.audit-evaluate button', { hasText: 'Evaluate' }).click();
+    assert.match((await step.textContent()) ?? '', /→/);
+    await page.keyboard.press('Escape');
+
+    await page.locator('[data-tavro-action="watch-window"]').click();
+    await page.locator('.audit-watch button', { hasText: 'Add Watch' }).click();
+    assert.equal(await page.locator('.audit-watch td').nth(3).textContent(), '8');
+    await put(page, 'A1', '10');
+    await page.locator('.audit-watch td', { hasText: '16' }).waitFor({ timeout: TIMEOUT });
+    assert.deepEqual(errors, []);
+  });
+});
