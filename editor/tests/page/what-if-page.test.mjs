@@ -196,3 +196,30 @@ describe('formula auditing', { timeout: 120000 }, () => {
     assert.deepEqual(errors, []);
   });
 });
+
+describe('scenario manager', { timeout: 120000 }, () => {
+  test('a saved scenario is compared on a copy, then applied as one entry', async () => {
+    const { page, errors } = await openEditor();
+    await put(page, 'A1', '2');
+    await put(page, 'B1', '=A1*3');
+    await page.locator('.name-box').fill('A1');
+    await page.locator('.name-box').press('Enter');
+    await page.locator('[data-tavro-action="scenario-manager"]').click();
+    await page.locator('.scenario-dialog label', { hasText: 'Name' }).locator('input').fill('High');
+    await page.locator('.scenario-input input').nth(1).fill('10');
+    await page.locator('.scenario-dialog button', { hasText: 'Save' }).click();
+    await page.locator('.what-if-status', { hasText: 'Scenario saved.' }).waitFor({ timeout: TIMEOUT });
+    await page.locator('.scenario-dialog label', { hasText: 'Result cells' }).locator('input').fill('B1');
+    await page.locator('.scenario-dialog button', { hasText: 'Compare' }).click();
+    const cells = await page.locator('.scenario-comparison td').allTextContents();
+    assert.deepEqual(cells, ['6', '30']);
+    assert.equal(await value(page, 0, 0), 2, 'comparing changes nothing');
+    await page.screenshot({ path: path.join(shots, 'scenarios.png') });
+    await page.locator('.scenario-dialog button', { hasText: 'Apply' }).click();
+    await page.locator('.scenario-dialog').waitFor({ state: 'detached', timeout: TIMEOUT });
+    assert.equal(await value(page, 0, 1), 30);
+    await page.keyboard.press('Control+z');
+    assert.equal(await value(page, 0, 1), 6);
+    assert.deepEqual(errors, []);
+  });
+});

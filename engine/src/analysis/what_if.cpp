@@ -223,4 +223,28 @@ Outcome<DataTableFound> dataTableCells(const model::WorkbookModel& model, const 
   return Outcome<DataTableFound>::done(std::move(found));
 }
 
+Outcome<ValuesFound> valuesWithInputs(const model::WorkbookModel& model, const ValuesWithInputs& given) {
+  ValuesWithInputs spec = given;
+  if (spec.inputs.size() > kMaxTrialCells || spec.results.size() > kMaxTrialCells)
+    return Outcome<ValuesFound>::refused("Too many cells at once.");
+  for (InputValue& input : spec.inputs) {
+    if (!place(model, spec.sheet, input.cell)) return Outcome<ValuesFound>::refused(kBadCell);
+    if (input.value.isArray() || input.value.isObject()) return Outcome<ValuesFound>::refused("A cell input must be a single value.");
+  }
+  for (CellRef& cell : spec.results)
+    if (!place(model, spec.sheet, cell)) return Outcome<ValuesFound>::refused(kBadCell);
+  CellTrials trials(model);
+  for (const InputValue& input : spec.inputs) trials.write(input.cell, input.value);
+  ValuesFound found;
+  found.values.reserve(spec.results.size());
+  for (const CellRef& cell : spec.results) {
+    const Value v = trials.value(cell);
+    if (const Error* e = std::get_if<Error>(&v))
+      found.values.emplace_back(std::string(errorCodeText(e->code)));
+    else
+      found.values.push_back(scalarOf(v).value_or(model::JsonValue(nullptr)));
+  }
+  return Outcome<ValuesFound>::done(std::move(found));
+}
+
 }  // namespace tavro::analysis

@@ -127,3 +127,19 @@ TEST(WhatIf, CommandsAnswerThroughTheTable) {
       R"({"sheet":")" + b.sheet + R"(","setCell":{"sheet":"","row":0,"col":1},"target":2,"changingCell":{"sheet":"","row":0,"col":0},"tolerance":null,"maxIterations":null})");
   EXPECT_NE(reply.find("\"success\":true"), std::string::npos) << reply;
 }
+
+TEST(WhatIf, ValuesWithInputsReadsResultsOfAScenarioOnACopy) {
+  Book b;
+  b.set(0, 0, 2.0);
+  b.set(0, 1, "=A1*3");
+  b.set(0, 2, "=1/A1");
+  ValuesWithInputs spec;
+  spec.sheet = b.sheet;
+  spec.inputs = {InputValue{b.at(0, 0), model::JsonValue(nullptr)}};
+  spec.results = {b.at(0, 1), b.at(0, 2)};
+  const auto found = valuesWithInputs(b.model, spec);
+  ASSERT_TRUE(found.ok()) << found.refusal;
+  EXPECT_EQ(found.value->values[0].asNumber(), 0);
+  EXPECT_EQ(found.value->values[1].asString(), "#DIV/0!");
+  EXPECT_EQ(b.model.getCell(b.sheet, 0, 0)->get("v")->asNumber(), 2);
+}

@@ -139,3 +139,16 @@ declare module '../core-commands' {
     setSolverModel: { args: { sheet: string; solverModel: SolverModelRecord | null }; result: boolean };
   }
 }
+
+// Results of formula cells with some inputs changed on a copy of the workbook (scenarios).
+export interface ValuesWithInputsArgs {
+  sheet: string;
+  inputs: { cell: AnalysisCell; value: DataTableValue }[];
+  results: AnalysisCell[];
+}
+
+declare module '../core-commands' {
+  interface CoreCommands {
+    valuesWithInputs: { args: ValuesWithInputsArgs; result: { values: DataTableValue[] } };
+  }
+}

@@ -2,6 +2,7 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
+import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
 import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
 
 export interface SetCellsCommand {
@@ -66,6 +67,8 @@ export type SheetsCommand =
   | RenameSheetCommand
   | DeleteSheetCommand
   | WorkbookPropertiesCommand
-  | WhatIfResultCommand;
+  | WhatIfResultCommand
+  | SaveScenarioCommand
+  | DeleteScenarioCommand;
 
 export type CommandType = SheetsCommand['type'];

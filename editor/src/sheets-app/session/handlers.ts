@@ -5,6 +5,7 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { deleteScenario, saveScenario } from '../features/scenarios/scenario-commands';
 import { whatIfResult } from '../features/what-if/what-if-command';
 
 export const HANDLERS: HandlerTable = {
@@ -20,4 +21,6 @@ export const HANDLERS: HandlerTable = {
   deleteSheet,
   workbookProperties,
   whatIfResult,
+  saveScenario,
+  deleteScenario,
 };

@@ -6,6 +6,7 @@
 TAVRO_COMMAND(goalSeekCells, tavro::analysis::goalSeekCells);
 TAVRO_COMMAND(solveCells, tavro::analysis::solveCells);
 TAVRO_COMMAND(dataTableCells, tavro::analysis::dataTableCells);
+TAVRO_COMMAND(valuesWithInputs, tavro::analysis::valuesWithInputs);
 
 #include "tavro/document/records.hpp"
 

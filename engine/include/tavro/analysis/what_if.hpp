@@ -96,11 +96,30 @@ struct DataTableFound {
   std::vector<std::vector<model::JsonValue>> rows;
 };
 
+// Results of formula cells with some inputs changed (a scenario's values, null clearing a cell),
+// as each displays: a number, a logical, a text, or an error's text.
+struct InputValue {
+  CellRef cell;
+  model::JsonValue value;
+};
+
+struct ValuesWithInputs {
+  std::string sheet;
+  std::vector<InputValue> inputs;
+  std::vector<CellRef> results;
+};
+
+struct ValuesFound {
+  std::vector<model::JsonValue> values;
+};
+
 inline constexpr std::size_t kMaxDataTableCells = 1000 * 1000;
+inline constexpr std::size_t kMaxTrialCells = 10000;
 
 Outcome<GoalSeekFound> goalSeekCells(const model::WorkbookModel& model, const GoalSeekCells& spec);
 Outcome<SolveFound> solveCells(const model::WorkbookModel& model, const SolveCells& spec);
 Outcome<DataTableFound> dataTableCells(const model::WorkbookModel& model, const DataTableCells& spec);
+Outcome<ValuesFound> valuesWithInputs(const model::WorkbookModel& model, const ValuesWithInputs& spec);
 
 }  // namespace tavro::analysis
 
@@ -214,6 +233,24 @@ struct Described<analysis::DataTableFound> {
   using S = analysis::DataTableFound;
   static constexpr auto fields =
       std::make_tuple(field("success", &S::success), field("reason", &S::reason), field("rows", &S::rows));
+};
+
+template <>
+struct Described<analysis::InputValue> {
+  static constexpr auto fields =
+      std::make_tuple(field("cell", &analysis::InputValue::cell), field("value", &analysis::InputValue::value));
+};
+
+template <>
+struct Described<analysis::ValuesWithInputs> {
+  using S = analysis::ValuesWithInputs;
+  static constexpr auto fields =
+      std::make_tuple(field("sheet", &S::sheet), field("inputs", &S::inputs), field("results", &S::results));
+};
+
+template <>
+struct Described<analysis::ValuesFound> {
+  static constexpr auto fields = std::make_tuple(field("values", &analysis::ValuesFound::values));
 };
 
 }  // namespace tavro
