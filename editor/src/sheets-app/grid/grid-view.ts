@@ -8,6 +8,7 @@ import { gridKeyAction } from '../input/grid-keys';
 import type { DocumentSession } from '../session/session';
 import { clampLineSize } from '../session/line-sizes';
 import { EditSession } from '../view/edit-session';
+import { AssistCatalog, formulaAidsOff } from '../view/assist-catalog';
 import { ErrorHelp } from '../view/error-help';
 import { cellRef, colLetters } from '../view/formula-refs';
 import { followableLink, looksLikeLink } from '../view/links';
@@ -155,6 +156,7 @@ export class GridView {
       changed: () => this.schedule(),
       announce: (text) => this.standIn.announce(text),
       toast: (text) => options.toast(text, 'error'),
+      assist: new AssistCatalog(session, () => this.#meta.id, !formulaAidsOff(doc)),
     });
     this.#errorHelp = new ErrorHelp(doc);
     bar.append(this.#nameBox, fx, this.edit.barWrap, this.#errorHelp.button);

@@ -6,6 +6,7 @@ import { t } from '../../ui/texts';
 import type { Rect } from '../grid/layout';
 import { applyPick, canPickReference, cellRef, scanRefs, startPick, type FormulaRef, type PickState } from './formula-refs';
 import { createMirroredField, renderMirror } from './ref-mirror';
+import { FormulaAutocomplete, type AssistSource } from './autocomplete';
 
 export interface EditHost {
   // The raw text of a stored cell: its formula, "TRUE"/"FALSE", its value as text, or "".
@@ -24,6 +25,8 @@ export interface EditHost {
   changed(): void;
   announce(text: string): void;
   toast(text: string): void;
+  // Candidates for function autocomplete and the signature hint; none without it.
+  assist?: AssistSource;
 }
 
 
@@ -43,6 +46,8 @@ export class EditSession {
   #barCell: { row: number; col: number } | null = null;
   #pick: (PickState & { field: HTMLTextAreaElement; range: RangeRecord | null }) | null = null;
   #finishing = false;
+  readonly cellAssist: FormulaAutocomplete | null;
+  readonly barAssist: FormulaAutocomplete | null;
 
   constructor(doc: Document, host: EditHost) {
     this.#doc = doc;
@@ -58,6 +63,9 @@ export class EditSession {
     this.barField = bar.field;
     this.#barMirror = bar.mirror;
     this.barField.setAttribute('aria-label', t('grid.formulaBar', 'Formula bar'));
+    const assist = host.assist;
+    this.cellAssist = assist ? new FormulaAutocomplete(doc, this.cellField, assist, () => host.changed()) : null;
+    this.barAssist = assist ? new FormulaAutocomplete(doc, this.barField, assist, () => host.changed()) : null;
     this.#wireCell();
     this.#wireBar();
   }
@@ -157,6 +165,7 @@ export class EditSession {
       const text = this.cellField.value;
       this.#editing = null;
       this.#pick = null;
+      this.cellAssist?.close();
       this.cellWrap.hidden = true;
       const ref = cellRef(editing.row, editing.col);
       let committed = true;
@@ -175,6 +184,8 @@ export class EditSession {
     field.addEventListener('input', () => this.#syncCell());
     field.addEventListener('keydown', (event) => {
       if (event.isComposing) return;
+      // An open suggestion list takes its keys first.
+      if (this.cellAssist?.key(event)) return;
       if (event.key === 'Escape') {
         event.preventDefault();
         this.finish(false, null);
@@ -233,6 +244,7 @@ export class EditSession {
     });
     field.addEventListener('keydown', (event) => {
       if (event.isComposing) return;
+      if (this.barAssist?.key(event)) return;
       if (event.key === 'Enter' && !event.shiftKey) {
         event.preventDefault();
         this.#commitBar(true);
