@@ -10,9 +10,11 @@ import { clampLineSize } from '../session/line-sizes';
 import { EditSession } from '../view/edit-session';
 import { AssistCatalog, formulaAidsOff } from '../view/assist-catalog';
 import { ErrorHelp } from '../view/error-help';
-import { cellRef, colLetters } from '../view/formula-refs';
+import { cellRef, colLetters, type FormulaRef } from '../view/formula-refs';
+import type { Corner } from './drag-geometry';
 import { followableLink, looksLikeLink } from '../view/links';
 import { parseNameBox } from '../view/name-box';
+import { findRangeName, nameForRange, visibleRangeNames, type RangeName } from '../view/name-box-names';
 import { advanceInSelection, homeSelection, moveSelection, pageSelection, type NavContext } from '../view/navigation';
 import {
   dragTo,
@@ -28,13 +30,15 @@ import {
   type Selection,
 } from '../view/selection';
 import { Axis } from './axis';
+import { onOutline, outlineHit, shiftRange } from './drag-geometry';
 import { COL_WHEEL_STEP, ROW_WHEEL_STEP, stepPosition, wheelPixels, wheelSteps } from './scroll-steps';
 import { cellLabel, GridStandIn, selectionLabel } from './grid-a11y';
 import { COL_HEADER_HEIGHT, paintColumnHeaders, paintRowHeaders, ROW_HEADER_WIDTH } from './headers';
 import { clampZoom, GridLayout } from './layout';
 import { paintCells } from './painter';
 import { StyleTable } from './style-table';
-import { DEFAULT_FONT_FAMILY, fontSizeOf } from './text-layout';
+import { DEFAULT_FONT_FAMILY, fontOf, fontSizeOf } from './text-layout';
+import { wrappedHeight } from './wrap-height';
 import { readTheme } from './theme';
 import { createZoomControls } from './zoom-controls';
 import { TileCache } from './tile-cache';
@@ -46,7 +50,8 @@ export interface GridOptions {
   createViewport: () => Viewport;
   toast: (message: string, type?: 'error' | 'info') => void;
   openLink: (url: string) => void;
-  dispatchEdit: (sheet: string, row: number, col: number, text: string, label: string) => boolean;
+  // `growRow`: the height a wrapped cell's row grows to with the entry, if it must grow.
+  dispatchEdit: (sheet: string, row: number, col: number, text: string, label: string, growRow?: number) => boolean;
 }
 
 interface SheetMeta {
@@ -92,7 +97,12 @@ export class GridView {
   #reach = { row: 0, col: 0, sheet: '' };
   // Where a run of Tab commits started and the cell it reached.
   #tabRun: { start: number; row: number; col: number } | null = null;
-  #drag: { kind: 'cells' | 'cols' | 'rows' | 'pick'; pointer: number; x: number; y: number; timer: number } | null = null;
+  #drag: { kind: 'cells' | 'cols' | 'rows' | 'pick' | 'move' | 'ref'; pointer: number; x: number; y: number; timer: number } | null = null;
+  // Where a move drag or a reference drag took hold, the preview of a move, and whether the
+  // move copies (Ctrl or Cmd held).
+  #dragFrom = { row: 0, col: 0 };
+  #movePreview: RangeRecord | null = null;
+  #moveCopies = false;
   #wheel = { x: 0, y: 0 };
   #views = new Map<string, { selection: Selection; left: number; top: number }>();
   // The used range of the shown sheet, read again only after a change (a scan of the sheet).
@@ -147,7 +157,8 @@ export class GridView {
       font: (row, col) => this.#fontAt(row, col),
       active: () => this.selection.active,
       sheetName: () => this.#meta.name,
-      commit: (row, col, text, label) => options.dispatchEdit(this.#meta.id, row, col, text, label),
+      commit: (row, col, text, label) => options.dispatchEdit(this.#meta.id, row, col, text, label, this.#rowGrowth(row, col, text)),
+      typing: (row, col, text) => this.#typing(row, col, text),
       finished: (move) => {
         if (move) this.#commitMove(move.rows, move.cols, true);
         this.focus();
@@ -238,11 +249,15 @@ export class GridView {
   // Both axes from the sheet's stored sizes, with the sizes of a running header drag on top.
   #buildAxes(): void {
     const live = this.#resize;
+    const grown = this.#liveRow;
     const sizes = (axis: 'row' | 'col'): [number, number][] => {
       const stored = this.#lines[axis].sizes;
-      if (!live || live.axis !== axis) return stored;
+      const resizing = live && live.axis === axis;
+      const growing = grown && axis === 'row';
+      if (!resizing && !growing) return stored;
       const override = new Map<number, number>(stored);
-      for (const index of live.indices) override.set(index, live.size);
+      if (resizing) for (const index of live.indices) override.set(index, live.size);
+      if (growing) override.set(grown.row, grown.height);
       return [...override];
     };
     this.layout.rows = new Axis(MAX_ROWS, this.#defaults.row, sizes('row'), this.#lines.row.hidden);
@@ -360,6 +375,46 @@ export class GridView {
     }
     if (this.#meta.isProtected) return `${t('protect.sheet', 'Protected sheet: ')}${this.#meta.name}`;
     return null;
+  }
+
+  // --- wrapped rows growing with their text ---
+
+  // A wrapped row grown live while its cell is typed in (view only; the commit stores it).
+  #liveRow: { row: number; height: number } | null = null;
+  #measurer: CanvasRenderingContext2D | null = null;
+
+  // The height a wrapped cell's text needs, or null for a cell that does not wrap.
+  #wrapNeed(row: number, col: number, text: string): number | null {
+    const style = this.#style(row, col);
+    if (!style?.wrap) return null;
+    const merge = mergeAt(this.#meta.merges, row, col);
+    let width = 0;
+    for (let c = merge?.minCol ?? col; c <= (merge?.maxCol ?? col); c++) width += this.layout.cols.size(c);
+    this.#measurer ??= this.#doc.createElement('canvas').getContext('2d');
+    const ctx = this.#measurer;
+    if (!ctx) return null;
+    ctx.font = fontOf(style, 1);
+    return wrappedHeight(text, width, fontSizeOf(style), (t) => ctx.measureText(t).width);
+  }
+
+  #storedRowHeight(row: number): number {
+    return this.#lines.row.sizes.find(([index]) => index === row)?.[1] ?? this.#defaults.row;
+  }
+
+  #rowGrowth(row: number, col: number, text: string): number | undefined {
+    const need = this.#wrapNeed(row, col, text);
+    return need !== null && need > this.#storedRowHeight(row) ? need : undefined;
+  }
+
+  #typing(row: number, col: number, text: string | null): void {
+    const need = text === null ? undefined : this.#rowGrowth(row, col, text);
+    const next = need === undefined ? null : { row, height: need };
+    if (next?.height === this.#liveRow?.height && next?.row === this.#liveRow?.row) return;
+    this.#liveRow = next;
+    this.#buildAxes();
+    this.#updateExtent(true);
+    this.edit.place();
+    this.schedule();
   }
 
   #fontAt(row: number, col: number): { family: string; size: number; wrap: boolean } {
@@ -538,6 +593,7 @@ export class GridView {
         editing: this.edit.editing,
         refs: this.edit.references(),
         pick: this.edit.pickRange(),
+        dragPreview: this.#movePreview,
       });
     }
     const cols = sizeCanvas(this.#colHeaders, width, COL_HEADER_HEIGHT, ratio);
@@ -553,7 +609,9 @@ export class GridView {
 
   #updateChrome(selection: Selection): void {
     const labelOf = (range: RangeRecord): string => rangeLabel(range, cellRef, colLetters);
-    if (this.#doc.activeElement !== this.#nameBox) this.#nameBox.value = labelOf(selection.range);
+    if (this.#doc.activeElement !== this.#nameBox) {
+      this.#nameBox.value = nameForRange(this.#names(), selection.sheetId, selection.range) ?? labelOf(selection.range);
+    }
     this.edit.refreshBar();
     const { row, col } = selection.active;
     const raw = this.rawText(row, col);
@@ -643,7 +701,8 @@ export class GridView {
         this.focus();
       } else if (event.key === 'Escape') {
         event.preventDefault();
-        this.#nameBox.value = rangeLabel(this.selection.range, cellRef, colLetters);
+        const sel = this.selection;
+        this.#nameBox.value = nameForRange(this.#names(), sel.sheetId, sel.range) ?? rangeLabel(sel.range, cellRef, colLetters);
         this.focus();
       }
     });
@@ -658,7 +717,26 @@ export class GridView {
     }
   }
 
+  // Names with a range visible from the shown sheet, read again after a change.
+  #rangeNames: { model: object; revision: number; sheet: string; list: RangeName[] } | null = null;
+
+  #names(): RangeName[] {
+    const session = this.#o.session;
+    const cached = this.#rangeNames;
+    if (cached && cached.model === session.model && cached.revision === session.revision && cached.sheet === this.#meta.id) return cached.list;
+    const list = visibleRangeNames(session.model.namedRanges, this.#meta.id);
+    this.#rangeNames = { model: session.model, revision: session.revision, sheet: this.#meta.id, list };
+    return list;
+  }
+
   #goTo(text: string): void {
+    const named = findRangeName(this.#names(), text);
+    if (named) {
+      const active = { row: named.range.minRow, col: named.range.minCol };
+      this.#o.session.select({ sheetId: named.sheetId, active, range: { ...named.range }, anchor: { ...active } });
+      this.scrollCellIntoView(active.row, active.col);
+      return;
+    }
     const target = parseNameBox(text);
     if (!target) {
       this.#o.toast(t('grid.invalidName', 'Invalid cell, range, or name.'), 'error');
@@ -761,10 +839,19 @@ export class GridView {
     // Presses on the scroll bars themselves are not cell presses.
     const box = this.#scroll.getBoundingClientRect();
     if (event.clientX - box.left >= this.#scroll.clientWidth || event.clientY - box.top >= this.#scroll.clientHeight) return;
-    const { row, col } = this.#pointerCell(event);
+    const { row, col, x, y } = this.#pointerCell(event);
     const merge = mergeAt(this.#meta.merges, row, col);
     const cellRange = merge ?? { minRow: row, maxRow: row, minCol: col, maxCol: col };
-    // While a formula is typed, a press may pick a reference instead.
+    // While a formula is typed, a press may take a coloured reference or pick a new one.
+    const takesRef = this.#refAt(x, y);
+    if (takesRef && this.edit.refDragStart(takesRef.ref, takesRef.corner)) {
+      event.preventDefault();
+      this.#scroll.setPointerCapture?.(event.pointerId);
+      this.#drag = { kind: 'ref', pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
+      this.#dragFrom = { row, col };
+      this.#startAutoscroll();
+      return;
+    }
     if (this.edit.pickStart(cellRange)) {
       event.preventDefault();
       this.#scroll.setPointerCapture?.(event.pointerId);
@@ -777,6 +864,17 @@ export class GridView {
     event.preventDefault();
     if (this.edit.editing) this.edit.finish(true, null);
     const sel = this.selection;
+    // A press on the outline of a single selected range starts moving it.
+    if (!sel.extra?.length && onOutline(this.layout.rangeRect(sel.range), x, y, 5)) {
+      this.#scroll.setPointerCapture?.(event.pointerId);
+      this.#drag = { kind: 'move', pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
+      this.#dragFrom = { row, col };
+      this.#movePreview = { ...sel.range };
+      this.#moveCopies = event.ctrlKey || event.metaKey;
+      this.focus();
+      this.#startAutoscroll();
+      return;
+    }
     const wasActive = sel.active.row === row && sel.active.col === col && !event.shiftKey;
     if ((event.ctrlKey || event.metaKey) && this.followLink(row, col)) return;
     const next = selectCell(sel, row, col, { extend: event.shiftKey, add: event.ctrlKey || event.metaKey, merges: this.#meta.merges });
@@ -859,13 +957,11 @@ export class GridView {
   #onPointerMove(event: PointerEvent): void {
     const drag = this.#drag;
     if (!drag) {
-      if (event.currentTarget === this.#scroll) {
-        const { row, col } = this.#pointerCell(event);
-        this.#scroll.style.cursor = looksLikeLink(this.#linkAt(row, col)) ? 'pointer' : '';
-      }
+      if (event.currentTarget === this.#scroll) this.#scroll.style.cursor = this.#cursorAt(event);
       return;
     }
     if (event.pointerId !== drag.pointer) return;
+    if (drag.kind === 'move') this.#moveCopies = event.ctrlKey || event.metaKey;
     drag.x = event.clientX;
     drag.y = event.clientY;
     this.#dragUpdate();
@@ -882,6 +978,10 @@ export class GridView {
       this.#o.session.select(selectColumns(sel, col, { extend: true }));
     } else if (drag.kind === 'rows') {
       this.#o.session.select(selectRows(sel, row, { extend: true }));
+    } else if (drag.kind === 'move') {
+      this.#movePreview = shiftRange(sel.range, row - this.#dragFrom.row, col - this.#dragFrom.col);
+    } else if (drag.kind === 'ref') {
+      this.edit.refDragTo(row - this.#dragFrom.row, col - this.#dragFrom.col, row, col);
     } else {
       const a = this.#pickAnchor;
       let range = { minRow: Math.min(a.row, row), maxRow: Math.max(a.row, row), minCol: Math.min(a.col, col), maxCol: Math.max(a.col, col) };
@@ -946,7 +1046,38 @@ export class GridView {
     this.#pressedActive = null;
     this.#doc.defaultView?.cancelAnimationFrame(drag.timer);
     if (drag.kind === 'pick') this.edit.pickEnd(cancel);
+    if (drag.kind === 'ref') this.edit.refDragEnd(cancel);
+    if (drag.kind === 'move') this.#endMove(cancel);
     this.schedule();
+  }
+
+  // --- moving a selection by its outline, and coloured references ---
+
+  #endMove(cancel: boolean): void {
+    const preview = this.#movePreview;
+    this.#movePreview = null;
+    const source = this.selection.range;
+    if (cancel || !preview || (preview.minRow === source.minRow && preview.minCol === source.minCol)) return;
+    const result = this.#o.session.dispatch({ type: 'moveCells', sheet: this.#meta.id, range: source, row: preview.minRow, col: preview.minCol, copy: this.#moveCopies });
+    if (!result.ok) this.#o.toast(result.reason, 'error');
+  }
+
+  // The coloured reference of a formula being typed whose corner or stroke is under the pointer.
+  #refAt(x: number, y: number): { ref: FormulaRef; corner: Corner | null } | null {
+    const refs = this.edit.references();
+    if (refs.length === 0) return null;
+    const hit = outlineHit(refs.map((ref) => this.layout.rangeRect(ref.range)), x, y);
+    const ref = hit ? refs[hit.index] : undefined;
+    return hit && ref ? { ref, corner: hit.corner } : null;
+  }
+
+  #cursorAt(event: PointerEvent): string {
+    const { row, col, x, y } = this.#pointerCell(event);
+    const ref = this.#refAt(x, y);
+    if (ref) return ref.corner === null ? 'grab' : ref.corner === 'topLeft' || ref.corner === 'bottomRight' ? 'nwse-resize' : 'nesw-resize';
+    const sel = this.selection;
+    if (!this.edit.editing && !sel.extra?.length && onOutline(this.layout.rangeRect(sel.range), x, y, 5)) return 'move';
+    return looksLikeLink(this.#linkAt(row, col)) ? 'pointer' : '';
   }
 
   // One visible row or column forward or backward from the current position.

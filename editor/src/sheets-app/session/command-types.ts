@@ -56,6 +56,28 @@ export interface WorkbookPropertiesCommand {
   description: string;
 }
 
+// Moving (or with `copy`, copying) a block of cells by dragging the selection's outline.
+export interface MoveCellsCommand {
+  type: 'moveCells';
+  sheet: string;
+  range: RangeRecord;
+  // The destination's top-left.
+  row: number;
+  col: number;
+  copy?: boolean;
+}
+
+// A typed entry in a wrapped cell whose row grows to `height` (sheet units) with it.
+export interface EnterWrappedCommand {
+  type: 'enterWrapped';
+  sheet: string;
+  row: number;
+  col: number;
+  input: CellInput;
+  height: number;
+  label?: string;
+}
+
 export type SheetsCommand =
   | SetCellsCommand
   | ClearContentsCommand
@@ -64,6 +86,8 @@ export type SheetsCommand =
   | AddSheetCommand
   | RenameSheetCommand
   | DeleteSheetCommand
-  | WorkbookPropertiesCommand;
+  | WorkbookPropertiesCommand
+  | MoveCellsCommand
+  | EnterWrappedCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -5,6 +5,7 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { enterWrapped, moveCells } from './grid-edits';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -18,4 +19,6 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  moveCells,
+  enterWrapped,
 };

@@ -7,6 +7,8 @@ import type { Rect } from '../grid/layout';
 import { applyPick, canPickReference, cellRef, scanRefs, startPick, type FormulaRef, type PickState } from './formula-refs';
 import { createMirroredField, renderMirror } from './ref-mirror';
 import { FormulaAutocomplete, type AssistSource } from './autocomplete';
+import type { Corner } from '../grid/drag-geometry';
+import { resizeToken, translateToken } from './ref-rewrite';
 
 export interface EditHost {
   // The raw text of a stored cell: its formula, "TRUE"/"FALSE", its value as text, or "".
@@ -25,6 +27,9 @@ export interface EditHost {
   changed(): void;
   announce(text: string): void;
   toast(text: string): void;
+  // The text of the running in-cell edit after each change (null when it ends), so a wrapped
+  // row can grow while typing.
+  typing?(row: number, col: number, text: string | null): void;
   // Candidates for function autocomplete and the signature hint; none without it.
   assist?: AssistSource;
 }
@@ -46,6 +51,9 @@ export class EditSession {
   #barCell: { row: number; col: number } | null = null;
   #pick: (PickState & { field: HTMLTextAreaElement; range: RangeRecord | null }) | null = null;
   #finishing = false;
+  // A coloured reference being moved or resized with the pointer: the text before the drag and
+  // where the reference stood in it.
+  #refDrag: { field: HTMLTextAreaElement; base: string; caret: number; ref: FormulaRef; corner: Corner | null } | null = null;
   readonly cellAssist: FormulaAutocomplete | null;
   readonly barAssist: FormulaAutocomplete | null;
 
@@ -85,7 +93,7 @@ export class EditSession {
 
   // References to outline on the grid while a formula is typed.
   references(): FormulaRef[] {
-    const field = this.#pick?.field ?? this.#formulaField();
+    const field = this.#pick?.field ?? this.#refDrag?.field ?? this.#formulaField();
     return field ? scanRefs(field.value).filter((ref) => ref.sheet === null || ref.sheet.toLowerCase() === this.#host.sheetName().toLowerCase()).filter((ref) => !ref.threeD) : [];
   }
 
@@ -94,7 +102,7 @@ export class EditSession {
   }
 
   picking(): boolean {
-    return this.#pick !== null;
+    return this.#pick !== null || this.#refDrag !== null;
   }
 
   // --- the in-cell editor ---
@@ -149,6 +157,7 @@ export class EditSession {
 
   #syncCell(): void {
     renderMirror(this.#cellMirror, this.cellField.value);
+    if (this.#editing) this.#host.typing?.(this.#editing.row, this.#editing.col, this.cellField.value);
     // The formula bar mirrors the in-cell text while editing.
     if (this.#doc.activeElement !== this.barField) {
       this.barField.value = this.cellField.value;
@@ -165,8 +174,11 @@ export class EditSession {
       const text = this.cellField.value;
       this.#editing = null;
       this.#pick = null;
+      this.#refDrag = null;
       this.cellAssist?.close();
       this.cellWrap.hidden = true;
+      // The live growth of a wrapped row ends with the edit; a commit grows it for good.
+      this.#host.typing?.(editing.row, editing.col, null);
       const ref = cellRef(editing.row, editing.col);
       let committed = true;
       if (commit && text !== editing.original) committed = this.#host.commit(editing.row, editing.col, text, 'Edit cell');
@@ -204,9 +216,9 @@ export class EditSession {
     });
     field.addEventListener('blur', () => {
       // A pick keeps the focus in the field; leaving otherwise commits, unless focus went to the bar.
-      if (this.#pick || !this.#editing) return;
+      if (this.picking() || !this.#editing) return;
       queueMicrotask(() => {
-        if (!this.#editing || this.#pick) return;
+        if (!this.#editing || this.picking()) return;
         if (this.#doc.activeElement === this.barField) return;
         this.finish(true, null);
       });
@@ -239,6 +251,7 @@ export class EditSession {
       if (this.#editing) {
         this.cellField.value = field.value;
         renderMirror(this.#cellMirror, field.value);
+        this.#host.typing?.(this.#editing.row, this.#editing.col, field.value);
       }
       this.#host.changed();
     });
@@ -259,9 +272,9 @@ export class EditSession {
       event.stopPropagation();
     });
     field.addEventListener('blur', () => {
-      if (this.#pick) return;
+      if (this.picking()) return;
       queueMicrotask(() => {
-        if (this.#pick || this.#doc.activeElement === this.barField) return;
+        if (this.picking() || this.#doc.activeElement === this.barField) return;
         if (this.#doc.activeElement === this.cellField) return;
         if (this.#barOriginal !== null) this.#commitBar(false);
       });
@@ -306,9 +319,42 @@ export class EditSession {
     if (!pick) return;
     pick.range = range;
     const { text, caret } = applyPick(pick, range);
-    pick.field.value = text;
-    pick.field.setSelectionRange(caret, caret);
-    if (pick.field === this.cellField) this.#syncCell();
+    this.#setFieldText(pick.field, text, caret);
+  }
+
+  // A press on a coloured reference's outline while a formula is typed: a corner resizes it, the
+  // stroke moves it. 3-D references are never offered (see references()).
+  refDragStart(ref: FormulaRef, corner: Corner | null): boolean {
+    const field = this.#formulaField();
+    if (!field) return false;
+    this.#refDrag = { field, base: field.value, caret: field.selectionStart, ref, corner };
+    return true;
+  }
+
+  // Moves the reference by a cell offset, or puts the dragged corner on a cell.
+  refDragTo(rows: number, cols: number, row: number, col: number): void {
+    const drag = this.#refDrag;
+    if (!drag) return;
+    const token = drag.corner ? resizeToken(drag.ref.text, drag.corner, row, col) : translateToken(drag.ref.text, rows, cols);
+    if (token === null) return;
+    const text = drag.base.slice(0, drag.ref.start) + token + drag.base.slice(drag.ref.end);
+    this.#setFieldText(drag.field, text, drag.ref.start + token.length);
+  }
+
+  refDragEnd(cancel: boolean): void {
+    const drag = this.#refDrag;
+    if (!drag) return;
+    this.#refDrag = null;
+    // A cancelled pointer puts the text back as it was.
+    if (cancel) this.#setFieldText(drag.field, drag.base, drag.caret);
+    drag.field.focus({ preventScroll: true });
+    this.#host.changed();
+  }
+
+  #setFieldText(field: HTMLTextAreaElement, text: string, caret: number): void {
+    field.value = text;
+    field.setSelectionRange(caret, caret);
+    if (field === this.cellField) this.#syncCell();
     else {
       renderMirror(this.#barMirror, text);
       if (this.#editing) {
