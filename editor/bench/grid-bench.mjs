@@ -3,6 +3,7 @@
 // formulas, (2) the time from typing a number into a cell that 10,000 formulas depend on until
 // their results are repainted. Prints figures; it is not a test and asserts nothing.
 // Needs the built site (npm run build, and the engine module in build/site/engine).
+import os from 'node:os';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
 
 const TIMEOUT = 60000;
@@ -42,6 +43,7 @@ function summary(times) {
   return { n: times.length, median: fix(at(0.5)), p95: fix(at(0.95)), max: fix(at(1)), mean: fix(times.reduce((a, b) => a + b, 0) / Math.max(1, times.length)) };
 }
 
+const loadBefore = os.loadavg().map((n) => n.toFixed(2)).join(' ');
 const site = siteDir();
 requireBuiltSite(site);
 const server = await startServer(site);
@@ -62,28 +64,43 @@ try {
     const grid = w.TavroGrid;
     const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
     await nextFrame();
+    await nextFrame();
     const reads0 = grid.paintStats().tileReads;
     /** @type {number[]} */
     const paint = [];
     /** @type {number[]} */
     const intervals = [];
-    let last = performance.now();
-    // A steady fling: 9 rows a frame, about 540 rows a second, so new tiles keep coming in
-    // (a tile is 32 rows); every 50th frame jumps far down the sheet like a dragged thumb.
-    for (let i = 0; i < frames; i++) {
-      if (i % 50 === 49) scroller.scrollTop = Math.min(scroller.scrollHeight, scroller.scrollTop + 22 * 2000);
-      else scroller.scrollTop += 22 * 9;
-      const before = grid.paintStats().frames;
-      await nextFrame();
-      // The scroll event comes in the frame's own steps, so its paint is in this frame; if not, the next.
-      if (grid.paintStats().frames === before) await nextFrame();
-      const stats = grid.paintStats();
-      if (stats.frames > before) paint.push(stats.last);
-      const now = performance.now();
-      intervals.push(now - last);
-      last = now;
-    }
-    return { paint, intervals, top: scroller.scrollTop, reads: grid.paintStats().tileReads - reads0 };
+    /** @type {number[]} */
+    const work = [];
+    let painted = grid.paintStats().frames;
+    // Each frame's own callback moves the view, as a steady fling would: the scroll event then
+    // comes in the next frame and the grid paints in it. The gap between two frames' start times
+    // is the frame time a person sees; 9 rows a frame (about 540 rows a second) keeps new tiles
+    // coming in (a tile is 32 rows), and every 50th frame jumps far down like a dragged thumb.
+    await new Promise((resolve) => {
+      let last = 0;
+      let i = 0;
+      const step = (/** @type {number} */ ts) => {
+        const stats = grid.paintStats();
+        if (last > 0) {
+          intervals.push(ts - last);
+          if (stats.frames > painted) {
+            paint.push(stats.last);
+            // From the previous frame's start to the end of its paint: the script work of it.
+            work.push(stats.endedAt - last);
+          }
+        }
+        painted = stats.frames;
+        last = ts;
+        if (i === frames) return resolve(null);
+        if (i % 50 === 49) scroller.scrollTop = Math.min(scroller.scrollHeight, scroller.scrollTop + 22 * 2000);
+        else scroller.scrollTop += 22 * 9;
+        i++;
+        requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
+    return { paint, intervals, work, top: scroller.scrollTop, reads: grid.paintStats().tileReads - reads0 };
   }, FRAMES);
 
   // --- typing into a cell with 10,000 dependents ---
@@ -120,10 +137,12 @@ try {
     return { reaction, lastShown: shown.at(-1) };
   }, EDITS);
 
+  console.log(`load average before: ${loadBefore}, after: ${os.loadavg().map((n) => n.toFixed(2)).join(' ')} (${os.cpus().length} cores)`);
   console.log(`grid benchmark (headless Chromium, ${ROWS.toLocaleString('en')} rows x 4 columns, 3 of them formulas)`);
   console.log(`  workbook load                       ${loadMs} ms`);
   console.log(`  paint per scrolled frame (ms)       ${JSON.stringify(summary(scrolling.paint))}`);
-  console.log(`  frame interval while scrolling (ms) ${JSON.stringify(summary(scrolling.intervals))}`);
+  console.log(`  frame time while scrolling (ms)     ${JSON.stringify(summary(scrolling.intervals))}`);
+  console.log(`  script work per frame (ms)          ${JSON.stringify(summary(scrolling.work))}`);
   console.log(`  tile reads during the scroll        ${scrolling.reads} (final scrollTop ${scrolling.top}px)`);
   console.log(`  type a number into A1 with 10,000 dependents -> results repainted (ms) ${JSON.stringify(summary(editing.reaction))}`);
   console.log(`  last repainted dependent B21 shows  ${editing.lastShown}`);

@@ -354,3 +354,26 @@ describe('defined names in the name box', () => {
     assert.match(await page.locator('#toast').innerText(), /Invalid cell, range, or name\./);
   });
 });
+
+describe('fitting lines to their contents', () => {
+  test('a double-click on a column edge fits its widest text; on a row edge its tallest cell; one entry each', async () => {
+    const { page, box } = await openGrid({
+      sheets: [{ id: 's1', name: 'Sheet1', cells: [[0, 0, { v: 'A rather long text that needs room' }], [2, 0, { v: 'short' }], [0, 1, { v: 'one\ntwo\nthree' }]] }],
+    });
+    const sheet = () => page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet());
+    const before = await history(page);
+    await page.mouse.dblclick(box.x + COL, box.y - 12);
+    const widths = (await sheet()).colWidths;
+    const width = widths.find((/** @type {[number, number]} */ p) => p[0] === 0)?.[1];
+    assert.ok(width > 150 && width < 300, `column A is ${width} wide`);
+    assert.equal(await history(page), before + 1);
+    // Row 1's bottom edge: three lines of 11 px text.
+    await page.mouse.dblclick(box.x - 20, box.y + ROW);
+    const heights = (await sheet()).rowHeights;
+    const height = heights.find((/** @type {[number, number]} */ p) => p[0] === 0)?.[1];
+    assert.ok(Math.abs(height - (3 * 11 * 1.15 + 6)) < 0.5, `row 1 is ${height} high`);
+    assert.equal(await history(page), before + 2);
+    await page.keyboard.press('Control+z');
+    assert.deepEqual((await sheet()).rowHeights ?? [], []);
+  });
+});

@@ -39,6 +39,7 @@ import { paintCells } from './painter';
 import { StyleTable } from './style-table';
 import { DEFAULT_FONT_FAMILY, fontOf, fontSizeOf } from './text-layout';
 import { wrappedHeight } from './wrap-height';
+import { fitColumnWidth, fitRowHeight, MAX_FIT_COLS, MAX_FIT_ROWS } from './auto-fit';
 import { readTheme } from './theme';
 import { createZoomControls } from './zoom-controls';
 import { TileCache } from './tile-cache';
@@ -680,6 +681,10 @@ export class GridView {
         if (!this.#drag) el.style.cursor = this.#edgeAt(axis, event) !== null ? (axis === 'col' ? 'col-resize' : 'row-resize') : '';
         this.#onPointerMove(event);
       });
+      el.addEventListener('dblclick', (event) => {
+        const edge = this.#edgeAt(axis, event);
+        if (edge !== null) this.#autoFit(axis, edge);
+      });
       el.addEventListener('pointerup', (event) => {
         if (this.#resize) return this.#endResize(event, false);
         this.#endDrag(event, false);
@@ -950,6 +955,43 @@ export class GridView {
     }
     this.#updateExtent(true);
     this.schedule();
+  }
+
+  // Fits the line, or every selected whole line it lies in (up to 512 columns or 2,048 rows),
+  // to its contents: one viewport read per line, one history entry for all.
+  #autoFit(axis: 'row' | 'col', index: number): void {
+    const lines = axis === 'col' ? this.layout.cols : this.layout.rows;
+    const limit = axis === 'col' ? MAX_FIT_COLS : MAX_FIT_ROWS;
+    const targets = [index];
+    for (const r of selectedRanges(this.selection)) {
+      const whole = axis === 'col' ? r.minRow === 0 && r.maxRow === MAX_ROWS - 1 : r.minCol === 0 && r.maxCol === MAX_COLS - 1;
+      const [a, b] = axis === 'col' ? [r.minCol, r.maxCol] : [r.minRow, r.maxRow];
+      if (!whole || index < a || index > b) continue;
+      for (let i = a; i <= b && targets.length < limit; i++) if (i !== index && !lines.hidden(i)) targets.push(i);
+    }
+    const used = this.#usedRange();
+    if (!used) return;
+    this.#measurer ??= this.#doc.createElement('canvas').getContext('2d');
+    const ctx = this.#measurer;
+    if (!ctx) return;
+    const context = {
+      style: (id: number) => this.styles.get(id),
+      measure: (font: string, text: string) => {
+        if (ctx.font !== font) ctx.font = font;
+        return ctx.measureText(text).width;
+      },
+    };
+    const sizes: [number, number][] = [];
+    for (const i of targets) {
+      const range = axis === 'col' ? { minRow: 0, maxRow: used.maxRow, minCol: i, maxCol: i } : { minRow: i, maxRow: i, minCol: 0, maxCol: used.maxCol };
+      const read = this.#viewport.read(this.#meta.id, range);
+      if (!read) continue;
+      this.styles.ensure(read.styles);
+      sizes.push([i, axis === 'col' ? fitColumnWidth(read, context) : fitRowHeight(read, (c) => this.layout.cols.size(c), context)]);
+    }
+    if (sizes.length === 0) return;
+    const result = this.#o.session.dispatch({ type: 'autoFitLines', sheet: this.#meta.id, axis, sizes });
+    if (!result.ok) this.#o.toast(result.reason, 'error');
   }
 
   #pressedActive: { x: number; y: number; row: number; col: number } | null = null;

@@ -78,6 +78,14 @@ export interface EnterWrappedCommand {
   label?: string;
 }
 
+// Column widths or row heights fitted to their contents by a double-click on a header edge.
+export interface AutoFitLinesCommand {
+  type: 'autoFitLines';
+  sheet: string;
+  axis: 'row' | 'col';
+  sizes: [number, number][];
+}
+
 export type SheetsCommand =
   | SetCellsCommand
   | ClearContentsCommand
@@ -88,6 +96,7 @@ export type SheetsCommand =
   | DeleteSheetCommand
   | WorkbookPropertiesCommand
   | MoveCellsCommand
-  | EnterWrappedCommand;
+  | EnterWrappedCommand
+  | AutoFitLinesCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -1,8 +1,10 @@
 // Edits made on the grid by the pointer and the in-cell editor beyond plain typing: moving or
-// copying a selection by its outline, and an entry that grows its wrapped row in the same step.
+// copying a selection by its outline, fitting lines to their contents, and an entry that grows
+// its wrapped row in the same step.
 import { MAX_ROW_HEIGHT } from '../../engine/workbook-model';
 import { t } from '../../ui/texts';
-import type { EnterWrappedCommand, MoveCellsCommand } from './command-types';
+import type { AutoFitLinesCommand, EnterWrappedCommand, MoveCellsCommand } from './command-types';
+import { lineSizes } from './line-sizes';
 import type { CommandHandler } from './handler';
 import { inSheet, rangeInSheet } from './limits';
 
@@ -36,6 +38,15 @@ export const moveCells: CommandHandler<MoveCellsCommand> = {
       selection: { sheetId: command.sheet, range, active: inside ? active : { row: range.minRow, col: range.minCol }, anchor: { row: range.minRow, col: range.minCol } },
     };
   },
+};
+
+// Fitted sizes are set as dragged ones are, under their own label.
+export const autoFitLines: CommandHandler<AutoFitLinesCommand> = {
+  kind: 'dimensions',
+  label: (command) => (command.axis === 'col' ? 'AutoFit columns' : 'AutoFit rows'),
+  protectedBy: (command) => lineSizes.protectedBy?.({ ...command, type: 'setLineSizes' }) ?? null,
+  check: (context, command) => lineSizes.check?.(context, { ...command, type: 'setLineSizes' }) ?? null,
+  run: (context, command) => lineSizes.run(context, { ...command, type: 'setLineSizes' }),
 };
 
 export const enterWrapped: CommandHandler<EnterWrappedCommand> = {

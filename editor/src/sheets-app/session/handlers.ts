@@ -5,7 +5,7 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
-import { enterWrapped, moveCells } from './grid-edits';
+import { autoFitLines, enterWrapped, moveCells } from './grid-edits';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -21,4 +21,5 @@ export const HANDLERS: HandlerTable = {
   workbookProperties,
   moveCells,
   enterWrapped,
+  autoFitLines,
 };
