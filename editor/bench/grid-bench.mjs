@@ -35,6 +35,46 @@ function dependentsSheet() {
   return /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({ sheets: [{ id: 's1', name: 'Sheet1', cells }] });
 }
 
+/**
+ * Ends tracing and sums the renderer main thread's top-level tasks between one main-thread
+ * frame start and the next.
+ * @param {import('playwright-core').CDPSession} cdp
+ */
+async function mainThreadFrames(cdp) {
+  const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.end');
+  const { stream } = /** @type {{ stream: string }} */ (await done);
+  let text = '';
+  for (;;) {
+    const chunk = await cdp.send('IO.read', { handle: stream });
+    text += chunk.base64Encoded ? Buffer.from(chunk.data, 'base64').toString('utf8') : chunk.data;
+    if (chunk.eof) break;
+  }
+  await cdp.send('IO.close', { handle: stream });
+  const parsed = JSON.parse(text);
+  /** @type {any[]} */
+  const events = Array.isArray(parsed) ? parsed : parsed.traceEvents;
+  const main = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  if (!main) return [];
+  const onMain = events.filter((e) => e.pid === main.pid && e.tid === main.tid);
+  const starts = onMain.filter((e) => e.name === 'BeginMainThreadFrame').map((e) => e.ts).sort((a, b) => a - b);
+  const tasks = onMain.filter((e) => e.ph === 'X' && (e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask'));
+  /** @type {number[]} */
+  const perFrame = [];
+  for (let i = 0; i + 1 < starts.length; i++) {
+    const from = starts[i];
+    const to = starts[i + 1];
+    let busy = 0;
+    for (const t of tasks) {
+      const a = Math.max(from, t.ts);
+      const b = Math.min(to, t.ts + (t.dur ?? 0));
+      if (b > a) busy += b - a;
+    }
+    perFrame.push(busy / 1000);
+  }
+  return perFrame;
+}
+
 /** @param {number[]} times */
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
@@ -58,6 +98,13 @@ try {
   const loadStarted = Date.now();
   await page.evaluate(scrollSheet, ROWS);
   const loadMs = Date.now() - loadStarted;
+  // The renderer's own record of the scroll: main-thread work per frame, style, layout and
+  // painting included (Chromium tracing).
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Tracing.start', {
+    categories: 'toplevel,devtools.timeline,disabled-by-default-devtools.timeline.frame',
+    transferMode: 'ReturnAsStream',
+  });
   const scrolling = await page.evaluate(async (frames) => {
     const w = /** @type {any} */ (window);
     const scroller = /** @type {HTMLElement} */ (document.querySelector('.grid-scroll'));
@@ -103,6 +150,8 @@ try {
     return { paint, intervals, work, top: scroller.scrollTop, reads: grid.paintStats().tileReads - reads0 };
   }, FRAMES);
 
+  const traced = await mainThreadFrames(cdp);
+
   // --- typing into a cell with 10,000 dependents ---
   await page.evaluate(dependentsSheet);
   const editing = await page.evaluate(async (edits) => {
@@ -143,6 +192,7 @@ try {
   console.log(`  paint per scrolled frame (ms)       ${JSON.stringify(summary(scrolling.paint))}`);
   console.log(`  frame time while scrolling (ms)     ${JSON.stringify(summary(scrolling.intervals))}`);
   console.log(`  script work per frame (ms)          ${JSON.stringify(summary(scrolling.work))}`);
+  console.log(`  main-thread work per frame (ms)     ${JSON.stringify(summary(traced))} (tracing)`);
   console.log(`  tile reads during the scroll        ${scrolling.reads} (final scrollTop ${scrolling.top}px)`);
   console.log(`  type a number into A1 with 10,000 dependents -> results repainted (ms) ${JSON.stringify(summary(editing.reaction))}`);
   console.log(`  last repainted dependent B21 shows  ${editing.lastShown}`);
