@@ -377,3 +377,21 @@ describe('fitting lines to their contents', () => {
     assert.deepEqual((await sheet()).rowHeights ?? [], []);
   });
 });
+
+describe('group boxes in the headers', () => {
+  test('the box of a column group collapses and expands it, one history entry each', async () => {
+    const { page, box } = await openGrid({
+      sheets: [{ id: 's1', name: 'Sheet1', cells: [[0, 1, { v: 'in' }]], colGroups: [{ id: 'g1', start: 1, end: 2, collapsed: false }] }],
+    });
+    const hidden = () => page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenCols ?? []);
+    const before = await history(page);
+    // The box sits at the group's first column, 3 px in.
+    await page.mouse.click(box.x + COL + 9, box.y - 24 + 9);
+    assert.deepEqual(await hidden(), [1, 2]);
+    assert.equal(await history(page), before + 1);
+    assert.equal(await page.evaluate(() => /** @type {any} */ (window).TavroGrid.displayText(0, 1)), 'in');
+    await page.mouse.click(box.x + COL + 9, box.y - 24 + 9);
+    assert.deepEqual(await hidden(), []);
+    assert.equal(await history(page), before + 2);
+  });
+});

@@ -40,6 +40,7 @@ import { StyleTable } from './style-table';
 import { DEFAULT_FONT_FAMILY, fontOf, fontSizeOf } from './text-layout';
 import { wrappedHeight } from './wrap-height';
 import { fitColumnWidth, fitRowHeight, MAX_FIT_COLS, MAX_FIT_ROWS } from './auto-fit';
+import { groupBoxAt, groupBoxes, paintGroupBoxes, readGroups, type LineGroup } from './group-toggles';
 import { readTheme } from './theme';
 import { createZoomControls } from './zoom-controls';
 import { TileCache } from './tile-cache';
@@ -292,6 +293,7 @@ export class GridView {
       row: { sizes: pairs(sheet['rowHeights']), hidden: [...numbers(sheet['hiddenRows']), ...numbers(sheet['filteredRows'])] },
       col: { sizes: pairs(sheet['colWidths']), hidden: numbers(sheet['hiddenCols']) },
     };
+    this.#groups = { row: readGroups(sheet['rowGroups']), col: readGroups(sheet['colGroups']) };
     this.#buildAxes();
     const f = typeof freeze === 'object' && freeze !== null && !Array.isArray(freeze) ? freeze : {};
     this.layout.setFreeze(Number(f['rows'] ?? 0), Number(f['cols'] ?? 0));
@@ -599,8 +601,10 @@ export class GridView {
     }
     const cols = sizeCanvas(this.#colHeaders, width, COL_HEADER_HEIGHT, ratio);
     if (cols) paintColumnHeaders(cols, { layout: this.layout, theme, selection, length: width });
+    if (cols) paintGroupBoxes(cols, groupBoxes(this.#groups.col, 'col', this.layout, width), theme);
     const rows = sizeCanvas(this.#rowHeaders, ROW_HEADER_WIDTH, height, ratio);
     if (rows) paintRowHeaders(rows, { layout: this.layout, theme, selection, length: height });
+    if (rows) paintGroupBoxes(rows, groupBoxes(this.#groups.row, 'row', this.layout, height), theme);
     this.#updateChrome(selection);
     this.#syncZoom();
     this.stats.frames++;
@@ -815,6 +819,7 @@ export class GridView {
     event.preventDefault();
     if (this.edit.editing) this.edit.finish(true, null);
     const axis = kind === 'cols' ? 'col' : 'row';
+    if (this.#toggleGroupAt(axis, event)) return;
     const edge = this.#edgeAt(axis, event);
     if (edge !== null) {
       this.#startResize(axis, edge, event);
@@ -992,6 +997,20 @@ export class GridView {
     if (sizes.length === 0) return;
     const result = this.#o.session.dispatch({ type: 'autoFitLines', sheet: this.#meta.id, axis, sizes });
     if (!result.ok) this.#o.toast(result.reason, 'error');
+  }
+
+  #groups: Record<'row' | 'col', LineGroup[]> = { row: [], col: [] };
+
+  // A press on a group's box in a header collapses or expands it.
+  #toggleGroupAt(axis: 'row' | 'col', event: PointerEvent): boolean {
+    const canvas = axis === 'col' ? this.#colHeaders : this.#rowHeaders;
+    const box = canvas.getBoundingClientRect();
+    const length = axis === 'col' ? this.#scroll.clientWidth : this.#scroll.clientHeight;
+    const hit = groupBoxAt(groupBoxes(this.#groups[axis], axis, this.layout, length), event.clientX - box.left, event.clientY - box.top);
+    if (!hit) return false;
+    const result = this.#o.session.dispatch({ type: 'toggleGroup', sheet: this.#meta.id, axis, id: hit.id, collapsed: !hit.collapsed });
+    if (!result.ok) this.#o.toast(result.reason, 'error');
+    return true;
   }
 
   #pressedActive: { x: number; y: number; row: number; col: number } | null = null;

@@ -86,6 +86,15 @@ export interface AutoFitLinesCommand {
   sizes: [number, number][];
 }
 
+// A row or column group collapsed or expanded with its header box.
+export interface ToggleGroupCommand {
+  type: 'toggleGroup';
+  sheet: string;
+  axis: 'row' | 'col';
+  id: string;
+  collapsed: boolean;
+}
+
 export type SheetsCommand =
   | SetCellsCommand
   | ClearContentsCommand
@@ -97,6 +106,7 @@ export type SheetsCommand =
   | WorkbookPropertiesCommand
   | MoveCellsCommand
   | EnterWrappedCommand
-  | AutoFitLinesCommand;
+  | AutoFitLinesCommand
+  | ToggleGroupCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -1,9 +1,9 @@
 // Edits made on the grid by the pointer and the in-cell editor beyond plain typing: moving or
-// copying a selection by its outline, fitting lines to their contents, and an entry that grows
-// its wrapped row in the same step.
+// copying a selection by its outline, fitting lines to their contents, collapsing and expanding
+// line groups, and an entry that grows its wrapped row in the same step.
 import { MAX_ROW_HEIGHT } from '../../engine/workbook-model';
 import { t } from '../../ui/texts';
-import type { AutoFitLinesCommand, EnterWrappedCommand, MoveCellsCommand } from './command-types';
+import type { AutoFitLinesCommand, EnterWrappedCommand, MoveCellsCommand, ToggleGroupCommand } from './command-types';
 import { lineSizes } from './line-sizes';
 import type { CommandHandler } from './handler';
 import { inSheet, rangeInSheet } from './limits';
@@ -47,6 +47,17 @@ export const autoFitLines: CommandHandler<AutoFitLinesCommand> = {
   protectedBy: (command) => lineSizes.protectedBy?.({ ...command, type: 'setLineSizes' }) ?? null,
   check: (context, command) => lineSizes.check?.(context, { ...command, type: 'setLineSizes' }) ?? null,
   run: (context, command) => lineSizes.run(context, { ...command, type: 'setLineSizes' }),
+};
+
+export const toggleGroup: CommandHandler<ToggleGroupCommand> = {
+  kind: 'dimensions',
+  label: (command) => (command.collapsed ? 'Collapse group' : 'Expand group'),
+  protectedBy: (command) => ({ sheetId: command.sheet, action: command.axis === 'col' ? 'formatColumns' : 'formatRows' }),
+  run({ model }, command) {
+    return model.setGroupCollapsed(command.sheet, command.axis, command.id, command.collapsed)
+      ? { ok: true }
+      : { ok: false, reason: t('command.failed', 'The change could not be made.') };
+  },
 };
 
 export const enterWrapped: CommandHandler<EnterWrappedCommand> = {
