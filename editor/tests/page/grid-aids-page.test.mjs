@@ -4,61 +4,16 @@
 // reference, moving and copying a selection by its outline, the status bar figures, a wrapped
 // row growing while typed, and defined names in the name box.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { describe, test } from 'node:test';
+import { cell, COL, frame, gridSession, ROW } from './support/grid-session.mjs';
 
-const TIMEOUT = 15000;
-const COL = 96;
-const ROW = 22;
-
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1', '--font-render-hinting=none']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-/** @param {unknown} [workbook] */
-async function openGrid(workbook) {
-  const recorded = await openRecordedPage(browser.context);
-  const { page } = recorded;
-  await page.setViewportSize({ width: 1000, height: 640 });
-  await page.goto(`${server.url}?activity=1`);
-  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
-  if (workbook) await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
-  await frame(page);
-  const box = await page.locator('.grid-cells').boundingBox();
-  assert.ok(box);
-  return { ...recorded, box };
-}
-
-/** @param {import('playwright-core').Page} page */
-function frame(page) {
-  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
-}
+const { openGrid } = gridSession();
 
 /** The left, top, right and bottom edges and the centre of a cell, from the canvas origin. */
 function cellBox(/** @type {{x: number, y: number}} */ box, /** @type {number} */ row, /** @type {number} */ col) {
   const left = box.x + col * COL;
   const top = box.y + row * ROW;
   return { left, top, right: left + COL, bottom: top + ROW, x: left + COL / 2, y: top + ROW / 2 };
-}
-
-/** @param {import('playwright-core').Page} page @param {number} row @param {number} col */
-function cell(page, row, col) {
-  return page.evaluate(([r, c]) => {
-    const bridge = /** @type {any} */ (window).TavroCalculateActivityBridge;
-    return { cell: bridge.cell(null, r, c), value: bridge.value(null, r, c) };
-  }, [row, col]);
 }
 
 /** @param {import('playwright-core').Page} page */

@@ -7,60 +7,13 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { cell, COL, frame, gridSession, ROW } from './support/grid-session.mjs';
 
-const TIMEOUT = 15000;
-const COL = 96;
-const ROW = 22;
 const here = path.dirname(fileURLToPath(import.meta.url));
-
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1', '--font-render-hinting=none']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-/** @param {unknown} [workbook] */
-async function openGrid(workbook) {
-  const recorded = await openRecordedPage(browser.context);
-  const { page } = recorded;
-  await page.setViewportSize({ width: 1000, height: 640 });
-  await page.addInitScript(() => {
-    const w = /** @type {any} */ (window);
-    w.__opened = [];
-    w.open = (/** @type {string} */ url) => {
-      w.__opened.push(url);
-      return null;
-    };
-  });
-  await page.goto(`${server.url}?activity=1`);
-  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
-  if (workbook) {
-    await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
-  }
-  await frame(page);
-  const box = await page.locator('.grid-cells').boundingBox();
-  assert.ok(box);
-  return { ...recorded, box };
-}
-
-/** @param {import('playwright-core').Page} page */
-function frame(page) {
-  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
-}
+const { openGrid } = gridSession();
 
 /** The centre of a cell on a sheet of default sizes, from the canvas origin. */
 function centre(/** @type {{x: number, y: number}} */ box, /** @type {number} */ row, /** @type {number} */ col) {
@@ -80,14 +33,6 @@ function state(page) {
       focus: document.activeElement?.className ?? '',
     };
   });
-}
-
-/** @param {import('playwright-core').Page} page @param {number} row @param {number} col */
-function cell(page, row, col) {
-  return page.evaluate(([r, c]) => {
-    const bridge = /** @type {any} */ (window).TavroCalculateActivityBridge;
-    return { cell: bridge.cell(null, r, c), value: bridge.value(null, r, c) };
-  }, [row, col]);
 }
 
 /** @param {import('playwright-core').Page} page @param {string[]} keys */
