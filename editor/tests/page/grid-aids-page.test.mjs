@@ -132,6 +132,21 @@ describe('function autocomplete', () => {
   });
 });
 
+describe('research studies', () => {
+  test('switch every formula aid off: no list, no hint, no colours, no picking', async () => {
+    const { page, box } = await openGrid(undefined, 'activity=1&orvResearch=1');
+    await page.keyboard.type('=SUM(A1,su');
+    assert.equal((await suggestions(page)).length, 0);
+    assert.equal(await hint(page), null);
+    assert.equal(await page.locator('.cell-editor .field-mirror span').count(), 0);
+    await page.keyboard.type('m(');
+    // A press on the grid ends the edit instead of inserting a reference.
+    await page.mouse.click(cellBox(box, 3, 3).x, cellBox(box, 3, 3).y);
+    assert.equal(await page.locator('.cell-editor').isVisible(), false);
+    assert.equal((await cell(page, 0, 0)).cell?.f, '=SUM(A1,sum(');
+  });
+});
+
 describe('the signature hint', () => {
   test('shows the innermost call with the current argument, and follows the caret', async () => {
     const { page } = await openGrid();

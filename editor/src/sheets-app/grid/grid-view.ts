@@ -170,6 +170,7 @@ export class GridView {
       announce: (text) => this.standIn.announce(text),
       toast: (text) => options.toast(text, 'error'),
       assist: new AssistCatalog(session, () => this.#meta.id, !formulaAidsOff(doc)),
+      formulaAids: !formulaAidsOff(doc),
     });
     this.#errorHelp = new ErrorHelp(doc);
     bar.append(this.#nameBox, fx, this.edit.barWrap, this.#errorHelp.button);

@@ -30,6 +30,8 @@ export interface EditHost {
   // The text of the running in-cell edit after each change (null when it ends), so a wrapped
   // row can grow while typing.
   typing?(row: number, col: number, text: string | null): void;
+  // False switches every formula aid off: colours, outlines, picking and dragging references.
+  formulaAids?: boolean;
   // Candidates for function autocomplete and the signature hint; none without it.
   assist?: AssistSource;
 }
@@ -54,6 +56,7 @@ export class EditSession {
   // A coloured reference being moved or resized with the pointer: the text before the drag and
   // where the reference stood in it.
   #refDrag: { field: HTMLTextAreaElement; base: string; caret: number; ref: FormulaRef; corner: Corner | null } | null = null;
+  readonly #aids: boolean;
   readonly cellAssist: FormulaAutocomplete | null;
   readonly barAssist: FormulaAutocomplete | null;
 
@@ -71,6 +74,8 @@ export class EditSession {
     this.barField = bar.field;
     this.#barMirror = bar.mirror;
     this.barField.setAttribute('aria-label', t('grid.formulaBar', 'Formula bar'));
+    this.#aids = host.formulaAids !== false;
+    if (!this.#aids) for (const mirror of [this.#cellMirror, this.#barMirror]) mirror.dataset['plain'] = 'true';
     const assist = host.assist;
     this.cellAssist = assist ? new FormulaAutocomplete(doc, this.cellField, assist, () => host.changed()) : null;
     this.barAssist = assist ? new FormulaAutocomplete(doc, this.barField, assist, () => host.changed()) : null;
@@ -84,6 +89,7 @@ export class EditSession {
 
   // The field a formula is being typed in (focused, text starting "="), if any.
   #formulaField(): HTMLTextAreaElement | null {
+    if (!this.#aids) return null;
     const active = this.#doc.activeElement;
     for (const field of [this.cellField, this.barField]) {
       if (active === field && /^\s*=/.test(field.value)) return field;
@@ -133,7 +139,10 @@ export class EditSession {
 
   // Puts the editor over its cell again (after scrolling or zooming).
   place(): void {
-    if (this.#editing) this.#place();
+    if (!this.#editing) return;
+    this.#place();
+    // The suggestions and the hint follow the editor when the view scrolls under it.
+    if (this.cellAssist?.open) this.cellAssist.update();
   }
 
   #place(): void {

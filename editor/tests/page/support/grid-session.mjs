@@ -29,8 +29,9 @@ export function gridSession() {
   /**
    * The page at 1000 × 640 with links caught in `window.__opened` instead of opened.
    * @param {unknown} [workbook]
+   * @param {string} [query] the page parameters
    */
-  async function openGrid(workbook) {
+  async function openGrid(workbook, query = 'activity=1') {
     assert.ok(browser && server);
     const recorded = await openRecordedPage(browser.context);
     const { page } = recorded;
@@ -43,7 +44,7 @@ export function gridSession() {
         return null;
       };
     });
-    await page.goto(`${server.url}?activity=1`);
+    await page.goto(`${server.url}?${query}`);
     await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
     if (workbook) {
       await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
