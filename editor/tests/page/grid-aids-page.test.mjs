@@ -147,6 +147,20 @@ describe('research studies', () => {
   });
 });
 
+describe('the formula bar after an edit', () => {
+  test('a cancelled edit gives the bar back the cell\'s own text at once, before any paint', async () => {
+    const { page } = await openGrid({ sheets: [{ id: 's1', name: 'Sheet1', cells: [[0, 0, { v: 'kept' }]] }] });
+    await page.keyboard.type('=IF(A1>0,ROU');
+    const bar = await page.evaluate(() => {
+      const field = /** @type {HTMLTextAreaElement} */ (document.querySelector('.cell-editor textarea'));
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+      return /** @type {HTMLTextAreaElement} */ (document.querySelector('.formula-input textarea')).value;
+    });
+    assert.equal(bar, 'kept');
+  });
+});
+
 describe('the signature hint', () => {
   test('shows the innermost call with the current argument, and follows the caret', async () => {
     const { page } = await openGrid();

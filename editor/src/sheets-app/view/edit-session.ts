@@ -194,6 +194,9 @@ export class EditSession {
       this.#host.announce(
         commit ? `${t('grid.finished', 'Finished editing cell ')}${ref}` : `${t('grid.editing', 'Editing cell ')}${ref}${t('grid.canceled', ' canceled')}`,
       );
+      // The bar mirrored the typed text: show the cell's own text again at once, not only on the
+      // next paint (a click into the bar before it would edit the stale text).
+      this.refreshBar();
       this.#host.finished(committed ? move : null);
     } finally {
       this.#finishing = false;
