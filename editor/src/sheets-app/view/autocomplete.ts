@@ -67,6 +67,7 @@ export class FormulaAutocomplete {
       const index = item ? Number(item.dataset['index']) : -1;
       if (index >= 0) this.#accept(index);
     });
+    field.setAttribute('aria-autocomplete', 'list');
     for (const type of ['input', 'keyup', 'click', 'focus'] as const) field.addEventListener(type, () => this.update());
     field.addEventListener('blur', () => this.close());
   }
