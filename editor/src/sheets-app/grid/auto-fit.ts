@@ -1,7 +1,8 @@
 // Fitting columns and rows to their contents (a double-click on a header boundary), from one
 // viewport read of the line's used cells. Sizes are sheet units (unzoomed).
 import { CELL_FLAG, cellText, type CellStyleRecord, type ViewportRead } from '../../engine/viewport';
-import { MAX_ROW_HEIGHT } from '../../engine/workbook-model';
+import { MAX_COLS, MAX_ROWS, MAX_ROW_HEIGHT, type RangeRecord } from '../../engine/workbook-model';
+import type { Axis } from './axis';
 import { MAX_COL_WIDTH, MIN_COL_WIDTH, MIN_ROW_HEIGHT } from '../session/line-sizes';
 import { fontOf, fontSizeOf } from './text-layout';
 import { wrappedHeight } from './wrap-height';
@@ -58,4 +59,33 @@ export function fitRowHeight(read: ViewportRead, widthOf: (col: number) => numbe
     context,
   );
   return Math.min(MAX_ROW_HEIGHT, Math.max(MIN_ROW_HEIGHT, Math.round(tallest * 100) / 100));
+}
+
+export interface FitSource extends FitContext {
+  selected: readonly RangeRecord[];
+  lines: Axis;
+  cols: Axis;
+  used: RangeRecord;
+  // One viewport read of a rectangle of the sheet.
+  read(range: RangeRecord): ViewportRead | null;
+}
+
+// The fitted sizes of the line double-clicked, or of every selected whole line it lies in.
+export function autoFitSizes(axis: 'row' | 'col', index: number, source: FitSource): [number, number][] {
+  const limit = axis === 'col' ? MAX_FIT_COLS : MAX_FIT_ROWS;
+  const targets = [index];
+  for (const r of source.selected) {
+    const whole = axis === 'col' ? r.minRow === 0 && r.maxRow === MAX_ROWS - 1 : r.minCol === 0 && r.maxCol === MAX_COLS - 1;
+    const [a, b] = axis === 'col' ? [r.minCol, r.maxCol] : [r.minRow, r.maxRow];
+    if (!whole || index < a || index > b) continue;
+    for (let i = a; i <= b && targets.length < limit; i++) if (i !== index && !source.lines.hidden(i)) targets.push(i);
+  }
+  const sizes: [number, number][] = [];
+  for (const i of targets) {
+    const used = source.used;
+    const read = source.read(axis === 'col' ? { minRow: 0, maxRow: used.maxRow, minCol: i, maxCol: i } : { minRow: i, maxRow: i, minCol: 0, maxCol: used.maxCol });
+    if (!read) continue;
+    sizes.push([i, axis === 'col' ? fitColumnWidth(read, source) : fitRowHeight(read, (c) => source.cols.size(c), source)]);
+  }
+  return sizes;
 }

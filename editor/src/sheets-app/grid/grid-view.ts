@@ -14,7 +14,7 @@ import { cellRef, colLetters, type FormulaRef } from '../view/formula-refs';
 import type { Corner } from './drag-geometry';
 import { followableLink, looksLikeLink } from '../view/links';
 import { parseNameBox } from '../view/name-box';
-import { findRangeName, nameForRange, visibleRangeNames, type RangeName } from '../view/name-box-names';
+import { findRangeName, nameForRange, NameBoxNames, type RangeName } from '../view/name-box-names';
 import { advanceInSelection, homeSelection, moveSelection, pageSelection, type NavContext } from '../view/navigation';
 import {
   dragTo,
@@ -37,9 +37,9 @@ import { COL_HEADER_HEIGHT, paintColumnHeaders, paintRowHeaders, ROW_HEADER_WIDT
 import { clampZoom, GridLayout } from './layout';
 import { paintCells } from './painter';
 import { StyleTable } from './style-table';
-import { DEFAULT_FONT_FAMILY, fontOf, fontSizeOf } from './text-layout';
-import { wrappedHeight } from './wrap-height';
-import { fitColumnWidth, fitRowHeight, MAX_FIT_COLS, MAX_FIT_ROWS } from './auto-fit';
+import { DEFAULT_FONT_FAMILY, fontSizeOf } from './text-layout';
+import { canvasMeasure, rowGrowth } from './wrap-height';
+import { autoFitSizes } from './auto-fit';
 import { groupBoxAt, groupBoxes, paintGroupBoxes, readGroups, type LineGroup } from './group-toggles';
 import { readTheme } from './theme';
 import { createZoomControls } from './zoom-controls';
@@ -385,29 +385,15 @@ export class GridView {
 
   // A wrapped row grown live while its cell is typed in (view only; the commit stores it).
   #liveRow: { row: number; height: number } | null = null;
-  #measurer: CanvasRenderingContext2D | null = null;
+  #measure: ((font: string, text: string) => number) | null = null;
 
-  // The height a wrapped cell's text needs, or null for a cell that does not wrap.
-  #wrapNeed(row: number, col: number, text: string): number | null {
-    const style = this.#style(row, col);
-    if (!style?.wrap) return null;
+  #rowGrowth(row: number, col: number, text: string): number | undefined {
     const merge = mergeAt(this.#meta.merges, row, col);
     let width = 0;
     for (let c = merge?.minCol ?? col; c <= (merge?.maxCol ?? col); c++) width += this.layout.cols.size(c);
-    this.#measurer ??= this.#doc.createElement('canvas').getContext('2d');
-    const ctx = this.#measurer;
-    if (!ctx) return null;
-    ctx.font = fontOf(style, 1);
-    return wrappedHeight(text, width, fontSizeOf(style), (t) => ctx.measureText(t).width);
-  }
-
-  #storedRowHeight(row: number): number {
-    return this.#lines.row.sizes.find(([index]) => index === row)?.[1] ?? this.#defaults.row;
-  }
-
-  #rowGrowth(row: number, col: number, text: string): number | undefined {
-    const need = this.#wrapNeed(row, col, text);
-    return need !== null && need > this.#storedRowHeight(row) ? need : undefined;
+    const rowHeight = this.#lines.row.sizes.find(([index]) => index === row)?.[1] ?? this.#defaults.row;
+    this.#measure ??= canvasMeasure(this.#doc);
+    return rowGrowth(text, { style: this.#style(row, col), width, rowHeight }, this.#measure);
   }
 
   #typing(row: number, col: number, text: string | null): void {
@@ -728,15 +714,10 @@ export class GridView {
   }
 
   // Names with a range visible from the shown sheet, read again after a change.
-  #rangeNames: { model: object; revision: number; sheet: string; list: RangeName[] } | null = null;
+  readonly #rangeNames = new NameBoxNames();
 
   #names(): RangeName[] {
-    const session = this.#o.session;
-    const cached = this.#rangeNames;
-    if (cached && cached.model === session.model && cached.revision === session.revision && cached.sheet === this.#meta.id) return cached.list;
-    const list = visibleRangeNames(session.model.namedRanges, this.#meta.id);
-    this.#rangeNames = { model: session.model, revision: session.revision, sheet: this.#meta.id, list };
-    return list;
+    return this.#rangeNames.list(this.#o.session, this.#meta.id);
   }
 
   #goTo(text: string): void {
@@ -963,38 +944,22 @@ export class GridView {
     this.schedule();
   }
 
-  // Fits the line, or every selected whole line it lies in (up to 512 columns or 2,048 rows),
-  // to its contents: one viewport read per line, one history entry for all.
+  // Fits the line, or every selected whole line it lies in, to its contents: one viewport read
+  // per line, one history entry for all.
   #autoFit(axis: 'row' | 'col', index: number): void {
-    const lines = axis === 'col' ? this.layout.cols : this.layout.rows;
-    const limit = axis === 'col' ? MAX_FIT_COLS : MAX_FIT_ROWS;
-    const targets = [index];
-    for (const r of selectedRanges(this.selection)) {
-      const whole = axis === 'col' ? r.minRow === 0 && r.maxRow === MAX_ROWS - 1 : r.minCol === 0 && r.maxCol === MAX_COLS - 1;
-      const [a, b] = axis === 'col' ? [r.minCol, r.maxCol] : [r.minRow, r.maxRow];
-      if (!whole || index < a || index > b) continue;
-      for (let i = a; i <= b && targets.length < limit; i++) if (i !== index && !lines.hidden(i)) targets.push(i);
-    }
     const used = this.#usedRange();
-    if (!used) return;
-    this.#measurer ??= this.#doc.createElement('canvas').getContext('2d');
-    const ctx = this.#measurer;
-    if (!ctx) return;
-    const context = {
-      style: (id: number) => this.styles.get(id),
-      measure: (font: string, text: string) => {
-        if (ctx.font !== font) ctx.font = font;
-        return ctx.measureText(text).width;
-      },
-    };
-    const sizes: [number, number][] = [];
-    for (const i of targets) {
-      const range = axis === 'col' ? { minRow: 0, maxRow: used.maxRow, minCol: i, maxCol: i } : { minRow: i, maxRow: i, minCol: 0, maxCol: used.maxCol };
-      const read = this.#viewport.read(this.#meta.id, range);
-      if (!read) continue;
-      this.styles.ensure(read.styles);
-      sizes.push([i, axis === 'col' ? fitColumnWidth(read, context) : fitRowHeight(read, (c) => this.layout.cols.size(c), context)]);
-    }
+    this.#measure ??= canvasMeasure(this.#doc);
+    const measure = this.#measure;
+    if (!used || !measure) return;
+    const sizes = autoFitSizes(axis, index, {
+      selected: selectedRanges(this.selection),
+      lines: axis === 'col' ? this.layout.cols : this.layout.rows,
+      cols: this.layout.cols,
+      used,
+      read: (range) => this.#readTile(range),
+      style: (id) => this.styles.get(id),
+      measure,
+    });
     if (sizes.length === 0) return;
     const result = this.#o.session.dispatch({ type: 'autoFitLines', sheet: this.#meta.id, axis, sizes });
     if (!result.ok) this.#o.toast(result.reason, 'error');

@@ -37,3 +37,16 @@ export function findRangeName(names: readonly RangeName[], text: string): RangeN
   const key = text.trim().toLowerCase();
   return key === '' ? null : (names.find((n) => n.name.toLowerCase() === key) ?? null);
 }
+
+// The names of the current model for one sheet, read again after a change.
+export class NameBoxNames {
+  #cached: { model: object; revision: number; sheet: string; list: RangeName[] } | null = null;
+
+  list(session: { model: { namedRanges: Record<string, unknown>[] }; revision: number }, sheetId: string): RangeName[] {
+    const cached = this.#cached;
+    if (cached && cached.model === session.model && cached.revision === session.revision && cached.sheet === sheetId) return cached.list;
+    const list = visibleRangeNames(session.model.namedRanges, sheetId);
+    this.#cached = { model: session.model, revision: session.revision, sheet: sheetId, list };
+    return list;
+  }
+}
