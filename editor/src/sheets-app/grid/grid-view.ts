@@ -10,8 +10,7 @@ import { clampLineSize } from '../session/line-sizes';
 import { EditSession } from '../view/edit-session';
 import { AssistCatalog, formulaAidsOff } from '../view/assist-catalog';
 import { ErrorHelp } from '../view/error-help';
-import { cellRef, colLetters, type FormulaRef } from '../view/formula-refs';
-import type { Corner } from './drag-geometry';
+import { cellRef, colLetters } from '../view/formula-refs';
 import { followableLink, looksLikeLink } from '../view/links';
 import { parseNameBox } from '../view/name-box';
 import { findRangeName, nameForRange, NameBoxNames, type RangeName } from '../view/name-box-names';
@@ -30,7 +29,7 @@ import {
   type Selection,
 } from '../view/selection';
 import { Axis } from './axis';
-import { onOutline, outlineHit, shiftRange } from './drag-geometry';
+import { OutlineDrags } from './outline-drags';
 import { COL_WHEEL_STEP, ROW_WHEEL_STEP, stepPosition, wheelPixels, wheelSteps } from './scroll-steps';
 import { cellLabel, GridStandIn, selectionLabel } from './grid-a11y';
 import { COL_HEADER_HEIGHT, paintColumnHeaders, paintRowHeaders, ROW_HEADER_WIDTH } from './headers';
@@ -99,12 +98,8 @@ export class GridView {
   #reach = { row: 0, col: 0, sheet: '' };
   // Where a run of Tab commits started and the cell it reached.
   #tabRun: { start: number; row: number; col: number } | null = null;
-  #drag: { kind: 'cells' | 'cols' | 'rows' | 'pick' | 'move' | 'ref'; pointer: number; x: number; y: number; timer: number } | null = null;
-  // Where a move drag or a reference drag took hold, the preview of a move, and whether the
-  // move copies (Ctrl or Cmd held).
-  #dragFrom = { row: 0, col: 0 };
-  #movePreview: RangeRecord | null = null;
-  #moveCopies = false;
+  #drag: { kind: 'cells' | 'cols' | 'rows' | 'pick' | 'outline'; pointer: number; x: number; y: number; timer: number } | null = null;
+  readonly #outlines: OutlineDrags;
   #wheel = { x: 0, y: 0 };
   #views = new Map<string, { selection: Selection; left: number; top: number }>();
   // The used range of the shown sheet, read again only after a change (a scan of the sheet).
@@ -171,6 +166,16 @@ export class GridView {
       toast: (text) => options.toast(text, 'error'),
       assist: new AssistCatalog(session, () => this.#meta.id, !formulaAidsOff(doc)),
       formulaAids: !formulaAidsOff(doc),
+    });
+    this.#outlines = new OutlineDrags({
+      layout: this.layout,
+      edit: this.edit,
+      selection: () => this.selection,
+      move: (range, row, col, copy) => {
+        const result = session.dispatch({ type: 'moveCells', sheet: this.#meta.id, range, row, col, copy });
+        return result.ok ? null : result.reason;
+      },
+      toast: (text) => options.toast(text, 'error'),
     });
     this.#errorHelp = new ErrorHelp(doc);
     bar.append(this.#nameBox, fx, this.edit.barWrap, this.#errorHelp.button);
@@ -583,7 +588,7 @@ export class GridView {
         editing: this.edit.editing,
         refs: this.edit.references(),
         pick: this.edit.pickRange(),
-        dragPreview: this.#movePreview,
+        dragPreview: this.#outlines.preview,
       });
     }
     const cols = sizeCanvas(this.#colHeaders, width, COL_HEADER_HEIGHT, ratio);
@@ -835,12 +840,10 @@ export class GridView {
     const merge = mergeAt(this.#meta.merges, row, col);
     const cellRange = merge ?? { minRow: row, maxRow: row, minCol: col, maxCol: col };
     // While a formula is typed, a press may take a coloured reference or pick a new one.
-    const takesRef = this.#refAt(x, y);
-    if (takesRef && this.edit.refDragStart(takesRef.ref, takesRef.corner)) {
+    if (this.#outlines.pressReference(x, y, row, col)) {
       event.preventDefault();
       this.#scroll.setPointerCapture?.(event.pointerId);
-      this.#drag = { kind: 'ref', pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
-      this.#dragFrom = { row, col };
+      this.#drag = { kind: 'outline', pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
       this.#startAutoscroll();
       return;
     }
@@ -857,12 +860,9 @@ export class GridView {
     if (this.edit.editing) this.edit.finish(true, null);
     const sel = this.selection;
     // A press on the outline of a single selected range starts moving it.
-    if (!sel.extra?.length && onOutline(this.layout.rangeRect(sel.range), x, y, 5)) {
+    if (this.#outlines.pressSelection(x, y, row, col, event.ctrlKey || event.metaKey)) {
       this.#scroll.setPointerCapture?.(event.pointerId);
-      this.#drag = { kind: 'move', pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
-      this.#dragFrom = { row, col };
-      this.#movePreview = { ...sel.range };
-      this.#moveCopies = event.ctrlKey || event.metaKey;
+      this.#drag = { kind: 'outline', pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
       this.focus();
       this.#startAutoscroll();
       return;
@@ -980,6 +980,8 @@ export class GridView {
   }
 
   #pressedActive: { x: number; y: number; row: number; col: number } | null = null;
+  // Ctrl or Cmd held during a drag (a moved selection is copied).
+  #dragCopies = false;
 
   #onPointerMove(event: PointerEvent): void {
     const drag = this.#drag;
@@ -988,7 +990,7 @@ export class GridView {
       return;
     }
     if (event.pointerId !== drag.pointer) return;
-    if (drag.kind === 'move') this.#moveCopies = event.ctrlKey || event.metaKey;
+    this.#dragCopies = event.ctrlKey || event.metaKey;
     drag.x = event.clientX;
     drag.y = event.clientY;
     this.#dragUpdate();
@@ -1005,10 +1007,8 @@ export class GridView {
       this.#o.session.select(selectColumns(sel, col, { extend: true }));
     } else if (drag.kind === 'rows') {
       this.#o.session.select(selectRows(sel, row, { extend: true }));
-    } else if (drag.kind === 'move') {
-      this.#movePreview = shiftRange(sel.range, row - this.#dragFrom.row, col - this.#dragFrom.col);
-    } else if (drag.kind === 'ref') {
-      this.edit.refDragTo(row - this.#dragFrom.row, col - this.#dragFrom.col, row, col);
+    } else if (drag.kind === 'outline') {
+      this.#outlines.to(row, col, this.#dragCopies);
     } else {
       const a = this.#pickAnchor;
       let range = { minRow: Math.min(a.row, row), maxRow: Math.max(a.row, row), minCol: Math.min(a.col, col), maxCol: Math.max(a.col, col) };
@@ -1073,38 +1073,13 @@ export class GridView {
     this.#pressedActive = null;
     this.#doc.defaultView?.cancelAnimationFrame(drag.timer);
     if (drag.kind === 'pick') this.edit.pickEnd(cancel);
-    if (drag.kind === 'ref') this.edit.refDragEnd(cancel);
-    if (drag.kind === 'move') this.#endMove(cancel);
+    if (drag.kind === 'outline') this.#outlines.end(cancel);
     this.schedule();
-  }
-
-  // --- moving a selection by its outline, and coloured references ---
-
-  #endMove(cancel: boolean): void {
-    const preview = this.#movePreview;
-    this.#movePreview = null;
-    const source = this.selection.range;
-    if (cancel || !preview || (preview.minRow === source.minRow && preview.minCol === source.minCol)) return;
-    const result = this.#o.session.dispatch({ type: 'moveCells', sheet: this.#meta.id, range: source, row: preview.minRow, col: preview.minCol, copy: this.#moveCopies });
-    if (!result.ok) this.#o.toast(result.reason, 'error');
-  }
-
-  // The coloured reference of a formula being typed whose corner or stroke is under the pointer.
-  #refAt(x: number, y: number): { ref: FormulaRef; corner: Corner | null } | null {
-    const refs = this.edit.references();
-    if (refs.length === 0) return null;
-    const hit = outlineHit(refs.map((ref) => this.layout.rangeRect(ref.range)), x, y);
-    const ref = hit ? refs[hit.index] : undefined;
-    return hit && ref ? { ref, corner: hit.corner } : null;
   }
 
   #cursorAt(event: PointerEvent): string {
     const { row, col, x, y } = this.#pointerCell(event);
-    const ref = this.#refAt(x, y);
-    if (ref) return ref.corner === null ? 'grab' : ref.corner === 'topLeft' || ref.corner === 'bottomRight' ? 'nwse-resize' : 'nesw-resize';
-    const sel = this.selection;
-    if (!this.edit.editing && !sel.extra?.length && onOutline(this.layout.rangeRect(sel.range), x, y, 5)) return 'move';
-    return looksLikeLink(this.#linkAt(row, col)) ? 'pointer' : '';
+    return this.#outlines.cursor(x, y) || (looksLikeLink(this.#linkAt(row, col)) ? 'pointer' : '');
   }
 
   // One visible row or column forward or backward from the current position.
