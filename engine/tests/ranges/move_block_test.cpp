@@ -78,6 +78,22 @@ TEST(MoveBlock, CellsMoveAndFormulasPointingIntoThemFollow) {
   EXPECT_EQ(std::get<double>(b.engine.evaluateCell(b.sheet, 0, 3)), 22.0);
 }
 
+TEST(MoveBlock, AMoveOntoItselfShiftedByOneRowKeepsEveryCell) {
+  Book b;
+  b.set(0, 0, 1.0);
+  b.set(1, 0, 2.0);
+  b.set(2, 0, "=A1+A2");
+  b.set(0, 2, "=SUM(A1:A3)");
+  auto moved = moveBlock(b.model, b.engine, {b.sheet, Range{0, 2, 0, 0}, 1, 0, false});
+  ASSERT_TRUE(moved.ok()) << moved.refusal;
+  EXPECT_EQ(b.cell(0, 0), "");
+  EXPECT_EQ(b.cell(1, 0), R"({"v":1})");
+  EXPECT_EQ(b.cell(2, 0), R"({"v":2})");
+  EXPECT_EQ(b.formula(3, 0), "=A2+A3");
+  EXPECT_EQ(b.formula(0, 2), "=SUM(A2:A4)");
+  EXPECT_EQ(std::get<double>(b.engine.evaluateCell(b.sheet, 0, 2)), 6.0);
+}
+
 TEST(MoveBlock, ACopyLeavesTheSourceAndShiftsRelativeReferences) {
   Book b;
   b.set(0, 0, 2.0);
