@@ -366,6 +366,7 @@ export class EditSession {
   #setFieldText(field: HTMLTextAreaElement, text: string, caret: number): void {
     field.value = text;
     field.setSelectionRange(caret, caret);
+    (field === this.cellField ? this.cellAssist : this.barAssist)?.update();
     if (field === this.cellField) this.#syncCell();
     else {
       renderMirror(this.#barMirror, text);
