@@ -1,6 +1,7 @@
 // Formula aids that only read text: the name being typed at the caret, the function call the
 // caret is in, the candidates offered for a typed name and the signature of a function.
 import type { FunctionSignature } from '../../engine/commands/function-list';
+import { insideString } from './formula-refs';
 
 export interface AssistCandidate {
   // As typed in formulas.
@@ -31,13 +32,6 @@ export const MAX_CANDIDATES = 12;
 // Offered first, in this order, before the rest of the library.
 const FIRST_FUNCTIONS = ['SUM', 'AVERAGE', 'COUNT', 'MIN', 'MAX'];
 
-// Whether the caret stands inside a double-quoted string (a doubled quote is a quote).
-export function isInsideString(text: string, caret: number): boolean {
-  let inside = false;
-  for (let i = 0; i < caret && i < text.length; i++) if (text[i] === '"') inside = !inside;
-  return inside;
-}
-
 function isFormula(text: string): boolean {
   return /^\s*=/.test(text);
 }
@@ -45,7 +39,7 @@ function isFormula(text: string): boolean {
 // The name being typed at the caret: it may continue after the caret, and is not a sheet name
 // ("Sheet1!") or a function already followed by its parenthesis.
 export function tokenAtCaret(text: string, caret: number): { start: number; end: number; token: string } | null {
-  if (!isFormula(text) || caret <= text.indexOf('=') || isInsideString(text, caret)) return null;
+  if (!isFormula(text) || caret <= text.indexOf('=') || insideString(text, caret)) return null;
   let start = caret;
   while (start > 0 && NAME_CHAR.test(text[start - 1] ?? '')) start--;
   if (start === caret) return null;
