@@ -445,6 +445,9 @@ describe('commit rules', () => {
   test('a cell inside a spilled array refuses editing; its anchor can be edited', async () => {
     const { page, box } = await openGrid(validated);
     await page.mouse.click(centre(box, 1, 3).x, centre(box, 1, 3).y);
+    await frame(page);
+    // The bar shows the spilled value of the empty cell.
+    assert.equal(await page.locator('.formula-input textarea').inputValue(), '2');
     await page.keyboard.type('9');
     assert.equal(await page.locator('.cell-editor').isVisible(), false);
     assert.equal(await page.locator('#toast').textContent(), 'You cannot change part of a spill range. Edit the source formula.');

@@ -145,6 +145,7 @@ export class GridView {
     this.standIn = new GridStandIn(doc);
     this.edit = new EditSession(doc, {
       rawText: (row, col) => this.rawText(row, col),
+      barText: (row, col) => this.rawText(row, col) || (this.#isSpillMember(row, col) ? this.displayText(row, col) : ''),
       editRefusal: (row, col) => this.#editRefusal(row, col),
       cellRect: (row, col) => {
         const merge = mergeAt(this.#meta.merges, row, col);
@@ -375,6 +376,11 @@ export class GridView {
     if (cell.v === true) return 'TRUE';
     if (cell.v === false) return 'FALSE';
     return cell.v === null || cell.v === undefined ? '' : String(cell.v);
+  }
+
+  #isSpillMember(row: number, col: number): boolean {
+    const cell = this.#cell(row, col);
+    return cell !== null && ((cell.read.flags[cell.index] ?? 0) & CELL_FLAG.SPILL_MEMBER) !== 0;
   }
 
   #editRefusal(row: number, col: number): string | null {

@@ -13,6 +13,9 @@ import { resizeToken, translateToken } from './ref-rewrite';
 export interface EditHost {
   // The raw text of a stored cell: its formula, "TRUE"/"FALSE", its value as text, or "".
   rawText(row: number, col: number): string;
+  // What the formula bar shows for a cell: its raw text, or the value an empty cell shows from a
+  // spilled array. The raw text when absent.
+  barText?(row: number, col: number): string;
   // Refusal text when the cell may not be edited (part of a spill), else null.
   editRefusal(row: number, col: number): string | null;
   // The cell's (merged) rectangle in viewport coordinates, and the room right of it.
@@ -243,7 +246,7 @@ export class EditSession {
   refreshBar(): void {
     if (this.#doc.activeElement === this.barField) return;
     const { row, col } = this.#host.active();
-    this.barField.value = this.#editing ? this.cellField.value : this.#host.rawText(row, col);
+    this.barField.value = this.#editing ? this.cellField.value : (this.#host.barText ?? this.#host.rawText)(row, col);
     renderMirror(this.#barMirror, this.barField.value);
   }
 
