@@ -797,14 +797,14 @@ export class GridView {
   }
 
   #clear(): void {
-    const session = this.#o.session;
-    for (const range of selectedRanges(this.selection)) {
-      const result = session.dispatch({ type: 'clearContents', sheet: this.#meta.id, range });
-      if (!result.ok) {
-        this.#o.toast(result.reason, 'error');
-        break;
-      }
-    }
+    const ranges = selectedRanges(this.selection);
+    const range = ranges[0];
+    // Several ranges are cleared together, as one history entry.
+    const result =
+      ranges.length === 1 && range
+        ? this.#o.session.dispatch({ type: 'clearContents', sheet: this.#meta.id, range })
+        : this.#o.session.dispatch({ type: 'clearRanges', sheet: this.#meta.id, ranges });
+    if (!result.ok) this.#o.toast(result.reason, 'error');
   }
 
   #onHeaderDown(event: PointerEvent, kind: 'cols' | 'rows'): void {

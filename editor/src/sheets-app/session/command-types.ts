@@ -95,6 +95,13 @@ export interface ToggleGroupCommand {
   collapsed: boolean;
 }
 
+// The contents of several selected ranges cleared at once (Delete with extra ranges).
+export interface ClearRangesCommand {
+  type: 'clearRanges';
+  sheet: string;
+  ranges: RangeRecord[];
+}
+
 export type SheetsCommand =
   | SetCellsCommand
   | ClearContentsCommand
@@ -107,6 +114,7 @@ export type SheetsCommand =
   | MoveCellsCommand
   | EnterWrappedCommand
   | AutoFitLinesCommand
-  | ToggleGroupCommand;
+  | ToggleGroupCommand
+  | ClearRangesCommand;
 
 export type CommandType = SheetsCommand['type'];

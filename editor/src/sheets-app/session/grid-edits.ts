@@ -1,9 +1,10 @@
 // Edits made on the grid by the pointer and the in-cell editor beyond plain typing: moving or
 // copying a selection by its outline, fitting lines to their contents, collapsing and expanding
-// line groups, and an entry that grows its wrapped row in the same step.
+// line groups, clearing several ranges at once, and an entry that grows its wrapped row in the
+// same step.
 import { MAX_ROW_HEIGHT } from '../../engine/workbook-model';
 import { t } from '../../ui/texts';
-import type { AutoFitLinesCommand, EnterWrappedCommand, MoveCellsCommand, ToggleGroupCommand } from './command-types';
+import type { AutoFitLinesCommand, ClearRangesCommand, EnterWrappedCommand, MoveCellsCommand, ToggleGroupCommand } from './command-types';
 import { lineSizes } from './line-sizes';
 import type { CommandHandler } from './handler';
 import { inSheet, rangeInSheet } from './limits';
@@ -57,6 +58,20 @@ export const toggleGroup: CommandHandler<ToggleGroupCommand> = {
     return model.setGroupCollapsed(command.sheet, command.axis, command.id, command.collapsed)
       ? { ok: true }
       : { ok: false, reason: t('command.failed', 'The change could not be made.') };
+  },
+};
+
+// Several ranges are one whole-workbook entry; one range stays the range entry of clearContents.
+export const clearRanges: CommandHandler<ClearRangesCommand> = {
+  kind: 'workbook',
+  label: () => 'Clear contents',
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
+  check: (_context, command) =>
+    command.ranges.length > 0 && command.ranges.every(rangeInSheet) ? null : t('limits.outside', 'The range lies outside the sheet.'),
+  run({ model }, command) {
+    if (!model.sheetById(command.sheet)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
+    for (const range of command.ranges) model.clearRange(command.sheet, range);
+    return { ok: true };
   },
 };
 

@@ -5,7 +5,7 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
-import { autoFitLines, enterWrapped, moveCells, toggleGroup } from './grid-edits';
+import { autoFitLines, clearRanges, enterWrapped, moveCells, toggleGroup } from './grid-edits';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -23,4 +23,5 @@ export const HANDLERS: HandlerTable = {
   enterWrapped,
   autoFitLines,
   toggleGroup,
+  clearRanges,
 };

@@ -75,4 +75,23 @@ describe('grid edits through the session', () => {
     const unknown = session.dispatch({ type: 'toggleGroup', sheet: 's1', axis: 'col', id: 'nope', collapsed: true });
     assert.equal(unknown.ok, false);
   });
+
+  test('clearing several ranges is one "Clear contents" entry over the whole workbook', () => {
+    const session = sessions.newSession(book);
+    const result = session.dispatch({
+      type: 'clearRanges',
+      sheet: 's1',
+      ranges: [
+        { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 },
+        { minRow: 0, maxRow: 0, minCol: 3, maxCol: 3 },
+      ],
+    });
+    assert.ok(result.ok && result.entry);
+    assert.deepEqual([result.entry.label, result.entry.kind, session.history.undoEntries.length], ['Clear contents', 'workbook', 1]);
+    assert.equal(session.model.getCell('s1', 0, 0), null);
+    assert.equal(session.model.getCell('s1', 0, 3), null);
+    assert.equal(session.calcEngine.evaluateCell('s1', 1, 0), 3);
+    session.undo();
+    assert.equal(session.calcEngine.evaluateCell('s1', 0, 3), 5);
+  });
 });
