@@ -555,6 +555,10 @@ describe('zoom', () => {
     await frame(page);
     assert.equal(await page.locator('.zoom-label').textContent(), '200%');
     assert.equal(await page.getByRole('button', { name: 'Zoom in' }).isDisabled(), true);
+    // The slider sets the zoom in steps of 5 %.
+    await page.locator('.zoom-slider').fill('145');
+    await frame(page);
+    assert.equal(await page.locator('.zoom-label').textContent(), '145%');
     await page.getByRole('button', { name: 'Reset zoom' }).click();
     await frame(page);
     assert.equal(await page.locator('.zoom-label').textContent(), '100%');
