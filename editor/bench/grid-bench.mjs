@@ -152,6 +152,22 @@ try {
 
   const traced = await mainThreadFrames(cdp);
 
+  // --- the status bar over a whole column of 100,000 formulas (one core call per selection) ---
+  const box = await page.locator('.grid-cells').boundingBox();
+  /** @type {number[]} */
+  const statusMs = [];
+  let figures = '';
+  for (const col of [3, 2, 3, 2]) {
+    if (!box) break;
+    const started = Date.now();
+    await page.mouse.click(box.x + col * 96 + 40, box.y - 12);
+    figures = await page.evaluate(async () => {
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      return document.querySelector('.status-figures')?.textContent ?? '';
+    });
+    statusMs.push(Date.now() - started);
+  }
+
   // --- typing into a cell with 10,000 dependents ---
   await page.evaluate(dependentsSheet);
   const editing = await page.evaluate(async (edits) => {
@@ -193,6 +209,7 @@ try {
   console.log(`  frame time while scrolling (ms)     ${JSON.stringify(summary(scrolling.intervals))}`);
   console.log(`  script work per frame (ms)          ${JSON.stringify(summary(scrolling.work))}`);
   console.log(`  main-thread work per frame (ms)     ${JSON.stringify(summary(traced))} (tracing)`);
+  console.log(`  whole-column selection until the status bar shows its figures (ms) ${JSON.stringify(statusMs)} (first D, C, then again): ${figures}`);
   console.log(`  tile reads during the scroll        ${scrolling.reads} (final scrollTop ${scrolling.top}px)`);
   console.log(`  type a number into A1 with 10,000 dependents -> results repainted (ms) ${JSON.stringify(summary(editing.reaction))}`);
   console.log(`  last repainted dependent B21 shows  ${editing.lastShown}`);
