@@ -1,6 +1,7 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
 import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
+import { objectsFeature } from './objects/index';
 import { scenariosFeature } from './scenarios/index';
 import { statusBarFeature } from './status-bar/index';
 import { whatIfFeature } from './what-if/index';
@@ -10,4 +11,5 @@ export const FEATURES: readonly Feature[] = [
   auditingFeature,
   whatIfFeature,
   scenariosFeature,
+  objectsFeature,
 ];

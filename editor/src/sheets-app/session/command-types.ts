@@ -2,6 +2,7 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
+import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
 import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
 
@@ -120,6 +121,9 @@ export type SheetsCommand =
   | EnterWrappedCommand
   | AutoFitLinesCommand
   | ToggleGroupCommand
-  | ClearRangesCommand;
+  | ClearRangesCommand
+  | InsertObjectCommand
+  | UpdateObjectCommand
+  | RemoveObjectCommand;
 
 export type CommandType = SheetsCommand['type'];

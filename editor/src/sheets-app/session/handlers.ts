@@ -5,6 +5,7 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { insertObject, removeObject, updateObject } from '../features/objects/object-commands';
 import { deleteScenario, saveScenario } from '../features/scenarios/scenario-commands';
 import { whatIfResult } from '../features/what-if/what-if-command';
 import { autoFitLines, clearRanges, enterWrapped, moveCells, toggleGroup } from './grid-edits';
@@ -29,4 +30,7 @@ export const HANDLERS: HandlerTable = {
   autoFitLines,
   toggleGroup,
   clearRanges,
+  insertObject,
+  updateObject,
+  removeObject,
 };
