@@ -5,8 +5,11 @@ import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
 
-const require = createRequire(import.meta.url);
-const jsQR = require('jsqr');
+const load = createRequire(import.meta.url);
+/** @type {any} */
+const jsqrModule = load('jsqr');
+/** @type {(data: Uint8ClampedArray, width: number, height: number) => { data: string } | null} */
+const jsQR = jsqrModule.default ?? jsqrModule;
 const TIMEOUT = 15000;
 
 /** @type {Awaited<ReturnType<typeof launchBrowser>>} */
