@@ -530,7 +530,8 @@ constexpr std::string_view kSpecialForms[] = {"LET",       "LAMBDA",      "IF", 
                                               "ISFORMULA", "FORMULATEXT", "ISREF",    "ERROR.TYPE"};
 constexpr std::string_view kReferencePreserving[] = {
     "COUNT",   "COUNTA", "SUM",   "AVERAGE", "AVG",  "AVERAGEA", "MAXA",  "MINA",   "STDEVA",
-    "STDEVPA", "VARA",   "VARPA", "XLOOKUP", "CELL", "AREAS",    "SHEET", "SHEETS", "TRIMRANGE"};
+    "STDEVPA", "VARA",   "VARPA", "XLOOKUP", "CELL", "AREAS",    "SHEET", "SHEETS", "TRIMRANGE",
+    "GCD",     "LCM"};
 
 }  // namespace
 

@@ -458,7 +458,11 @@ Value xlookupFn(CallContext& call) {
   };
   bool binary = (search == 2 || search == -2) && !absent && !wildcard && !idx.hasError;
   if (binary) {
-    long lo = 0, hi = long(n) - 1;
+    // The search ends at the last present key: whole columns and ranges drawn past their data
+    // end in blank cells, which would otherwise order first and turn the search back.
+    long last = long(n) - 1;
+    while (last >= 0 && isBlank(keys[size_t(last)])) --last;
+    long lo = 0, hi = last;
     while (lo <= hi) {
       long mid = (lo + hi) / 2;
       const Value& k = keys[size_t(mid)];

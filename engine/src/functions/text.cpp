@@ -286,7 +286,18 @@ Value charFromCode(CallContext& call, double lo, double hi) {
   }
   return fromU16(u);
 }
-Value charFn(CallContext& call) { return charFromCode(call, 1, 255); }
+// CHAR and CODE read codes 128 to 159 in the Windows Latin-1 code page, as workbooks expect
+// (CHAR(128) is the euro sign); the five codes it leaves free stay control characters.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+Value charFn(CallContext& call) {
+  TRY_INT(n, 0, 0);
+  if (n.value < 128 || n.value > 159) return charFromCode(call, 1, 255);
+  return fromU16(std::u16string(1, kCp1252High[int(n.value) - 128]));
+}
 Value unicharFn(CallContext& call) { return charFromCode(call, 1, 1114111); }
 
 Value codeFn(CallContext& call, bool codePoint) {
@@ -296,6 +307,9 @@ Value codeFn(CallContext& call, bool codePoint) {
   char32_t c = u[0];
   if (codePoint && c >= 0xD800 && c <= 0xDBFF && u.size() > 1 && u[1] >= 0xDC00 && u[1] <= 0xDFFF)
     c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(u[1]) - 0xDC00);
+  if (!codePoint && c > 0xFF)
+    for (int i = 0; i < 32; ++i)
+      if (kCp1252High[i] == c) return double(128 + i);
   return double(c);
 }
 Value codeFn(CallContext& call) { return codeFn(call, false); }

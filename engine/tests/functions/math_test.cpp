@@ -66,7 +66,14 @@ TEST(Mathematics, IntegersAndCounting) {
   MapContext ctx = mathBook();
   runCases(ctx, {
       {"=GCD(12,18)", 6.0}, {"=GCD()", 0.0}, {"=GCD(-1,2)", err(ErrorCode::Num)}, {"=GCD(12.7,18)", 6.0},
-      {"=GCD(A1:A5)", 1.0}, {"=GCD(0,0)", 0.0}, {"=GCD(C1:C2,\"15\")", 5.0},
+      {"=GCD(A1:A5)", err(ErrorCode::Value)}, {"=GCD(0,0)", 0.0},
+      // Excel: a reference to a blank cell is passed over, blanks inside a range are zeros,
+      // logicals and non-numeric texts are "#VALUE!", an empty argument "#N/A".
+      {"=LCM(C1,C2,A4)", 20.0}, {"=GCD(C1,A4)", 10.0}, {"=LCM(A4)", err(ErrorCode::Value)},
+      {"=LCM(A4:A5)", 0.0}, {"=GCD(A4:A5)", 5.0}, {"=LCM(A2,C1)", 10.0}, {"=LCM(A3,C1)", err(ErrorCode::Value)},
+      {"=GCD({4,\"eight\",12})", err(ErrorCode::Value)}, {"=GCD({4,TRUE,12})", err(ErrorCode::Value)},
+      {"=GCD(\"\",5)", err(ErrorCode::Value)}, {"=LCM(,5)", err(ErrorCode::NA)},
+      {"=GCD(1E+100,1E+50)", err(ErrorCode::Num)}, {"=LCM(D2,2)", err(ErrorCode::Value)}, {"=GCD(C1:C2,\"15\")", 5.0},
       {"=LCM(4,6)", 12.0}, {"=LCM(0,5)", 0.0}, {"=LCM(3)", 3.0}, {"=LCM()", 0.0},
       {"=LCM(9007199254740991,2)", err(ErrorCode::Num)}, {"=LCM(4,-6)", err(ErrorCode::Num)},
       {"=FACT(5)", 120.0}, {"=FACT(0)", 1.0}, {"=FACT(5.9)", 120.0}, {"=FACT(-1)", err(ErrorCode::Num)},

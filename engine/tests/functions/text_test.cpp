@@ -47,7 +47,9 @@ TEST(TextFunctions, PiecesAndPositions) {
       {"=SUBSTITUTE(\"abc\",\"\",\"x\")", txt("abc")}, {"=SUBSTITUTE(\"a\",\"a\",\"b\",0)", bad()},
       {"=EXACT(\"a\",\"A\")", false}, {"=EXACT(1/0,\"#DIV/0!\")", true}, {"=EXACT(1,\"1\")", true},
       {"=CLEAN(\"a\"&CHAR(10)&\"b\"&CHAR(7))", txt("ab")},
-      {"=CHAR(65)", txt("A")}, {"=CHAR(0)", bad()}, {"=CHAR(256)", bad()}, {"=UNICHAR(128512)", txt("😀")},
+      {"=CHAR(65)", txt("A")}, {"=CHAR(128)", txt("€")}, {"=CHAR(150)", txt("–")}, {"=CHAR(159)", txt("Ÿ")},
+      {"=CHAR(129)", txt("\u0081")}, {"=CHAR(160)", txt("\u00a0")}, {"=CODE(\"€\")", 128.0}, {"=CODE(\"Ÿ\")", 159.0},
+      {"=UNICODE(\"€\")", 8364.0}, {"=CODE(CHAR(153))", 153.0}, {"=CHAR(0)", bad()}, {"=CHAR(256)", bad()}, {"=UNICHAR(128512)", txt("😀")},
       {"=UNICHAR(55296)", bad()}, {"=CODE(\"A\")", 65.0}, {"=CODE(\"\")", bad()}, {"=UNICODE(\"😀\")", 128512.0},
       {"=CODE(\"😀\")", 55357.0}, {"=CODE(TRUE)", 116.0},
   });
