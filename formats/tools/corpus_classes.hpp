@@ -52,6 +52,31 @@ inline std::vector<std::string> literalsOf(std::string_view formula) {
   return out;
 }
 
+// The argument texts of the first call that starts with `head` ("XLOOKUP("), split at the
+// commas outside brackets and quotes, spaces trimmed.
+inline std::vector<std::string> callArguments(std::string_view formula, std::string_view head) {
+  std::vector<std::string> out;
+  const std::size_t at = formula.find(head);
+  if (at == std::string_view::npos) return out;
+  int depth = 0;
+  bool quoted = false;
+  std::string current;
+  for (std::size_t i = at + head.size(); i < formula.size(); ++i) {
+    const char c = formula[i];
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '(' || c == '{')) ++depth;
+    if (!quoted && (c == ')' || c == '}') && depth-- == 0) break;
+    if (!quoted && c == ',' && depth == 0) {
+      out.push_back(current);
+      current.clear();
+      continue;
+    }
+    if (c != ' ' || quoted) current += c;
+  }
+  out.push_back(current);
+  return out;
+}
+
 inline bool looksNumeric(std::string_view t) {
   bool digit = false;
   for (char c : t) {
@@ -84,7 +109,14 @@ inline bool textReadsOtherwise(std::string_view t) {
   t = t.substr(a, b - a);
   if (t.empty()) return true;
   bool digit = false;
-  for (char c : t) digit = digit || std::isdigit(static_cast<unsigned char>(c)) != 0;
+  for (char c : t) {
+    digit = digit || std::isdigit(static_cast<unsigned char>(c)) != 0;
+    // Only numeral-like texts (digits, signs, separators, currency and percent): a format
+    // code such as "$#,##0_)" or a word with digits is not read as a number anywhere.
+    if (std::isdigit(static_cast<unsigned char>(c)) == 0 &&
+        std::string_view(".,+-/: $%eE").find(c) == std::string_view::npos)
+      return false;
+  }
   if (!digit) return false;
   if (t.back() == '%' || t.front() == '$' || t.rfind("--", 0) == 0) return true;
   for (std::size_t i = 1; i + 1 < t.size(); ++i)
@@ -100,6 +132,8 @@ struct Evidence {
   const std::set<std::string>& functions;
   // The saved values of the cells the formula refers to (ranges included, up to a limit).
   const std::vector<Value>& referenced;
+  // A single-cell reference names a cell Excel saved nothing in.
+  bool blankReference = false;
 };
 
 inline bool uses(const Evidence& e, std::initializer_list<const char*> names) {
@@ -177,8 +211,9 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // logicals by the comparison rules, where Excel compares only values of one kind.
   if (uses(e, {"COUNTIF", "COUNTIFS", "SUMIF", "SUMIFS", "AVERAGEIF", "AVERAGEIFS", "MAXIFS",
                "MINIFS"})) {
-    if (tavro::isError(ours) && !tavro::isError(saved) &&
-        anyReferenced(e, [](const Value& v) { return tavro::isError(v); }))
+    // Excel returns only an error met in a matching position (or none): ours is the first
+    // error of the ranges.
+    if (tavro::isError(ours) && anyReferenced(e, [&](const Value& v) { return tavro::sameValue(v, ours); }))
       return rule("criteria over ranges holding errors");
     bool number = false, other = false;
     for (const Value& v : e.referenced) {
@@ -211,6 +246,50 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   for (const std::string& t : literals)
     if (textReadsOtherwise(t) && !uses(e, {"TEXT", "DATEVALUE", "TIMEVALUE", "VALUE"}))
       return rule("number reading of texts");
+  // AND, OR and XOR take every text as a truth value (a non-empty text is true) and read a
+  // reference to a blank cell as 0, and none of them refuses an argument list without
+  // logicals; Excel ignores texts and blank references and then answers "#VALUE!".
+  if (uses(e, {"AND", "OR", "XOR"}) && tavro::isBool(ours) &&
+      (tavro::isBool(saved) || isErrorValue(saved, ErrorCode::Value))) {
+    const bool texts = !literals.empty() || anyReferenced(e, [](const Value& v) { return tavro::isText(v); });
+    if (texts || isErrorValue(saved, ErrorCode::Value) || e.blankReference)
+      return rule("connectives: texts are truth values, blank references are 0");
+  }
+  if (e.blankReference && tavro::isNumber(ours) && std::get<double>(ours) == 0 &&
+      uses(e, {"MIN", "MAX", "PRODUCT", "MEDIAN", "GEOMEAN"}))
+    return rule("a reference to a blank cell reads 0");
+  // TEXT: "General" is the number's shortest text, a number pattern shows at least one integer
+  // digit, and letters outside date formats are literal text.
+  if (uses(e, {"TEXT"}) && tavro::isText(ours)) {
+    const auto formatText = [&](const std::function<bool(std::string_view)>& test) {
+      for (const std::string& t : literals)
+        if (test(t)) return true;
+      return anyReferenced(e, [&](const Value& v) { return tavro::isText(v) && test(std::get<std::string>(v)); });
+    };
+    if (formatText([](std::string_view t) { return lowerAscii(std::string(t)) == "general"; }))
+      return rule("TEXT \"General\" gives the shortest text");
+    const std::string mine = std::get<std::string>(ours);
+    if (tavro::isText(saved) && formatText([](std::string_view t) { return t.find("#.") != std::string_view::npos; }) &&
+        (mine.rfind("0.", 0) == 0 || mine.rfind("-0.", 0) == 0))
+      return rule("number formats show at least one integer digit");
+    if (isErrorValue(saved, ErrorCode::Value) &&
+        formatText([](std::string_view t) { return t.find('#') != std::string_view::npos; }))
+      return rule("letters outside date formats are literal text");
+  }
+  // XLOOKUP's next smaller or larger key stays within the value's kind (numbers, texts,
+  // logicals); Excel's crosses into the neighbouring kind.
+  const bool xlookupMissed =
+      uses(e, {"XLOOKUP"}) && !tavro::isError(saved) &&
+      (isErrorValue(ours, ErrorCode::NA) ||
+       (tavro::isText(ours) && std::find(literals.begin(), literals.end(),
+                                         std::get<std::string>(ours)) != literals.end()));
+  if (xlookupMissed) {
+    const std::vector<std::string> args = callArguments(e.formula, "XLOOKUP(");
+    const bool nextKey = args.size() >= 5 && (args[4] == "1" || args[4] == "-1");
+    if (nextKey) return rule("XLOOKUP: next smaller or larger within the value's kind");
+    // The lookup value names a blank cell, which reads 0 here; Excel looks for a blank.
+    if (e.blankReference) return rule("a reference to a blank cell reads 0");
+  }
   // Array functions return an error met in their argument.
   if (uses(e, {"WRAPROWS", "WRAPCOLS", "TOCOL", "TOROW"}) && tavro::isError(ours) &&
       !tavro::isError(saved))

@@ -147,7 +147,7 @@ std::string percentOfJudged(const Tally& t) {
 // The cells a formula refers to by A1 references (with an optional sheet), ranges included
 // up to a limit, with the values Excel saved in them.
 std::vector<Value> referencedValues(std::string_view formula, const std::vector<SheetCells>& sheets,
-                                    std::size_t own) {
+                                    std::size_t own, bool* blankReference = nullptr) {
   std::vector<Value> out;
   const auto sheetIndex = [&](std::string_view name) -> std::optional<std::size_t> {
     if (name.empty()) return own;
@@ -251,6 +251,7 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
     }
     if (auto at = sheetIndex(sheet)) {
       const auto& cells = sheets[*at].cells;
+      if (blankReference && r1 == r2 && c1 == c2 && !cells.count({r1, c1})) *blankReference = true;
       const int64_t count = (int64_t(std::abs(r2 - r1)) + 1) * (int64_t(std::abs(c2 - c1)) + 1);
       if (count <= 5000) {
         for (int32_t r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
@@ -343,8 +344,10 @@ int main(int argc, char** argv) {
         const std::set<std::string> functions = functionsOf(formula);
         corpus::Judgement judgement{corpus::Verdict::Agree, ""};
         if (!ok) {
-          const std::vector<Value> referenced = referencedValues(formula, sheets, s);
-          judgement = corpus::judge(ours, saved, corpus::Evidence{formula, functions, referenced});
+          bool blankReference = false;
+          const std::vector<Value> referenced = referencedValues(formula, sheets, s, &blankReference);
+          judgement = corpus::judge(ours, saved,
+                                    corpus::Evidence{formula, functions, referenced, blankReference});
           ++byClass[judgement.why];
           if (corpus::isErrorValue(ours, tavro::ErrorCode::Name) &&
               !corpus::isErrorValue(saved, tavro::ErrorCode::Name))
