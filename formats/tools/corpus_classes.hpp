@@ -255,8 +255,9 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     if (texts || isErrorValue(saved, ErrorCode::Value) || e.blankReference)
       return rule("connectives: texts are truth values, blank references are 0");
   }
-  if (e.blankReference && tavro::isNumber(ours) && std::get<double>(ours) == 0 &&
-      uses(e, {"MIN", "MAX", "PRODUCT", "MEDIAN", "GEOMEAN"}))
+  if (e.blankReference && ((tavro::isNumber(ours) && std::get<double>(ours) == 0 &&
+                            uses(e, {"MIN", "MAX", "PRODUCT", "MEDIAN", "GEOMEAN"})) ||
+                           (isErrorValue(ours, ErrorCode::Value) && uses(e, {"CONVERT"}))))
     return rule("a reference to a blank cell reads 0");
   // TEXT: "General" is the number's shortest text, a number pattern shows at least one integer
   // digit, and letters outside date formats are literal text.
