@@ -77,6 +77,38 @@ inline std::vector<std::string> callArguments(std::string_view formula, std::str
   return out;
 }
 
+inline bool isRangeText(std::string_view t) {
+  const std::size_t colon = t.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 >= t.size()) return false;
+  const auto cell = [](std::string_view c) {
+    std::size_t i = 0;
+    if (i < c.size() && c[i] == '$') ++i;
+    const std::size_t letters = i;
+    while (i < c.size() && std::isalpha(static_cast<unsigned char>(c[i])) != 0) ++i;
+    if (i == letters) return false;
+    if (i < c.size() && c[i] == '$') ++i;
+    const std::size_t digits = i;
+    while (i < c.size() && std::isdigit(static_cast<unsigned char>(c[i])) != 0) ++i;
+    return i == c.size() && i > digits;
+  };
+  return cell(t.substr(0, colon)) && cell(t.substr(colon + 1));
+}
+
+// The whole formula is a range, or a range is the number or significance of a rounding
+// function: places where one value is taken from it.
+inline bool rangeInScalarPosition(std::string_view formula) {
+  if (formula.size() > 1 && isRangeText(formula.substr(1))) return true;
+  for (const char* head : {"FLOOR(", "CEILING(", "FLOOR.PRECISE(", "FLOOR.MATH(", "CEILING.MATH(",
+                           "CEILING.PRECISE(", "ISO.CEILING("}) {
+    const std::size_t at = formula.find(head);
+    if (at == std::string_view::npos || (at > 0 && std::isalpha(static_cast<unsigned char>(formula[at - 1])) != 0))
+      continue;
+    for (const std::string& a : callArguments(formula.substr(at), head))
+      if (isRangeText(a)) return true;
+  }
+  return false;
+}
+
 inline bool looksNumeric(std::string_view t) {
   bool digit = false;
   for (char c : t) {
@@ -291,6 +323,9 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     // The lookup value names a blank cell, which reads 0 here; Excel looks for a blank.
     if (e.blankReference) return rule("a reference to a blank cell reads 0");
   }
+  // A range where one value is wanted gives its first cell here; Excel intersects it with the
+  // formula's row or column in formulas saved without dynamic arrays.
+  if (rangeInScalarPosition(e.formula)) return rule("a range for one value gives its first cell");
   // Array functions return an error met in their argument.
   if (uses(e, {"WRAPROWS", "WRAPCOLS", "TOCOL", "TOROW"}) && tavro::isError(ours) &&
       !tavro::isError(saved))

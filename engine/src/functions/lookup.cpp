@@ -161,6 +161,8 @@ Value indexFn(CallContext& call) {
   NumberOrError col = call.number(2, 1);
   if (!col.ok()) return *col.error;
   double r = std::trunc(row.number), c = std::trunc(col.number);
+  // A single row takes its one index as the column: INDEX(A1:D1, 3) is C1.
+  if (shape.rows == 1 && shape.cols > 1 && !call.present(2)) std::swap(r, c);
   if (r < 1 || c < 1 || r > shape.rows || c > shape.cols) return makeError(ErrorCode::Ref);
   return elementAt(arg, int32_t(r) - 1, int32_t(c) - 1, call.context());
 }

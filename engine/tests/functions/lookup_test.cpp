@@ -67,6 +67,8 @@ void lookupCases(MapContext& ctx) {
       // INDEX, LOOKUP, CHOOSE
       {"=INDEX(A1:B5,2,2)", 20.0}, {"=INDEX(A1:B5,6,1)", ref()}, {"=INDEX(A1:B5,0,1)", ref()},
       {"=INDEX(H1:H3,1)", na()}, {"=INDEX(M1:M2,2)", txt("")}, {"=INDEX(SEQUENCE(2,2),2,1)", 3.0},
+      // One row: the single index is the column (Excel's documented form).
+      {"=INDEX({5,6,7},3)", 7.0}, {"=INDEX({5,6,7},1,3)", 7.0}, {"=INDEX({5,6,7},4)", ref()}, {"=INDEX({5,6,7},2,1)", ref()},
       {"=LOOKUP(4,A1:A3,B1:B3)", 20.0}, {"=LOOKUP(2.5,E1:E3)", 2.0}, {"=LOOKUP(0,A1:A3)", na()},
       {"=LOOKUP(6,H1:H3)", 5.0}, {"=LOOKUP(1,A1:A3,B1:B2)", na()},
       {"=CHOOSE(2,\"a\",\"b\")", txt("b")}, {"=CHOOSE(3,\"a\",\"b\")", bad()}, {"=CHOOSE(0,\"a\")", bad()},
