@@ -104,6 +104,34 @@ Value newton(double guess, double stepTolerance, F f, D derivative) {
   return num();
 }
 
+// When Newton's method fails from the guess, a root is looked for between rates on a grid
+// from -99.9 % to 1000 %: the sign change nearest the guess is narrowed by bisection.
+template <typename F>
+Value bracketedRoot(double guess, F f) {
+  static constexpr double kGrid[] = {-0.999, -0.99, -0.95, -0.9, -0.8, -0.7, -0.6, -0.5, -0.4,
+                                     -0.3,   -0.2,  -0.1,  -0.05, 0.0, 0.05, 0.1,  0.2,  0.3,
+                                     0.5,    0.75,  1.0,   1.5,  2.0,  3.0,  5.0,  7.5,  10.0};
+  std::optional<std::pair<double, double>> best;
+  for (size_t i = 0; i + 1 < std::size(kGrid); ++i) {
+    auto a = f(kGrid[i]), b = f(kGrid[i + 1]);
+    if (!a || !b || !std::isfinite(*a) || !std::isfinite(*b) || (*a > 0) == (*b > 0)) continue;
+    const double distance = std::fmin(std::fabs(kGrid[i] - guess), std::fabs(kGrid[i + 1] - guess));
+    if (!best || distance < std::fmin(std::fabs(best->first - guess), std::fabs(best->second - guess)))
+      best = std::pair{kGrid[i], kGrid[i + 1]};
+  }
+  if (!best) return num();
+  double lo = best->first, hi = best->second;
+  const bool rising = *f(hi) > 0;
+  for (int i = 0; i < 200 && hi - lo > 1e-15 * std::fmax(1.0, std::fabs(lo)); ++i) {
+    const double mid = 0.5 * (lo + hi);
+    auto m = f(mid);
+    if (!m) return num();
+    if ((*m > 0) == rising) hi = mid;
+    else lo = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
 template <typename F>
 std::optional<double> centralDifference(F f, double r) {
   double h = std::fmax(1e-7, std::fabs(r) * 1e-5);
@@ -306,7 +334,8 @@ Value irrFn(CallContext& call) {
     }
     return total;
   };
-  return newton(guess.number, 1e-10, f, derivative);
+  Value root = newton(guess.number, 1e-10, f, derivative);
+  return isError(root) ? bracketedRoot(guess.number, f) : root;
 }
 
 Value xirrFn(CallContext& call) {
@@ -316,7 +345,8 @@ Value xirrFn(CallContext& call) {
   if (!guess.ok()) return *guess.error;
   if (!hasBothSigns(values)) return num();
   auto f = [&](double r) { return xnpvSum(r, values, dates); };
-  return newton(guess.number, 1e-10, f, [&](double r) { return centralDifference(f, r); });
+  Value root = newton(guess.number, 1e-10, f, [&](double r) { return centralDifference(f, r); });
+  return isError(root) ? bracketedRoot(guess.number, f) : root;
 }
 
 // ---- Interest conversion ----
