@@ -323,6 +323,10 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     // The lookup value names a blank cell, which reads 0 here; Excel looks for a blank.
     if (e.blankReference) return rule("a reference to a blank cell reads 0");
   }
+  // A logical where a number is wanted reads 1 or 0 here; Excel refuses it in some functions.
+  if (isErrorValue(saved, ErrorCode::Value) && tavro::isNumber(ours) &&
+      anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }))
+    return rule("logicals read as 1 and 0");
   // A range where one value is wanted gives its first cell here; Excel intersects it with the
   // formula's row or column in formulas saved without dynamic arrays.
   if (rangeInScalarPosition(e.formula)) return rule("a range for one value gives its first cell");

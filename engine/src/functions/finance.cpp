@@ -182,18 +182,27 @@ struct ScheduleArgs {
   double rate, per, nper, pv, fv, type;
 };
 
+// The future value after n periods (n need not be whole), as FV gives it.
+double futureValue(double rate, double n, double pmt, double pv, double type) {
+  if (rate == 0) return -(pv + pmt * n);
+  const double growth = rate > -1 ? std::expm1(n * std::log1p(rate)) : std::pow(1 + rate, n) - 1;
+  return -(pv * (growth + 1) + pmt * (1 + rate * type) * growth / rate);
+}
+
+// Period and term are taken as they are, as Excel does: the interest of period 3.3 is that on
+// the balance 2.3 periods in. A period below 1 or whose whole part passes the term is "#NUM!".
 Value ipmtPpmt(CallContext& call, bool interest) {
   ScheduleArgs a;
   if (auto e = readArgs(call, {{&a.rate, 0}, {&a.per, 0}, {&a.nper, 0}, {&a.pv, 0}, {&a.fv, 0}, {&a.type, 0}}))
     return *e;
-  a.per = std::trunc(a.per);
-  a.nper = std::trunc(a.nper);
   a.type = std::trunc(a.type);
-  if (a.nper < 1 || a.per < 1 || a.per > a.nper || (a.type != 0 && a.type != 1)) return num();
+  if (!(a.nper > 0) || a.per < 1 || std::floor(a.per) > a.nper || (a.type != 0 && a.type != 1)) return num();
   auto p = payment(a.rate, a.nper, a.pv, a.fv, a.type);
   if (!p) return num();
-  Schedule s{a.rate, *p, a.pv, a.type == 1};
-  double i = s.interestOn(s.balanceAfter(a.per - 1), a.per);
+  double i = 0;
+  if (a.type == 1 && a.per == 1) i = 0;  // paid at once, before any interest
+  else if (a.type == 1) i = (futureValue(a.rate, a.per - 2, *p, a.pv, 1) - *p) * a.rate;
+  else i = futureValue(a.rate, a.per - 1, *p, a.pv, 0) * a.rate;
   return finite(interest ? i : *p - i);
 }
 
@@ -203,12 +212,12 @@ Value ppmtFn(CallContext& call) { return ipmtPpmt(call, false); }
 Value cumulative(CallContext& call, bool interest) {
   double rate, nper, pv, start, end, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&nper, 0}, {&pv, 0}, {&start, 0}, {&end, 0}, {&type, 0}})) return *e;
-  nper = std::trunc(nper);
-  start = std::trunc(start);
-  end = std::trunc(end);
-  type = std::trunc(type);
+  // The term and the span are checked as given, then covers the whole periods inside it, as Excel does.
   if (rate <= 0 || nper < 1 || pv <= 0 || start < 1 || end < start || end > nper || (type != 0 && type != 1))
     return num();
+  start = std::ceil(start);
+  end = std::floor(end);
+  if (end < start) return 0.0;
   auto p = payment(rate, nper, pv, 0, type);
   if (!p) return num();
   Schedule s{rate, *p, pv, type == 1};
