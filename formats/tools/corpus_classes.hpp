@@ -323,6 +323,21 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     // The lookup value names a blank cell, which reads 0 here; Excel looks for a blank.
     if (e.blankReference) return rule("a reference to a blank cell reads 0");
   }
+  // TIME takes its parts as they are (no truncation) and refuses a negative part.
+  if (uses(e, {"TIME"}) &&
+      anyReferenced(e, [](const Value& v) {
+        return tavro::isNumber(v) && (std::get<double>(v) < 0 || std::get<double>(v) != std::trunc(std::get<double>(v)));
+      }))
+    return rule("TIME takes fractional parts and refuses negative ones");
+  // Serials before 30 December 1899 are dates of the calendar here; Excel refuses them.
+  if (isErrorValue(saved, ErrorCode::Num) && !tavro::isError(ours) &&
+      uses(e, {"DAYS", "DAYS360", "YEARFRAC", "DATEDIF", "NETWORKDAYS", "WORKDAY", "YEAR", "MONTH", "DAY", "WEEKDAY", "EDATE", "EOMONTH"}) &&
+      anyReferenced(e, [](const Value& v) { return tavro::isNumber(v) && std::get<double>(v) < 0; }))
+    return rule("serials before 1900 are dates");
+  // DAYS360's method is a truth value: any non-empty text is true.
+  if (uses(e, {"DAYS360"}) && isErrorValue(saved, ErrorCode::Value) && tavro::isNumber(ours) &&
+      anyReferenced(e, [](const Value& v) { return tavro::isText(v); }))
+    return rule("a truth-value argument takes any non-empty text as true");
   // A logical where a number is wanted reads 1 or 0 here; Excel refuses it in some functions.
   if (isErrorValue(saved, ErrorCode::Value) && tavro::isNumber(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }))

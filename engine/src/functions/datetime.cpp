@@ -109,9 +109,11 @@ Value secondFn(CallContext& call) { return timePart(call, 2); }
 Value daysFn(CallContext& call) {
   TRY_NUM(end, 0, 0);
   TRY_NUM(start, 1, 0);
-  double d = std::trunc(end.v - start.v);
-  if (!std::isfinite(d)) return numError();
-  return d;
+  // Days between the two dates: the times of day do not count (13 Jan 00:00 is 3 days after
+  // 10 Jan 16:30).
+  auto a = dayOf(end.v), b = dayOf(start.v);
+  if (!a || !b) return numError();
+  return double(*a - *b);
 }
 
 Value monthShift(CallContext& call, bool endOfMonth) {

@@ -31,6 +31,7 @@ TEST(DateFunctions, CalendarArithmetic) {
       {"=HOUR(0.75)", 18.0}, {"=MINUTE(TIME(1,2,3))", 2.0}, {"=SECOND(TIME(1,2,3))", 3.0},
       {"=HOUR(-0.25)", 18.0}, {"=SECOND(0.999999)", 0.0}, {"=MINUTE(0.999999)", 0.0},
       {"=DAYS(DATE(2024,3,1),DATE(2024,2,1))", 29.0}, {"=DAYS(10.9,1)", 9.0},
+      {"=DAYS(45670,45667.6875)", 3.0}, {"=DAYS(0.00625,1)", -1.0},
       {"=EDATE(DATE(2024,1,31),1)=DATE(2024,2,29)", true}, {"=EDATE(DATE(2024,3,31),-13)=DATE(2023,2,28)", true},
       {"=EOMONTH(DATE(2024,1,15),1)=DATE(2024,2,29)", true}, {"=EOMONTH(DATE(2024,1,15),-1)=DATE(2023,12,31)", true},
       {"=EDATE(DATE(2024,1,31),1.9)=DATE(2024,2,29)", true},
