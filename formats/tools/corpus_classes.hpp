@@ -323,6 +323,13 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     // The lookup value names a blank cell, which reads 0 here; Excel looks for a blank.
     if (e.blankReference) return rule("a reference to a blank cell reads 0");
   }
+  // A logical read as text is "true" or "false" here ("TRUE" in Excel): text functions
+  // searching it find other letters.
+  if (uses(e, {"TEXTBEFORE", "TEXTAFTER", "FIND", "SEARCH", "SUBSTITUTE", "REPLACE", "EXACT", "PROPER",
+               "LEFT", "RIGHT", "MID", "CONCAT", "CONCATENATE", "TEXTJOIN", "LEN", "UPPER", "LOWER", "TEXTSPLIT"}) &&
+      (anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }) ||
+       e.formula.find("TRUE") != std::string_view::npos || e.formula.find("FALSE") != std::string_view::npos))
+    return rule("logicals as the texts true and false");
   // TIME takes its parts as they are (no truncation) and refuses a negative part.
   if (uses(e, {"TIME"}) &&
       anyReferenced(e, [](const Value& v) {

@@ -191,6 +191,20 @@ Value Interpreter::evalNode(const Node& node, Scope& scope) {
   return makeError(ErrorCode::Value);
 }
 
+// A reference to an empty cell reads 0 in general, but a comparison or a concatenation sees
+// it as blank: for an empty A1, =A1="" is TRUE and =A1&"x" is "x" (and =A1=0 stays TRUE).
+Value Interpreter::evalOperand(const Node& node, Op op, Scope& scope) {
+  const bool blankAware = op == Op::Concat || op == Op::Eq || op == Op::Ne || op == Op::Lt ||
+                          op == Op::Gt || op == Op::Le || op == Op::Ge;
+  if (!blankAware || node.kind != NodeKind::Ref || node.keepRef) return eval(node, scope);
+  RangeRef one = refOfNode(node);
+  one.end = one.start;
+  RangeRead read = scope.getDenseRangeValues(one, true);
+  if (!read.ok()) return *read.error;
+  if (read.values.empty()) return eval(node, scope);
+  return std::move(read.values[0]);
+}
+
 // Left-associative chains are walked iteratively: a long sum of terms does not nest frames.
 Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
   if (node.op == Op::Pow) {
@@ -216,9 +230,9 @@ Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
     n = n->kids[0].get();
   }
   const Node* const* spine = count <= kInline ? inlineSpine.data() : longSpine.data();
-  Value acc = eval(*n, scope);
+  Value acc = evalOperand(*n, spine[count - 1]->op, scope);
   for (std::size_t i = count; i-- > 0;) {
-    Value right = eval(*spine[i]->kids[1], scope);
+    Value right = evalOperand(*spine[i]->kids[1], spine[i]->op, scope);
     const Op op = spine[i]->op;
     // Numbers meeting numbers, the usual case, need none of the general rules.
     double* x = std::get_if<double>(&acc);

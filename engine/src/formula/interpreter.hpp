@@ -30,6 +30,8 @@ class Interpreter {
  private:
   Value evalNode(const Node& node, Scope& scope);
   Value evalBinaryChain(const Node& node, Scope& scope);
+  // An operand of operator `op`: a comparison or a concatenation sees an empty cell as blank.
+  Value evalOperand(const Node& node, Op op, Scope& scope);
   Value evalReferenceOp(const Node& node, Scope& scope);
   Value referenceOperand(const Node& node, Scope& scope);
   Value wholeRange(const Node& node, Scope& scope);

@@ -531,7 +531,7 @@ constexpr std::string_view kSpecialForms[] = {"LET",       "LAMBDA",      "IF", 
 constexpr std::string_view kReferencePreserving[] = {
     "COUNT",   "COUNTA", "SUM",   "AVERAGE", "AVG",  "AVERAGEA", "MAXA",  "MINA",   "STDEVA",
     "STDEVPA", "VARA",   "VARPA", "XLOOKUP", "CELL", "AREAS",    "SHEET", "SHEETS", "TRIMRANGE",
-    "GCD",     "LCM",    "COMPLEX"};
+    "GCD",     "LCM",    "COMPLEX", "CONCAT", "CONCATENATE", "TEXTJOIN"};
 
 }  // namespace
 

@@ -548,9 +548,16 @@ Value textsplitFn(CallContext& call) {
 Value textBeforeAfter(CallContext& call, bool before) {
   if (call.count() < 2 || call.count() > 6) return valueError();
   TRY_TEXT(t, 0, true);
-  TRY_INT(instance, 2, 1);
+  // A fractional instance counts down (-1.2 is the second hit from the end), as in Excel.
+  NumberOrError instanceArg = call.number(2, 1);
+  if (!instanceArg.ok()) return *instanceArg.error;
+  if (!std::isfinite(instanceArg.number)) return valueError();
+  const double instanceNumber = std::floor(instanceArg.number);
   TRY_INT(mode, 3, 0);
-  Value matchEndV = call.present(4) ? truthy(call.scalar(4)) : Value(false);
+  // matchEnd is a truth value: a number other than 0 or 1 is refused.
+  Value matchEndArg = call.present(4) ? call.scalar(4) : Value(false);
+  if (const double* n = std::get_if<double>(&matchEndArg); n && *n != 0 && *n != 1) return valueError();
+  Value matchEndV = truthy(matchEndArg);
   if (isError(matchEndV)) return matchEndV;
   if (mode.value != 0 && mode.value != 1) return valueError();
   bool ignoreCase = mode.value == 1;
@@ -566,9 +573,14 @@ Value textBeforeAfter(CallContext& call, bool before) {
       delims.list.push_back(toU16(ignoreCase ? toLowerText(d) : d));
     }
   }
-  if (delims.list.empty() || instance.value == 0) return valueError();
+  if (delims.list.empty() || instanceNumber == 0) return valueError();
   std::u16string original = toU16(t.text);
   std::u16string hay = ignoreCase ? toU16(toLowerText(t.text)) : original;
+  // An instance asked for among delimiters that cannot fit in the text is refused; without
+  // an instance the delimiter is just not found.
+  bool fits = false;
+  for (const auto& d : delims.list) fits = fits || d.size() <= hay.size();
+  if (!fits && call.present(2)) return valueError();
   std::vector<std::pair<size_t, size_t>> hits;  // start, length
   for (size_t p = 0; p < hay.size();) {
     size_t len = delimiterAt(hay, p, delims.list);
@@ -579,8 +591,12 @@ Value textBeforeAfter(CallContext& call, bool before) {
       ++p;
     }
   }
-  if (std::get<bool>(matchEndV)) hits.push_back({hay.size(), 0});
-  double k = instance.value;
+  double k = instanceNumber;
+  // matchEnd adds the end of the text as a hit: its start when counting from the end.
+  if (std::get<bool>(matchEndV)) {
+    if (k > 0) hits.push_back({hay.size(), 0});
+    else hits.insert(hits.begin(), {0, 0});
+  }
   std::optional<std::pair<size_t, size_t>> hit;
   if (k > 0 && k <= double(hits.size())) hit = hits[size_t(k) - 1];
   if (k < 0 && -k <= double(hits.size())) hit = hits[hits.size() - size_t(-k)];

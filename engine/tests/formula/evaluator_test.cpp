@@ -172,6 +172,10 @@ TEST(Operators, CoercionErrorsAndArrays) {
                     {"=\"b\">\"A\"", true},
                     {"=G1=0", true},
                     {"=G1=\"\"", true},
+                    // A cell never written: blank in comparisons and joins, 0 elsewhere.
+                    {"=Z9=\"\"", true}, {"=Z9<>\"\"", false}, {"=Z9=0", true}, {"=Z9&\"x\"", text("x")},
+                    {"=\"x\"&Z9&A1", text("x1")}, {"=Z9+1", num(1)}, {"=Z9", num(0)},
+                    {"=CONCATENATE(Z9,\"x\")", text("x")}, {"=TEXTJOIN(\"-\",FALSE,A1,Z9,A2)", text("1-2")},
                     {"=\"\"=0", false},
                     {"=\"10\">\"9\"", true},
                     {"=\"1,5\"=1.5", false},

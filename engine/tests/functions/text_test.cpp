@@ -105,5 +105,11 @@ TEST(TextFunctions, SplittingAroundDelimiters) {
       {"=TEXTBEFORE(\"aXb\",\"x\",1,1)", txt("a")}, {"=TEXTBEFORE(\"aXb\",\"x\")", na()},
       {"=TEXTBEFORE(\"a-b\",\"+\",1,0,TRUE)", txt("a-b")}, {"=TEXTAFTER(\"a-b+c\",D1:D2)", txt("b+c")},
       {"=TEXTBEFORE(\"abc\",\"\")", bad()},
+      // Excel's saved answers: a fractional instance counts down, matchEnd with a negative
+      // instance hits the text's start, a delimiter longer than the text and a matchEnd other
+      // than 0 or 1 are refused.
+      {"=TEXTAFTER(\"1 x 2 x 3\",\"x\",-1.2)", txt(" 2 x 3")}, {"=TEXTBEFORE(\"1 x 2 x 3\",\"x\",1.6)", txt("1 ")},
+      {"=TEXTAFTER(\"abc\",\"z\",-1,0,1)", txt("abc")}, {"=TEXTBEFORE(\"abc\",\"z\",-1,0,1)", txt("")},
+      {"=TEXTAFTER(\"del\",\"deli\",1)", bad()}, {"=TEXTAFTER(\"del\",\"deli\")", na()}, {"=TEXTAFTER(\"abc\",\"z\",1,0,2)", bad()},
   });
 }
