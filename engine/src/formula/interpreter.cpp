@@ -196,7 +196,11 @@ Value Interpreter::evalNode(const Node& node, Scope& scope) {
 Value Interpreter::evalOperand(const Node& node, Op op, Scope& scope) {
   const bool blankAware = op == Op::Concat || op == Op::Eq || op == Op::Ne || op == Op::Lt ||
                           op == Op::Gt || op == Op::Le || op == Op::Ge;
-  if (!blankAware || node.kind != NodeKind::Ref || node.keepRef) return eval(node, scope);
+  return blankAware ? evalBlankAware(node, scope) : eval(node, scope);
+}
+
+Value Interpreter::evalBlankAware(const Node& node, Scope& scope) {
+  if (node.kind != NodeKind::Ref || node.keepRef) return eval(node, scope);
   RangeRef one = refOfNode(node);
   one.end = one.start;
   RangeRead read = scope.getDenseRangeValues(one, true);
@@ -377,11 +381,15 @@ Value Interpreter::evalCall(const Node& node, Scope& scope) {
     return evalOperatorCall(node, scope);
   std::vector<Value> args;
   args.reserve(node.kids.size());
+  const uint32_t flags = node.fn ? node.fn->flags : 0;
   for (const auto& kid : node.kids) {
+    const bool blankText = (flags & kBlankTextAll) || ((flags & kBlankTextFirst) && args.empty());
     if (kid->kind == NodeKind::Omitted)
       args.emplace_back(Omitted{});
     else if (kid->keepRef)
       args.push_back(evalKeepRef(*kid, scope));
+    else if (blankText)
+      args.push_back(evalBlankAware(*kid, scope));
     else
       args.push_back(eval(*kid, scope));
   }

@@ -613,14 +613,14 @@ Value textafterFn(CallContext& call) { return textBeforeAfter(call, false); }
 }  // namespace
 
 void registerTextFunctions(FunctionRegistry& r) {
-  r.add("LEN", lenFn);
-  r.add("LEFT", leftFn);
-  r.add("RIGHT", rightFn);
-  r.add("MID", midFn);
-  r.add("TRIM", trimFn);
-  r.add("UPPER", upperFn);
-  r.add("LOWER", lowerFn);
-  r.add("PROPER", properFn);
+  r.add("LEN", lenFn, kBlankTextFirst);
+  r.add("LEFT", leftFn, kBlankTextFirst);
+  r.add("RIGHT", rightFn, kBlankTextFirst);
+  r.add("MID", midFn, kBlankTextFirst);
+  r.add("TRIM", trimFn, kBlankTextFirst);
+  r.add("UPPER", upperFn, kBlankTextFirst);
+  r.add("LOWER", lowerFn, kBlankTextFirst);
+  r.add("PROPER", properFn, kBlankTextFirst);
   r.add("CONCAT", concatFn);
   r.add("CONCATENATE", concatFn);
   r.add("TEXTJOIN", textjoinFn);
@@ -628,9 +628,9 @@ void registerTextFunctions(FunctionRegistry& r) {
   r.add("SEARCH", searchFn);
   r.add("REPLACE", replaceFn);
   r.add("SUBSTITUTE", substituteFn);
-  r.add("EXACT", exactFn);
+  r.add("EXACT", exactFn, kBlankTextAll);
   r.add("REPT", reptFn);
-  r.add("CLEAN", cleanFn);
+  r.add("CLEAN", cleanFn, kBlankTextFirst);
   r.add("CHAR", charFn);
   r.add("UNICHAR", unicharFn);
   r.add("CODE", codeFn);

@@ -175,7 +175,8 @@ TEST(Operators, CoercionErrorsAndArrays) {
                     // A cell never written: blank in comparisons and joins, 0 elsewhere.
                     {"=Z9=\"\"", true}, {"=Z9<>\"\"", false}, {"=Z9=0", true}, {"=Z9&\"x\"", text("x")},
                     {"=\"x\"&Z9&A1", text("x1")}, {"=Z9+1", num(1)}, {"=Z9", num(0)},
-                    {"=CONCATENATE(Z9,\"x\")", text("x")}, {"=TEXTJOIN(\"-\",FALSE,A1,Z9,A2)", text("1-2")},
+                    {"=CONCATENATE(Z9,\"x\")", text("x")}, {"=LEN(Z9)", num(0)}, {"=UPPER(Z9)", text("")},
+                    {"=LEFT(Z9,2)", text("")}, {"=EXACT(Z9,\"\")", true}, {"=LEFT(\"abc\",Z9)", text("")}, {"=TEXTJOIN(\"-\",FALSE,A1,Z9,A2)", text("1-2")},
                     {"=\"\"=0", false},
                     {"=\"10\">\"9\"", true},
                     {"=\"1,5\"=1.5", false},
