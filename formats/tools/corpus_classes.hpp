@@ -330,6 +330,11 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       (anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }) ||
        e.formula.find("TRUE") != std::string_view::npos || e.formula.find("FALSE") != std::string_view::npos))
     return rule("logicals as the texts true and false");
+  // Error values are texts here: a cell holding the text "#DIV/0!" is that error.
+  if (tavro::isError(ours) && !tavro::isError(saved) &&
+      uses(e, {"LEN", "LEFT", "RIGHT", "MID", "TRIM", "UPPER", "LOWER", "PROPER", "CLEAN", "EXACT"}) &&
+      anyReferenced(e, [&](const Value& v) { return tavro::sameValue(v, ours); }))
+    return rule("a text that spells an error is that error");
   // TIME takes its parts as they are (no truncation) and refuses a negative part.
   if (uses(e, {"TIME"}) &&
       anyReferenced(e, [](const Value& v) {
