@@ -422,6 +422,8 @@ Value xlookupFn(CallContext& call) {
   double match = mm.number, search = sm.number;
   if (match != -1 && match != 0 && match != 1 && match != 2) return valueError();
   if (search != -2 && search != -1 && search != 1 && search != 2) return valueError();
+  // Wildcards do not combine with a binary search.
+  if (match == 2 && (search == 2 || search == -2)) return valueError();
   Shape ks = shapeOf(call.arg(1)), rs = shapeOf(call.arg(2));
   bool vertical = ks.cols == 1;
   if (!vertical && ks.rows != 1) return valueError();
@@ -464,21 +466,30 @@ Value xlookupFn(CallContext& call) {
     // end in blank cells, which would otherwise order first and turn the search back.
     long last = long(n) - 1;
     while (last >= 0 && isBlank(keys[size_t(last)])) --last;
-    long lo = 0, hi = last;
-    while (lo <= hi) {
-      long mid = (lo + hi) / 2;
-      const Value& k = keys[size_t(mid)];
-      if (matches(k)) {
-        found = mid;
-        break;
-      }
-      consider(size_t(mid));
-      int c = orderCompare(k, v);
-      bool goUp = search == 2 ? c < 0 : c > 0;
-      if (goUp)
+    // Excel's search: the first key not ordering before the value, with descending keys read
+    // from the end (so that they ascend). Among equal keys an ascending search finds the first
+    // and a descending one the last; the next larger key is the one found and the next
+    // smaller the one before it.
+    const long count = last + 1;
+    const auto at = [&](long j) -> const Value& { return keys[size_t(search == 2 ? j : last - j)]; };
+    const auto indexOf = [&](long j) { return search == 2 ? j : last - j; };
+    long lo = 0, hi = count;
+    while (lo < hi) {
+      const long mid = lo + (hi - lo) / 2;
+      const int c = orderCompare(at(mid), v);
+      if (c < 0)
         lo = mid + 1;
       else
-        hi = mid - 1;
+        hi = mid;
+    }
+    if (lo < count && matches(at(lo))) {
+      found = indexOf(lo);
+    } else {
+      const long near = match == 1 ? lo : lo - 1;
+      if ((match == 1 || match == -1) && near >= 0 && near < count) {
+        const Value& k = at(near);
+        if (!isError(k) && kindRank(k) == kindRank(v)) best = indexOf(near);
+      }
     }
   } else if (!wildcard && !emptyText && (match == 0 || match == -1 || match == 1)) {
     // Exact positions from the index; the scan for a candidate only when there is none.

@@ -82,7 +82,14 @@ void lookupCases(MapContext& ctx) {
       {"=XLOOKUP(\"B\",J1:L1,J2:L2)", 2.0}, {"=XLOOKUP(\"b\",J1:L1,J1:L2)", arr(2, 1, {txt("b"), 2.0})},
       {"=XLOOKUP(\"e*\",F1:F3,E1:E3,,2)", 1.0}, {"=XLOOKUP(\"e*\",F1:F3,E1:E3,,2,-1)", 2.0},
       {"=XLOOKUP(3,G1:G5,B1:B5,,0,-2)", 30.0}, {"=XLOOKUP(3.5,G1:G5,B1:B5,,-1,-2)", 30.0},
-      {"=XLOOKUP(3,A1:A3,B1:B3,,0,2)", 20.0}, {"=XLOOKUP(1,A1:B3,B1:B3)", bad()}, {"=XLOOKUP(1,A1:A3,B1:B2)", bad()},
+      {"=XLOOKUP(3,A1:A3,B1:B3,,0,2)", 20.0},
+      {"=XLOOKUP(\"a*\",{\"ab\",\"b\"},{1,2},,2,2)", bad()},
+      // Equal keys: an ascending search finds the first, a descending one the last (Excel).
+      {"=XLOOKUP(5,{1,5,5,5,9},{\"a\",\"b\",\"c\",\"d\",\"e\"},,0,2)", txt("b")},
+      {"=XLOOKUP(5,{9,5,5,5,1},{\"a\",\"b\",\"c\",\"d\",\"e\"},,0,-2)", txt("d")},
+      {"=XLOOKUP(6,{1,5,5,5,9},{\"a\",\"b\",\"c\",\"d\",\"e\"},,-1,2)", txt("d")},
+      {"=XLOOKUP(4,{1,5,5,5,9},{\"a\",\"b\",\"c\",\"d\",\"e\"},,1,2)", txt("b")},
+      {"=XLOOKUP(4,{9,5,5,5,1},{\"a\",\"b\",\"c\",\"d\",\"e\"},,1,-2)", txt("d")}, {"=XLOOKUP(1,A1:B3,B1:B3)", bad()}, {"=XLOOKUP(1,A1:A3,B1:B2)", bad()},
       {"=XLOOKUP(1,A1:A3,B1:B3,,3)", bad()}, {"=XLOOKUP(1,A1:A3)", bad()}, {"=XLOOKUP(\"1\",A1:A3,B1:B3)", na()},
       {"=XLOOKUP(5,H1:H3,E1:E3)", 1.0},
       // ADDRESS, ROWS, COLUMNS
