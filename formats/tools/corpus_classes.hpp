@@ -99,7 +99,8 @@ inline bool isRangeText(std::string_view t) {
 inline bool rangeInScalarPosition(std::string_view formula) {
   if (formula.size() > 1 && isRangeText(formula.substr(1))) return true;
   for (const char* head : {"FLOOR(", "CEILING(", "FLOOR.PRECISE(", "FLOOR.MATH(", "CEILING.MATH(",
-                           "CEILING.PRECISE(", "ISO.CEILING("}) {
+                           "CEILING.PRECISE(", "ISO.CEILING(", "ROUND(", "ROUNDUP(", "ROUNDDOWN(",
+                           "MROUND(", "TRUNC(", "INT(", "EVEN(", "ODD(", "MOD(", "QUOTIENT("}) {
     const std::size_t at = formula.find(head);
     if (at == std::string_view::npos || (at > 0 && std::isalpha(static_cast<unsigned char>(formula[at - 1])) != 0))
       continue;
@@ -354,6 +355,16 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (isErrorValue(saved, ErrorCode::Value) && tavro::isNumber(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }))
     return rule("logicals read as 1 and 0");
+  // Comparisons convert between kinds (TRUE=1 and "1"=1 hold), where Excel orders the kinds.
+  if (tavro::isBool(ours) && tavro::isBool(saved) && e.formula.find_first_of("=<>", 1) != std::string_view::npos) {
+    bool number = false, text = false, logical = false;
+    for (const Value& v : e.referenced) {
+      number = number || tavro::isNumber(v);
+      text = text || (tavro::isText(v) && !tavro::isError(v));
+      logical = logical || tavro::isBool(v);
+    }
+    if (int(number) + int(text) + int(logical) >= 2) return rule("comparisons convert between kinds");
+  }
   // A range where one value is wanted gives its first cell here; Excel intersects it with the
   // formula's row or column in formulas saved without dynamic arrays.
   if (rangeInScalarPosition(e.formula)) return rule("a range for one value gives its first cell");
