@@ -137,6 +137,8 @@ inline std::string lowerAscii(std::string text) {
 // (0 here), dates, times, percentages and currency (not numbers here), signs repeated.
 inline bool textReadsOtherwise(std::string_view t) {
   std::size_t a = 0, b = t.size();
+  // A criterion's operator comes first (">=2024-07-01").
+  while (a < b && (t[a] == '<' || t[a] == '>' || t[a] == '=')) ++a;
   while (a < b && t[a] == ' ') ++a;
   while (b > a && t[b - 1] == ' ') --b;
   t = t.substr(a, b - a);
@@ -336,6 +338,12 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       uses(e, {"LEN", "LEFT", "RIGHT", "MID", "TRIM", "UPPER", "LOWER", "PROPER", "CLEAN", "EXACT"}) &&
       anyReferenced(e, [&](const Value& v) { return tavro::sameValue(v, ours); }))
     return rule("a text that spells an error is that error");
+  // Database criteria: every non-blank criteria header must name a column and a condition
+  // needs a header, else "#VALUE!"; Excel lets such a column match nothing or everything.
+  if (uses(e, {"DSUM", "DCOUNT", "DCOUNTA", "DAVERAGE", "DMIN", "DMAX", "DGET", "DPRODUCT", "DSTDEV",
+               "DSTDEVP", "DVAR", "DVARP"}) &&
+      isErrorValue(ours, ErrorCode::Value) && !isErrorValue(saved, ErrorCode::Value))
+    return rule("database criteria headers must name a column");
   // TIME takes its parts as they are (no truncation) and refuses a negative part.
   if (uses(e, {"TIME"}) &&
       anyReferenced(e, [](const Value& v) {
