@@ -234,9 +234,14 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     if (hasDecimalComma(t)) return rule("decimal comma in texts");
   const bool classicLookup = uses(e, {"MATCH", "VLOOKUP", "HLOOKUP"});
   const bool anyLookup = classicLookup || uses(e, {"LOOKUP", "XLOOKUP", "XMATCH"});
-  if (classicLookup)
+  if (classicLookup) {
     for (const std::string& t : literals)
       if (t.find_first_of("*?~") != std::string::npos) return rule("lookups without wildcards");
+    if (isErrorValue(ours, ErrorCode::NA) && anyReferenced(e, [](const Value& v) {
+          return tavro::isText(v) && std::get<std::string>(v).find_first_of("*?~") != std::string::npos;
+        }))
+      return rule("lookups without wildcards");
+  }
   // Lookups compare a number-like text with numbers as text: one finds what the other misses.
   const auto notFound = [](const Value& v) { return isErrorValue(v, ErrorCode::NA); };
   if (anyLookup && notFound(ours) != notFound(saved))
@@ -360,9 +365,13 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       anyReferenced(e, [](const Value& v) { return tavro::isText(v); }))
     return rule("a truth-value argument takes any non-empty text as true");
   // A logical where a number is wanted reads 1 or 0 here; Excel refuses it in some functions.
-  if (isErrorValue(saved, ErrorCode::Value) && tavro::isNumber(ours) &&
+  if (isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }))
     return rule("logicals read as 1 and 0");
+  // An error value stored without a formula is read back as its text, which ERROR.TYPE
+  // does not count as an error.
+  if (uses(e, {"ERROR.TYPE"}) && isErrorValue(ours, ErrorCode::NA) && tavro::isNumber(saved))
+    return rule("a stored error without a formula is text");
   // Comparisons convert between kinds (TRUE=1 and "1"=1 hold), where Excel orders the kinds.
   if (tavro::isBool(ours) && tavro::isBool(saved) && e.formula.find_first_of("=<>", 1) != std::string_view::npos) {
     bool number = false, text = false, logical = false;
