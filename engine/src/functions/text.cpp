@@ -627,14 +627,14 @@ void registerTextFunctions(FunctionRegistry& r) {
   r.add("FIND", findFn);
   r.add("SEARCH", searchFn);
   r.add("REPLACE", replaceFn);
-  r.add("SUBSTITUTE", substituteFn);
+  r.add("SUBSTITUTE", substituteFn, kBlankTextAll);
   r.add("EXACT", exactFn, kBlankTextAll);
-  r.add("REPT", reptFn);
+  r.add("REPT", reptFn, kBlankTextFirst);
   r.add("CLEAN", cleanFn, kBlankTextFirst);
   r.add("CHAR", charFn);
   r.add("UNICHAR", unicharFn);
-  r.add("CODE", codeFn);
-  r.add("UNICODE", unicodeFn);
+  r.add("CODE", codeFn, kBlankTextFirst);
+  r.add("UNICODE", unicodeFn, kBlankTextFirst);
   r.add("VALUE", valueFn);
   r.add("NUMBERVALUE", numbervalueFn);
   r.add("T", tFn, kReceivesOmitted);
