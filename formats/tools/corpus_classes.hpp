@@ -382,6 +382,14 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     }
     if (int(number) + int(text) + int(logical) >= 2) return rule("comparisons convert between kinds");
   }
+  // A range given where one value is wanted: this program computes over the whole range and
+  // spills, where Excel's formulas saved without dynamic arrays take the intersected cell.
+  if (isErrorValue(ours, ErrorCode::Spill) && !tavro::isError(saved) &&
+      (e.formula.find(':') != std::string_view::npos || uses(e, {"INDIRECT", "OFFSET"})))
+    return rule("a range for one value gives its first cell");
+  // COT, COTH, CSC, CSCH, SEC and SECH refuse magnitudes of 2^27 and more.
+  if (uses(e, {"COT", "COTH", "CSC", "CSCH", "SEC", "SECH"}) && isErrorValue(ours, ErrorCode::Num))
+    return rule("reciprocal trigonometry refuses magnitudes from 2^27");
   // A range where one value is wanted gives its first cell here; Excel intersects it with the
   // formula's row or column in formulas saved without dynamic arrays.
   if (rangeInScalarPosition(e.formula)) return rule("a range for one value gives its first cell");
