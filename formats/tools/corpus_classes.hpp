@@ -387,6 +387,22 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (isErrorValue(ours, ErrorCode::Spill) && !tavro::isError(saved) &&
       (e.formula.find(':') != std::string_view::npos || uses(e, {"INDIRECT", "OFFSET"})))
     return rule("a range for one value gives its first cell");
+  // Number lists (MIN, MAX, PRODUCT, SUMSQ, MEDIAN and the statistics) keep numeric texts even
+  // from cells and skip logicals and other texts, given directly or not.
+  if (uses(e, {"MIN", "MAX", "PRODUCT", "SUMSQ", "MEDIAN", "GEOMEAN", "HARMEAN", "MODE.SNGL", "MODE",
+               "RANK.EQ", "RANK.AVG", "RANK", "STDEV.S", "STDEV.P", "VAR.S", "VAR.P",
+               "AVEDEV", "DEVSQ", "SKEW", "KURT", "TRIMMEAN", "PERCENTILE.INC", "QUARTILE.INC"})) {
+    const bool texts = !literals.empty() || e.formula.find("TRUE") != std::string_view::npos ||
+                       e.formula.find("FALSE") != std::string_view::npos ||
+                       anyReferenced(e, [](const Value& v) {
+                         return tavro::isBool(v) || (tavro::isText(v) && !tavro::isError(v));
+                       });
+    if (texts) return rule("number lists keep numeric texts and skip logicals and other texts");
+  }
+  // LARGE and SMALL keep only numbers, even of values given directly.
+  if (uses(e, {"LARGE", "SMALL"}) && isErrorValue(ours, ErrorCode::Num) &&
+      (!literals.empty() || e.formula.find("TRUE") != std::string_view::npos))
+    return rule("LARGE and SMALL keep numbers only");
   // COT, COTH, CSC, CSCH, SEC and SECH refuse magnitudes of 2^27 and more.
   if (uses(e, {"COT", "COTH", "CSC", "CSCH", "SEC", "SECH"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("reciprocal trigonometry refuses magnitudes from 2^27");
