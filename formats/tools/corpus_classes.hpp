@@ -244,9 +244,16 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   }
   // Lookups compare a number-like text with numbers as text: one finds what the other misses.
   const auto notFound = [](const Value& v) { return isErrorValue(v, ErrorCode::NA); };
-  if (anyLookup && notFound(ours) != notFound(saved))
+  if (anyLookup && notFound(ours) != notFound(saved)) {
     for (const std::string& t : literals)
       if (looksNumeric(t)) return rule("lookups comparing number-like texts as texts");
+    if (anyReferenced(e, [](const Value& v) {
+          if (!tavro::isText(v) || tavro::isError(v)) return false;
+          const std::string low = lowerAscii(std::get<std::string>(v));
+          return looksNumeric(low) || low == "true" || low == "false";
+        }))
+      return rule("lookups comparing number-like texts as texts");
+  }
   // Criteria: an error in a range is the result, and comparisons order numbers, texts and
   // logicals by the comparison rules, where Excel compares only values of one kind.
   if (uses(e, {"COUNTIF", "COUNTIFS", "SUMIF", "SUMIFS", "AVERAGEIF", "AVERAGEIFS", "MAXIFS",

@@ -160,11 +160,31 @@ Value indexFn(CallContext& call) {
   if (!row.ok()) return *row.error;
   NumberOrError col = call.number(2, 1);
   if (!col.ok()) return *col.error;
+  // The area number: one area only.
+  NumberOrError area = call.number(3, 1);
+  if (!area.ok()) return *area.error;
+  if (std::trunc(area.number) != 1) return makeError(ErrorCode::Ref);
   double r = std::trunc(row.number), c = std::trunc(col.number);
   // A single row takes its one index as the column: INDEX(A1:D1, 3) is C1.
   if (shape.rows == 1 && shape.cols > 1 && !call.present(2)) std::swap(r, c);
-  if (r < 1 || c < 1 || r > shape.rows || c > shape.cols) return makeError(ErrorCode::Ref);
-  return elementAt(arg, int32_t(r) - 1, int32_t(c) - 1, call.context());
+  if (!std::isfinite(r) || !std::isfinite(c) || r < 0 || c < 0) return valueError();
+  if (r > shape.rows || c > shape.cols) return makeError(ErrorCode::Ref);
+  if (r >= 1 && c >= 1) return elementAt(arg, int32_t(r) - 1, int32_t(c) - 1, call.context());
+  // 0 stands for the whole column (row 0) or the whole row (column 0): a reference stays a
+  // reference, so that SUM(INDEX(A1:C9, 0, 2)) adds column B.
+  if (shape.rows == 0 || shape.cols == 0) return makeError(ErrorCode::Ref);
+  const int32_t r0 = r == 0 ? 0 : int32_t(r) - 1, r1 = r == 0 ? shape.rows - 1 : r0;
+  const int32_t c0 = c == 0 ? 0 : int32_t(c) - 1, c1 = c == 0 ? shape.cols - 1 : c0;
+  if (const auto* range = std::get_if<RangeRef>(&arg)) {
+    RangeRef part = *range;
+    part.start = {range->minRow() + r0, range->minCol() + c0};
+    part.end = {range->minRow() + r1, range->minCol() + c1};
+    return part;
+  }
+  std::vector<Value> out;
+  for (int32_t i = r0; i <= r1; ++i)
+    for (int32_t j = c0; j <= c1; ++j) out.push_back(elementAt(arg, i, j, call.context()));
+  return makeArray(r1 - r0 + 1, c1 - c0 + 1, std::move(out));
 }
 
 Value tableLookup(CallContext& call, bool vertical) {
@@ -203,6 +223,23 @@ Value lookupFn(CallContext& call) {
   if (call.count() < 2 || call.count() > 3) return valueError();
   Value v = call.scalar(0);
   if (isError(v)) return v;
+  // The array form: a table wider than tall is searched along its first row and answers from
+  // its last row, any other along its first column answering from its last column.
+  if (call.count() == 2) {
+    Matrix m = call.matrix(1);
+    if (m.error) return *m.error;
+    if (m.rows > 1 && m.cols > 1) {
+      const bool wide = m.cols > m.rows;
+      const int32_t n = wide ? m.cols : m.rows;
+      long found = -1;
+      for (int32_t i = 0; i < n; ++i) {
+        const Value& k = wide ? m.at(0, i) : m.at(i, 0);
+        if (approximateCandidate(k) && compareValues(k, v) <= 0) found = i;
+      }
+      if (found < 0) return naError();
+      return wide ? m.at(m.rows - 1, int32_t(found)) : m.at(int32_t(found), m.cols - 1);
+    }
+  }
   RangeRead keys = call.dense(1);
   if (!keys.ok()) return *keys.error;
   RangeRead results = call.count() == 3 ? call.dense(2) : keys;
@@ -221,6 +258,9 @@ Value chooseFn(CallContext& call) {
   if (!n.ok()) return *n.error;
   double k = std::trunc(n.number);
   if (!(k >= 1) || k >= double(call.count())) return valueError();
+  // The chosen argument as it is: a range stays a range, so SUM(CHOOSE(2, A1:A3, B1:B3)) adds B.
+  const Value& chosen = call.arg(size_t(k));
+  if (isRange(chosen) || isArray(chosen)) return chosen;
   return call.scalar(size_t(k));
 }
 

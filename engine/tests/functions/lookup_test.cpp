@@ -65,14 +65,17 @@ void lookupCases(MapContext& ctx) {
       {"=XMATCH(\"y*\",D1:D3,2)", 2.0}, {"=XMATCH(3,A1:A3,0,2)", 2.0}, {"=XMATCH(3,A1:A5,0,2)", na()},
       {"=XMATCH(3,A1:A3,3)", bad()}, {"=XMATCH(3,Y1:Y3,0,-1)", 3.0}, {"=XMATCH(\"~*\",Z1:Z2,2)", 2.0},
       // INDEX, LOOKUP, CHOOSE
-      {"=INDEX(A1:B5,2,2)", 20.0}, {"=INDEX(A1:B5,6,1)", ref()}, {"=INDEX(A1:B5,0,1)", ref()},
+      {"=INDEX(A1:B5,2,2)", 20.0}, {"=INDEX(A1:B5,6,1)", ref()}, {"=SUM(INDEX(A1:B5,0,2))", 150.0},
+      {"=SUM(INDEX(A1:B5,2,0))", 23.0}, {"=INDEX(A1:B5,-1,1)", bad()}, {"=INDEX(A1:B5,1,1,2)", ref()},
+      {"=INDEX({1,2,3;4,5,6},0,2)", arr(2, 1, {2.0, 5.0})},
       {"=INDEX(H1:H3,1)", na()}, {"=INDEX(M1:M2,2)", txt("")}, {"=INDEX(SEQUENCE(2,2),2,1)", 3.0},
       // One row: the single index is the column (Excel's documented form).
       {"=INDEX({5,6,7},3)", 7.0}, {"=INDEX({5,6,7},1,3)", 7.0}, {"=INDEX({5,6,7},4)", ref()}, {"=INDEX({5,6,7},2,1)", ref()},
       {"=LOOKUP(4,A1:A3,B1:B3)", 20.0}, {"=LOOKUP(2.5,E1:E3)", 2.0}, {"=LOOKUP(0,A1:A3)", na()},
       {"=LOOKUP(6,H1:H3)", 5.0}, {"=LOOKUP(1,A1:A3,B1:B2)", na()},
       {"=CHOOSE(2,\"a\",\"b\")", txt("b")}, {"=CHOOSE(3,\"a\",\"b\")", bad()}, {"=CHOOSE(0,\"a\")", bad()},
-      {"=CHOOSE(1.9,B1:B2)", 10.0},
+      {"=SUM(CHOOSE(1.9,B1:B2))", 30.0}, {"=SUM(CHOOSE(2,B1:B2,B1:B3))", 60.0},
+      {"=LOOKUP(\"b\",{\"a\",\"b\",\"c\";1,2,3})", 2.0}, {"=LOOKUP(3,{1,10;3,30;5,50})", 30.0},
       // XLOOKUP
       {"=XLOOKUP(\"Y\",D1:D3,E1:E3)", 3.0}, {"=XLOOKUP(\"y\",D1:D3,E1:F3)", arr(1, 2, {3.0, txt("e3")})},
       {"=XLOOKUP(4,A1:A3,B1:B3,,-1)", 20.0}, {"=XLOOKUP(4,A1:A3,B1:B3,,1)", 30.0},
