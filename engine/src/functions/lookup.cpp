@@ -191,6 +191,9 @@ Value tableLookup(CallContext& call, bool vertical) {
   if (call.count() < 3) return valueError();
   Value v = call.scalar(0);
   if (isError(v)) return v;
+  // A table that is a single value: a text is no table at all, a number a table without v.
+  if (const Value& table = call.arg(1); !isRange(table) && !isArray(table) && !isError(table))
+    return isText(table) ? valueError() : naError();
   IndexRead read = equalityIndex(call, 1, vertical ? KeyLine::FirstColumn : KeyLine::FirstRow);
   if (read.error) return *read.error;
   const EqualityIndex& idx = *read.index;

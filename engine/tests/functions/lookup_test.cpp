@@ -54,6 +54,7 @@ void lookupCases(MapContext& ctx) {
       {"=VLOOKUP(2.5,E1:F3,2)", txt("e2")}, {"=VLOOKUP(3,A1:B5,3,FALSE)", ref()}, {"=VLOOKUP(3,A1:B5,0)", ref()},
       {"=VLOOKUP(\"3\",A1:B5,2,FALSE)", 20.0}, {"=VLOOKUP(TRUE,A1:B5,2,FALSE)", 10.0},
       {"=VLOOKUP(5,H1:H3,1,FALSE)", na()}, {"=VLOOKUP(1/0,A1:B5,2)", err(ErrorCode::Div0)},
+      {"=VLOOKUP(3,3,1)", na()}, {"=HLOOKUP(3,\"Nothing\",1)", bad()},
       {"=VLOOKUP(1,M1:M3,1,FALSE)", 1.0}, {"=VLOOKUP(2,M1:M3,1)", 1.0},
       {"=HLOOKUP(\"B\",J1:L2,2,FALSE)", 2.0}, {"=HLOOKUP(\"bb\",J1:L2,2)", 2.0}, {"=HLOOKUP(\"a\",J1:L2,3)", ref()},
       // MATCH / XMATCH
