@@ -539,7 +539,13 @@ Value Interpreter::evalRowColumn(const Node& node, Scope& scope, bool row) {
   }
   Value v = evalKeepRef(*node.kids[0], scope);
   auto* ref = std::get_if<RangeRef>(&v);
-  if (!ref) return makeError(ErrorCode::Value);
+  // An error (INDIRECT of a bad text is "#REF!") is the result; so is a reference to a sheet
+  // that does not exist.
+  if (!ref) return isError(v) ? v : makeError(ErrorCode::Value);
+  if (!ref->sheetName().empty() &&
+      scope.getCellRaw(ref->minRow(), ref->minCol(), ref->sheetName()).kind ==
+          RawCell::Kind::UnknownSheet)
+    return makeError(ErrorCode::Ref);
   int32_t lo = row ? ref->minRow() : ref->minCol();
   int32_t hi = row ? ref->maxRow() : ref->maxCol();
   if (lo == hi) return double(lo + 1);

@@ -257,6 +257,8 @@ TEST(SpecialForms, ReferenceInspection) {
                     {"=COLUMN(B1:D1)", array(1, 3, {num(2), num(3), num(4)})},
                     {"=ROW((B7))", num(7)},
                     {"=ROW(1)", err(ErrorCode::Value)},
+                    {"=ROW(INDIRECT(\"h\"))", err(ErrorCode::Ref)}, {"=COLUMN(1/0)", err(ErrorCode::Div0)},
+                    {"=ROW(NoSuchSheet!B3)", err(ErrorCode::Ref)}, {"=ROW(Sheet2!B3)", num(3)},
                     {"=ROW(A1,A2)", err(ErrorCode::Value)},
                     {"=ROW(RNG)", array(2, 1, {num(1), num(2)})},
                     {"=OFFSET(A1,1,1)", num(4)},
