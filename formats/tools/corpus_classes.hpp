@@ -410,6 +410,14 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (uses(e, {"LARGE", "SMALL"}) && isErrorValue(ours, ErrorCode::Num) &&
       (!literals.empty() || e.formula.find("TRUE") != std::string_view::npos))
     return rule("LARGE and SMALL keep numbers only");
+  // A formula whose value is a range of several cells shows its first cell here; Excel's
+  // formulas saved without dynamic arrays intersect it with their own cell, or fail.
+  for (const char* head : {"=OFFSET(", "=INDEX(", "=INDIRECT("})
+    if (e.formula.rfind(head, 0) == 0 && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours))
+      return rule("a range for one value gives its first cell");
+  // OFFSET truncates its height and width and refuses sizes below 1 with "#REF!".
+  if (uses(e, {"OFFSET"}) && isErrorValue(ours, ErrorCode::Ref))
+    return rule("OFFSET sizes are truncated; below 1 is #REF!");
   // COT, COTH, CSC, CSCH, SEC and SECH refuse magnitudes of 2^27 and more.
   if (uses(e, {"COT", "COTH", "CSC", "CSCH", "SEC", "SECH"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("reciprocal trigonometry refuses magnitudes from 2^27");
