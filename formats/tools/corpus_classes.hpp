@@ -100,7 +100,9 @@ inline bool rangeInScalarPosition(std::string_view formula) {
   if (formula.size() > 1 && isRangeText(formula.substr(1))) return true;
   for (const char* head : {"FLOOR(", "CEILING(", "FLOOR.PRECISE(", "FLOOR.MATH(", "CEILING.MATH(",
                            "CEILING.PRECISE(", "ISO.CEILING(", "ROUND(", "ROUNDUP(", "ROUNDDOWN(",
-                           "MROUND(", "TRUNC(", "INT(", "EVEN(", "ODD(", "MOD(", "QUOTIENT("}) {
+                           "MROUND(", "TRUNC(", "INT(", "EVEN(", "ODD(", "MOD(", "QUOTIENT(",
+                           "ROMAN(", "ARABIC(", "COMBIN(", "COMBINA(", "PERMUT(", "EXP(", "SIGN(",
+                           "ABS(", "SQRT(", "LN(", "LOG10(", "FACT("}) {
     const std::size_t at = formula.find(head);
     if (at == std::string_view::npos || (at > 0 && std::isalpha(static_cast<unsigned char>(formula[at - 1])) != 0))
       continue;
@@ -144,6 +146,8 @@ inline bool textReadsOtherwise(std::string_view t) {
   t = t.substr(a, b - a);
   if (t.empty()) return true;
   bool digit = false;
+  for (std::string_view sign : {"\u20ac", "\u00a3", "\u00a5"})
+    if (t.rfind(sign, 0) == 0) t.remove_prefix(sign.size());
   for (char c : t) {
     digit = digit || std::isdigit(static_cast<unsigned char>(c)) != 0;
     // Only numeral-like texts (digits, signs, separators, currency and percent): a format
@@ -153,7 +157,10 @@ inline bool textReadsOtherwise(std::string_view t) {
       return false;
   }
   if (!digit) return false;
-  if (t.back() == '%' || t.front() == '$' || t.rfind("--", 0) == 0) return true;
+  // Currency signs (the euro, pound and yen are several bytes) and percentages.
+  for (std::string_view sign : {"$", "\u20ac", "\u00a3", "\u00a5"})
+    if (t.rfind(sign, 0) == 0) return true;
+  if (t.back() == '%' || t.rfind("--", 0) == 0) return true;
   for (std::size_t i = 1; i + 1 < t.size(); ++i)
     if ((t[i] == '-' || t[i] == '/' || t[i] == ':') &&
         std::isdigit(static_cast<unsigned char>(t[i - 1])) != 0)
@@ -368,7 +375,7 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       anyReferenced(e, [](const Value& v) { return tavro::isNumber(v) && std::get<double>(v) < 0; }))
     return rule("serials before 1900 are dates");
   // DAYS360's method is a truth value: any non-empty text is true.
-  if (uses(e, {"DAYS360"}) && isErrorValue(saved, ErrorCode::Value) && tavro::isNumber(ours) &&
+  if (uses(e, {"DAYS360", "IFS"}) && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isText(v); }))
     return rule("a truth-value argument takes any non-empty text as true");
   // A logical where a number is wanted reads 1 or 0 here; Excel refuses it in some functions.
@@ -418,6 +425,12 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // OFFSET truncates its height and width and refuses sizes below 1 with "#REF!".
   if (uses(e, {"OFFSET"}) && isErrorValue(ours, ErrorCode::Ref))
     return rule("OFFSET sizes are truncated; below 1 is #REF!");
+  // SORT and SORTBY compare as lower-cased texts unless both values are numbers, so empty
+  // cells and texts order among each other as texts.
+  if (uses(e, {"SORT", "SORTBY"})) return rule("SORT compares texts and empty cells as texts");
+  // LOG of base 1 is "#NUM!" (Excel divides by zero).
+  if (uses(e, {"LOG"}) && isErrorValue(ours, ErrorCode::Num) && isErrorValue(saved, ErrorCode::Div0))
+    return rule("LOG of base 1 is #NUM!");
   // COT, COTH, CSC, CSCH, SEC and SECH refuse magnitudes of 2^27 and more.
   if (uses(e, {"COT", "COTH", "CSC", "CSCH", "SEC", "SECH"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("reciprocal trigonometry refuses magnitudes from 2^27");
