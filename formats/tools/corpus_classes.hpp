@@ -348,13 +348,21 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // A logical read as text is "true" or "false" here ("TRUE" in Excel): text functions
   // searching it find other letters.
   if (uses(e, {"TEXTBEFORE", "TEXTAFTER", "FIND", "SEARCH", "SUBSTITUTE", "REPLACE", "EXACT", "PROPER",
-               "LEFT", "RIGHT", "MID", "CONCAT", "CONCATENATE", "TEXTJOIN", "LEN", "UPPER", "LOWER", "TEXTSPLIT"}) &&
+               "LEFT", "RIGHT", "MID", "CONCAT", "CONCATENATE", "TEXTJOIN", "LEN", "UPPER", "LOWER", "TEXTSPLIT",
+               "UNICODE", "CODE", "VALUETOTEXT"}) &&
       (anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }) ||
        e.formula.find("TRUE") != std::string_view::npos || e.formula.find("FALSE") != std::string_view::npos))
     return rule("logicals as the texts true and false");
+  // FIND, SEARCH, REPLACE, SUBSTITUTE, EXACT, PROPER, REPT, CLEAN, CODE and UNICODE take an
+  // error argument as its text, and "&" joins an error's text; Excel passes the error on.
+  if ((uses(e, {"FIND", "SEARCH", "REPLACE", "SUBSTITUTE", "EXACT", "PROPER", "REPT", "CLEAN", "CODE",
+                "UNICODE"}) ||
+       e.formula.find('&') != std::string_view::npos) &&
+      !tavro::isError(ours) && anyReferenced(e, [](const Value& v) { return tavro::isError(v); }))
+    return rule("text functions take an error argument as its text");
   // Error values are texts here: a cell holding the text "#DIV/0!" is that error.
-  if (tavro::isError(ours) && !tavro::isError(saved) &&
-      uses(e, {"LEN", "LEFT", "RIGHT", "MID", "TRIM", "UPPER", "LOWER", "PROPER", "CLEAN", "EXACT"}) &&
+  if (tavro::isError(ours) && (!tavro::isError(saved) || !tavro::sameValue(ours, saved)) &&
+      uses(e, {"LEN", "LEFT", "RIGHT", "MID", "TRIM", "UPPER", "LOWER", "PROPER", "CLEAN", "EXACT", "REPT"}) &&
       anyReferenced(e, [&](const Value& v) { return tavro::sameValue(v, ours); }))
     return rule("a text that spells an error is that error");
   // Database criteria: every non-blank criteria header must name a column and a condition
@@ -375,7 +383,10 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       anyReferenced(e, [](const Value& v) { return tavro::isNumber(v) && std::get<double>(v) < 0; }))
     return rule("serials before 1900 are dates");
   // DAYS360's method is a truth value: any non-empty text is true.
-  if (uses(e, {"DAYS360", "IFS"}) && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
+  bool truthArgument = uses(e, {"DAYS360", "IFS", "BINOMDIST", "NEGBINOMDIST"});
+  for (const std::string& name : e.functions)
+    truthArgument = truthArgument || (name.size() > 5 && name.compare(name.size() - 5, 5, ".DIST") == 0);
+  if (truthArgument && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isText(v); }))
     return rule("a truth-value argument takes any non-empty text as true");
   // A logical where a number is wanted reads 1 or 0 here; Excel refuses it in some functions.

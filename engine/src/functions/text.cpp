@@ -624,8 +624,8 @@ void registerTextFunctions(FunctionRegistry& r) {
   r.add("CONCAT", concatFn);
   r.add("CONCATENATE", concatFn);
   r.add("TEXTJOIN", textjoinFn);
-  r.add("FIND", findFn);
-  r.add("SEARCH", searchFn);
+  r.add("FIND", findFn, kBlankTextAll);
+  r.add("SEARCH", searchFn, kBlankTextAll);
   r.add("REPLACE", replaceFn);
   r.add("SUBSTITUTE", substituteFn, kBlankTextAll);
   r.add("EXACT", exactFn, kBlankTextAll);

@@ -44,7 +44,7 @@ TEST(Mathematics, Elementary) {
 TEST(Mathematics, Rounding) {
   MapContext ctx = mathBook();
   runCases(ctx, {
-      {"=ROUND(2.5,0)", 3.0}, {"=ROUND(-2.5,0)", -3.0}, {"=ROUND(1.005,2)", 1.01}, {"=ROUND(1234.5,-2)", 1200.0},
+      {"=ROUND(2.5,0)", 3.0}, {"=ROUND(-2.5,0)", -3.0}, {"=ROUND(1.005,2)", 1.01}, {"=ROUND(1.05*(0.0284+0.0046)-0.0284,4)", 0.0063}, {"=ROUND(1234.5,-2)", 1200.0},
       {"=ROUND(1.45,1.9)", 1.5}, {"=ROUND(7.5)", 8.0},
       {"=ROUNDUP(-1.21,1)", -1.3}, {"=ROUNDUP(7.123,1)", 7.2}, {"=ROUNDUP(1234567,-3)", 1235000.0},
       {"=ROUNDDOWN(7.123,-1)", 0.0}, {"=ROUNDDOWN(-1.29,1)", -1.2}, {"=ROUNDUP(1.5,400)", 1.5},
