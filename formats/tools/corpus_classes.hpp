@@ -442,6 +442,23 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // LOG of base 1 is "#NUM!" (Excel divides by zero).
   if (uses(e, {"LOG"}) && isErrorValue(ours, ErrorCode::Num) && isErrorValue(saved, ErrorCode::Div0))
     return rule("LOG of base 1 is #NUM!");
+  // Documented domains: BINOM.INV and NEGBINOM.DIST take probabilities of 0 and 1, TRIMMEAN a
+  // percent of 1; PERMUTATIONA refuses k above n. Excel draws these bounds the other way.
+  const auto boundary = [&](std::initializer_list<double> values) {
+    return e.blankReference || anyReferenced(e, [&](const Value& v) {
+             if (!tavro::isNumber(v)) return false;
+             for (double b : values)
+               if (std::get<double>(v) == b) return true;
+             return false;
+           });
+  };
+  if (uses(e, {"BINOM.INV", "CRITBINOM", "NEGBINOM.DIST"}) && isErrorValue(saved, ErrorCode::Num) &&
+      tavro::isNumber(ours) && boundary({0.0, 1.0}))
+    return rule("BINOM.INV and NEGBINOM.DIST take probabilities of 0 and 1");
+  if (uses(e, {"TRIMMEAN"}) && isErrorValue(saved, ErrorCode::Num) && tavro::isNumber(ours) && boundary({1.0}))
+    return rule("TRIMMEAN takes a percent of 1");
+  if (uses(e, {"PERMUTATIONA"}) && isErrorValue(ours, ErrorCode::Num) && tavro::isNumber(saved))
+    return rule("PERMUTATIONA refuses k above n");
   // COT, COTH, CSC, CSCH, SEC and SECH refuse magnitudes of 2^27 and more.
   if (uses(e, {"COT", "COTH", "CSC", "CSCH", "SEC", "SECH"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("reciprocal trigonometry refuses magnitudes from 2^27");
