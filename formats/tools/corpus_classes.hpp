@@ -146,8 +146,12 @@ inline bool textReadsOtherwise(std::string_view t) {
   t = t.substr(a, b - a);
   if (t.empty()) return true;
   bool digit = false;
+  bool currency = false;
   for (std::string_view sign : {"\u20ac", "\u00a3", "\u00a5"})
-    if (t.rfind(sign, 0) == 0) t.remove_prefix(sign.size());
+    if (t.rfind(sign, 0) == 0) {
+      t.remove_prefix(sign.size());
+      currency = true;
+    }
   for (char c : t) {
     digit = digit || std::isdigit(static_cast<unsigned char>(c)) != 0;
     // Only numeral-like texts (digits, signs, separators, currency and percent): a format
@@ -158,9 +162,7 @@ inline bool textReadsOtherwise(std::string_view t) {
   }
   if (!digit) return false;
   // Currency signs (the euro, pound and yen are several bytes) and percentages.
-  for (std::string_view sign : {"$", "\u20ac", "\u00a3", "\u00a5"})
-    if (t.rfind(sign, 0) == 0) return true;
-  if (t.back() == '%' || t.rfind("--", 0) == 0) return true;
+  if (currency || t.front() == '$' || t.back() == '%' || t.rfind("--", 0) == 0) return true;
   for (std::size_t i = 1; i + 1 < t.size(); ++i)
     if ((t[i] == '-' || t[i] == '/' || t[i] == ':') &&
         std::isdigit(static_cast<unsigned char>(t[i - 1])) != 0)
