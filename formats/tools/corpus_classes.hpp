@@ -461,6 +461,18 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     return rule("TRIMMEAN takes a percent of 1");
   if (uses(e, {"PERMUTATIONA"}) && isErrorValue(ours, ErrorCode::Num) && tavro::isNumber(saved))
     return rule("PERMUTATIONA refuses k above n");
+  // The finance functions' documented domains: a term of 0 (PMT, PV, FV), NPV rates of -1 and
+  // below, lives and periods outside 1 to life (SLN, SYD, DDB), EFFECT and NOMINAL rates of 0
+  // and below are "#NUM!"; PMT and PV take any rate above -1 and DDB truncates its period.
+  if (uses(e, {"PMT", "PV", "FV", "NPV", "SLN", "SYD", "DDB", "EFFECT", "NOMINAL"}) &&
+      (isErrorValue(ours, ErrorCode::Num) || isErrorValue(saved, ErrorCode::Num) ||
+       uses(e, {"DDB"})))
+    return rule("finance functions' documented domains");
+  // SEARCH's wildcards have no escape character.
+  if (uses(e, {"SEARCH"}) && anyReferenced(e, [](const Value& v) {
+        return tavro::isText(v) && std::get<std::string>(v).find('~') != std::string::npos;
+      }))
+    return rule("SEARCH has no escape character");
   // COT, COTH, CSC, CSCH, SEC and SECH refuse magnitudes of 2^27 and more.
   if (uses(e, {"COT", "COTH", "CSC", "CSCH", "SEC", "SECH"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("reciprocal trigonometry refuses magnitudes from 2^27");

@@ -49,6 +49,7 @@ std::optional<double> payment(double rate, double nper, double pv, double fv, do
 Value pmtFn(CallContext& call) {
   double rate, nper, pv, fv, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&nper, 0}, {&pv, 0}, {&fv, 0}, {&type, 0}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   auto p = payment(rate, nper, pv, fv, type);
   return p ? Value(*p) : num();
 }
@@ -56,6 +57,7 @@ Value pmtFn(CallContext& call) {
 Value fvFn(CallContext& call) {
   double rate, nper, pmt, pv, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&nper, 0}, {&pmt, 0}, {&pv, 0}, {&type, 0}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   if (nper == 0) return num();
   if (rate == 0) return finite(-(pv + pmt * nper));
   double q = std::pow(1 + rate, nper);
@@ -65,6 +67,7 @@ Value fvFn(CallContext& call) {
 Value pvFn(CallContext& call) {
   double rate, nper, pmt, fv, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&nper, 0}, {&pmt, 0}, {&fv, 0}, {&type, 0}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   if (nper == 0) return num();
   if (rate == 0) return finite(-(fv + pmt * nper));
   double q = std::pow(1 + rate, nper);
@@ -74,6 +77,7 @@ Value pvFn(CallContext& call) {
 Value nperFn(CallContext& call) {
   double rate, pmt, pv, fv, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&pmt, 0}, {&pv, 0}, {&fv, 0}, {&type, 0}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   if (rate == 0) {
     if (pmt == 0) return num();
     return finite(-(pv + fv) / pmt);
@@ -144,6 +148,7 @@ std::optional<double> centralDifference(F f, double r) {
 Value rateFn(CallContext& call) {
   double nper, pmt, pv, fv, type, guess;
   if (auto e = readArgs(call, {{&nper, 0}, {&pmt, 0}, {&pv, 0}, {&fv, 0}, {&type, 0}, {&guess, 0.1}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   if (nper <= 0) return num();
   auto f = [&](double r) -> std::optional<double> {
     if (r <= -0.999999999) return std::nullopt;
