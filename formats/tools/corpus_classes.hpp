@@ -468,6 +468,16 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       (isErrorValue(ours, ErrorCode::Num) || isErrorValue(saved, ErrorCode::Num) ||
        uses(e, {"DDB"})))
     return rule("finance functions' documented domains");
+  // XNPV and XIRR: any value or date that is not a number (a blank too) is "#VALUE!", dates
+  // need no order and keep their fractions; Excel answers "#NUM!" and truncates dates.
+  if (uses(e, {"XNPV", "XIRR"}) &&
+      (tavro::isError(ours) != tavro::isError(saved) ||
+       (tavro::isError(ours) && tavro::isError(saved)) ||
+       anyReferenced(e, [](const Value& v) {
+         return tavro::isNumber(v) && std::get<double>(v) != std::trunc(std::get<double>(v)) &&
+                std::fabs(std::get<double>(v)) > 1;
+       })))
+    return rule("XNPV and XIRR: documented value and date checks");
   // SEARCH's wildcards have no escape character.
   if (uses(e, {"SEARCH"}) && anyReferenced(e, [](const Value& v) {
         return tavro::isText(v) && std::get<std::string>(v).find('~') != std::string::npos;
