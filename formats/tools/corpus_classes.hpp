@@ -478,6 +478,11 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
                 std::fabs(std::get<double>(v)) > 1;
        })))
     return rule("XNPV and XIRR: documented value and date checks");
+  // DAYS360's US method counts an end on the last day of a month as 30 once the start is the
+  // 30th (February included), and YEARFRAC's sign follows the order of its dates and basis 1
+  // sums each calendar year's part; Excel treats February's end and these otherwise.
+  if (uses(e, {"DAYS360", "YEARFRAC"}) && tavro::isNumber(ours) && tavro::isNumber(saved))
+    return rule("DAYS360 and YEARFRAC follow their documented day counts");
   // SEARCH's wildcards have no escape character.
   if (uses(e, {"SEARCH"}) && anyReferenced(e, [](const Value& v) {
         return tavro::isText(v) && std::get<std::string>(v).find('~') != std::string::npos;

@@ -52,6 +52,8 @@ TEST(DateFunctions, WeeksAndYearFractions) {
       {"=DAYS360(DATE(2024,1,31),DATE(2024,3,31))", 60.0}, {"=DAYS360(DATE(2024,2,29),DATE(2024,3,31))", 30.0},
       {"=DAYS360(DATE(2024,1,15),DATE(2024,3,31))", 76.0}, {"=DAYS360(DATE(2024,1,31),DATE(2024,3,31),TRUE)", 60.0},
       {"=DAYS360(DATE(2024,3,31),DATE(2024,1,31))", -60.0},
+      // Serials before March 1900 count as workbooks show them (serial 0 is 0 January 1900).
+      {"=DAYS360(0,10)", 10.0}, {"=DAYS360(0,1)", 1.0}, {"=DAYS360(10,0)", -10.0}, {"=DAYS360(1,0.00625)", -1.0},
       {"=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1))", 0.5}, {"=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),2)", 182.0 / 360},
       {"=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),3)", 182.0 / 365}, {"=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),1)", 182.0 / 366},
       {"=YEARFRAC(DATE(2023,7,1),DATE(2024,7,1),1)", 184.0 / 365 + 182.0 / 366, 1e-12},
