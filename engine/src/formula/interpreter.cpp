@@ -379,6 +379,18 @@ Value Interpreter::evalOperatorCall(const Node& node, Scope& scope) {
 Value Interpreter::evalCall(const Node& node, Scope& scope) {
   if (!node.fn && (node.text == "SINGLE" || node.text == "ANCHORARRAY"))
     return evalOperatorCall(node, scope);
+  // An invocation of the value its first kid gives (a LAMBDA), with the remaining kids.
+  if (node.text.empty() && !node.kids.empty()) {
+    Value callee = eval(*node.kids[0], scope);
+    if (isError(callee)) return callee;
+    const auto* lambda = std::get_if<LambdaPtr>(&callee);
+    if (!lambda) return makeError(ErrorCode::Value);
+    std::vector<Value> args;
+    args.reserve(node.kids.size() - 1);
+    for (size_t i = 1; i < node.kids.size(); ++i)
+      args.push_back(node.kids[i]->kind == NodeKind::Omitted ? Value(Omitted{}) : eval(*node.kids[i], scope));
+    return invokeLambda(**lambda, args, scope);
+  }
   std::vector<Value> args;
   args.reserve(node.kids.size());
   const uint32_t flags = node.fn ? node.fn->flags : 0;

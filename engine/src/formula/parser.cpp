@@ -242,7 +242,13 @@ class Parser {
       case Tok::Ident: {
         std::string name = cur_.text;
         advance();
-        if (cur_.kind == Tok::LParen) return parseCall(std::move(name));
+        if (cur_.kind == Tok::LParen) {
+          auto call = parseCall(std::move(name));
+          // A call followed at once by "(" calls the value it gives: LAMBDA(x, x+1)(5).
+          while (call && cur_.kind == Tok::LParen && cur_.begin == lastEnd_)
+            call = parseInvocation(std::move(call));
+          return call;
+        }
         if (name == "TRUE" || name == "FALSE") {
           auto n = makeNode(NodeKind::Literal);
           n->value = name == "TRUE";
@@ -463,6 +469,36 @@ class Parser {
         auto arg = parseComparison();
         if (!arg) return nullptr;
         arg->keepRef = keepRefs;
+        n->kids.push_back(std::move(arg));
+      }
+      if (cur_.kind == Tok::Comma) {
+        advance();
+        continue;
+      }
+      if (cur_.kind == Tok::RParen) {
+        advance();
+        return n;
+      }
+      if (cur_.kind == Tok::Eof) return fail("Expected )");
+      return fail("Unexpected token " + cur_.text);
+    }
+  }
+
+  // An invocation: a call node without a name whose first kid gives the function.
+  std::unique_ptr<Node> parseInvocation(std::unique_ptr<Node> callee) {
+    auto n = makeNode(NodeKind::Call);
+    n->kids.push_back(std::move(callee));
+    advance();  // "("
+    if (cur_.kind == Tok::RParen) {
+      advance();
+      return n;
+    }
+    for (;;) {
+      if (cur_.kind == Tok::Comma || cur_.kind == Tok::RParen) {
+        n->kids.push_back(makeNode(NodeKind::Omitted));
+      } else {
+        auto arg = parseComparison();
+        if (!arg) return nullptr;
         n->kids.push_back(std::move(arg));
       }
       if (cur_.kind == Tok::Comma) {

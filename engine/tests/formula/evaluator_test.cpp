@@ -98,7 +98,7 @@ TEST(Parser, PrecedenceAndLiterals) {
 TEST(Parser, FailuresGiveValueError) {
   MapContext ctx = workbook();
   const char* failures[] = {
-      "=",     "=1+",  "=(1",      "=1)",      "=SUM(1,2", "=IF(1,2", "=LAMBDA(x,x+1)(2)",
+      "=",     "=1+",  "=(1",      "=1)",      "=SUM(1,2", "=IF(1,2", "=LAMBDA(x,x+1)(2",
       "=A1:1", "=1 2", "=\u00e41", "=SUM(1+)", "=F(1",     "=@A1",    "=A1$"};
   for (const char* f : failures) EXPECT_TRUE(isErrorOf(ctx.eval(f), ErrorCode::Value)) << f;
   EXPECT_TRUE(sameValue(ctx.eval("plain text"), text("plain text")));
@@ -222,6 +222,10 @@ TEST(SpecialForms, IfLetAndLambda) {
                     {"=LET(x,1,x,2,x)", num(2)},
                     {"=LET(1x,1,1)", err(ErrorCode::Value)},
                     {"=LET(f,LAMBDA(v,y),y,5,f(1))", err(ErrorCode::Name)},
+                    // A LAMBDA called where it is written; a missing argument is omitted.
+                    {"=LAMBDA(x,x+1)(2)", num(3)}, {"=LAMBDA(x,y,SQRT(x*x+y*y))(3,4)", num(5)},
+                    {"=LAMBDA(x,y,IF(ISOMITTED(y),x,x+y))(1,)", num(1)}, {"=LAMBDA(x,x)(1,2)", err(ErrorCode::Value)},
+                    {"=SUM(1)(2)", err(ErrorCode::Value)},
                     {"=LET(y,5,f,LAMBDA(v,v+y),y,100,f(1))", num(6)},
                     {"=ADDONE(4)", num(5)},
                     {"=ADDONE(1,2)", err(ErrorCode::Value)},
