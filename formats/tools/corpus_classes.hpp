@@ -488,6 +488,16 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
         return tavro::isText(v) && std::get<std::string>(v).find('~') != std::string::npos;
       }))
     return rule("SEARCH has no escape character");
+  // IRR at a repeated root (a double root at 0 for 1, -2, 1): every rate near it leaves a
+  // residue below the tolerance, so the answers agree only to the root's conditioning.
+  if (uses(e, {"IRR"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
+      std::fabs(std::get<double>(ours)) < 1e-4 && std::fabs(std::get<double>(saved)) < 1e-4)
+    return {Verdict::Limit, "IRR at a repeated root"};
+  // Bessel functions come from rational approximations good to about 1e-8, as Excel's do;
+  // at some arguments (x = 10) Excel's part from them by up to 1e-5.
+  if (uses(e, {"BESSELJ", "BESSELY"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
+      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <= 1e-4 * std::fabs(std::get<double>(saved)))
+    return {Verdict::Limit, "Bessel approximations (about 1e-8) part from Excel's"};
   // COT, COTH, CSC, CSCH, SEC and SECH refuse magnitudes of 2^27 and more.
   if (uses(e, {"COT", "COTH", "CSC", "CSCH", "SEC", "SECH"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("reciprocal trigonometry refuses magnitudes from 2^27");

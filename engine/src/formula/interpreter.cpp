@@ -395,7 +395,7 @@ Value Interpreter::evalCall(const Node& node, Scope& scope) {
   args.reserve(node.kids.size());
   const uint32_t flags = node.fn ? node.fn->flags : 0;
   for (const auto& kid : node.kids) {
-    const bool blankText = (flags & kBlankTextAll) || ((flags & kBlankTextFirst) && args.empty());
+    const bool blankText = (flags & kBlankArguments) || ((flags & kBlankFirstArgument) && args.empty());
     if (kid->kind == NodeKind::Omitted)
       args.emplace_back(Omitted{});
     else if (kid->keepRef)

@@ -329,6 +329,8 @@ Value irrFn(CallContext& call) {
     if (n && std::isfinite(*n)) values.push_back(*n);
   }
   if (!guess.ok()) return *guess.error;
+  // A guess of -100 % or below is no rate at all.
+  if (guess.number <= -1) return makeError(ErrorCode::Value);
   if (!hasBothSigns(values)) return num();
   auto f = [&](double r) -> std::optional<double> {
     if (r <= -1) return std::nullopt;

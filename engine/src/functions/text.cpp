@@ -613,28 +613,28 @@ Value textafterFn(CallContext& call) { return textBeforeAfter(call, false); }
 }  // namespace
 
 void registerTextFunctions(FunctionRegistry& r) {
-  r.add("LEN", lenFn, kBlankTextFirst);
-  r.add("LEFT", leftFn, kBlankTextFirst);
-  r.add("RIGHT", rightFn, kBlankTextFirst);
-  r.add("MID", midFn, kBlankTextFirst);
-  r.add("TRIM", trimFn, kBlankTextFirst);
-  r.add("UPPER", upperFn, kBlankTextFirst);
-  r.add("LOWER", lowerFn, kBlankTextFirst);
-  r.add("PROPER", properFn, kBlankTextFirst);
+  r.add("LEN", lenFn, kBlankFirstArgument);
+  r.add("LEFT", leftFn, kBlankFirstArgument);
+  r.add("RIGHT", rightFn, kBlankFirstArgument);
+  r.add("MID", midFn, kBlankFirstArgument);
+  r.add("TRIM", trimFn, kBlankFirstArgument);
+  r.add("UPPER", upperFn, kBlankFirstArgument);
+  r.add("LOWER", lowerFn, kBlankFirstArgument);
+  r.add("PROPER", properFn, kBlankFirstArgument);
   r.add("CONCAT", concatFn);
   r.add("CONCATENATE", concatFn);
   r.add("TEXTJOIN", textjoinFn);
-  r.add("FIND", findFn, kBlankTextAll);
-  r.add("SEARCH", searchFn, kBlankTextAll);
+  r.add("FIND", findFn, kBlankArguments);
+  r.add("SEARCH", searchFn, kBlankArguments);
   r.add("REPLACE", replaceFn);
-  r.add("SUBSTITUTE", substituteFn, kBlankTextAll);
-  r.add("EXACT", exactFn, kBlankTextAll);
-  r.add("REPT", reptFn, kBlankTextFirst);
-  r.add("CLEAN", cleanFn, kBlankTextFirst);
+  r.add("SUBSTITUTE", substituteFn, kBlankArguments);
+  r.add("EXACT", exactFn, kBlankArguments);
+  r.add("REPT", reptFn, kBlankFirstArgument);
+  r.add("CLEAN", cleanFn, kBlankFirstArgument);
   r.add("CHAR", charFn);
   r.add("UNICHAR", unicharFn);
-  r.add("CODE", codeFn, kBlankTextFirst);
-  r.add("UNICODE", unicodeFn, kBlankTextFirst);
+  r.add("CODE", codeFn, kBlankFirstArgument);
+  r.add("UNICODE", unicodeFn, kBlankFirstArgument);
   r.add("VALUE", valueFn);
   r.add("NUMBERVALUE", numbervalueFn);
   r.add("T", tFn, kReceivesOmitted);

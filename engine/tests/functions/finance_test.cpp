@@ -133,7 +133,7 @@ TEST(Finance, CashFlows) {
       {"=NPV(IRR(A1:A5),A2:A5)+A1", 0.0},
       {"=IRR(D1:D2)", kNum},
       {"=IRR(B1:B1)", kNum},
-      {"=IRR(B1:B2,-0.5)", 0.1},
+      {"=IRR(B1:B2,-0.5)", 0.1}, {"=IRR(B1:B2,-1)", err(ErrorCode::Value)},
       // Newton's method from 0.1 does not reach these negative rates; the bracketed search does.
       {"=IRR({-5,1})", -0.8}, {"=IRR({-2,1})", -0.5}, {"=IRR({-20,5,5,-10,5})", -0.44892834955312866},
       {"=XIRR(B1:B2,C1:C2)", 0.1},
