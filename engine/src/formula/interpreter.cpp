@@ -201,11 +201,17 @@ Value Interpreter::evalOperand(const Node& node, Op op, Scope& scope) {
 
 Value Interpreter::evalBlankAware(const Node& node, Scope& scope) {
   if (node.kind != NodeKind::Ref || node.keepRef) return eval(node, scope);
+  // Only a 0 can be an empty cell: anything else is the cell's value as it is.
+  Value v = eval(node, scope);
+  if (const double* d = std::get_if<double>(&v); !d || *d != 0) return v;
   RangeRef one = refOfNode(node);
   one.end = one.start;
+  // A stored 0 (the usual case) needs no second reading.
+  const RawCell raw = scope.getCellRaw(one.start.row, one.start.col, one.sheetName());
+  if (raw.kind == RawCell::Kind::Record && !isBlank(raw.value)) return v;
   RangeRead read = scope.getDenseRangeValues(one, true);
   if (!read.ok()) return *read.error;
-  if (read.values.empty()) return eval(node, scope);
+  if (read.values.empty()) return v;
   return std::move(read.values[0]);
 }
 
