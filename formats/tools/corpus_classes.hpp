@@ -498,6 +498,9 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (uses(e, {"BESSELJ", "BESSELY"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
       std::fabs(std::get<double>(ours) - std::get<double>(saved)) <= 1e-4 * std::fabs(std::get<double>(saved)))
     return {Verdict::Limit, "Bessel approximations (about 1e-8) part from Excel's"};
+  // RANK.EQ ranks a number that does not occur in the list; Excel answers "#N/A".
+  if (uses(e, {"RANK.EQ", "RANK"}) && isErrorValue(saved, ErrorCode::NA) && tavro::isNumber(ours))
+    return rule("RANK.EQ ranks a number that does not occur");
   // COT, COTH, CSC, CSCH, SEC and SECH refuse magnitudes of 2^27 and more.
   if (uses(e, {"COT", "COTH", "CSC", "CSCH", "SEC", "SECH"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("reciprocal trigonometry refuses magnitudes from 2^27");

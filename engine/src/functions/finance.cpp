@@ -440,7 +440,7 @@ void registerFinanceFunctions(FunctionRegistry& r) {
   r.add("PPMT", ppmtFn);
   r.add("CUMIPMT", cumipmtFn);
   r.add("CUMPRINC", cumprincFn);
-  r.add("NPV", npvFn);
+  r.add("NPV", npvFn, kBlankArguments);
   r.add("XNPV", xnpvFn);
   r.add("IRR", irrFn);
   r.add("XIRR", xirrFn);
