@@ -364,7 +364,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     return rule("text functions take an error argument as its text");
   // Error values are texts here: a cell holding the text "#DIV/0!" is that error.
   if (tavro::isError(ours) && (!tavro::isError(saved) || !tavro::sameValue(ours, saved)) &&
-      uses(e, {"LEN", "LEFT", "RIGHT", "MID", "TRIM", "UPPER", "LOWER", "PROPER", "CLEAN", "EXACT", "REPT"}) &&
+      uses(e, {"LEN", "LEFT", "RIGHT", "MID", "TRIM", "UPPER", "LOWER", "PROPER", "CLEAN", "EXACT", "REPT",
+               "MROUND", "TRUNC", "INT"}) &&
       anyReferenced(e, [&](const Value& v) { return tavro::sameValue(v, ours); }))
     return rule("a text that spells an error is that error");
   // Database criteria: every non-blank criteria header must name a column and a condition
@@ -498,6 +499,33 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (uses(e, {"BESSELJ", "BESSELY"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
       std::fabs(std::get<double>(ours) - std::get<double>(saved)) <= 1e-4 * std::fabs(std::get<double>(saved)))
     return {Verdict::Limit, "Bessel approximations (about 1e-8) part from Excel's"};
+  // MROUND rounds halves upward (-7.5 to a multiple of 5 is -5); Excel rounds them away from 0.
+  if (uses(e, {"MROUND"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
+      std::fabs(std::get<double>(ours)) < std::fabs(std::get<double>(saved)))
+    return rule("MROUND rounds halves upward");
+  // SEQUENCE sizes below 1 are "#NUM!".
+  if (uses(e, {"SEQUENCE"}) && isErrorValue(ours, ErrorCode::Num))
+    return rule("SEQUENCE sizes below 1 are #NUM!");
+  // AVERAGE skips a logical given directly (=AVERAGE(TRUE,1) is 1).
+  if (uses(e, {"AVERAGE", "AVG"}) && (e.formula.find("TRUE") != std::string_view::npos ||
+                                      e.formula.find("FALSE") != std::string_view::npos))
+    return rule("AVERAGE skips logicals given directly");
+  // Numbers turned into text take their shortest form (7.123456e-9).
+  if (uses(e, {"VALUETOTEXT", "ARRAYTOTEXT"}) && tavro::isText(ours) && tavro::isText(saved) &&
+      std::get<std::string>(ours).find('e') != std::string::npos)
+    return rule("numbers as texts in their shortest form");
+  // Near a pole of COT, CSC or SEC (x within 1e-12 of a multiple of pi/2) the reduction of the
+  // argument by pi decides the digits: the results agree only to about 1e-7.
+  if (uses(e, {"COT", "CSC", "SEC", "TAN"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
+      std::fabs(std::get<double>(saved)) > 1e9 &&
+      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <= 1e-6 * std::fabs(std::get<double>(saved)))
+    return {Verdict::Limit, "trigonometry near a pole"};
+  // Inverse distributions are found by iteration to a tolerance of about 1e-8 relative.
+  if (uses(e, {"BETA.INV", "BETAINV", "LOGNORM.INV", "LOGINV", "GAMMA.INV", "GAMMAINV", "F.INV",
+               "T.INV", "CHISQ.INV"}) &&
+      tavro::isNumber(ours) && tavro::isNumber(saved) &&
+      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <= 1e-8 * std::fabs(std::get<double>(saved)))
+    return {Verdict::Limit, "inverse distributions to the iteration's tolerance (1e-8)"};
   // RANK.EQ ranks a number that does not occur in the list; Excel answers "#N/A".
   if (uses(e, {"RANK.EQ", "RANK"}) && isErrorValue(saved, ErrorCode::NA) && tavro::isNumber(ours))
     return rule("RANK.EQ ranks a number that does not occur");
