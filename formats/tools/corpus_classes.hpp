@@ -393,7 +393,7 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
       anyReferenced(e, [](const Value& v) { return tavro::isText(v); }))
     return rule("a truth-value argument takes any non-empty text as true");
   // A logical where a number is wanted reads 1 or 0 here; Excel refuses it in some functions.
-  if (isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
+  if ((isErrorValue(saved, ErrorCode::Value) || isErrorValue(saved, ErrorCode::Num)) && !tavro::isError(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }))
     return rule("logicals read as 1 and 0");
   // An error value stored without a formula is read back as its text, which ERROR.TYPE
@@ -503,6 +503,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (uses(e, {"MROUND"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
       std::fabs(std::get<double>(ours)) < std::fabs(std::get<double>(saved)))
     return rule("MROUND rounds halves upward");
+  // MUNIT needs a whole size.
+  if (uses(e, {"MUNIT"}) && isErrorValue(ours, ErrorCode::Value)) return rule("MUNIT needs a whole size");
   // SEQUENCE sizes below 1 are "#NUM!".
   if (uses(e, {"SEQUENCE"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("SEQUENCE sizes below 1 are #NUM!");

@@ -125,6 +125,9 @@ Value rounddownFn(CallContext& c) {
 }
 
 Value mroundFn(CallContext& c) {
+  // An empty argument position is "#N/A", as in Excel.
+  for (size_t i = 0; i < c.count(); ++i)
+    if (isOmitted(c.arg(i))) return makeError(ErrorCode::NA);
   return binary(c, 0, [](double n, double m) -> Value {
     if (m == 0) return 0.0;
     if ((n > 0 && m < 0) || (n < 0 && m > 0)) return makeError(ErrorCode::Num);
@@ -452,7 +455,7 @@ void registerMathFunctions(FunctionRegistry& r) {
   r.add("ROUND", roundFn);
   r.add("ROUNDUP", roundupFn);
   r.add("ROUNDDOWN", rounddownFn);
-  r.add("MROUND", mroundFn);
+  r.add("MROUND", mroundFn, kReceivesOmitted);
   r.add("CEILING", ceilingFn);
   r.add("CEILING.MATH", ceilingFn);
   r.add("FLOOR", floorFn);

@@ -52,7 +52,7 @@ TEST(Mathematics, Rounding) {
       {"=ROUNDUP(1.1,1)", 1.1}, {"=ROUNDDOWN(4.35,2)", 4.35}, {"=TRUNC(4.35,2)", 4.35},
       {"=TRUNC(-8.9)", -8.0}, {"=TRUNC(1234.5,-2)", 1200.0}, {"=TRUNC(0.123456,3)", 0.123},
       {"=MROUND(7,-2)", err(ErrorCode::Num)}, {"=MROUND(10,3)", 9.0}, {"=MROUND(5,2)", 6.0},
-      {"=MROUND(-5,-2)", -4.0}, {"=MROUND(5,0)", 0.0}, {"=MROUND(1.3,0.2)", 1.4},
+      {"=MROUND(-5,-2)", -4.0}, {"=MROUND(5,0)", 0.0}, {"=MROUND(,5)", err(ErrorCode::NA)}, {"=MROUND(5,)", err(ErrorCode::NA)}, {"=MROUND(1.3,0.2)", 1.4},
       {"=CEILING(-4.5,1)", -4.0}, {"=CEILING(-4.5,1,1)", -5.0}, {"=CEILING(4.5,-2)", 6.0}, {"=CEILING(4.5,0)", 0.0},
       {"=CEILING(2.1)", 3.0}, {"=CEILING.MATH(-4.5)", -4.0}, {"=CEILING(0.1+0.2,0.1)", 0.3},
       {"=FLOOR(-4.5,1)", -5.0}, {"=FLOOR(-4.5,1,1)", -4.0}, {"=FLOOR.MATH(2.5)", 2.0}, {"=FLOOR(7,2)", 6.0},
