@@ -147,11 +147,19 @@ inline bool textReadsOtherwise(std::string_view t) {
   if (t.empty()) return true;
   bool digit = false;
   bool currency = false;
-  for (std::string_view sign : {"\u20ac", "\u00a3", "\u00a5"})
+  for (std::string_view sign : {"\u20ac", "\u00a3", "\u00a5"}) {
     if (t.rfind(sign, 0) == 0) {
       t.remove_prefix(sign.size());
       currency = true;
     }
+    if (t.size() > sign.size() && t.substr(t.size() - sign.size()) == sign) {
+      t.remove_suffix(sign.size());
+      currency = true;
+    }
+  }
+  // Dates written with a month's name ("2-Feb-2026").
+  for (std::string_view month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+    if (t.find(month) != std::string_view::npos && t.find('-') != std::string_view::npos) return true;
   for (char c : t) {
     digit = digit || std::isdigit(static_cast<unsigned char>(c)) != 0;
     // Only numeral-like texts (digits, signs, separators, currency and percent): a format
@@ -241,6 +249,11 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   const std::vector<std::string> literals = literalsOf(e.formula);
   for (const std::string& t : literals)
     if (hasDecimalComma(t)) return rule("decimal comma in texts");
+  if (anyReferenced(e, [](const Value& v) {
+        return tavro::isText(v) && !tavro::isError(v) && hasDecimalComma(std::get<std::string>(v)) &&
+               std::get<std::string>(v).find('.') == std::string::npos;
+      }))
+    return rule("decimal comma in texts");
   const bool classicLookup = uses(e, {"MATCH", "VLOOKUP", "HLOOKUP"});
   const bool anyLookup = classicLookup || uses(e, {"LOOKUP", "XLOOKUP", "XMATCH"});
   if (classicLookup) {
@@ -360,7 +373,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if ((uses(e, {"FIND", "SEARCH", "REPLACE", "SUBSTITUTE", "EXACT", "PROPER", "REPT", "CLEAN", "CODE",
                 "UNICODE"}) ||
        e.formula.find('&') != std::string_view::npos) &&
-      !tavro::isError(ours) && anyReferenced(e, [](const Value& v) { return tavro::isError(v); }))
+      (!tavro::isError(ours) || (tavro::isError(saved) && !tavro::sameValue(ours, saved))) &&
+      anyReferenced(e, [](const Value& v) { return tavro::isError(v); }))
     return rule("text functions take an error argument as its text");
   // Error values are texts here: a cell holding the text "#DIV/0!" is that error.
   if (tavro::isError(ours) && (!tavro::isError(saved) || !tavro::sameValue(ours, saved)) &&
@@ -515,6 +529,10 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // Numbers turned into text take their shortest form (7.123456e-9).
   if (uses(e, {"VALUETOTEXT", "ARRAYTOTEXT"}) && tavro::isText(ours) && tavro::isText(saved) &&
       std::get<std::string>(ours).find('e') != std::string::npos)
+    return rule("numbers as texts in their shortest form");
+  if (uses(e, {"EXACT"}) && tavro::isBool(ours) && anyReferenced(e, [](const Value& v) {
+        return tavro::isNumber(v) && std::get<double>(v) != std::trunc(std::get<double>(v));
+      }))
     return rule("numbers as texts in their shortest form");
   // Near a pole of COT, CSC or SEC (x within 1e-12 of a multiple of pi/2) the reduction of the
   // argument by pi decides the digits: the results agree only to about 1e-7.

@@ -638,7 +638,7 @@ void registerTextFunctions(FunctionRegistry& r) {
   r.add("VALUE", valueFn);
   r.add("NUMBERVALUE", numbervalueFn);
   r.add("T", tFn, kReceivesOmitted);
-  r.add("TEXTSPLIT", textsplitFn);
+  r.add("TEXTSPLIT", textsplitFn, kBlankArguments);
   r.add("TEXTBEFORE", textbeforeFn);
   r.add("TEXTAFTER", textafterFn);
 }
