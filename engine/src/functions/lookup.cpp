@@ -316,6 +316,8 @@ Value xmatchFn(CallContext& call) {
   if (call.count() < 2) return valueError();
   Value v = call.scalar(0);
   if (isError(v)) return v;
+  // The lookup array is one row or one column.
+  if (const Shape shape = shapeOf(call.arg(1)); shape.rows > 1 && shape.cols > 1) return valueError();
   IndexRead read = equalityIndex(call, 1, KeyLine::Flat);
   if (read.error) return *read.error;
   const EqualityIndex& idx = *read.index;
