@@ -98,13 +98,19 @@ inline bool isRangeText(std::string_view t) {
 // function: places where one value is taken from it.
 inline bool rangeInScalarPosition(std::string_view formula) {
   if (formula.size() > 1 && isRangeText(formula.substr(1))) return true;
-  for (const char* head : {"FLOOR(", "CEILING(", "FLOOR.PRECISE(", "FLOOR.MATH(", "CEILING.MATH(",
-                           "CEILING.PRECISE(", "ISO.CEILING(", "ROUND(", "ROUNDUP(", "ROUNDDOWN(",
-                           "MROUND(", "TRUNC(", "INT(", "EVEN(", "ODD(", "MOD(", "QUOTIENT(",
-                           "ROMAN(", "ARABIC(", "COMBIN(", "COMBINA(", "PERMUT(", "EXP(", "SIGN(",
-                           "ABS(", "SQRT(", "LN(", "LOG10(", "FACT("}) {
+  for (const char* head : {"FLOOR(",       "CEILING(",      "FLOOR.PRECISE(",
+                           "FLOOR.MATH(",  "CEILING.MATH(", "CEILING.PRECISE(",
+                           "ISO.CEILING(", "ROUND(",        "ROUNDUP(",
+                           "ROUNDDOWN(",   "MROUND(",       "TRUNC(",
+                           "INT(",         "EVEN(",         "ODD(",
+                           "MOD(",         "QUOTIENT(",     "ROMAN(",
+                           "ARABIC(",      "COMBIN(",       "COMBINA(",
+                           "PERMUT(",      "EXP(",          "SIGN(",
+                           "ABS(",         "SQRT(",         "LN(",
+                           "LOG10(",       "FACT("}) {
     const std::size_t at = formula.find(head);
-    if (at == std::string_view::npos || (at > 0 && std::isalpha(static_cast<unsigned char>(formula[at - 1])) != 0))
+    if (at == std::string_view::npos ||
+        (at > 0 && std::isalpha(static_cast<unsigned char>(formula[at - 1])) != 0))
       continue;
     for (const std::string& a : callArguments(formula.substr(at), head))
       if (isRangeText(a)) return true;
@@ -158,8 +164,10 @@ inline bool textReadsOtherwise(std::string_view t) {
     }
   }
   // Dates written with a month's name ("2-Feb-2026").
-  for (std::string_view month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
-    if (t.find(month) != std::string_view::npos && t.find('-') != std::string_view::npos) return true;
+  for (std::string_view month :
+       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+    if (t.find(month) != std::string_view::npos && t.find('-') != std::string_view::npos)
+      return true;
   for (char c : t) {
     digit = digit || std::isdigit(static_cast<unsigned char>(c)) != 0;
     // Only numeral-like texts (digits, signs, separators, currency and percent): a format
@@ -250,7 +258,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   for (const std::string& t : literals)
     if (hasDecimalComma(t)) return rule("decimal comma in texts");
   if (anyReferenced(e, [](const Value& v) {
-        return tavro::isText(v) && !tavro::isError(v) && hasDecimalComma(std::get<std::string>(v)) &&
+        return tavro::isText(v) && !tavro::isError(v) &&
+               hasDecimalComma(std::get<std::string>(v)) &&
                std::get<std::string>(v).find('.') == std::string::npos;
       }))
     return rule("decimal comma in texts");
@@ -260,7 +269,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     for (const std::string& t : literals)
       if (t.find_first_of("*?~") != std::string::npos) return rule("lookups without wildcards");
     if (isErrorValue(ours, ErrorCode::NA) && anyReferenced(e, [](const Value& v) {
-          return tavro::isText(v) && std::get<std::string>(v).find_first_of("*?~") != std::string::npos;
+          return tavro::isText(v) &&
+                 std::get<std::string>(v).find_first_of("*?~") != std::string::npos;
         }))
       return rule("lookups without wildcards");
   }
@@ -282,7 +292,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
                "MINIFS"})) {
     // Excel returns only an error met in a matching position (or none): ours is the first
     // error of the ranges.
-    if (tavro::isError(ours) && anyReferenced(e, [&](const Value& v) { return tavro::sameValue(v, ours); }))
+    if (tavro::isError(ours) &&
+        anyReferenced(e, [&](const Value& v) { return tavro::sameValue(v, ours); }))
       return rule("criteria over ranges holding errors");
     bool number = false, other = false;
     for (const Value& v : e.referenced) {
@@ -320,7 +331,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // logicals; Excel ignores texts and blank references and then answers "#VALUE!".
   if (uses(e, {"AND", "OR", "XOR"}) && tavro::isBool(ours) &&
       (tavro::isBool(saved) || isErrorValue(saved, ErrorCode::Value))) {
-    const bool texts = !literals.empty() || anyReferenced(e, [](const Value& v) { return tavro::isText(v); });
+    const bool texts =
+        !literals.empty() || anyReferenced(e, [](const Value& v) { return tavro::isText(v); });
     if (texts || isErrorValue(saved, ErrorCode::Value) || e.blankReference)
       return rule("connectives: texts are truth values, blank references are 0");
   }
@@ -334,12 +346,14 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     const auto formatText = [&](const std::function<bool(std::string_view)>& test) {
       for (const std::string& t : literals)
         if (test(t)) return true;
-      return anyReferenced(e, [&](const Value& v) { return tavro::isText(v) && test(std::get<std::string>(v)); });
+      return anyReferenced(
+          e, [&](const Value& v) { return tavro::isText(v) && test(std::get<std::string>(v)); });
     };
     if (formatText([](std::string_view t) { return lowerAscii(std::string(t)) == "general"; }))
       return rule("TEXT \"General\" gives the shortest text");
     const std::string mine = std::get<std::string>(ours);
-    if (tavro::isText(saved) && formatText([](std::string_view t) { return t.find("#.") != std::string_view::npos; }) &&
+    if (tavro::isText(saved) &&
+        formatText([](std::string_view t) { return t.find("#.") != std::string_view::npos; }) &&
         (mine.rfind("0.", 0) == 0 || mine.rfind("-0.", 0) == 0))
       return rule("number formats show at least one integer digit");
     if (isErrorValue(saved, ErrorCode::Value) &&
@@ -362,67 +376,74 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   }
   // A logical read as text is "true" or "false" here ("TRUE" in Excel): text functions
   // searching it find other letters.
-  if (uses(e, {"TEXTBEFORE", "TEXTAFTER", "FIND", "SEARCH", "SUBSTITUTE", "REPLACE", "EXACT", "PROPER",
-               "LEFT", "RIGHT", "MID", "CONCAT", "CONCATENATE", "TEXTJOIN", "LEN", "UPPER", "LOWER", "TEXTSPLIT",
-               "UNICODE", "CODE", "VALUETOTEXT"}) &&
+  if (uses(e, {"TEXTBEFORE",  "TEXTAFTER", "FIND",       "SEARCH", "SUBSTITUTE", "REPLACE",
+               "EXACT",       "PROPER",    "LEFT",       "RIGHT",  "MID",        "CONCAT",
+               "CONCATENATE", "TEXTJOIN",  "LEN",        "UPPER",  "LOWER",      "TEXTSPLIT",
+               "UNICODE",     "CODE",      "VALUETOTEXT"}) &&
       (anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }) ||
-       e.formula.find("TRUE") != std::string_view::npos || e.formula.find("FALSE") != std::string_view::npos))
+       e.formula.find("TRUE") != std::string_view::npos ||
+       e.formula.find("FALSE") != std::string_view::npos))
     return rule("logicals as the texts true and false");
   // FIND, SEARCH, REPLACE, SUBSTITUTE, EXACT, PROPER, REPT, CLEAN, CODE and UNICODE take an
   // error argument as its text, and "&" joins an error's text; Excel passes the error on.
-  if ((uses(e, {"FIND", "SEARCH", "REPLACE", "SUBSTITUTE", "EXACT", "PROPER", "REPT", "CLEAN", "CODE",
-                "UNICODE"}) ||
+  if ((uses(e, {"FIND", "SEARCH", "REPLACE", "SUBSTITUTE", "EXACT", "PROPER", "REPT", "CLEAN",
+                "CODE", "UNICODE"}) ||
        e.formula.find('&') != std::string_view::npos) &&
       (!tavro::isError(ours) || (tavro::isError(saved) && !tavro::sameValue(ours, saved))) &&
       anyReferenced(e, [](const Value& v) { return tavro::isError(v); }))
     return rule("text functions take an error argument as its text");
   // Error values are texts here: a cell holding the text "#DIV/0!" is that error.
   if (tavro::isError(ours) && (!tavro::isError(saved) || !tavro::sameValue(ours, saved)) &&
-      uses(e, {"LEN", "LEFT", "RIGHT", "MID", "TRIM", "UPPER", "LOWER", "PROPER", "CLEAN", "EXACT", "REPT",
-               "MROUND", "TRUNC", "INT"}) &&
+      uses(e, {"LEN", "LEFT", "RIGHT", "MID", "TRIM", "UPPER", "LOWER", "PROPER", "CLEAN", "EXACT",
+               "REPT", "MROUND", "TRUNC", "INT"}) &&
       anyReferenced(e, [&](const Value& v) { return tavro::sameValue(v, ours); }))
     return rule("a text that spells an error is that error");
   // Database criteria: every non-blank criteria header must name a column and a condition
   // needs a header, else "#VALUE!"; Excel lets such a column match nothing or everything.
-  if (uses(e, {"DSUM", "DCOUNT", "DCOUNTA", "DAVERAGE", "DMIN", "DMAX", "DGET", "DPRODUCT", "DSTDEV",
-               "DSTDEVP", "DVAR", "DVARP"}) &&
+  if (uses(e, {"DSUM", "DCOUNT", "DCOUNTA", "DAVERAGE", "DMIN", "DMAX", "DGET", "DPRODUCT",
+               "DSTDEV", "DSTDEVP", "DVAR", "DVARP"}) &&
       isErrorValue(ours, ErrorCode::Value) && !isErrorValue(saved, ErrorCode::Value))
     return rule("database criteria headers must name a column");
   // TIME takes its parts as they are (no truncation) and refuses a negative part.
-  if (uses(e, {"TIME"}) &&
-      anyReferenced(e, [](const Value& v) {
-        return tavro::isNumber(v) && (std::get<double>(v) < 0 || std::get<double>(v) != std::trunc(std::get<double>(v)));
+  if (uses(e, {"TIME"}) && anyReferenced(e, [](const Value& v) {
+        return tavro::isNumber(v) &&
+               (std::get<double>(v) < 0 || std::get<double>(v) != std::trunc(std::get<double>(v)));
       }))
     return rule("TIME takes fractional parts and refuses negative ones");
   // Serials before 30 December 1899 are dates of the calendar here; Excel refuses them.
   if (isErrorValue(saved, ErrorCode::Num) && !tavro::isError(ours) &&
-      uses(e, {"DAYS", "DAYS360", "YEARFRAC", "DATEDIF", "NETWORKDAYS", "WORKDAY", "YEAR", "MONTH", "DAY", "WEEKDAY", "EDATE", "EOMONTH"}) &&
-      anyReferenced(e, [](const Value& v) { return tavro::isNumber(v) && std::get<double>(v) < 0; }))
+      uses(e, {"DAYS", "DAYS360", "YEARFRAC", "DATEDIF", "NETWORKDAYS", "WORKDAY", "YEAR", "MONTH",
+               "DAY", "WEEKDAY", "EDATE", "EOMONTH"}) &&
+      anyReferenced(e,
+                    [](const Value& v) { return tavro::isNumber(v) && std::get<double>(v) < 0; }))
     return rule("serials before 1900 are dates");
   // DAYS360's method is a truth value: any non-empty text is true.
   bool truthArgument = uses(e, {"DAYS360", "IFS", "BINOMDIST", "NEGBINOMDIST"});
   for (const std::string& name : e.functions)
-    truthArgument = truthArgument || (name.size() > 5 && name.compare(name.size() - 5, 5, ".DIST") == 0);
+    truthArgument =
+        truthArgument || (name.size() > 5 && name.compare(name.size() - 5, 5, ".DIST") == 0);
   if (truthArgument && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isText(v); }))
     return rule("a truth-value argument takes any non-empty text as true");
   // A logical where a number is wanted reads 1 or 0 here; Excel refuses it in some functions.
-  if ((isErrorValue(saved, ErrorCode::Value) || isErrorValue(saved, ErrorCode::Num)) && !tavro::isError(ours) &&
-      anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }))
+  if ((isErrorValue(saved, ErrorCode::Value) || isErrorValue(saved, ErrorCode::Num)) &&
+      !tavro::isError(ours) && anyReferenced(e, [](const Value& v) { return tavro::isBool(v); }))
     return rule("logicals read as 1 and 0");
   // An error value stored without a formula is read back as its text, which ERROR.TYPE
   // does not count as an error.
   if (uses(e, {"ERROR.TYPE"}) && isErrorValue(ours, ErrorCode::NA) && tavro::isNumber(saved))
     return rule("a stored error without a formula is text");
   // Comparisons convert between kinds (TRUE=1 and "1"=1 hold), where Excel orders the kinds.
-  if (tavro::isBool(ours) && tavro::isBool(saved) && e.formula.find_first_of("=<>", 1) != std::string_view::npos) {
+  if (tavro::isBool(ours) && tavro::isBool(saved) &&
+      e.formula.find_first_of("=<>", 1) != std::string_view::npos) {
     bool number = false, text = false, logical = false;
     for (const Value& v : e.referenced) {
       number = number || tavro::isNumber(v);
       text = text || (tavro::isText(v) && !tavro::isError(v));
       logical = logical || tavro::isBool(v);
     }
-    if (int(number) + int(text) + int(logical) >= 2) return rule("comparisons convert between kinds");
+    if (int(number) + int(text) + int(logical) >= 2)
+      return rule("comparisons convert between kinds");
   }
   // A range given where one value is wanted: this program computes over the whole range and
   // spills, where Excel's formulas saved without dynamic arrays take the intersected cell.
@@ -431,9 +452,10 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
     return rule("a range for one value gives its first cell");
   // Number lists (MIN, MAX, PRODUCT, SUMSQ, MEDIAN and the statistics) keep numeric texts even
   // from cells and skip logicals and other texts, given directly or not.
-  if (uses(e, {"MIN", "MAX", "PRODUCT", "SUMSQ", "MEDIAN", "GEOMEAN", "HARMEAN", "MODE.SNGL", "MODE",
-               "RANK.EQ", "RANK.AVG", "RANK", "STDEV.S", "STDEV.P", "VAR.S", "VAR.P",
-               "AVEDEV", "DEVSQ", "SKEW", "KURT", "TRIMMEAN", "PERCENTILE.INC", "QUARTILE.INC"})) {
+  if (uses(e, {"MIN",     "MAX",       "PRODUCT",  "SUMSQ",          "MEDIAN",      "GEOMEAN",
+               "HARMEAN", "MODE.SNGL", "MODE",     "RANK.EQ",        "RANK.AVG",    "RANK",
+               "STDEV.S", "STDEV.P",   "VAR.S",    "VAR.P",          "AVEDEV",      "DEVSQ",
+               "SKEW",    "KURT",      "TRIMMEAN", "PERCENTILE.INC", "QUARTILE.INC"})) {
     const bool texts = !literals.empty() || e.formula.find("TRUE") != std::string_view::npos ||
                        e.formula.find("FALSE") != std::string_view::npos ||
                        anyReferenced(e, [](const Value& v) {
@@ -448,7 +470,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // A formula whose value is a range of several cells shows its first cell here; Excel's
   // formulas saved without dynamic arrays intersect it with their own cell, or fail.
   for (const char* head : {"=OFFSET(", "=INDEX(", "=INDIRECT("})
-    if (e.formula.rfind(head, 0) == 0 && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours))
+    if (e.formula.rfind(head, 0) == 0 && isErrorValue(saved, ErrorCode::Value) &&
+        !tavro::isError(ours))
       return rule("a range for one value gives its first cell");
   // OFFSET truncates its height and width and refuses sizes below 1 with "#REF!".
   if (uses(e, {"OFFSET"}) && isErrorValue(ours, ErrorCode::Ref))
@@ -457,7 +480,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // cells and texts order among each other as texts.
   if (uses(e, {"SORT", "SORTBY"})) return rule("SORT compares texts and empty cells as texts");
   // LOG of base 1 is "#NUM!" (Excel divides by zero).
-  if (uses(e, {"LOG"}) && isErrorValue(ours, ErrorCode::Num) && isErrorValue(saved, ErrorCode::Div0))
+  if (uses(e, {"LOG"}) && isErrorValue(ours, ErrorCode::Num) &&
+      isErrorValue(saved, ErrorCode::Div0))
     return rule("LOG of base 1 is #NUM!");
   // Documented domains: BINOM.INV and NEGBINOM.DIST take probabilities of 0 and 1, TRIMMEAN a
   // percent of 1; PERMUTATIONA refuses k above n. Excel draws these bounds the other way.
@@ -472,7 +496,8 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (uses(e, {"BINOM.INV", "CRITBINOM", "NEGBINOM.DIST"}) && isErrorValue(saved, ErrorCode::Num) &&
       tavro::isNumber(ours) && boundary({0.0, 1.0}))
     return rule("BINOM.INV and NEGBINOM.DIST take probabilities of 0 and 1");
-  if (uses(e, {"TRIMMEAN"}) && isErrorValue(saved, ErrorCode::Num) && tavro::isNumber(ours) && boundary({1.0}))
+  if (uses(e, {"TRIMMEAN"}) && isErrorValue(saved, ErrorCode::Num) && tavro::isNumber(ours) &&
+      boundary({1.0}))
     return rule("TRIMMEAN takes a percent of 1");
   if (uses(e, {"PERMUTATIONA"}) && isErrorValue(ours, ErrorCode::Num) && tavro::isNumber(saved))
     return rule("PERMUTATIONA refuses k above n");
@@ -487,8 +512,7 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // need no order and keep their fractions; Excel answers "#NUM!" and truncates dates.
   if (uses(e, {"XNPV", "XIRR"}) &&
       (tavro::isError(ours) != tavro::isError(saved) ||
-       (tavro::isError(ours) && tavro::isError(saved)) ||
-       anyReferenced(e, [](const Value& v) {
+       (tavro::isError(ours) && tavro::isError(saved)) || anyReferenced(e, [](const Value& v) {
          return tavro::isNumber(v) && std::get<double>(v) != std::trunc(std::get<double>(v)) &&
                 std::fabs(std::get<double>(v)) > 1;
        })))
@@ -511,14 +535,16 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // Bessel functions come from rational approximations good to about 1e-8, as Excel's do;
   // at some arguments (x = 10) Excel's part from them by up to 1e-5.
   if (uses(e, {"BESSELJ", "BESSELY"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
-      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <= 1e-4 * std::fabs(std::get<double>(saved)))
+      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <=
+          1e-4 * std::fabs(std::get<double>(saved)))
     return {Verdict::Limit, "Bessel approximations (about 1e-8) part from Excel's"};
   // MROUND rounds halves upward (-7.5 to a multiple of 5 is -5); Excel rounds them away from 0.
   if (uses(e, {"MROUND"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
       std::fabs(std::get<double>(ours)) < std::fabs(std::get<double>(saved)))
     return rule("MROUND rounds halves upward");
   // MUNIT needs a whole size.
-  if (uses(e, {"MUNIT"}) && isErrorValue(ours, ErrorCode::Value)) return rule("MUNIT needs a whole size");
+  if (uses(e, {"MUNIT"}) && isErrorValue(ours, ErrorCode::Value))
+    return rule("MUNIT needs a whole size");
   // SEQUENCE sizes below 1 are "#NUM!".
   if (uses(e, {"SEQUENCE"}) && isErrorValue(ours, ErrorCode::Num))
     return rule("SEQUENCE sizes below 1 are #NUM!");
@@ -538,13 +564,15 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // argument by pi decides the digits: the results agree only to about 1e-7.
   if (uses(e, {"COT", "CSC", "SEC", "TAN"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
       std::fabs(std::get<double>(saved)) > 1e9 &&
-      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <= 1e-6 * std::fabs(std::get<double>(saved)))
+      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <=
+          1e-6 * std::fabs(std::get<double>(saved)))
     return {Verdict::Limit, "trigonometry near a pole"};
   // Inverse distributions are found by iteration to a tolerance of about 1e-8 relative.
   if (uses(e, {"BETA.INV", "BETAINV", "LOGNORM.INV", "LOGINV", "GAMMA.INV", "GAMMAINV", "F.INV",
                "T.INV", "CHISQ.INV"}) &&
       tavro::isNumber(ours) && tavro::isNumber(saved) &&
-      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <= 1e-8 * std::fabs(std::get<double>(saved)))
+      std::fabs(std::get<double>(ours) - std::get<double>(saved)) <=
+          1e-8 * std::fabs(std::get<double>(saved)))
     return {Verdict::Limit, "inverse distributions to the iteration's tolerance (1e-8)"};
   // RANK.EQ ranks a number that does not occur in the list; Excel answers "#N/A".
   if (uses(e, {"RANK.EQ", "RANK"}) && isErrorValue(saved, ErrorCode::NA) && tavro::isNumber(ours))

@@ -363,8 +363,15 @@ int main(int argc, char** argv) {
         if (!cell.formula.empty()) formulas.push_back({{key.first, key.second}, cell.formula});
       }
       for (const auto& [point, formula] : formulas) {
-        Outcome o{s, point, formula, {}, sheets[s].cells[{point.row, point.col}].value, false,
-                  functionsOf(formula), {corpus::Verdict::Agree, ""}, {}};
+        Outcome o{s,
+                  point,
+                  formula,
+                  {},
+                  sheets[s].cells[{point.row, point.col}].value,
+                  false,
+                  functionsOf(formula),
+                  {corpus::Verdict::Agree, ""},
+                  {}};
         o.ours = s < sheetIds.size() ? engine.evaluateCell(sheetIds[s], point.row, point.col)
                                      : tavro::makeError(tavro::ErrorCode::Ref);
         o.ok = agrees(o.ours, o.saved);

@@ -394,14 +394,16 @@ Value Interpreter::evalCall(const Node& node, Scope& scope) {
     std::vector<Value> args;
     args.reserve(node.kids.size() - 1);
     for (size_t i = 1; i < node.kids.size(); ++i)
-      args.push_back(node.kids[i]->kind == NodeKind::Omitted ? Value(Omitted{}) : eval(*node.kids[i], scope));
+      args.push_back(node.kids[i]->kind == NodeKind::Omitted ? Value(Omitted{})
+                                                             : eval(*node.kids[i], scope));
     return invokeLambda(**lambda, args, scope);
   }
   std::vector<Value> args;
   args.reserve(node.kids.size());
   const uint32_t flags = node.fn ? node.fn->flags : 0;
   for (const auto& kid : node.kids) {
-    const bool blankText = (flags & kBlankArguments) || ((flags & kBlankFirstArgument) && args.empty());
+    const bool blankText =
+        (flags & kBlankArguments) || ((flags & kBlankFirstArgument) && args.empty());
     if (kid->kind == NodeKind::Omitted)
       args.emplace_back(Omitted{});
     else if (kid->keepRef)

@@ -317,7 +317,8 @@ Value xmatchFn(CallContext& call) {
   Value v = call.scalar(0);
   if (isError(v)) return v;
   // The lookup array is one row or one column.
-  if (const Shape shape = shapeOf(call.arg(1)); shape.rows > 1 && shape.cols > 1) return valueError();
+  if (const Shape shape = shapeOf(call.arg(1)); shape.rows > 1 && shape.cols > 1)
+    return valueError();
   IndexRead read = equalityIndex(call, 1, KeyLine::Flat);
   if (read.error) return *read.error;
   const EqualityIndex& idx = *read.index;
@@ -516,7 +517,9 @@ Value xlookupFn(CallContext& call) {
     // and a descending one the last; the next larger key is the one found and the next
     // smaller the one before it.
     const long count = last + 1;
-    const auto at = [&](long j) -> const Value& { return keys[size_t(search == 2 ? j : last - j)]; };
+    const auto at = [&](long j) -> const Value& {
+      return keys[size_t(search == 2 ? j : last - j)];
+    };
     const auto indexOf = [&](long j) { return search == 2 ? j : last - j; };
     long lo = 0, hi = count;
     while (lo < hi) {
