@@ -457,6 +457,11 @@ class Parser {
     n->text = std::move(name);
     n->fn = reg.find(n->text);
     n->kids.reserve(4);
+    return parseArguments(std::move(n), keepRefs);
+  }
+
+  // The argument list after "(" into the kids of `n`; an empty position is the omitted marker.
+  std::unique_ptr<Node> parseArguments(std::unique_ptr<Node> n, bool keepRefs) {
     advance();  // "("
     if (cur_.kind == Tok::RParen) {
       advance();
@@ -488,30 +493,7 @@ class Parser {
   std::unique_ptr<Node> parseInvocation(std::unique_ptr<Node> callee) {
     auto n = makeNode(NodeKind::Call);
     n->kids.push_back(std::move(callee));
-    advance();  // "("
-    if (cur_.kind == Tok::RParen) {
-      advance();
-      return n;
-    }
-    for (;;) {
-      if (cur_.kind == Tok::Comma || cur_.kind == Tok::RParen) {
-        n->kids.push_back(makeNode(NodeKind::Omitted));
-      } else {
-        auto arg = parseComparison();
-        if (!arg) return nullptr;
-        n->kids.push_back(std::move(arg));
-      }
-      if (cur_.kind == Tok::Comma) {
-        advance();
-        continue;
-      }
-      if (cur_.kind == Tok::RParen) {
-        advance();
-        return n;
-      }
-      if (cur_.kind == Tok::Eof) return fail("Expected )");
-      return fail("Unexpected token " + cur_.text);
-    }
+    return parseArguments(std::move(n), false);
   }
 
   std::unique_ptr<Node> compileArgument(std::string_view text) {
