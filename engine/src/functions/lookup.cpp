@@ -5,6 +5,7 @@
 
 #include "functions/families.hpp"
 #include "functions/lookup_equality.hpp"
+#include "functions/regex_lookup.hpp"
 #include "functions/text_util.hpp"
 #include "tavro/address.hpp"
 #include "tavro/text_case.hpp"
@@ -328,11 +329,28 @@ Value xmatchFn(CallContext& call) {
   if (!mm.ok()) return *mm.error;
   if (!sm.ok()) return *sm.error;
   double match = std::trunc(mm.number), search = std::trunc(sm.number);
-  if (match != -1 && match != 0 && match != 1 && match != 2) return valueError();
+  if (match != -1 && match != 0 && match != 1 && match != 2 && match != 3) return valueError();
   if (search != 1 && search != -1 && search != 2 && search != -2) return valueError();
   const std::vector<Value>& keys = idx.keys;
   size_t n = keys.size();
   auto hit = [](size_t i) { return Value(double(i + 1)); };
+
+  // Match mode 3: the first text key (in the search's direction) in which the pattern is
+  // found; a pattern that is not a text finds nothing.
+  if (match == 3) {
+    if (search == 2 || search == -2) return valueError();
+    if (!isText(v)) return naError();
+    LookupPattern pattern(std::get<std::string>(v));
+    if (!pattern.ok()) return valueError();
+    for (size_t s = 0; s < n; ++s) {
+      const size_t i = search > 0 ? s : n - 1 - s;
+      if (!isText(keys[i]) || isError(keys[i])) continue;
+      const std::optional<bool> found = pattern.foundIn(std::get<std::string>(keys[i]));
+      if (!found) return valueError();
+      if (*found) return hit(i);
+    }
+    return naError();
+  }
 
   if (search == 2 || search == -2) {
     std::optional<double> x = plainNumber(v);

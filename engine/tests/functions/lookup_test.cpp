@@ -64,7 +64,12 @@ void lookupCases(MapContext& ctx) {
       {"=XMATCH(3.5,G1:G5,-1,-2)", 3.0}, {"=XMATCH(3.5,G1:G5,1,-2)", 2.0}, {"=XMATCH(4,A1:A3,1)", 3.0},
       {"=XMATCH(4,A1:A3,-1)", 2.0}, {"=XMATCH(4,A1:A3)", na()}, {"=XMATCH(\"?\",D1:D3,2)", 1.0},
       {"=XMATCH(\"y*\",D1:D3,2)", 2.0}, {"=XMATCH(3,A1:A3,0,2)", 2.0}, {"=XMATCH(3,A1:A5,0,2)", na()},
-      {"=XMATCH(3,A1:A3,3)", bad()}, {"=XMATCH(2,{1,2;3,4})", bad()}, {"=XMATCH(3,Y1:Y3,0,-1)", 3.0}, {"=XMATCH(\"~*\",Z1:Z2,2)", 2.0},
+      {"=XMATCH(3,A1:A3,4)", bad()}, {"=XMATCH(2,{1,2;3,4})", bad()},
+      // Match mode 3: a regular expression found in the key's text.
+      {"=XMATCH(\"^[A-Z][a-z]+y$\",{\"Spain\",\"Germany\",\"Italy\"},3)", 2.0},
+      {"=XMATCH(\"[A-Z][a-z]+y\",{\"Spain\",\"Germany\",\"Italy\"},3,-1)", 3.0},
+      {"=XMATCH(\"x\",{\"a\",\"b\"},3)", na()}, {"=XMATCH(42,{\"42\"},3)", na()},
+      {"=XMATCH(\"(\",{\"a\"},3)", bad()}, {"=XMATCH(\"a\",{\"a\"},3,2)", bad()}, {"=XMATCH(3,Y1:Y3,0,-1)", 3.0}, {"=XMATCH(\"~*\",Z1:Z2,2)", 2.0},
       // INDEX, LOOKUP, CHOOSE
       {"=INDEX(A1:B5,2,2)", 20.0}, {"=INDEX(A1:B5,6,1)", ref()}, {"=SUM(INDEX(A1:B5,0,2))", 150.0},
       {"=SUM(INDEX(A1:B5,2,0))", 23.0}, {"=INDEX(A1:B5,-1,1)", bad()}, {"=INDEX(A1:B5,1,1,2)", ref()},
