@@ -404,6 +404,21 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
                "DSTDEV", "DSTDEVP", "DVAR", "DVARP"}) &&
       isErrorValue(ours, ErrorCode::Value) && !isErrorValue(saved, ErrorCode::Value))
     return rule("database criteria headers must name a column");
+  // Database conditions with "<", "<=", ">" or ">=" compare non-numbers as lower-cased texts,
+  // and an error in a header row is the result; Excel matches only numbers to a number.
+  if (uses(e, {"DSUM", "DCOUNT", "DCOUNTA", "DAVERAGE", "DMIN", "DMAX", "DGET", "DPRODUCT",
+               "DSTDEV", "DSTDEVP", "DVAR", "DVARP"})) {
+    const bool comparison = anyReferenced(e, [](const Value& v) {
+      if (!tavro::isText(v) || tavro::isError(v)) return false;
+      const std::string& t = std::get<std::string>(v);
+      return !t.empty() && (t[0] == '<' || t[0] == '>') &&
+             looksNumeric(std::string_view(t).substr(t.find_first_not_of("<>=")));
+    });
+    if (comparison && tavro::isNumber(ours))
+      return rule("database conditions compare other values as texts");
+    if (tavro::isError(ours) && anyReferenced(e, [](const Value& v) { return tavro::isError(v); }))
+      return rule("database: an error in a header or a condition is the result");
+  }
   // TIME takes its parts as they are (no truncation) and refuses a negative part.
   if (uses(e, {"TIME"}) && anyReferenced(e, [](const Value& v) {
         return tavro::isNumber(v) &&
@@ -424,6 +439,9 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
         truthArgument || (name.size() > 5 && name.compare(name.size() - 5, 5, ".DIST") == 0);
   if (truthArgument && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isText(v); }))
+    return rule("a truth-value argument takes any non-empty text as true");
+  if (uses(e, {"FILTER"}) && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
+      anyReferenced(e, [](const Value& v) { return tavro::isText(v) && !tavro::isError(v); }))
     return rule("a truth-value argument takes any non-empty text as true");
   // A logical where a number is wanted reads 1 or 0 here; Excel refuses it in some functions.
   if ((isErrorValue(saved, ErrorCode::Value) || isErrorValue(saved, ErrorCode::Num)) &&
@@ -486,7 +504,9 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   // Documented domains: BINOM.INV and NEGBINOM.DIST take probabilities of 0 and 1, TRIMMEAN a
   // percent of 1; PERMUTATIONA refuses k above n. Excel draws these bounds the other way.
   const auto boundary = [&](std::initializer_list<double> values) {
-    return e.blankReference || anyReferenced(e, [&](const Value& v) {
+    // An empty argument position reads 0 too.
+    return e.blankReference || e.formula.find(",)") != std::string_view::npos ||
+           anyReferenced(e, [&](const Value& v) {
              if (!tavro::isNumber(v)) return false;
              for (double b : values)
                if (std::get<double>(v) == b) return true;
@@ -542,6 +562,12 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (uses(e, {"MROUND"}) && tavro::isNumber(ours) && tavro::isNumber(saved) &&
       std::fabs(std::get<double>(ours)) < std::fabs(std::get<double>(saved)))
     return rule("MROUND rounds halves upward");
+  // DATE checks its year argument only; months and days carry past the last serial.
+  if (uses(e, {"DATE"}) && isErrorValue(saved, ErrorCode::Num) && tavro::isNumber(ours))
+    return rule("DATE checks the year argument only");
+  // TREND and GROWTH answer "#N/A" for known values of different shapes.
+  if (uses(e, {"TREND", "GROWTH"}) && isErrorValue(ours, ErrorCode::NA) && tavro::isError(saved))
+    return rule("TREND and GROWTH: different shapes are #N/A");
   // MUNIT needs a whole size.
   if (uses(e, {"MUNIT"}) && isErrorValue(ours, ErrorCode::Value))
     return rule("MUNIT needs a whole size");

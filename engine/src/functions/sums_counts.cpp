@@ -218,7 +218,7 @@ void registerSumsAndCounts(FunctionRegistry& r) {
   r.add("MAX", maxFn);
   r.add("PRODUCT", productFn);
   r.add("SUMSQ", sumsqFn);
-  r.add("COUNTBLANK", countblankFn, kBlankFirstArgument);
+  r.add("COUNTBLANK", countblankFn);
   r.add("SUMPRODUCT", sumproductFn);
   r.add("SUMXMY2", sumxmy2Fn, kReceivesOmitted);
   r.add("SUMX2PY2", sumx2py2Fn, kReceivesOmitted);

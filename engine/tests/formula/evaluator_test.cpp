@@ -179,7 +179,7 @@ TEST(Operators, CoercionErrorsAndArrays) {
                     {"=LEFT(Z9,2)", text("")}, {"=EXACT(Z9,\"\")", true}, {"=LEFT(\"abc\",Z9)", text("")},
                     {"=SUBSTITUTE(\"a-b\",\"-\",Z9)", text("ab")}, {"=REPT(Z9,3)", text("")},
                     {"=UNICODE(Z9)", err(ErrorCode::Value)}, {"=VALUETOTEXT(Z9)", text("")},
-                    {"=ISNUMBER(Z9)", false}, {"=ISNONTEXT(Z9)", true}, {"=COUNTBLANK(Z9)", num(1)}, {"=TEXTJOIN(\"-\",FALSE,A1,Z9,A2)", text("1-2")},
+                    {"=ISNUMBER(Z9)", false}, {"=ISNONTEXT(Z9)", true}, {"=COUNTBLANK(Z9)", num(1)}, {"=COUNTBLANK(E1)", num(0)}, {"=TEXTJOIN(\"-\",FALSE,A1,Z9,A2)", text("1-2")},
                     {"=\"\"=0", false},
                     {"=\"10\">\"9\"", true},
                     {"=\"1,5\"=1.5", false},
