@@ -308,15 +308,17 @@ export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene, colors: 
   }
 }
 
-// Sizes the canvas store to its box times the device pixel ratio (clamped to 1..2) and paints.
-export function paintChartCanvas(canvas: HTMLCanvasElement, scene: Scene, ratio: number, colors?: PaintColors): void {
+// Sizes the canvas store to the scene at the display scale (zoom) times the device pixel ratio
+// (clamped to 1..2) and paints in scene pixels.
+export function paintChartCanvas(canvas: HTMLCanvasElement, scene: Scene, ratio: number, colors?: PaintColors, scale = 1): void {
   const dpr = Math.min(2, Math.max(1, Number.isFinite(ratio) ? ratio : 1));
-  const w = Math.max(1, Math.round(scene.width * dpr));
-  const h = Math.max(1, Math.round(scene.height * dpr));
+  const k = (Number.isFinite(scale) && scale > 0 ? scale : 1) * dpr;
+  const w = Math.max(1, Math.round(scene.width * k));
+  const h = Math.max(1, Math.round(scene.height * k));
   if (canvas.width !== w) canvas.width = w;
   if (canvas.height !== h) canvas.height = h;
   const ctx = canvas.getContext('2d');
   if (!ctx) return;
-  ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+  ctx.setTransform(k, 0, 0, k, 0, 0);
   paintScene(ctx, scene, colors);
 }

@@ -58,6 +58,13 @@ class ReadCells {
  public:
   explicit ReadCells(view::ViewportRead read) : read_(std::move(read)) {}
 
+  // Whether any value comes from a formula (the chart then follows edits anywhere).
+  [[nodiscard]] bool formulas() const {
+    for (auto f : read_.flags)
+      if (f & (view::flag::kFormula | view::flag::kSpillMember)) return true;
+    return false;
+  }
+
   [[nodiscard]] JsonValue value(int row, int col) const {
     const auto i = index(row, col);
     if (!i) return nullptr;
@@ -109,6 +116,7 @@ std::string sheetOf(const JsonValue* ref, std::string_view fallback) {
 std::optional<JsonValue> readSeriesRefs(calc::CalculationEngine& engine, std::string_view sheet,
                                         const JsonArray& refs, bool scatter) {
   long long total = 0;
+  bool formulas = false;
   struct Part {
     std::optional<ReadCells> cells;
     Range range;
@@ -120,7 +128,9 @@ std::optional<JsonValue> readSeriesRefs(calc::CalculationEngine& engine, std::st
     if (total > kMaxChartSourceCells) return std::nullopt;
     auto got = view::readViewport(engine, sheetOf(ref, sheet), *r);
     if (!got) return std::nullopt;
-    return Part{ReadCells(std::move(*got)), *r};
+    Part part{ReadCells(std::move(*got)), *r};
+    formulas = formulas || part.cells->formulas();
+    return part;
   };
   const auto each = [](const Part& p, auto&& f) {
     for (int row = p.range.minRow; row <= p.range.maxRow; ++row)
@@ -169,6 +179,7 @@ std::optional<JsonValue> readSeriesRefs(calc::CalculationEngine& engine, std::st
   out.set("categories", std::move(cats));
   out.set("series", std::move(series));
   out.set("sourceCells", static_cast<double>(total));
+  out.set("formulas", formulas);
   return JsonValue(std::move(out));
 }
 
@@ -193,6 +204,7 @@ Outcome<JsonValue> readChartData(calc::CalculationEngine& engine, std::string_vi
   const ReadCells cells(std::move(*read));
   JsonObject out = datasetToJson(chartDataset(chart, *range, readerOf(cells)));
   out.set("sourceCells", static_cast<double>(cellCount(*range)));
+  out.set("formulas", cells.formulas());
   return Result::done(JsonValue(std::move(out)));
 }
 

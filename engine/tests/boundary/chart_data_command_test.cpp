@@ -52,6 +52,7 @@ TEST(ChartDataCommand, ReadsCalculatedValuesAndKeepsGapsInPlace) {
   EXPECT_EQ(series.get("name")->asString(), "Sales");
   EXPECT_EQ(writeJson(*series.get("values"), false), "[3,null,null,12]");
   EXPECT_EQ(result.get("sourceCells")->asNumber(), 10);
+  EXPECT_TRUE(result.get("formulas")->isTrue());
 }
 
 TEST(ChartDataCommand, ScatterSeriesCarryXValues) {
@@ -68,6 +69,7 @@ TEST(ChartDataCommand, ScatterSeriesCarryXValues) {
   const JsonValue& series = reply.get("result")->get("series")->asArray().at(0);
   EXPECT_EQ(writeJson(*series.get("xValues"), false), "[1,3]");
   EXPECT_EQ(writeJson(*series.get("values"), false), "[2,5]");
+  EXPECT_TRUE(reply.get("result")->get("formulas")->isFalse());
 }
 
 TEST(ChartDataCommand, RefusesLargeOrMissingSources) {

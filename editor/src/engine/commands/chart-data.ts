@@ -12,6 +12,8 @@ export interface ChartDataResult {
   categories: string[];
   series: { name: string; values: (number | null)[]; xValues?: (number | null)[] }[];
   sourceCells: number;
+  // Some value is calculated: the chart follows edits outside its range too.
+  formulas: boolean;
 }
 
 declare module '../core-commands' {

@@ -1,7 +1,7 @@
 // Every user change is one of these plain records, dispatched to the document session. Families
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
-import type { RangeRecord } from '../../engine/workbook-model';
+import type { JsonRecord, RangeRecord } from '../../engine/workbook-model';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -56,6 +56,47 @@ export interface WorkbookPropertiesCommand {
   description: string;
 }
 
+// Charts and sparklines (features/charts).
+export interface InsertChartCommand {
+  type: 'insertChart';
+  sheet: string;
+  range: RangeRecord;
+  options: JsonRecord;
+}
+
+export interface UpdateChartCommand {
+  type: 'updateChart';
+  sheet: string;
+  id: string;
+  patch: JsonRecord;
+  label: string;
+}
+
+export interface DeleteChartCommand {
+  type: 'deleteChart';
+  sheet: string;
+  id: string;
+}
+
+export interface InsertSparklinesCommand {
+  type: 'insertSparklines';
+  sheet: string;
+  group: JsonRecord;
+}
+
+export interface UpdateSparklinesCommand {
+  type: 'updateSparklines';
+  sheet: string;
+  id: string;
+  patch: JsonRecord;
+}
+
+export interface ClearSparklinesCommand {
+  type: 'clearSparklines';
+  sheet: string;
+  range: RangeRecord;
+}
+
 export type SheetsCommand =
   | SetCellsCommand
   | ClearContentsCommand
@@ -64,6 +105,12 @@ export type SheetsCommand =
   | AddSheetCommand
   | RenameSheetCommand
   | DeleteSheetCommand
-  | WorkbookPropertiesCommand;
+  | WorkbookPropertiesCommand
+  | InsertChartCommand
+  | UpdateChartCommand
+  | DeleteChartCommand
+  | InsertSparklinesCommand
+  | UpdateSparklinesCommand
+  | ClearSparklinesCommand;
 
 export type CommandType = SheetsCommand['type'];

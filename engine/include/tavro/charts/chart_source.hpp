@@ -21,7 +21,8 @@ inline constexpr long long kMaxChartSourceCells = 50000;
 inline constexpr std::string_view kSourceTooLarge = "Charts are limited to 50,000 source cells.";
 inline constexpr std::string_view kNoSource = "Select a data range for the chart.";
 
-// {categories, series: [{name, values, xValues?}], sourceCells}; gaps (blanks, texts, errors)
+// {categories, series: [{name, values, xValues?}], sourceCells, formulas}; `formulas` tells
+// whether any value is calculated (the chart then follows edits outside its range). Gaps (blanks, texts, errors)
 // are null and keep their position. The chart's own `sourceSheetId` names the sheet it reads,
 // else `holdingSheetId`.
 Outcome<model::JsonValue> readChartData(calc::CalculationEngine& engine,

@@ -1,0 +1,125 @@
+// Charts and sparklines in the editor: the chart layer over the grid, Insert > Chart for every
+// type, the chart dialog, quick elements, the format panel, the chart manager and sparklines
+// drawn in cells.
+import { CHART_TYPES, type ChartType } from '../../../charts/index';
+import type { Feature, RibbonAction, SheetsApp } from '../feature';
+import { ChartLayer } from './chart-layer';
+import { insertChart } from './chart-insert';
+import { openChartDialog } from './chart-dialog';
+import { openChartFormatPanel } from './format-panel';
+import { openChartManager } from './chart-manager';
+import { openQuickElements } from './quick-elements';
+import { SparklineLayer } from './sparkline-layer';
+import { clearSelectedSparklines, openSparklineDialog } from './sparkline-dialog';
+import { registerChartTexts } from './chart-texts';
+import { typeName } from './chart-render';
+import { publishService } from '../../../services/publish';
+
+const ICONS: Record<ChartType, string> = {
+  column: 'chart-column',
+  bar: 'chart-bar',
+  line: 'chart-line',
+  pie: 'chart-pie',
+  area: 'chart-area',
+  doughnut: 'circle-dot',
+  scatter: 'chart-scatter',
+  combo: 'chart-column-big',
+  radar: 'radar',
+};
+
+let layer: ChartLayer | null = null;
+
+export function chartLayer(): ChartLayer | null {
+  return layer;
+}
+
+const typeActions: RibbonAction[] = CHART_TYPES.map((type) => ({
+  id: `insert-chart-${type}`,
+  tab: 'insert',
+  group: 'charts',
+  textKey: `charts.type.${type}`,
+  fallback: typeName(type),
+  icon: ICONS[type],
+  run: (app: SheetsApp) => {
+    const id = insertChart(app, type);
+    if (id) layer?.select(id, true);
+  },
+}));
+
+const actions: RibbonAction[] = [
+  {
+    id: 'insert-chart',
+    tab: 'insert',
+    group: 'charts',
+    textKey: 'charts.insert',
+    fallback: 'Chart',
+    icon: 'chart-no-axes-combined',
+    run: (app) => layer && openChartDialog(app, layer, null),
+  },
+  ...typeActions,
+  {
+    id: 'chart-manager',
+    tab: 'insert',
+    group: 'charts',
+    textKey: 'charts.manager',
+    fallback: 'Chart manager',
+    icon: 'list',
+    run: (app) => layer && openChartManager(app, layer),
+  },
+  ...(['line', 'column', 'winLoss'] as const).map(
+    (type): RibbonAction => ({
+      id: `insert-sparkline-${type}`,
+      tab: 'insert',
+      group: 'sparklines',
+      textKey: `sparklines.type.${type}`,
+      fallback: type === 'winLoss' ? 'Win/Loss' : type === 'line' ? 'Line' : 'Column',
+      icon: type === 'line' ? 'activity' : type === 'column' ? 'chart-column' : 'chart-candlestick',
+      run: (app) => openSparklineDialog(app, type, null),
+    }),
+  ),
+  {
+    id: 'sparkline-settings',
+    tab: 'insert',
+    group: 'sparklines',
+    textKey: 'sparklines.settings',
+    fallback: 'Sparkline settings',
+    icon: 'settings-2',
+    run: (app) => openSparklineDialog(app, null, null),
+  },
+  {
+    id: 'clear-sparklines',
+    tab: 'insert',
+    group: 'sparklines',
+    textKey: 'sparklines.clear',
+    fallback: 'Clear sparklines',
+    icon: 'eraser',
+    run: (app) => clearSelectedSparklines(app),
+  },
+];
+
+export const chartsFeature: Feature = {
+  id: 'charts',
+  actions,
+  install(app) {
+    registerChartTexts();
+    if (!app.grid) return;
+    const chartLayerNow = new ChartLayer(app);
+    layer = chartLayerNow;
+    chartLayerNow.setHooks({
+      openEditor: (id) => openChartDialog(app, chartLayerNow, id),
+      openFormat: (id) => openChartFormatPanel(app, chartLayerNow, id),
+      openElements: (id, anchor) => openQuickElements(app, chartLayerNow, id, anchor),
+    });
+    new SparklineLayer(app);
+    publishService('TavroSheetsCharts', {
+      charts: () => chartLayerNow.charts.map((c) => ({ ...c })),
+      selected: () => chartLayerNow.selected,
+      select: (id: string | null) => chartLayerNow.select(id, true),
+      insert: (type: ChartType) => insertChart(app, type),
+      openDialog: (id: string | null) => openChartDialog(app, chartLayerNow, id),
+      openFormat: (id: string) => openChartFormatPanel(app, chartLayerNow, id),
+      openManager: () => openChartManager(app, chartLayerNow),
+      stats: () => ({ paints: chartLayerNow.paints, reads: chartLayerNow.cache.reads }),
+    });
+  },
+};
