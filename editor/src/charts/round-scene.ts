@@ -88,6 +88,12 @@ export function radarScene(spec: ChartSpec, width: number, height: number): Scen
     spokes: [],
     polygons: [],
   };
+  // Ring labels sit on the 12 o'clock spoke; close rings label every few so they stay legible.
+  const spacing = r / Math.max(1, radar.rings.length);
+  const every = Math.max(1, Math.ceil((spec.axisLabelFont.size * 1.5) / Math.max(1, spacing)));
+  radar.rings.forEach((ring, i) => {
+    ring.label.visible = (radar.rings.length - 1 - i) % every === 0;
+  });
   for (let i = 0; i < n; i++) {
     const angle = (i / n) * TURN;
     const to = polar(cx, cy, r, angle);

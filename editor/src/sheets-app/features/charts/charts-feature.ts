@@ -12,7 +12,9 @@ import { openQuickElements } from './quick-elements';
 import { SparklineLayer } from './sparkline-layer';
 import { clearSelectedSparklines, openSparklineDialog } from './sparkline-dialog';
 import { registerChartTexts } from './chart-texts';
-import { typeName } from './chart-render';
+import { accessibleName, sceneFor, typeName } from './chart-render';
+import { paintChartCanvas, renderSceneSvg, type ChartData } from '../../../charts/index';
+import type { JsonRecord } from '../../../engine/workbook-model';
 import { publishService } from '../../../services/publish';
 
 const ICONS: Record<ChartType, string> = {
@@ -28,6 +30,17 @@ const ICONS: Record<ChartType, string> = {
 };
 
 let layer: ChartLayer | null = null;
+
+function chartSvg(app: SheetsApp, chartLayerNow: ChartLayer, id: string): SVGSVGElement | null {
+  const chart = chartLayerNow.chart(id);
+  if (!chart) return null;
+  const data = chartLayerNow.cache.get(chartLayerNow.sheet, chart).data;
+  const width = Number(chart['width']) || 440;
+  const height = Number(chart['height']) || 280;
+  const scene = sceneFor(chartLayerNow.service(), chart, data, width, height);
+  const name = accessibleName(chartLayerNow.service(), chart, data);
+  return renderSceneSvg(app.doc, scene, { label: name.label, description: name.description });
+}
 
 export function chartLayer(): ChartLayer | null {
   return layer;
@@ -120,6 +133,15 @@ export const chartsFeature: Feature = {
       openFormat: (id: string) => openChartFormatPanel(app, chartLayerNow, id),
       openManager: () => openChartManager(app, chartLayerNow),
       stats: () => ({ paints: chartLayerNow.paints, reads: chartLayerNow.cache.reads }),
+      // The vector form of a chart, as print and export use it.
+      svg: (id: string) => chartSvg(app, chartLayerNow, id),
+      // Lays out and paints a chart record over given data on a canvas of its own (benchmarks).
+      draw: (chart: JsonRecord, data: ChartData, width: number, height: number) => {
+        const canvas = app.doc.createElement('canvas');
+        const scene = sceneFor(chartLayerNow.service(), chart, data, width, height);
+        paintChartCanvas(canvas, scene, app.win.devicePixelRatio || 1);
+        return canvas;
+      },
     });
   },
 };
