@@ -20,7 +20,8 @@ function summary(times) {
 const site = siteDir();
 requireBuiltSite(site);
 const server = await startServer(site);
-const browser = await launchBrowser(['--force-device-scale-factor=1']);
+// Without a frame-rate cap the frame interval shows the page's own cost, not the display's pace.
+const browser = await launchBrowser(['--force-device-scale-factor=1', '--disable-frame-rate-limit', '--disable-gpu-vsync']);
 try {
   const { page, errors } = await openRecordedPage(browser.context);
   await page.setViewportSize({ width: 1280, height: 800 });

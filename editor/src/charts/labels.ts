@@ -137,6 +137,8 @@ export function layoutChartDataLabels(scene: Scene, options: LabelOptions = {}):
         continue;
       }
       if (label.inside) place(label, [[0, 0]]);
+      // A column's label moves only up: beside it, it would sit on the neighbouring column.
+      else if (s.kind === 'column') place(label, [[0, 0], [0, -0.75 * size], [0, -step]]);
       else if (s.kind === 'bar') place(label, [[0, 0], [-step, 0], [step, 0], [0, -step], [0, step]]);
       else {
         place(label, [
