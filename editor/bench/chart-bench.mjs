@@ -38,7 +38,7 @@ try {
         categories: values.map((_, i) => String(i + 1)),
         series: [
           { name: 'Signal', values },
-          { name: 'Trend', values: values.map((v, i) => (i % 1000 === 0 ? null : v * 0.5 + 20)) },
+          { name: 'Trend', values: values.map((v, i) => (i % 1000 === 0 || v === null ? null : v * 0.5 + 20)) },
         ],
       };
       const chart = { type: 'line', title: 'Sensor readings', trendlineTypes: ['linear'], showLegend: true };

@@ -64,19 +64,8 @@ import undo2 from 'lucide-static/icons/undo-2.svg';
 import ungroupIcon from 'lucide-static/icons/ungroup.svg';
 import x from 'lucide-static/icons/x.svg';
 // Charts and sparklines.
-import chartsIconChartBar from 'lucide-static/icons/chart-bar.svg';
-import chartsIconChartLine from 'lucide-static/icons/chart-line.svg';
-import chartsIconChartPie from 'lucide-static/icons/chart-pie.svg';
-import chartsIconChartArea from 'lucide-static/icons/chart-area.svg';
-import chartsIconCircleDot from 'lucide-static/icons/circle-dot.svg';
-import chartsIconChartScatter from 'lucide-static/icons/chart-scatter.svg';
-import chartsIconChartColumnBig from 'lucide-static/icons/chart-column-big.svg';
-import chartsIconRadar from 'lucide-static/icons/radar.svg';
 import chartsIconChartNoAxesCombined from 'lucide-static/icons/chart-no-axes-combined.svg';
 import chartsIconActivity from 'lucide-static/icons/activity.svg';
-import chartsIconChartCandlestick from 'lucide-static/icons/chart-candlestick.svg';
-import chartsIconSettings2 from 'lucide-static/icons/settings-2.svg';
-import chartsIconEraser from 'lucide-static/icons/eraser.svg';
 import chartsIconPlus from 'lucide-static/icons/plus.svg';
 import chartsIconPencil from 'lucide-static/icons/pencil.svg';
 import chartsIconTrash from 'lucide-static/icons/trash.svg';
@@ -147,19 +136,8 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ['undo-2', undo2],
   ['ungroup', ungroupIcon],
   ['x', x],
-  ['chart-bar', chartsIconChartBar],
-  ['chart-line', chartsIconChartLine],
-  ['chart-pie', chartsIconChartPie],
-  ['chart-area', chartsIconChartArea],
-  ['circle-dot', chartsIconCircleDot],
-  ['chart-scatter', chartsIconChartScatter],
-  ['chart-column-big', chartsIconChartColumnBig],
-  ['radar', chartsIconRadar],
   ['chart-no-axes-combined', chartsIconChartNoAxesCombined],
   ['activity', chartsIconActivity],
-  ['chart-candlestick', chartsIconChartCandlestick],
-  ['settings-2', chartsIconSettings2],
-  ['eraser', chartsIconEraser],
   ['plus', chartsIconPlus],
   ['pencil', chartsIconPencil],
   ['trash', chartsIconTrash],

@@ -68,6 +68,12 @@ function frame(page) {
   return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
 }
 
+/** Chooses an entry of a ribbon menu: Chart (a type or "dialog") or Sparklines (a kind). */
+async function ribbonMenu(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ action, /** @type {string} */ key) {
+  await page.locator(`[data-tavro-action="${action}"]`).click();
+  await page.locator(`.chart-ribbon-menu [data-menu-key="${key}"]`).click();
+}
+
 /** @param {import('playwright-core').Page} page */
 function charts(page) {
   return page.evaluate(() => /** @type {any} */ (window).TavroSheetsCharts.charts());
@@ -79,7 +85,7 @@ function undoCount(page) {
 }
 
 /** Selects a range with a click and a Shift+click, like a person. */
-async function selectRange(/** @type {import('playwright-core').Page} */ page, /** @type {{x:number,y:number}} */ box, /** @type {number[]} */ [r1, c1, r2, c2]) {
+async function selectRange(/** @type {import('playwright-core').Page} */ page, /** @type {{x:number,y:number}} */ box, /** @type {[number, number, number, number]} */ [r1, c1, r2, c2]) {
   await page.mouse.click(box.x + c1 * COL + COL / 2, box.y + r1 * ROW + ROW / 2);
   await page.keyboard.down('Shift');
   await page.mouse.click(box.x + c2 * COL + COL / 2, box.y + r2 * ROW + ROW / 2);
@@ -108,7 +114,7 @@ describe('inserting charts', () => {
     await selectRange(page, box, [0, 0, 6, 3]);
     for (const type of TYPES) {
       const before = await undoCount(page);
-      await page.locator(`[data-tavro-action="insert-chart-${type}"]`).click();
+      await ribbonMenu(page, 'insert-chart', type);
       await frame(page);
       const list = await charts(page);
       const made = list[list.length - 1];
@@ -127,12 +133,12 @@ describe('inserting charts', () => {
   test('one selected cell uses the used range; an empty sheet refuses with a message', async () => {
     const { page, box } = await openSheet();
     await page.mouse.click(box.x + 10 * COL + 10, box.y + 20 * ROW + 10);
-    await page.locator('[data-tavro-action="insert-chart-column"]').click();
+    await ribbonMenu(page, 'insert-chart', 'column');
     const [made] = await charts(page);
     assert.deepEqual(made.sourceRange, { minRow: 0, maxRow: 6, minCol: 0, maxCol: 7 });
     await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({ sheets: [{ id: 's1', name: 'Sheet1', cells: [] }] }));
     await frame(page);
-    await page.locator('[data-tavro-action="insert-chart-line"]').click();
+    await ribbonMenu(page, 'insert-chart', 'line');
     await page.locator('#toast', { hasText: 'Select a data range for the chart.' }).waitFor({ timeout: TIMEOUT });
   });
 });
@@ -141,7 +147,7 @@ describe('the chart over the grid', () => {
   test('moving and resizing with the mouse are one entry each, kept in the chart record', async () => {
     const { page, box } = await openSheet();
     await selectRange(page, box, [0, 0, 6, 3]);
-    await page.locator('[data-tavro-action="insert-chart-column"]').click();
+    await ribbonMenu(page, 'insert-chart', 'column');
     await frame(page);
     const chartBox = page.locator('.chart-box').first();
     const at = await chartBox.boundingBox();
@@ -275,7 +281,7 @@ describe('the chart over the grid', () => {
       app.dispatch({ type: 'setCells', sheet: app.selection().sheetId, row: 0, col: 1, rows: [['<b>North</b>']] });
       app.dispatch({ type: 'insertChart', sheet: app.selection().sheetId, range: { minRow: 0, maxRow: 6, minCol: 0, maxCol: 3 }, options: { type: 'column', title } });
     }, title);
-    await page.locator('[data-tavro-action="chart-manager"]').click();
+    await ribbonMenu(page, 'insert-chart', 'manager');
     const name = page.locator('.chart-manager-list .name').first();
     assert.equal(await name.textContent(), title);
     const svg = await page.evaluate(() => {
@@ -293,6 +299,15 @@ describe('the chart over the grid', () => {
     assert.ok(svg.texts.includes(title));
     assert.ok(svg.texts.includes('<b>North</b>'));
     assert.equal(svg.foreign, 0);
+    const embedded = await page.evaluate(() => {
+      const host = document.createElement('div');
+      const charts = /** @type {any} */ (window).TavroCharts;
+      charts.renderEmbeddedChartSvg(host, { chartType: 'doughnut', title: '<i>Share</i>', categories: ['<a>', 'b'], series: [{ name: 's', values: [1, 3] }] });
+      const svg = host.querySelector('svg');
+      return { slices: svg?.querySelectorAll('.slices path').length, legend: [...(svg?.querySelectorAll('.legend text') ?? [])].map((t) => t.textContent), label: svg?.getAttribute('aria-label') };
+    });
+    assert.deepEqual(embedded, { slices: 2, legend: ['<a>', 'b'], label: embedded.label });
+    assert.ok(String(embedded.label).startsWith('<i>Share</i>'));
     assert.equal(await page.evaluate(() => /** @type {any} */ (window).__owned), undefined);
   });
 });
@@ -301,7 +316,7 @@ describe('the chart dialog', () => {
   test('shows the fields each type uses', async () => {
     const { page, box } = await openSheet();
     await selectRange(page, box, [0, 0, 6, 3]);
-    await page.locator('[data-tavro-action="insert-chart"]').click();
+    await ribbonMenu(page, 'insert-chart', 'dialog');
     const dialog = page.locator('[data-tavro-chart-editor="worksheet"]');
     await dialog.waitFor();
     const shown = async (/** @type {string} */ id) => !(await page.locator(`#${id}`).evaluate((el) => el.classList.contains('hidden')));
@@ -373,7 +388,7 @@ describe('the chart dialog', () => {
   test('a source over 50,000 cells is refused and its preview stays blank', async () => {
     const { page, box } = await openSheet();
     await selectRange(page, box, [0, 0, 6, 3]);
-    await page.locator('[data-tavro-action="insert-chart"]').click();
+    await ribbonMenu(page, 'insert-chart', 'dialog');
     await page.locator('#chartRange').fill('A1:B25001');
     await frame(page);
     await frame(page);
@@ -393,8 +408,8 @@ describe('sparklines', () => {
   test('a line sparkline per row drawn in its cell; taken locations are refused', async () => {
     const { page, box } = await openSheet();
     await selectRange(page, box, [1, 1, 6, 3]);
-    const blank = await page.locator('.grid-cells').screenshot({ clip: { x: box.x + 4 * COL, y: box.y + ROW, width: COL, height: 6 * ROW } });
-    await page.locator('[data-tavro-action="insert-sparkline-line"]').click();
+    const blank = await page.screenshot({ clip: { x: box.x + 4 * COL, y: box.y + ROW, width: COL, height: 6 * ROW } });
+    await ribbonMenu(page, 'insert-sparklines', 'line');
     assert.equal(await page.locator('#sparkLocation').inputValue(), 'E2:E7');
     await page.locator('.sparkline-dialog .tavro-ui-button-primary').click();
     await frame(page);
@@ -404,7 +419,7 @@ describe('sparklines', () => {
     const drawn = await page.screenshot({ clip: { x: box.x + 4 * COL, y: box.y + ROW, width: COL, height: 6 * ROW } });
     assert.notDeepEqual(drawn, blank);
     await selectRange(page, box, [1, 1, 6, 2]);
-    await page.locator('[data-tavro-action="insert-sparkline-column"]').click();
+    await ribbonMenu(page, 'insert-sparklines', 'column');
     await page.locator('#sparkLocation').fill('D2:D7');
     await page.locator('.sparkline-dialog .tavro-ui-button-primary').click();
     assert.equal(await page.locator('.sparkline-dialog .chart-error').textContent(), 'A destination cell already contains data or another sparkline.');
@@ -435,7 +450,9 @@ describe('reference pictures', () => {
         });
       }, type);
       await frame(page);
-      compareWithReference(`chart-${type}`, await page.locator('.chart-box canvas').first().screenshot());
+      // The canvas's own pixels: the picture does not depend on where the page puts the box.
+      const url = await page.locator('.chart-box canvas').first().evaluate((canvas) => /** @type {HTMLCanvasElement} */ (canvas).toDataURL('image/png'));
+      compareWithReference(`chart-${type}`, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
     }
   });
 });

@@ -16,18 +16,8 @@ import { accessibleName, sceneFor, typeName } from './chart-render';
 import { paintChartCanvas, renderSceneSvg, type ChartData } from '../../../charts/index';
 import type { JsonRecord } from '../../../engine/workbook-model';
 import { publishService } from '../../../services/publish';
-
-const ICONS: Record<ChartType, string> = {
-  column: 'chart-column',
-  bar: 'chart-bar',
-  line: 'chart-line',
-  pie: 'chart-pie',
-  area: 'chart-area',
-  doughnut: 'circle-dot',
-  scatter: 'chart-scatter',
-  combo: 'chart-column-big',
-  radar: 'radar',
-};
+import { t } from '../../../ui/texts';
+import { openRibbonMenu } from './ribbon-menu';
 
 let layer: ChartLayer | null = null;
 
@@ -46,19 +36,7 @@ export function chartLayer(): ChartLayer | null {
   return layer;
 }
 
-const typeActions: RibbonAction[] = CHART_TYPES.map((type) => ({
-  id: `insert-chart-${type}`,
-  tab: 'insert',
-  group: 'charts',
-  textKey: `charts.type.${type}`,
-  fallback: typeName(type),
-  icon: ICONS[type],
-  run: (app: SheetsApp) => {
-    const id = insertChart(app, type);
-    if (id) layer?.select(id, true);
-  },
-}));
-
+// Chart and Sparklines open a menu of their kinds; each inserts from the selection.
 const actions: RibbonAction[] = [
   {
     id: 'insert-chart',
@@ -67,46 +45,38 @@ const actions: RibbonAction[] = [
     textKey: 'charts.insert',
     fallback: 'Chart',
     icon: 'chart-no-axes-combined',
-    run: (app) => layer && openChartDialog(app, layer, null),
+    run: (app, anchor) => {
+      const chartLayerNow = layer;
+      if (!chartLayerNow) return;
+      openRibbonMenu(app.doc, anchor, t('charts.insert', 'Chart'), [
+        ...CHART_TYPES.map((type: ChartType) => ({
+          key: type,
+          text: typeName(type),
+          run: () => {
+            const id = insertChart(app, type);
+            if (id) chartLayerNow.select(id, true);
+          },
+        })),
+        { key: 'dialog', text: t('charts.insertMore', 'More chart options…'), run: () => openChartDialog(app, chartLayerNow, null) },
+        { key: 'manager', text: t('charts.manager', 'Chart manager'), run: () => openChartManager(app, chartLayerNow) },
+      ]);
+    },
   },
-  ...typeActions,
   {
-    id: 'chart-manager',
-    tab: 'insert',
-    group: 'charts',
-    textKey: 'charts.manager',
-    fallback: 'Chart manager',
-    icon: 'list',
-    run: (app) => layer && openChartManager(app, layer),
-  },
-  ...(['line', 'column', 'winLoss'] as const).map(
-    (type): RibbonAction => ({
-      id: `insert-sparkline-${type}`,
-      tab: 'insert',
-      group: 'sparklines',
-      textKey: `sparklines.type.${type}`,
-      fallback: type === 'winLoss' ? 'Win/Loss' : type === 'line' ? 'Line' : 'Column',
-      icon: type === 'line' ? 'activity' : type === 'column' ? 'chart-column' : 'chart-candlestick',
-      run: (app) => openSparklineDialog(app, type, null),
-    }),
-  ),
-  {
-    id: 'sparkline-settings',
+    id: 'insert-sparklines',
     tab: 'insert',
     group: 'sparklines',
-    textKey: 'sparklines.settings',
-    fallback: 'Sparkline settings',
-    icon: 'settings-2',
-    run: (app) => openSparklineDialog(app, null, null),
-  },
-  {
-    id: 'clear-sparklines',
-    tab: 'insert',
-    group: 'sparklines',
-    textKey: 'sparklines.clear',
-    fallback: 'Clear sparklines',
-    icon: 'eraser',
-    run: (app) => clearSelectedSparklines(app),
+    textKey: 'sparklines.menu',
+    fallback: 'Sparklines',
+    icon: 'activity',
+    run: (app, anchor) =>
+      openRibbonMenu(app.doc, anchor, t('sparklines.menu', 'Sparklines'), [
+        { key: 'line', text: t('sparklines.type.line', 'Line'), run: () => openSparklineDialog(app, 'line', null) },
+        { key: 'column', text: t('sparklines.type.column', 'Column'), run: () => openSparklineDialog(app, 'column', null) },
+        { key: 'winLoss', text: t('sparklines.type.winLoss', 'Win/Loss'), run: () => openSparklineDialog(app, 'winLoss', null) },
+        { key: 'settings', text: t('sparklines.settings', 'Sparkline settings'), run: () => openSparklineDialog(app, null, null) },
+        { key: 'clear', text: t('sparklines.clear', 'Clear sparklines'), run: () => clearSelectedSparklines(app) },
+      ]),
   },
 ];
 
