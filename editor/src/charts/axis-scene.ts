@@ -10,7 +10,7 @@ export function axisScene(
   bounds: Bounds,
   limits: { major: number | null; minor: number | null },
   plot: Rect,
-  options: { grid: boolean; percent?: boolean; showLine?: boolean },
+  options: { grid: boolean; percent?: boolean; showLine?: boolean; hidden?: boolean },
 ): AxisScene {
   const horizontal = side === 'bottom' || side === 'top';
   const ticks = tickValues(bounds, limits.major, limits.minor);
@@ -28,15 +28,16 @@ export function axisScene(
     edge: side === 'bottom' ? plot.y + plot.h : side === 'top' ? plot.y : side === 'right' ? plot.x + plot.w : plot.x,
     from: horizontal ? plot.x : plot.y + plot.h,
     to: horizontal ? plot.x + plot.w : plot.y,
+    // A hidden axis keeps its gridlines but shows no labels, ticks or line.
     ticks: ticks.major.map((value) => {
       const at = map(value);
-      return { value, at, label: label(value, at) };
+      return { value, at, label: options.hidden ? null : label(value, at) };
     }),
-    minor: ticks.minor.map(map),
+    minor: options.hidden ? [] : ticks.minor.map(map),
     grid: options.grid,
-    tickLength: tickLength(spec.tickPosition),
+    tickLength: options.hidden ? 0 : tickLength(spec.tickPosition),
     cross: spec.tickPosition === 'cross',
-    showLine: options.showLine ?? true,
+    showLine: !options.hidden && (options.showLine ?? true),
   };
 }
 

@@ -150,7 +150,7 @@ export function categoryScene(spec: ChartSpec, width: number, height: number): S
   scene.legend = frame.legend?.entries ?? [];
   scene.plot = plot;
   scene.labelRoomTop = frame.labelRoomTop;
-  const valueAxis = axisScene(spec, bar ? 'bottom' : 'left', bounds, limits, plot, { grid: spec.showGridlines, percent, showLine: bar ? spec.showXAxis : spec.showYAxis });
+  const valueAxis = axisScene(spec, bar ? 'bottom' : 'left', bounds, limits, plot, { grid: spec.showGridlines, percent, hidden: bar ? !spec.showXAxis : !spec.showYAxis });
   scene.axes.push(valueAxis);
   scene.axisTitles = axisTitles(spec, frame, height, gutter);
   if (!spec.series.some((s) => s.values.some((v) => typeof v === 'number'))) {
@@ -165,7 +165,8 @@ export function categoryScene(spec: ChartSpec, width: number, height: number): S
 
   // Category labels: every ceil(n / 8)-th.
   const every = Math.max(1, Math.ceil(n / VISIBLE_CATEGORY_LABELS));
-  const showCategories = bar ? spec.showYAxis || true : spec.showXAxis;
+  // Bars always name their categories; columns, lines and areas when the X axis shows.
+  const showCategories = bar || spec.showXAxis;
   if (showCategories) {
     for (let i = 0; i < n; i += every) {
       const text = cutText(spec.categories[i] ?? String(i + 1), 14);

@@ -61,8 +61,8 @@ export function scatterScene(spec: ChartSpec, width: number, height: number): Sc
     scene.message = 'No valid X/Y data.';
     return scene;
   }
-  scene.axes.push(axisScene(spec, 'bottom', xb, spec.x, plot, { grid: spec.showGridlines, showLine: false }));
-  scene.axes.push(axisScene(spec, 'left', yb, spec.y, plot, { grid: spec.showGridlines, showLine: false }));
+  scene.axes.push(axisScene(spec, 'bottom', xb, spec.x, plot, { grid: spec.showGridlines, showLine: false, hidden: !spec.showXAxis }));
+  scene.axes.push(axisScene(spec, 'left', yb, spec.y, plot, { grid: spec.showGridlines, showLine: false, hidden: !spec.showYAxis }));
   const mx = valueMapper(xb, plot.x, plot.x + plot.w);
   const my = valueMapper(yb, plot.y + plot.h, plot.y);
   spec.series.forEach((s, si) => {
@@ -116,8 +116,8 @@ export function comboScene(spec: ChartSpec, width: number, height: number): Scen
     scene.message = 'No numeric data for chart.';
     return scene;
   }
-  scene.axes.push(axisScene(spec, 'left', pb, spec.y, plot, { grid: spec.showGridlines, showLine: spec.showYAxis }));
-  if (hasSecondary) scene.axes.push(axisScene(spec, 'right', sb, spec.secondary, plot, { grid: false }));
+  scene.axes.push(axisScene(spec, 'left', pb, spec.y, plot, { grid: spec.showGridlines, hidden: !spec.showYAxis }));
+  if (hasSecondary) scene.axes.push(axisScene(spec, 'right', sb, spec.secondary, plot, { grid: false, hidden: !spec.showYAxis }));
   const band = plot.w / n;
   const centre = (i: number): number => plot.x + (i + 0.5) * band;
   const every = Math.max(1, Math.ceil(n / 8));

@@ -113,6 +113,15 @@ describe('category charts', () => {
     assert.ok(Math.abs(down.y - zero) < 1e-6);
   });
 
+  test('axes switched off keep their gridlines but lose labels, ticks and lines; bars keep their names', () => {
+    const off = scene({ type: 'column', showXAxis: false, showYAxis: false }, data([[1, 2, 3]]));
+    assert.equal(off.categories.length, 0);
+    assert.ok(off.axes[0]?.ticks.every((t) => t.label === null));
+    assert.deepEqual([off.axes[0]?.grid, off.axes[0]?.tickLength, off.axes[0]?.showLine], [true, 0, false]);
+    const bar = scene({ type: 'bar', showXAxis: false, showYAxis: false }, data([[1, 2, 3]]));
+    assert.equal(bar.categories.length, 3);
+  });
+
   test('more than 1,000 columns are grouped and the chart says so', () => {
     const values = Array.from({ length: 5000 }, (_, i) => i);
     const s = scene({ type: 'column' }, data([values]), 800, 300);
