@@ -1,5 +1,6 @@
 // Axes of a scene: tick positions, labels and grid flags for one value axis, and the empty
 // scene every builder starts from.
+import type { Frame } from './frame';
 import { formatNumber, tickLength, tickValues, valueMapper, type Bounds } from './scale';
 import { textWidth } from './text-width';
 import type { AxisScene, ChartSpec, Rect, Scene, SeriesScene, TextItem } from './types';
@@ -94,6 +95,14 @@ export function baseScene(spec: ChartSpec, width: number, height: number): Scene
     labelFont: spec.labelFont,
     labelRoomTop: 0,
   };
+}
+
+// The scene takes the frame's title, legend, plot and the room labels have above the plot.
+export function adoptFrame(scene: Scene, frame: Frame): void {
+  scene.title = frame.title;
+  scene.legend = frame.legend?.entries ?? [];
+  scene.plot = frame.plot;
+  scene.labelRoomTop = frame.labelRoomTop;
 }
 
 export function labelText(spec: ChartSpec, value: number, category: string, share: number | null): string {

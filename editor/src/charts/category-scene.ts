@@ -1,6 +1,6 @@
 // Column, bar, line and area charts: equal bands per category, one value axis including zero,
 // clustered or stacked values, gaps left open.
-import { axisScene, baseScene, emptySeries, labelText, valueGutter } from './axis-scene';
+import { adoptFrame, axisScene, baseScene, emptySeries, labelText, valueGutter } from './axis-scene';
 import { frameLayout, type Frame, type LegendItem } from './frame';
 import { axisBounds, numericBounds, valueMapper, type Bounds } from './scale';
 import { cutText, fitText, textWidth } from './text-width';
@@ -146,10 +146,7 @@ export function categoryScene(spec: ChartSpec, width: number, height: number): S
     axisTitles: { x: spec.xAxisTitle.trim() !== '', y: spec.yAxisTitle.trim() !== '', secondary: false },
   });
   const plot = frame.plot;
-  scene.title = frame.title;
-  scene.legend = frame.legend?.entries ?? [];
-  scene.plot = plot;
-  scene.labelRoomTop = frame.labelRoomTop;
+  adoptFrame(scene, frame);
   const valueAxis = axisScene(spec, bar ? 'bottom' : 'left', bounds, limits, plot, { grid: spec.showGridlines, percent, hidden: bar ? !spec.showXAxis : !spec.showYAxis });
   scene.axes.push(valueAxis);
   scene.axisTitles = axisTitles(spec, frame, height, gutter);

@@ -1,5 +1,5 @@
 // Pie, doughnut and radar charts.
-import { baseScene, labelText } from './axis-scene';
+import { adoptFrame, baseScene, labelText } from './axis-scene';
 import { frameLayout, type LegendItem } from './frame';
 import { seriesLegend } from './category-scene';
 import { axisBounds, formatNumber, numericBounds, tickValues } from './scale';
@@ -21,9 +21,7 @@ export function pieScene(spec: ChartSpec, width: number, height: number): Scene 
   const legend: LegendItem[] = [];
   for (let i = 0; i < n; i++) legend.push({ text: spec.categories[i] ?? `Category ${i + 1}`, color: colors[i % colors.length] ?? '#13875a' });
   const frame = frameLayout({ spec, width, height, legend, left: 14, right: 14, bottom: 14, axisTitles: { x: false, y: false, secondary: false } });
-  scene.title = frame.title;
-  scene.legend = frame.legend?.entries ?? [];
-  scene.plot = frame.plot;
+  adoptFrame(scene, frame);
   const plot = frame.plot;
   const doughnut = spec.type === 'doughnut';
   const values = (first?.values ?? []).map((v) => (typeof v === 'number' && v > 0 ? v : 0));
@@ -56,10 +54,7 @@ export function pieScene(spec: ChartSpec, width: number, height: number): Scene 
 export function radarScene(spec: ChartSpec, width: number, height: number): Scene {
   const scene = baseScene(spec, width, height);
   const frame = frameLayout({ spec, width, height, legend: seriesLegend(spec), left: 18, right: 18, bottom: 24, axisTitles: { x: false, y: false, secondary: false } });
-  scene.title = frame.title;
-  scene.legend = frame.legend?.entries ?? [];
-  scene.plot = frame.plot;
-  scene.labelRoomTop = frame.labelRoomTop;
+  adoptFrame(scene, frame);
   const n = Math.max(spec.categories.length, ...spec.series.map((s) => s.values.length));
   if (n < 3 || spec.series.length === 0) {
     scene.message = 'Radar charts require at least three categories.';

@@ -1,6 +1,6 @@
 // Scatter charts (two value axes, no forced zero) and combo charts (columns and lines over
 // categories with an optional secondary axis on the right).
-import { axisScene, baseScene, emptySeries, labelText, valueGutter } from './axis-scene';
+import { adoptFrame, axisScene, baseScene, emptySeries, labelText, valueGutter } from './axis-scene';
 import { axisTitles, categoryCount, pointRuns, seriesLegend } from './category-scene';
 import { frameLayout } from './frame';
 import { axisBounds, numericBounds, valueMapper } from './scale';
@@ -52,10 +52,7 @@ export function scatterScene(spec: ChartSpec, width: number, height: number): Sc
     axisTitles: { x: spec.xAxisTitle.trim() !== '', y: spec.yAxisTitle.trim() !== '', secondary: false },
   });
   const plot = frame.plot;
-  scene.title = frame.title;
-  scene.legend = frame.legend?.entries ?? [];
-  scene.plot = plot;
-  scene.labelRoomTop = frame.labelRoomTop;
+  adoptFrame(scene, frame);
   scene.axisTitles = axisTitles(spec, frame, height, gutter);
   if (shown.length === 0) {
     scene.message = 'No valid X/Y data.';
@@ -107,10 +104,7 @@ export function comboScene(spec: ChartSpec, width: number, height: number): Scen
     axisTitles: { x: spec.xAxisTitle.trim() !== '', y: spec.yAxisTitle.trim() !== '', secondary: hasSecondary && spec.secondaryYAxisTitle.trim() !== '' },
   });
   const plot = frame.plot;
-  scene.title = frame.title;
-  scene.legend = frame.legend?.entries ?? [];
-  scene.plot = plot;
-  scene.labelRoomTop = frame.labelRoomTop;
+  adoptFrame(scene, frame);
   scene.axisTitles = axisTitles(spec, frame, height, gutter, secondaryGutter - 20, hasSecondary);
   if (series.length === 0) {
     scene.message = 'No numeric data for chart.';

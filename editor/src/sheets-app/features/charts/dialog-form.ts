@@ -6,10 +6,11 @@ import type { JsonRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import { typeName } from './chart-render';
 import { CHART_TYPES } from '../../../charts/index';
+import { selectOf, type Choice } from './form-controls';
 
 export const FONTS = ['Inter', 'Calibri', 'Arial', 'Aptos', 'Cambria', 'Georgia', 'Times New Roman', 'Verdana', 'Trebuchet MS', 'Courier New'];
 
-type Option = [value: string, text: string];
+type Option = Choice;
 
 export interface ChartForm {
   root: HTMLElement;
@@ -47,15 +48,7 @@ export function buildChartForm(doc: Document): ChartForm {
     for (const [k, v] of Object.entries(attrs)) i.setAttribute(k, v);
     return wrap(id, label, i, type === 'checkbox');
   };
-  const select = (id: string, label: string, options: Option[]): HTMLElement => {
-    const s = make(doc, 'select');
-    for (const [value, text] of options) {
-      const o = make(doc, 'option', { text });
-      o.value = value;
-      s.append(o);
-    }
-    return wrap(id, label, s);
-  };
+  const select = (id: string, label: string, options: Option[]): HTMLElement => wrap(id, label, selectOf(doc, options, options[0]?.[0] ?? ''));
   const number = (id: string, label: string, min: number, max: number, step = 1, placeholder = ''): HTMLElement =>
     input(id, label, 'number', { min: String(min), max: String(max), step: String(step), ...(placeholder ? { placeholder } : {}) });
   const grid = (children: HTMLElement[], three = false): HTMLElement => {

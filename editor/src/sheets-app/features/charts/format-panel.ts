@@ -12,6 +12,7 @@ import type { ChartLayer } from './chart-layer';
 import { chartsService, stylePalette, typeName } from './chart-render';
 import { CHART_TYPES } from '../../../charts/index';
 import { MAX_SOURCE_CELLS } from './chart-commands';
+import { lineWidthInput, selectOf as makeSelect, type Choice } from './form-controls';
 
 type Tab = 'chart' | 'data' | 'elements' | 'style';
 const TABS: Tab[] = ['chart', 'data', 'elements', 'style'];
@@ -144,17 +145,7 @@ function render(app: SheetsApp, layer: ChartLayer): void {
     i.value = value;
     return i;
   };
-  const selectOf = (options: [string, string][], value: string): HTMLSelectElement => {
-    const s = doc.createElement('select');
-    for (const [v, text] of options) {
-      const o = doc.createElement('option');
-      o.value = v;
-      o.textContent = text;
-      s.append(o);
-    }
-    s.value = value;
-    return s;
-  };
+  const selectOf = (options: Choice[], value: string): HTMLSelectElement => makeSelect(doc, options, value);
   const colorInput = (value: unknown, fallback: string, onCommit: (c: string) => void): HTMLInputElement => {
     const i = doc.createElement('input');
     i.type = 'color';
@@ -250,14 +241,7 @@ function render(app: SheetsApp, layer: ChartLayer): void {
       color.dataset['field'] = `color-${item.index}`;
       line.append(color);
       if (item.lineEditable) {
-        const width = doc.createElement('input');
-        width.type = 'number';
-        width.min = '1';
-        width.max = '6';
-        width.step = '0.5';
-        width.value = String(item.lineWidth);
-        width.style.width = '56px';
-        width.setAttribute('aria-label', `${t('charts.lineWidth', 'Series line width')}: ${item.label}`);
+        const width = lineWidthInput(doc, item.lineWidth, `${t('charts.lineWidth', 'Series line width')}: ${item.label}`);
         width.addEventListener('change', () => {
           const v = Number(width.value);
           if (Number.isFinite(v)) update({ seriesLineWidths: setAt('seriesLineWidths', item.index, Math.min(6, Math.max(1, v)), null) }, 'Format chart line');

@@ -5,6 +5,7 @@ import type { ChartDataResult } from '../../../engine/commands/chart-data';
 import type { JsonRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { ChartForm } from './dialog-form';
+import { lineWidthInput, selectOf, type Choice } from './form-controls';
 
 const TRENDS: [string, string, string][] = [
   ['none', 'charts.trend.none', 'None'],
@@ -29,17 +30,10 @@ export function renderSeriesRows(form: ChartForm, charts: ChartsService, chart: 
     name.textContent = item.label;
     name.title = item.label;
     row.append(name);
-    const select = (field: string, options: [string, string][], value: string, label: string): void => {
-      const s = doc.createElement('select');
+    const select = (field: string, options: Choice[], value: string, label: string): void => {
+      const s = selectOf(doc, options, value);
       s.dataset['seriesField'] = field;
       s.setAttribute('aria-label', `${label}: ${item.label}`);
-      for (const [v, text] of options) {
-        const o = doc.createElement('option');
-        o.value = v;
-        o.textContent = text;
-        s.append(o);
-      }
-      s.value = value;
       row.append(s);
     };
     if (item.typeEditable) select('type', [['column', t('charts.type.column', 'Column')], ['line', t('charts.type.line', 'Line')]], item.seriesType, t('charts.seriesType', 'Series type'));
@@ -53,19 +47,12 @@ export function renderSeriesRows(form: ChartForm, charts: ChartsService, chart: 
       row.append(label);
     }
     if (item.lineEditable) {
-      const width = doc.createElement('input');
-      width.type = 'number';
-      width.min = '1';
-      width.max = '6';
-      width.step = '0.5';
-      width.value = String(item.lineWidth);
+      const width = lineWidthInput(doc, item.lineWidth, `${t('charts.lineWidth', 'Series line width')}: ${item.label}`);
       width.dataset['seriesField'] = 'lineWidth';
-      width.setAttribute('aria-label', `${t('charts.lineWidth', 'Series line width')}: ${item.label}`);
-      width.style.width = '56px';
       row.append(width);
       select('lineStyle', [['solid', t('charts.solid', 'Solid')], ['dash', t('charts.dashed', 'Dashed')], ['dot', t('charts.dotted', 'Dotted')]], item.lineStyle, t('charts.lineStyle', 'Line style'));
     }
-    if (item.trendlineEditable) select('trendline', TRENDS.map(([v, key, text]) => [v, t(key, text)]), item.trendline, t('charts.trendline', 'Trendline'));
+    if (item.trendlineEditable) select('trendline', TRENDS.map(([v, key, text]): Choice => [v, t(key, text)]), item.trendline, t('charts.trendline', 'Trendline'));
     const color = doc.createElement('input');
     color.type = 'color';
     color.value = item.color;

@@ -8,6 +8,7 @@ import { parseNameBox } from '../../view/name-box';
 import type { SheetsApp } from '../feature';
 import { rangeText } from './chart-dialog';
 import { MAX_SPARKLINES } from './chart-commands';
+import { selectOf, type Choice } from './form-controls';
 
 type SparkType = 'line' | 'column' | 'winLoss';
 
@@ -112,17 +113,7 @@ export function openSparklineDialog(app: SheetsApp, type: SparkType | null, grou
     else i.value = String(value);
     add(id, label, i);
   };
-  const select = (id: string, label: string, options: [string, string][], value: string): void => {
-    const s = doc.createElement('select');
-    for (const [v, text] of options) {
-      const o = doc.createElement('option');
-      o.value = v;
-      o.textContent = text;
-      s.append(o);
-    }
-    s.value = value;
-    add(id, label, s);
-  };
+  const select = (id: string, label: string, options: Choice[], value: string): void => add(id, label, selectOf(doc, options, value));
   const g = group ?? {};
   if (!group) {
     input('sparkData', t('sparklines.dataRange', 'Data range'), 'text', rangeText(source));
@@ -160,7 +151,7 @@ export function openSparklineDialog(app: SheetsApp, type: SparkType | null, grou
     ],
     String(g['emptyCells'] ?? 'gap'),
   );
-  const axisOptions: [string, string][] = [
+  const axisOptions: Choice[] = [
     ['individual', t('sparklines.individual', 'Automatic per sparkline')],
     ['group', t('sparklines.group', 'Same for group')],
     ['custom', t('sparklines.custom', 'Custom value')],
