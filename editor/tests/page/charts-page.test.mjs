@@ -404,6 +404,44 @@ describe('the chart dialog', () => {
   });
 });
 
+describe('quick elements and styles', () => {
+  test('a quick element is one entry; a hovered style shows until the pointer leaves', async () => {
+    const { page, box } = await openSheet();
+    await selectRange(page, box, [0, 0, 6, 3]);
+    await ribbonMenu(page, 'insert-chart', 'column');
+    await frame(page);
+    const canvas = page.locator('.chart-box canvas').first();
+    const pixels = () => canvas.evaluate((c) => /** @type {HTMLCanvasElement} */ (c).toDataURL());
+    const plain = await pixels();
+    const entries = await undoCount(page);
+    await page.locator('.chart-tool-elements').click();
+    await page.locator('.chart-menu [data-element="labels"]').check();
+    const [labelled] = await charts(page);
+    assert.deepEqual([labelled.dataLabelMode, labelled.showDataLabels], ['value', true]);
+    assert.equal(await undoCount(page), entries + 1);
+    await page.keyboard.press('Escape');
+    await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      w.TavroSheetsCharts.openFormat(w.TavroSheetsCharts.charts()[0].id);
+    });
+    await page.locator('[data-field="tab-style"]').click();
+    await frame(page);
+    const before = await pixels();
+    assert.notEqual(before, plain, 'the labels show');
+    await page.locator('[data-field="style-5"]').hover();
+    await frame(page);
+    assert.notEqual(await pixels(), before, 'the hovered style shows on the chart');
+    assert.equal((await charts(page))[0].chartStyleId, 10, 'and is not recorded');
+    await page.mouse.move(5, 5);
+    await frame(page);
+    assert.equal(await pixels(), before);
+    await page.locator('[data-field="style-5"]').click();
+    const [styled] = await charts(page);
+    assert.equal(styled.chartStyleId, 5);
+    assert.equal(await undoCount(page), entries + 2);
+  });
+});
+
 describe('sparklines', () => {
   test('a line sparkline per row drawn in its cell; taken locations are refused', async () => {
     const { page, box } = await openSheet();

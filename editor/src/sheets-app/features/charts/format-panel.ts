@@ -240,6 +240,24 @@ function render(app: SheetsApp, layer: ChartLayer): void {
       color.setAttribute('aria-label', `${t('charts.color', 'Color')}: ${item.label}`);
       color.dataset['field'] = `color-${item.index}`;
       line.append(color);
+      if (item.typeEditable) {
+        const kind = selectOf(
+          [
+            ['column', t('charts.type.column', 'Column')],
+            ['line', t('charts.type.line', 'Line')],
+          ],
+          item.seriesType,
+        );
+        kind.setAttribute('aria-label', `${t('charts.seriesType', 'Series type')}: ${item.label}`);
+        kind.dataset['field'] = `type-${item.index}`;
+        // Types of the series before this one keep their defaults (the first column, the rest lines).
+        kind.addEventListener('change', () => {
+          const types = entries.map((e) => e.seriesType as JsonData);
+          types[item.index] = kind.value;
+          update({ seriesTypes: types }, 'Change series axis or type');
+        });
+        line.append(kind);
+      }
       if (item.lineEditable) {
         const width = lineWidthInput(doc, item.lineWidth, `${t('charts.lineWidth', 'Series line width')}: ${item.label}`);
         width.addEventListener('change', () => {
