@@ -9,7 +9,7 @@ import type {
   UpdateChartCommand,
   UpdateSparklinesCommand,
 } from '../../session/command-types';
-import type { CommandContext, CommandHandler } from '../../session/handler';
+import type { CommandContext, CommandHandler, SheetAction } from '../../session/handler';
 
 export const MAX_SOURCE_CELLS = 50000;
 export const MAX_SPARKLINES = 1000;
@@ -25,10 +25,14 @@ function lockedRefusal({ model }: CommandContext, sheet: string, id: string): st
   return null;
 }
 
+// Charts and sparklines are objects of the sheet: a protected sheet allows them only by name.
+const objectsOf = (command: { sheet: string }): { sheetId: string; action: SheetAction } => ({ sheetId: command.sheet, action: 'editObjects' });
+
 const failed = (): { ok: false; reason: string } => ({ ok: false, reason: t('command.failed', 'The change could not be made.') });
 
 export const insertChart: CommandHandler<InsertChartCommand> = {
   kind: 'workbook',
+  protectedBy: objectsOf,
   label: () => 'Insert chart',
   check(_context, command) {
     const n = area(command.range);
@@ -43,6 +47,7 @@ export const insertChart: CommandHandler<InsertChartCommand> = {
 
 export const updateChart: CommandHandler<UpdateChartCommand> = {
   kind: 'workbook',
+  protectedBy: objectsOf,
   label: (command) => command.label,
   check: (context, command) => lockedRefusal(context, command.sheet, command.id),
   run({ model }, command) {
@@ -52,6 +57,7 @@ export const updateChart: CommandHandler<UpdateChartCommand> = {
 
 export const deleteChart: CommandHandler<DeleteChartCommand> = {
   kind: 'workbook',
+  protectedBy: objectsOf,
   label: () => 'Delete chart',
   check: (context, command) => lockedRefusal(context, command.sheet, command.id),
   run({ model }, command) {
@@ -61,6 +67,7 @@ export const deleteChart: CommandHandler<DeleteChartCommand> = {
 
 export const insertSparklines: CommandHandler<InsertSparklinesCommand> = {
   kind: 'workbook',
+  protectedBy: objectsOf,
   label: () => 'Insert sparklines',
   check(_context, command) {
     const items = command.group['items'];
@@ -76,6 +83,7 @@ export const insertSparklines: CommandHandler<InsertSparklinesCommand> = {
 
 export const updateSparklines: CommandHandler<UpdateSparklinesCommand> = {
   kind: 'workbook',
+  protectedBy: objectsOf,
   label: () => 'Sparkline settings',
   run({ model }, command) {
     return model.updateSparklineGroup(command.sheet, command.id, command.patch) ? { ok: true } : failed();
@@ -84,6 +92,7 @@ export const updateSparklines: CommandHandler<UpdateSparklinesCommand> = {
 
 export const clearSparklines: CommandHandler<ClearSparklinesCommand> = {
   kind: 'workbook',
+  protectedBy: objectsOf,
   label: () => 'Clear sparklines',
   run({ model }, command) {
     return model.removeSparklinesInRange(command.sheet, command.range) > 0
