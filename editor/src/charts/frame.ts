@@ -37,15 +37,17 @@ function entry(item: LegendItem, x: number, y: number, cell: number, font: FontS
   const room = Math.floor((cell - SWATCH - TEXT_GAP - 4) / (0.56 * font.size));
   const limit = Math.max(1, Math.min(LABEL_LIMIT, room));
   const text: TextItem = { text: cutText(item.text, limit), x: x + SWATCH + TEXT_GAP, y: y + lineHeight / 2, anchor: 'start', font };
-  return { swatch: { x, y: y + (lineHeight - SWATCH) / 2, w: SWATCH, h: SWATCH }, color: item.color, text, full: item.text };
+  const size = item.color ? SWATCH : 0;
+  return { swatch: { x, y: y + (lineHeight - SWATCH) / 2, w: size, h: size }, color: item.color, text, full: item.text };
 }
 
 // When items do not all fit, the last place says how many are left out instead of dropping
 // them silently.
-function withMore(items: readonly LegendItem[], fit: number, font: FontSpec): LegendItem[] {
+function withMore(items: readonly LegendItem[], fit: number): LegendItem[] {
   if (items.length <= fit) return [...items];
   const kept = items.slice(0, Math.max(0, fit - 1));
-  kept.push({ text: `+${items.length - kept.length}`, color: font.color });
+  // The count has no swatch: it names no series.
+  kept.push({ text: `+${items.length - kept.length}`, color: '' });
   return kept;
 }
 
@@ -90,7 +92,7 @@ export function legendLayout(
       // Spread evenly: equal cells over the rows that fit.
       const minCell = SWATCH + TEXT_GAP + 0.56 * size * 2 + 4;
       const perRow = Math.max(1, Math.floor((avail + ITEM_GAP) / (minCell + ITEM_GAP)));
-      const shown = withMore(items, perRow * maxRows, f);
+      const shown = withMore(items, perRow * maxRows);
       const cols = Math.max(1, Math.min(perRow, Math.ceil(shown.length / maxRows)));
       lines = [];
       for (let i = 0; i < shown.length; i += cols) lines.push(shown.slice(i, i + cols));
@@ -117,7 +119,7 @@ export function legendLayout(
   const natural = Math.max(...items.map((item) => naturalWidth(item.text, size)));
   const minCell = SWATCH + TEXT_GAP + 0.56 * size * 3 + 4;
   const maxColumns = Math.max(1, Math.floor(maxWidth / minCell));
-  const shown = withMore(items, perColumn * maxColumns, f);
+  const shown = withMore(items, perColumn * maxColumns);
   const columns = Math.ceil(shown.length / perColumn);
   const cell = Math.min(natural, maxWidth / columns);
   const w = cell * columns;

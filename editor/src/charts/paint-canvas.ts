@@ -296,8 +296,10 @@ export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene, colors: 
   labels(ctx, scene);
   for (const title of scene.axisTitles) text(ctx, title);
   for (const entry of scene.legend) {
-    ctx.fillStyle = entry.color;
-    ctx.fillRect(entry.swatch.x, entry.swatch.y, entry.swatch.w, entry.swatch.h);
+    if (entry.color) {
+      ctx.fillStyle = entry.color;
+      ctx.fillRect(entry.swatch.x, entry.swatch.y, entry.swatch.w, entry.swatch.h);
+    }
     text(ctx, entry.text);
   }
   if (scene.message) {

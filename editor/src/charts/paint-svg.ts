@@ -170,7 +170,7 @@ export function renderSceneSvg(doc: Document, scene: Scene, options: SvgOptions)
   for (const t of scene.axisTitles) text(t, svg);
   const legend = el('g', { class: 'legend' }, svg);
   for (const entry of scene.legend) {
-    el('rect', { x: entry.swatch.x, y: entry.swatch.y, width: entry.swatch.w, height: entry.swatch.h, rx: 1, fill: entry.color }, legend);
+    if (entry.color) el('rect', { x: entry.swatch.x, y: entry.swatch.y, width: entry.swatch.w, height: entry.swatch.h, rx: 1, fill: entry.color }, legend);
     text(entry.text, legend);
   }
   if (scene.message) text({ text: scene.message, x: plot.x + plot.w / 2, y: plot.y + plot.h / 2, anchor: 'middle', font: { ...scene.labelFont, size: 11, color: colors.muted } }, svg);

@@ -48,6 +48,7 @@ export function openChartFormatPanel(app: SheetsApp, layer: ChartLayer, id: stri
     return;
   }
   state?.panel.close('cancel');
+  let unsubscribe: (() => void) | null = null;
   const panel = createSidePanel({
     document: app.doc,
     title: t('charts.format', 'Format chart'),
@@ -56,12 +57,13 @@ export function openChartFormatPanel(app: SheetsApp, layer: ChartLayer, id: stri
     width: 320,
     labels: { close: t('dialog.close', 'Close') },
     onClose: () => {
-      state = null;
+      if (state?.panel === panel) state = null;
+      unsubscribe?.();
       layer.setPreview(id, null);
     },
   });
   state = { id, tab, panel, moreStyles: false };
-  app.session.events.on('changed', () => {
+  unsubscribe = app.session.events.on('changed', () => {
     if (state && state.panel === panel && panel.open) {
       if (!layer.chart(state.id)) closeChartFormatPanel();
       else render(app, layer);
