@@ -1,6 +1,6 @@
 // The vector form of a scene, built from DOM nodes: every text is a text node, so names from a
 // workbook are never read as markup.
-import { AREA_OPACITY, cssFont, DASHES, LIGHT_COLORS, POINT_RADIUS, RADAR_OPACITY, type PaintColors } from './paint-canvas';
+import { AREA_OPACITY, DASHES, LIGHT_COLORS, POINT_RADIUS, RADAR_OPACITY, type PaintColors } from './paint-canvas';
 import type { AxisScene, Point, Scene, TextItem } from './types';
 
 const NS = 'http://www.w3.org/2000/svg';
@@ -50,8 +50,11 @@ export function renderSceneSvg(doc: Document, scene: Scene, options: SvgOptions)
       'text-anchor': item.anchor,
       'dominant-baseline': 'central',
       fill: color,
-      style: `font: ${cssFont(item.font, bold)}`,
+      'font-family': item.font.family,
+      'font-size': item.font.size,
+      'font-weight': bold ? 700 : 400,
     };
+    if (item.font.italic) attrs['font-style'] = 'italic';
     if (item.rotate) attrs['transform'] = `rotate(${item.rotate} ${n(item.x)} ${n(item.y)})`;
     if (item.font.underline) attrs['text-decoration'] = 'underline';
     el('text', attrs, parent).textContent = item.text;
