@@ -352,6 +352,8 @@ export class ChartLayer {
       const sceneKey = `${cached.version}|${JSON.stringify(look)}`;
       if (box.sceneKey !== sceneKey || !box.scene) {
         box.scene = sceneFor(charts, chart, cached.data, w, h);
+        // A source the core refused says why instead of looking empty.
+        if (cached.error) box.scene.message = cached.error.startsWith('Charts are limited') ? t('charts.tooLarge', 'Charts are limited to 50,000 source cells.') : t('charts.selectRange', 'Select a data range for the chart.');
         box.sceneKey = sceneKey;
         const name = accessibleName(charts, chart, cached.data);
         box.canvas.setAttribute('aria-label', name.label);
