@@ -374,8 +374,13 @@ describe('the chart dialog', () => {
       const chart = w.TavroSheetsCharts.charts()[0];
       const handle = w.TavroSheetsCharts.openDialog(chart.id);
       const read = handle.read();
+      // Another style resets every picked colour to the new palette.
+      const style = /** @type {HTMLSelectElement} */ (document.querySelector('#chartStyleId'));
+      style.value = '3';
+      style.dispatchEvent(new Event('change', { bubbles: true }));
+      const restyled = handle.read();
       handle.close();
-      return { chart, read };
+      return { chart, read, restyled: { style: restyled.chartStyleId, colors: restyled.seriesColors } };
     });
     const ignored = new Set(['id', 'anchor', 'zIndex', 'sourceSheetId', 'sourceRange', 'seriesColorRefs', 'seriesLineWidths', 'seriesLineStyles']);
     for (const [key, value] of Object.entries(result.chart)) {
@@ -383,6 +388,7 @@ describe('the chart dialog', () => {
       assert.deepEqual(result.read[key], value, key);
     }
     assert.deepEqual(result.read.seriesLineWidths, [3.5, 3.5, 3.5]);
+    assert.deepEqual(result.restyled, { style: 3, colors: [] });
   });
 
   test('a source over 50,000 cells is refused and its preview stays blank', async () => {

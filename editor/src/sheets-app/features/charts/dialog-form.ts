@@ -405,14 +405,19 @@ export function readChartForm(form: ChartForm, previous: JsonRecord): JsonRecord
   out['showGridlines'] = checked('chartShowGridlines');
   out['seriesLineWidth'] = clampNumber(f('chartSeriesLineWidth'), 2, 1, 6);
   out['seriesLineStyle'] = value('chartSeriesLineStyle') || 'solid';
-  // Series rows, in row order.
+  // Series rows, in row order. Another style resets every series colour to its palette.
+  const styleChanged = out['chartStyleId'] !== (typeof previous['chartStyleId'] === 'number' ? previous['chartStyleId'] : 10);
   const rows = [...form.series.querySelectorAll<HTMLElement>('.chart-series-row')];
+  if (styleChanged) {
+    out['seriesColors'] = [];
+    out['seriesColorRefs'] = [];
+  }
   if (rows.length > 0) {
     const prevColors = Array.isArray(previous['seriesColors']) ? previous['seriesColors'] : [];
     const prevRefs = Array.isArray(previous['seriesColorRefs']) ? previous['seriesColorRefs'] : [];
     const pick = (row: HTMLElement, name: string): HTMLInputElement | HTMLSelectElement | null => row.querySelector(`[data-series-field="${name}"]`);
-    out['seriesColors'] = rows.map((row) => (pick(row, 'color') as HTMLInputElement | null)?.value ?? '#13875a');
-    out['seriesColorRefs'] = rows.map((row, i) => {
+    if (!styleChanged) out['seriesColors'] = rows.map((row) => (pick(row, 'color') as HTMLInputElement | null)?.value ?? '#13875a');
+    if (!styleChanged) out['seriesColorRefs'] = rows.map((row, i) => {
       const color = (pick(row, 'color') as HTMLInputElement | null)?.value ?? '';
       const before = prevColors[i];
       return typeof before === 'string' && before.toLowerCase() === color.toLowerCase() ? (prevRefs[i] ?? null) : null;
