@@ -220,6 +220,13 @@ describe('the chart over the grid', () => {
     });
     await frame(page);
     await chartBox.click({ position: { x: 200, y: 150 } });
+    // The keyboard moves and resizes the chart too.
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Shift+ArrowDown');
+    const [keyed] = await charts(page);
+    assert.deepEqual([keyed.anchor.col, keyed.anchor.offsetX, keyed.height], [1, 8, 288]);
+    const picture = await page.evaluate((id) => /** @type {any} */ (window).TavroSheetsCharts.picture(id), keyed.id);
+    assert.match(picture, /^data:image\/png;base64,/);
     await page.keyboard.press('Delete');
     assert.equal((await charts(page)).length, 0);
   });

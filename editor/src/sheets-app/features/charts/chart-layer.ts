@@ -257,7 +257,31 @@ export class ChartLayer {
     } else if (event.key === 'Enter') {
       event.preventDefault();
       this.#hooks?.openFormat(id);
+    } else if (event.key.startsWith('Arrow')) {
+      // The keyboard moves a chart by 8 px, or resizes it with Shift; one entry per press.
+      event.preventDefault();
+      const chart = this.chart(id);
+      if (!chart) return;
+      const dx = event.key === 'ArrowLeft' ? -8 : event.key === 'ArrowRight' ? 8 : 0;
+      const dy = event.key === 'ArrowUp' ? -8 : event.key === 'ArrowDown' ? 8 : 0;
+      const zoom = this.app.grid?.layout.zoom ?? 1;
+      const drag: Drag = { id, mode: event.shiftKey ? 'resize' : 'move', pointer: -1, startX: 0, startY: 0, dx: dx * zoom, dy: dy * zoom, moved: true };
+      const patch = this.#dragged(chart, drag) as JsonRecord;
+      this.app.dispatch({ type: 'updateChart', sheet: this.sheet, id, patch, label: event.shiftKey ? 'Resize chart' : 'Move chart' });
+      this.#boxes.get(id)?.el.focus({ preventScroll: true });
     }
+  }
+
+  // A picture of the chart at its size in the light colours, for printing and export.
+  picture(id: string, ratio = 1): string | null {
+    const chart = this.chart(id);
+    if (!chart) return null;
+    const cached = this.cache.get(this.sheet, chart);
+    const w = Math.min(MAX_WIDTH, Math.max(MIN_WIDTH, num(chart['width'], 440)));
+    const h = Math.min(MAX_HEIGHT, Math.max(MIN_HEIGHT, num(chart['height'], 280)));
+    const canvas = this.app.doc.createElement('canvas');
+    paintChartCanvas(canvas, sceneFor(this.service(), chart, cached.data, w, h), ratio);
+    return canvas.toDataURL('image/png');
   }
 
   #down(event: PointerEvent, id: string, mode: Drag['mode']): void {

@@ -103,7 +103,9 @@ export const chartsFeature: Feature = {
       openFormat: (id: string) => openChartFormatPanel(app, chartLayerNow, id),
       openManager: () => openChartManager(app, chartLayerNow),
       stats: () => ({ paints: chartLayerNow.paints, reads: chartLayerNow.cache.reads }),
-      // The vector form of a chart, as print and export use it.
+      // A PNG of the chart in the light colours at its size (data URL), for printing and export.
+      picture: (id: string, ratio = 1) => chartLayerNow.picture(id, ratio),
+      // The vector form of a chart.
       svg: (id: string) => chartSvg(app, chartLayerNow, id),
       // Lays out and paints a chart record over given data on a canvas of its own (benchmarks).
       draw: (chart: JsonRecord, data: ChartData, width: number, height: number) => {
