@@ -6,6 +6,12 @@ import type { GridFrame } from '../../grid/grid-view';
 import { groupsOf, SparklineData, type SparklineGroup } from './sparkline-data';
 import { itemScale, paintSparkline, sparkValues, type SparkScale } from './sparkline-paint';
 
+// Whether the k-th cell of a one-row or one-column source lies in a hidden line.
+function hiddenAt(layout: GridFrame['layout'], range: { minRow: number; maxRow: number; minCol: number; maxCol: number }, k: number): boolean {
+  if (range.minRow === range.maxRow) return layout.cols.hidden(range.minCol + k) || layout.rows.hidden(range.minRow);
+  return layout.rows.hidden(range.minRow + k) || layout.cols.hidden(range.minCol);
+}
+
 export class SparklineLayer {
   readonly app: SheetsApp;
   readonly data: SparklineData;
@@ -58,7 +64,13 @@ export class SparklineLayer {
       (row < layout.freezeRows || (row >= rows.first && row <= rows.last)) && (col < layout.freezeCols || (col >= cols.first && col <= cols.last));
     for (const group of groups) {
       if (!group.items.some((item) => visible(item.row, item.col))) continue;
-      const values = this.data.values(group).map((v) => sparkValues(v, group.record['emptyCells']));
+      // Values in hidden rows and columns are left out unless the group shows hidden cells.
+      const showHidden = group.record['displayHidden'] === true;
+      const values = this.data.values(group).map((v, i) => {
+        const item = group.items[i];
+        const kept = showHidden || !item || item.sheet !== frame.sheetId ? v : v.filter((_, k) => !hiddenAt(layout, item.range, k));
+        return sparkValues(kept, group.record['emptyCells']);
+      });
       let shared: SparkScale | null = null;
       const minType = group.record['minAxisType'];
       const maxType = group.record['maxAxisType'];
