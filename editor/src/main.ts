@@ -5,6 +5,7 @@
 import { createAnalysisEngineService } from './engine/analysis-engine';
 import { createCalculationEngineService } from './engine/calculation-engine';
 import { createChartsService } from './engine/charts';
+import { createChartRendering } from './charts/embedded-render';
 import { hasCoreCommands } from './engine/core-commands';
 import { createFormulaEngine } from './engine/formula-engine';
 import { findEngineFactory, loadEngine, type EngineModule } from './engine/load-engine';
@@ -32,7 +33,8 @@ async function start(): Promise<void> {
   try {
     const factory = findEngineFactory(globalThis);
     module = await loadEngine(factory, new URL('../engine/', document.baseURI));
-    publishService('TavroCharts', createChartsService(module));
+    const charts = createChartsService(module);
+    publishService('TavroCharts', { ...charts, ...createChartRendering(charts) });
     const engine = publishService('TavroFormulaEngine', createFormulaEngine(module));
     publishService('TavroWorkbookModel', createWorkbookModelService(module));
     publishService('TavroCalculationEngine', createCalculationEngineService(module));

@@ -63,6 +63,12 @@ import underlineIcon from 'lucide-static/icons/underline.svg';
 import undo2 from 'lucide-static/icons/undo-2.svg';
 import ungroupIcon from 'lucide-static/icons/ungroup.svg';
 import x from 'lucide-static/icons/x.svg';
+// Charts and sparklines.
+import chartsIconChartNoAxesCombined from 'lucide-static/icons/chart-no-axes-combined.svg';
+import chartsIconActivity from 'lucide-static/icons/activity.svg';
+import chartsIconPlus from 'lucide-static/icons/plus.svg';
+import chartsIconPencil from 'lucide-static/icons/pencil.svg';
+import chartsIconTrash from 'lucide-static/icons/trash.svg';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -130,6 +136,11 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ['undo-2', undo2],
   ['ungroup', ungroupIcon],
   ['x', x],
+  ['chart-no-axes-combined', chartsIconChartNoAxesCombined],
+  ['activity', chartsIconActivity],
+  ['plus', chartsIconPlus],
+  ['pencil', chartsIconPencil],
+  ['trash', chartsIconTrash],
 ]);
 const FALLBACK = 'square';
 // Only these elements and attributes make up an outline drawing; anything else is dropped.

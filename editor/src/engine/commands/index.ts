@@ -6,3 +6,4 @@ import './document-parts';
 import './function-list';
 import './analysis-commands';
 import './selection-commands';
+import './chart-data';

@@ -1,6 +1,7 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
 import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
+import { chartsFeature } from './charts/charts-feature';
 import { objectsFeature } from './objects/index';
 import { scenariosFeature } from './scenarios/index';
 import { statusBarFeature } from './status-bar/index';
@@ -12,4 +13,5 @@ export const FEATURES: readonly Feature[] = [
   whatIfFeature,
   scenariosFeature,
   objectsFeature,
+  chartsFeature,
 ];

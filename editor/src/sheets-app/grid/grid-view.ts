@@ -44,6 +44,18 @@ import { readTheme } from './theme';
 import { createZoomControls } from './zoom-controls';
 import { TileCache } from './tile-cache';
 
+// What a layer over the cells gets after each painted frame: the cell canvas (in layout pixels),
+// its size and the layout, so charts and sparklines follow scrolling, zoom and frozen panes.
+export interface GridFrame {
+  ctx: CanvasRenderingContext2D | null;
+  width: number;
+  height: number;
+  ratio: number;
+  layout: GridLayout;
+  sheetId: string;
+  dark: boolean;
+}
+
 export interface GridOptions {
   doc: Document;
   host: HTMLElement;
@@ -104,6 +116,8 @@ export class GridView {
   #views = new Map<string, { selection: Selection; left: number; top: number }>();
   // The used range of the shown sheet, read again only after a change (a scan of the sheet).
   #used: { range: RangeRecord | null; stale?: boolean } | null = null;
+  // Layers of tool families, called in order after the cells of every frame are painted.
+  readonly frameLayers: ((frame: GridFrame) => void)[] = [];
   // Frames painted, the last one's paint time (ms) and when it ended, for the benchmark.
   readonly stats = { frames: 0, last: 0, endedAt: 0 };
 
@@ -596,6 +610,13 @@ export class GridView {
         pick: this.edit.pickRange(),
         dragPreview: this.#outlines.preview,
       });
+    }
+    for (const layer of this.frameLayers) {
+      try {
+        layer({ ctx: cells, width, height, ratio, layout: this.layout, sheetId: this.#meta.id, dark: this.#doc.documentElement.dataset['theme'] === 'dark' });
+      } catch (error) {
+        console.error('[Tavro Calculate] grid layer failed', error);
+      }
     }
     const cols = sizeCanvas(this.#colHeaders, width, COL_HEADER_HEIGHT, ratio);
     if (cols) paintColumnHeaders(cols, { layout: this.layout, theme, selection, length: width });

@@ -1,10 +1,10 @@
 // Every user change is one of these plain records, dispatched to the document session. Families
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
-import type { RangeRecord } from '../../engine/workbook-model';
 import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
 import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
+import type { JsonRecord, RangeRecord } from '../../engine/workbook-model';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -105,6 +105,47 @@ export interface ClearRangesCommand {
   ranges: RangeRecord[];
 }
 
+// Charts and sparklines (features/charts).
+export interface InsertChartCommand {
+  type: 'insertChart';
+  sheet: string;
+  range: RangeRecord;
+  options: JsonRecord;
+}
+
+export interface UpdateChartCommand {
+  type: 'updateChart';
+  sheet: string;
+  id: string;
+  patch: JsonRecord;
+  label: string;
+}
+
+export interface DeleteChartCommand {
+  type: 'deleteChart';
+  sheet: string;
+  id: string;
+}
+
+export interface InsertSparklinesCommand {
+  type: 'insertSparklines';
+  sheet: string;
+  group: JsonRecord;
+}
+
+export interface UpdateSparklinesCommand {
+  type: 'updateSparklines';
+  sheet: string;
+  id: string;
+  patch: JsonRecord;
+}
+
+export interface ClearSparklinesCommand {
+  type: 'clearSparklines';
+  sheet: string;
+  range: RangeRecord;
+}
+
 export type SheetsCommand =
   | SetCellsCommand
   | ClearContentsCommand
@@ -124,6 +165,12 @@ export type SheetsCommand =
   | ClearRangesCommand
   | InsertObjectCommand
   | UpdateObjectCommand
-  | RemoveObjectCommand;
+  | RemoveObjectCommand
+  | InsertChartCommand
+  | UpdateChartCommand
+  | DeleteChartCommand
+  | InsertSparklinesCommand
+  | UpdateSparklinesCommand
+  | ClearSparklinesCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -1,4 +1,5 @@
 // Every command type and the family that serves it.
+import { CHART_HANDLERS } from '../features/charts/chart-commands';
 import { clearContents, setCells } from './cells';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
@@ -33,4 +34,5 @@ export const HANDLERS: HandlerTable = {
   insertObject,
   updateObject,
   removeObject,
+  ...CHART_HANDLERS,
 };
