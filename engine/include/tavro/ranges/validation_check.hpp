@@ -26,6 +26,9 @@ struct ValidationQuery {
   int row = 0;
   int col = 0;
   model::JsonValue input;  // the text as typed (a number or logical is taken as typed)
+  // The interface language's decimal sign ("." or ","): list items and a typed text that are
+  // both numbers compare as numbers, so "1,5" typed with a decimal comma matches "1.5".
+  std::optional<std::string> decimal = std::nullopt;
 };
 
 struct ValidationVerdict {
@@ -61,7 +64,10 @@ std::vector<std::string> listItems(const model::WorkbookModel& model,
 // Whether a rule accepts the input at the cell (no alert texts).
 bool inputPasses(const model::WorkbookModel& model, calc::CalculationEngine& engine,
                  std::string_view sheetId, int row, int col, const model::JsonValue& rule,
-                 const model::JsonValue& input);
+                 const model::JsonValue& input, char decimal = '.');
+// Whether a typed text is one of a list's items: the same text, or the same number where both
+// read as numbers (the typed text with the given decimal sign).
+bool listAccepts(const std::vector<std::string>& items, std::string_view typed, char decimal);
 // The verdict on a refused input by this rule.
 ValidationVerdict refusalOf(const model::JsonValue& rule);
 
@@ -87,7 +93,8 @@ template <>
 struct Described<ranges::ValidationQuery> {
   using Q = ranges::ValidationQuery;
   static constexpr auto fields = std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row),
-                                                 field("col", &Q::col), field("input", &Q::input));
+                                                 field("col", &Q::col), field("input", &Q::input),
+                                                 field("decimal", &Q::decimal));
 };
 
 template <>
