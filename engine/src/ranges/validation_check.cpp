@@ -329,3 +329,31 @@ Outcome<ListItems> validationListItems(const model::WorkbookModel& model,
 }
 
 }  // namespace tavro::ranges
+
+namespace tavro::ranges {
+
+Outcome<SourceItems> validationSourceItems(const model::WorkbookModel& model,
+                                           calc::CalculationEngine& engine,
+                                           const SourceQuery& query) {
+  using R = Outcome<SourceItems>;
+  if (!model.sheetById(query.sheet)) return R::refused("The sheet does not exist.");
+  if (query.source.size() > 8192) return R::refused("The source is too long.");
+  SourceItems out;
+  const std::string_view text = trimText(query.source);
+  out.isRange = !text.empty() && text.front() == '=';
+  if (out.isRange) {
+    const auto parsed = parseSource(text);
+    if (!parsed) return R::done(out);
+    if (!parsed->sheetName.empty() && !engine.resolveSheet(query.sheet, parsed->sheetName))
+      return R::done(out);
+    out.cells = double(parsed->range.cellCount());
+  }
+  out.resolved = true;
+  model::JsonObject rule;
+  rule.set("type", std::string("list"));
+  rule.set("source", std::string(text));
+  out.items = listItems(model, engine, query.sheet, model::JsonValue(std::move(rule)));
+  return R::done(out);
+}
+
+}  // namespace tavro::ranges

@@ -3,6 +3,7 @@ import { clearContents, setCells } from './cells';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
+import { applyValidation, clearConditionalRules, clearValidation, setConditionalRules } from './rule-lists';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
 
@@ -18,4 +19,8 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  setConditionalRules,
+  clearConditionalRules,
+  applyValidation,
+  clearValidation,
 };

@@ -17,3 +17,4 @@ TAVRO_COMMAND(formulaAt, tavro::ranges::formulaAt);
 TAVRO_COMMAND(clearConditionalFormats, tavro::ranges::clearConditionalFormats);
 TAVRO_COMMAND(clearDataValidation, tavro::ranges::clearDataValidation);
 TAVRO_COMMAND(applyDataValidation, tavro::ranges::applyDataValidation);
+TAVRO_COMMAND(validationSourceItems, tavro::ranges::validationSourceItems);

@@ -55,6 +55,23 @@ struct ListItems {
   std::vector<std::string> items;
 };
 
+struct SourceQuery {
+  std::string sheet;
+  std::string source;  // a list source as typed: literal items or "=" and a range
+};
+
+struct SourceItems {
+  bool resolved = false;  // literal items, or a range that names an existing sheet
+  bool isRange = false;
+  double cells = 0;  // cells of a range source
+  std::vector<std::string> items;
+};
+
+// The items a list source gives, for the dialog's preview.
+Outcome<SourceItems> validationSourceItems(const model::WorkbookModel& model,
+                                           calc::CalculationEngine& engine,
+                                           const SourceQuery& query);
+
 // The rule that applies at a cell (the latest covering it, round-trip-only rules ignored).
 const model::JsonValue* validationRuleAt(const model::Sheet& sheet, int row, int col);
 // The items of a list rule, from its literal values or its source range (displayed texts).
@@ -111,6 +128,21 @@ struct Described<ranges::CellQuery> {
   using Q = ranges::CellQuery;
   static constexpr auto fields =
       std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row), field("col", &Q::col));
+};
+
+template <>
+struct Described<ranges::SourceQuery> {
+  using Q = ranges::SourceQuery;
+  static constexpr auto fields =
+      std::make_tuple(field("sheet", &Q::sheet), field("source", &Q::source));
+};
+
+template <>
+struct Described<ranges::SourceItems> {
+  using S = ranges::SourceItems;
+  static constexpr auto fields =
+      std::make_tuple(field("resolved", &S::resolved), field("isRange", &S::isRange),
+                      field("cells", &S::cells), field("items", &S::items));
 };
 
 template <>
