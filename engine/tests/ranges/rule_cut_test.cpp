@@ -109,3 +109,30 @@ TEST(ListValidation, NumbersCompareAsNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListValidation, SourcePreviewItems) {
+  Book b;
+  for (int r = 0; r < 5; ++r) b.set(r, 7, "item" + std::to_string(r));
+  struct Case {
+    std::string source;
+    bool resolved;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"=$H$1:$H$3", true, {"item0", "item1", "item2"}},
+      {"=H2", true, {"item1"}},
+      {"=Nowhere!$H$1:$H$3", false, {}},
+      {"=not a range", false, {}},
+      {" a, b ,a", true, {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    auto found = tavro::ranges::validationSourceItems(b.model, b.engine, {b.sheet, c.source});
+    ASSERT_TRUE(found.ok()) << found.refusal;
+    EXPECT_EQ(found.value->resolved, c.resolved) << c.source;
+    EXPECT_EQ(found.value->items, c.items) << c.source;
+  }
+}
+
+}  // namespace

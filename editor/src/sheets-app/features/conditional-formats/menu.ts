@@ -18,6 +18,7 @@ const GROUPS: readonly [string, string, readonly string[]][] = [
 export function clearSelectionRules(app: SheetsApp): void {
   const selection = app.session.selection;
   app.dispatch({ type: 'clearConditionalRules', sheet: selection.sheetId, ranges: selectedRanges(selection) });
+  app.grid?.focus();
 }
 
 export function openConditionalMenu(app: SheetsApp, anchor: HTMLElement | null): void {

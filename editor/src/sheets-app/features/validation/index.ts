@@ -15,6 +15,7 @@ import { flagField, ruleAt, textField } from './validation-model';
 function clearSelectionValidation(app: SheetsApp): void {
   const selection = app.session.selection;
   app.dispatch({ type: 'clearValidation', sheet: selection.sheetId, ranges: selectedRanges(selection) });
+  app.grid?.focus();
 }
 
 // The grid's overlays for validation: one notice card, one drop-down button and its list.
@@ -120,10 +121,12 @@ function installOverlays(app: SheetsApp): void {
   );
 
   setValidationAlertPresenter((alert: ValidationAlert) => {
+    // The entry and its move run in one task; a microtask ends before the next key is handled
+    // (a timer may not: input goes before timers).
     alertTask = true;
-    setTimeout(() => {
+    queueMicrotask(() => {
       alertTask = false;
-    }, 0);
+    });
     card.show({ kind: alert.style, title: alert.title, message: alert.message, row: alert.row, col: alert.col });
     placeCard();
   });
