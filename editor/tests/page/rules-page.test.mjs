@@ -123,8 +123,8 @@ describe('conditional formats on the grid', () => {
     // Data bar: the largest value's bar reaches far right, the negative bar is red on the left.
     const barHigh = pixel(png, 0 * COL + 60, 7 * ROW + ROW / 2);
     assert.ok(distance(barHigh, [255, 255, 255]) > 20, `bar ${barHigh}`);
-    const barNegative = pixel(png, 0 * COL + 28, 0 * ROW + ROW / 2);
-    assert.ok(barNegative[0] > barNegative[1] + 20, `negative bar ${barNegative}`);
+    const [red = 0, green = 0] = pixel(png, 0 * COL + 28, 0 * ROW + ROW / 2);
+    assert.ok(red > green + 20, `negative bar ${red},${green}`);
     // Icons in their band colours at x + 4.
     const icon = (/** @type {number} */ row, /** @type {number} */ col) => pixel(png, col * COL + 4 + 6, row * ROW + ROW / 2 + 1);
     assert.ok(distance(icon(7, 2), rgb('#2f9b62')) <= 40, `top arrow ${icon(7, 2)}`);
