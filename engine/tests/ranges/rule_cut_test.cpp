@@ -136,3 +136,29 @@ TEST(ListValidation, SourcePreviewItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuleFormulas, FollowInsertedAndDeletedRows) {
+  Book b;
+  b.model.addConditionalFormat(b.sheet, rule(R"({"type":"formula","value":"=A1>$B$1",)"
+                                             R"("range":{"minRow":0,"maxRow":4,"minCol":0,"maxCol":0}})"));
+  b.model.addDataValidation(b.sheet, rule(R"({"type":"decimal","operator":"lessThan","formula1":"=C3",)"
+                                          R"("range":{"minRow":2,"maxRow":4,"minCol":2,"maxCol":2}})"));
+  const auto cf = [&] { return b.model.sheetById(b.sheet)->features->conditionalFormats.at(0); };
+  const auto dv = [&] { return b.model.sheetById(b.sheet)->features->dataValidations.at(0); };
+  ASSERT_TRUE(b.model.insertRows(b.sheet, 0, 2));
+  EXPECT_EQ(cf().get("value")->asString(), "=A3>$B$3");
+  EXPECT_EQ(tavro::model::normalizeRange(*cf().get("range")), (Range{2, 6, 0, 0}));
+  EXPECT_EQ(dv().get("formula1")->asString(), "=C5");
+  // Deleting the range's top line: the formula moves to the first line left.
+  ASSERT_TRUE(b.model.deleteRows(b.sheet, 2, 1));
+  EXPECT_EQ(cf().get("value")->asString(), "=A3>#REF!");
+  EXPECT_EQ(tavro::model::normalizeRange(*cf().get("range")), (Range{2, 5, 0, 0}));
+  EXPECT_EQ(dv().get("formula1")->asString(), "=C4");
+  ASSERT_TRUE(b.model.deleteRows(b.sheet, 3, 1));  // the validation's top line, C4
+  EXPECT_EQ(dv().get("formula1")->asString(), "=C4");  // still its own top-left cell
+  EXPECT_EQ(tavro::model::normalizeRange(*dv().get("range")), (Range{3, 4, 2, 2}));
+}
+
+}  // namespace
