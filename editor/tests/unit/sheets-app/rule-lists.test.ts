@@ -4,6 +4,7 @@ import type { JsonRecord } from '../../../src/engine/workbook-model';
 import { checkRuleForm, defaultForm, duplicateRule, formOfRule, moveRule, ruleSummary } from '../../../src/sheets-app/features/conditional-formats/rule-model';
 import { checkValidationForm, dateSerial, filterItems, formOf, previewLine, ruleAt, timeFraction } from '../../../src/sheets-app/features/validation/validation-model';
 import { placeNotice } from '../../../src/sheets-app/features/validation/notice-card';
+import { blankRefusal } from '../../../src/sheets-app/session/validation-stop';
 import { commitCellText } from '../../../src/sheets-app/view/commit-cell';
 import { setTextLanguage } from '../../../src/ui/texts';
 import { useSessions } from './session-support';
@@ -154,6 +155,29 @@ describe('rule lists through the session', () => {
     const paste = session.runner.run('pasteText', { sheet, row: 1, col: 0, text: '2\n7' });
     assert.equal(paste.ok, false);
     assert.equal(session.model.getCell(sheet, 1, 0), null);
+  });
+
+  test('clearing cells refused by a stop rule without blanks, unless another rule decides there', () => {
+    const session = sessions.newSession();
+    const sheet = session.model.activeSheetId;
+    session.dispatch({ type: 'setCells', sheet, row: 0, col: 0, rows: [[3], [4], [5]] });
+    const rule = { type: 'whole', operator: 'between', formula1: 1, formula2: 5, allowBlank: false, errorTitle: 'Needed', errorMessage: 'Enter a score.' };
+    session.dispatch({ type: 'applyValidation', sheet, range: { minRow: 0, maxRow: 1, minCol: 0, maxCol: 0 }, rule });
+    const clear = (minRow: number, maxRow: number) => session.dispatch({ type: 'clearContents', sheet, range: { minRow, maxRow, minCol: 0, maxCol: 0 } });
+    const refused = clear(0, 2);
+    assert.deepEqual(refused, { ok: false, reason: 'Needed: Enter a score.' });
+    assert.equal(session.model.getCell(sheet, 2, 0)?.['v'], 5);
+    assert.equal(clear(2, 2).ok, true);
+    // A new rule over A1 that allows blanks replaces the old one there.
+    session.dispatch({ type: 'applyValidation', sheet, range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }, rule: { ...rule, allowBlank: true } });
+    assert.equal(clear(0, 0).ok, true);
+    assert.equal(clear(1, 1).ok, false);
+    // A later rule over part of the range decides there; the earlier one still holds elsewhere.
+    const wide = { ...rule, range: { minRow: 0, maxRow: 3, minCol: 0, maxCol: 0 } };
+    const later = { type: 'list', source: 'a', values: ['a'], range: { minRow: 0, maxRow: 1, minCol: 0, maxCol: 0 } };
+    session.model.setDataValidations(sheet, [wide, later]);
+    assert.equal(blankRefusal(session.model, sheet, { minRow: 0, maxRow: 1, minCol: 0, maxCol: 0 }), null);
+    assert.equal(blankRefusal(session.model, sheet, { minRow: 1, maxRow: 2, minCol: 0, maxCol: 0 }), 'Needed: Enter a score.');
   });
 
   test('list items and typed numbers agree in the language’s decimal sign', () => {
