@@ -45,6 +45,13 @@ async function open(workbook) {
   return { ...recorded, box };
 }
 
+// A dialog gives focus to its first field a moment after it opens; typing before that would
+// land in whichever field has it then.
+/** @param {import('playwright-core').Page} page @param {string} card */
+function focused(page, card) {
+  return page.waitForFunction((selector) => document.activeElement?.closest(selector) !== null && document.activeElement?.closest(selector) !== undefined, card);
+}
+
 /** @param {import('playwright-core').Page} page */
 function frame(page) {
   return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
@@ -169,6 +176,7 @@ describe('conditional formats on the grid', () => {
     await page.locator('[data-tavro-action="conditional-formatting"]').click();
     await page.locator('[data-cf-menu="greater"]').click();
     const dialog = page.locator('.tavro-rule-dialog');
+    await focused(page, '.tavro-rule-dialog');
     assert.equal(await dialog.locator('input[name="range"]').inputValue(), 'A1:A6');
     // The checks come in order: a value first.
     await dialog.locator('.tavro-ui-button-primary').click();
@@ -317,6 +325,7 @@ describe('data validation on the grid', () => {
     await click(page, box, 4, 0);
     await page.locator('[data-tavro-action="data-validation"]').click();
     const dialog = page.locator('.tavro-validation-dialog');
+    await focused(page, '.tavro-validation-dialog');
     assert.equal(await dialog.locator('select[name="type"]').inputValue(), 'list');
     await dialog.locator('input[name="source"]').fill('=$H$1:$H$3');
     assert.equal(await dialog.locator('.tavro-validation-preview').textContent(), '3 values — apple · banana · cherry');

@@ -49,6 +49,19 @@ export function openRuleDialog(app: SheetsApp, options: RuleDialogOptions): void
   const bold = field(doc, { key: 'bold', type: 'checkbox', label: t('cf.field.bold', 'Bold'), value: initial.bold });
   const italic = field(doc, { key: 'italic', type: 'checkbox', label: t('cf.field.italic', 'Italic'), value: initial.italic });
   const barColor = colorField(doc, t('cf.field.barColor', 'Bar colour'), initial.barColor);
+  const negativeColor = colorField(doc, t('cf.field.negativeColor', 'Negative bar colour'), initial.negativeColor);
+  const border = field(doc, { key: 'border', type: 'checkbox', label: t('cf.field.border', 'Bar border'), value: initial.border });
+  const direction = field(doc, {
+    key: 'direction',
+    type: 'select',
+    label: t('cf.field.direction', 'Bar direction'),
+    value: initial.direction,
+    options: [
+      { value: 'context', label: t('cf.direction.context', 'Context') },
+      { value: 'leftToRight', label: t('cf.direction.leftToRight', 'Left to right') },
+      { value: 'rightToLeft', label: t('cf.direction.rightToLeft', 'Right to left') },
+    ],
+  });
   const minLength = field(doc, { key: 'minLength', type: 'number', label: t('cf.field.minLength', 'Minimum length (%)'), value: initial.minLength, min: 0, max: 100 });
   const maxLength = field(doc, { key: 'maxLength', type: 'number', label: t('cf.field.maxLength', 'Maximum length (%)'), value: initial.maxLength, min: 0, max: 100 });
   const showValue = field(doc, { key: 'showValue', type: 'checkbox', label: t('cf.field.showValue', 'Show value'), value: initial.showValue });
@@ -71,7 +84,7 @@ export function openRuleDialog(app: SheetsApp, options: RuleDialogOptions): void
 
   const group = (...parts: HTMLElement[]): HTMLElement => el(doc, 'div', { className: 'tavro-rule-group' }, parts);
   const styleGroup = group(fill.element, textColor.element, bold.element, italic.element);
-  const barGroup = group(barColor.element, minLength.element, maxLength.element, showValue.element, gradient.element);
+  const barGroup = group(barColor.element, negativeColor.element, minLength.element, maxLength.element, direction.element, showValue.element, gradient.element, border.element);
   const scaleGroup = group(minColor.element, midColor.element, twoColors.element, maxColor.element);
   const iconGroup = group(iconSet.element, reverse.element, iconOnly.element);
   dialog.body.append(range.element, type.element, value.element, value2.element, styleGroup, barGroup, scaleGroup, iconGroup, stop.element, error);
@@ -111,6 +124,9 @@ export function openRuleDialog(app: SheetsApp, options: RuleDialogOptions): void
       italic: checked(italic),
       stopIfTrue: checked(stop),
       barColor: barColor.read(),
+      negativeColor: negativeColor.read(),
+      border: checked(border),
+      direction: textOf(direction),
       minLength: Number(minLength.read()) || 0,
       maxLength: minLength.read() === '' && maxLength.read() === '' ? 90 : Number(maxLength.read()) || 0,
       showValue: checked(showValue),

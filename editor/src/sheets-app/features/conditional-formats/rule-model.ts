@@ -121,6 +121,9 @@ export interface RuleForm {
   italic: boolean;
   stopIfTrue: boolean;
   barColor: string;
+  negativeColor: string;
+  border: boolean;
+  direction: string; // "context", "leftToRight" or "rightToLeft"
   minLength: number;
   maxLength: number;
   showValue: boolean;
@@ -145,6 +148,9 @@ export function defaultForm(range: string, type = 'greater'): RuleForm {
     italic: false,
     stopIfTrue: false,
     barColor: '#63c796',
+    negativeColor: '#f8696b',
+    border: false,
+    direction: 'context',
     minLength: 10,
     maxLength: 90,
     showValue: true,
@@ -200,6 +206,9 @@ export function formOfRule(rule: JsonRecord): RuleForm {
     italic: flag(style, 'italic', false),
     stopIfTrue: flag(rule, 'stopIfTrue', false),
     barColor: text(visual, 'barColor', form.barColor),
+    negativeColor: text(visual, 'negativeColor', form.negativeColor),
+    border: flag(visual, 'border', false),
+    direction: text(visual, 'direction', 'context'),
     minLength: num(visual, 'minLength', 10),
     maxLength: num(visual, 'maxLength', 90),
     showValue: flag(visual, 'showValue', true),
@@ -245,7 +254,17 @@ export function checkRuleForm(form: RuleForm, rulesOnSheet: number, base: JsonRe
   if (takesValue(type)) rule['value'] = form.value.trim();
   if (TWO_VALUES.has(type)) rule['value2'] = form.value2.trim();
   if (type === 'dataBar') {
-    rule['visual'] = { barColor: form.barColor, minLength, maxLength, showValue: form.showValue, gradient: form.gradient };
+    const direction = ['context', 'leftToRight', 'rightToLeft'].includes(form.direction) ? form.direction : 'context';
+    rule['visual'] = {
+      barColor: form.barColor,
+      negativeColor: form.negativeColor,
+      border: form.border,
+      direction,
+      minLength,
+      maxLength,
+      showValue: form.showValue,
+      gradient: form.gradient,
+    };
   } else if (type === 'colorScale') {
     rule['visual'] = form.midColor ? { minColor: form.minColor, midColor: form.midColor, maxColor: form.maxColor } : { minColor: form.minColor, maxColor: form.maxColor };
   } else if (type === 'iconSet') {

@@ -2,6 +2,12 @@
 import { registerTexts } from '../../../ui/texts';
 
 const en: Record<string, string> = {
+  'cf.field.negativeColor': 'Negative bar colour',
+  'cf.field.border': 'Bar border',
+  'cf.field.direction': 'Bar direction',
+  'cf.direction.context': 'Context',
+  'cf.direction.leftToRight': 'Left to right',
+  'cf.direction.rightToLeft': 'Right to left',
   'cf.ribbon': 'Conditional Formatting',
   'cf.menu.highlight': 'Highlight Cells Rules',
   'cf.menu.topBottom': 'Top/Bottom Rules',
@@ -97,6 +103,12 @@ const en: Record<string, string> = {
 };
 
 const hr: Record<string, string> = {
+  'cf.field.negativeColor': 'Boja negativne trake',
+  'cf.field.border': 'Obrub trake',
+  'cf.field.direction': 'Smjer trake',
+  'cf.direction.context': 'Prema kontekstu',
+  'cf.direction.leftToRight': 'Slijeva nadesno',
+  'cf.direction.rightToLeft': 'Zdesna nalijevo',
   'cf.ribbon': 'Uvjetno oblikovanje',
   'cf.menu.highlight': 'Pravila isticanja ćelija',
   'cf.menu.topBottom': 'Pravila prvih/zadnjih',
@@ -192,6 +204,12 @@ const hr: Record<string, string> = {
 };
 
 const sl: Record<string, string> = {
+  'cf.field.negativeColor': 'Barva negativne vrstice',
+  'cf.field.border': 'Obroba vrstice',
+  'cf.field.direction': 'Smer vrstice',
+  'cf.direction.context': 'Glede na kontekst',
+  'cf.direction.leftToRight': 'Od leve proti desni',
+  'cf.direction.rightToLeft': 'Od desne proti levi',
   'cf.ribbon': 'Pogojno oblikovanje',
   'cf.menu.highlight': 'Pravila za označevanje celic',
   'cf.menu.topBottom': 'Pravila za prve/zadnje',
