@@ -4,6 +4,7 @@
 // their results are repainted. Prints figures; it is not a test and asserts nothing.
 // Needs the built site (npm run build, and the engine module in build/site/engine).
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
+import { scrollFrames, summary, typeIntoA1 } from './grid-measures.mjs';
 
 const TIMEOUT = 60000;
 const ROWS = Number(process.env['TAVRO_BENCH_ROWS'] ?? 100000);
@@ -34,14 +35,6 @@ function dependentsSheet() {
   return /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({ sheets: [{ id: 's1', name: 'Sheet1', cells }] });
 }
 
-/** @param {number[]} times */
-function summary(times) {
-  const sorted = [...times].sort((a, b) => a - b);
-  const at = (/** @type {number} */ q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? 0;
-  const fix = (/** @type {number} */ x) => Number(x.toFixed(2));
-  return { n: times.length, median: fix(at(0.5)), p95: fix(at(0.95)), max: fix(at(1)), mean: fix(times.reduce((a, b) => a + b, 0) / Math.max(1, times.length)) };
-}
-
 const site = siteDir();
 requireBuiltSite(site);
 const server = await startServer(site);
@@ -56,69 +49,12 @@ try {
   const loadStarted = Date.now();
   await page.evaluate(scrollSheet, ROWS);
   const loadMs = Date.now() - loadStarted;
-  const scrolling = await page.evaluate(async (frames) => {
-    const w = /** @type {any} */ (window);
-    const scroller = /** @type {HTMLElement} */ (document.querySelector('.grid-scroll'));
-    const grid = w.TavroGrid;
-    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-    await nextFrame();
-    const reads0 = grid.paintStats().tileReads;
-    /** @type {number[]} */
-    const paint = [];
-    /** @type {number[]} */
-    const intervals = [];
-    let last = performance.now();
-    // A steady fling: 9 rows a frame, about 540 rows a second, so new tiles keep coming in
-    // (a tile is 32 rows); every 50th frame jumps far down the sheet like a dragged thumb.
-    for (let i = 0; i < frames; i++) {
-      if (i % 50 === 49) scroller.scrollTop = Math.min(scroller.scrollHeight, scroller.scrollTop + 22 * 2000);
-      else scroller.scrollTop += 22 * 9;
-      const before = grid.paintStats().frames;
-      await nextFrame();
-      // The scroll event comes in the frame's own steps, so its paint is in this frame; if not, the next.
-      if (grid.paintStats().frames === before) await nextFrame();
-      const stats = grid.paintStats();
-      if (stats.frames > before) paint.push(stats.last);
-      const now = performance.now();
-      intervals.push(now - last);
-      last = now;
-    }
-    return { paint, intervals, top: scroller.scrollTop, reads: grid.paintStats().tileReads - reads0 };
-  }, FRAMES);
+  const scrolling = await scrollFrames(page, FRAMES, false);
 
   // --- typing into a cell with 10,000 dependents ---
   await page.evaluate(dependentsSheet);
-  const editing = await page.evaluate(async (edits) => {
-    const w = /** @type {any} */ (window);
-    const grid = w.TavroGrid;
-    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-    await nextFrame();
-    const focus = /** @type {HTMLElement} */ (document.querySelector('.grid-focus'));
-    /** @type {number[]} */
-    const reaction = [];
-    /** @type {string[]} */
-    const shown = [];
-    for (let i = 0; i < edits; i++) {
-      w.TavroCalculateActivityBridge.selectCell(null, 0, 0);
-      focus.focus();
-      await nextFrame();
-      const value = String(i + 2);
-      const started = performance.now();
-      const framesBefore = grid.paintStats().frames;
-      focus.dispatchEvent(new KeyboardEvent('keydown', { key: value.slice(0, 1), bubbles: true, cancelable: true }));
-      const field = /** @type {HTMLTextAreaElement} */ (document.querySelector('.cell-editor textarea'));
-      field.value = value;
-      field.dispatchEvent(new Event('input', { bubbles: true }));
-      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
-      while (grid.paintStats().frames === framesBefore || grid.displayText(20, 1) !== String(Number(value) * 21)) {
-        await nextFrame();
-        if (performance.now() - started > 5000) break;
-      }
-      reaction.push(grid.paintStats().endedAt - started);
-      shown.push(grid.displayText(20, 1));
-    }
-    return { reaction, lastShown: shown.at(-1) };
-  }, EDITS);
+  const values = Array.from({ length: EDITS }, (_, i) => String(i + 2));
+  const editing = await typeIntoA1(page, EDITS, { values, probe: [20, 1], shows: values.map((v) => String(Number(v) * 21)) });
 
   console.log(`grid benchmark (headless Chromium, ${ROWS.toLocaleString('en')} rows x 4 columns, 3 of them formulas)`);
   console.log(`  workbook load                       ${loadMs} ms`);

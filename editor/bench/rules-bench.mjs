@@ -4,6 +4,7 @@
 // (2) the time from an edit inside a ranked range until the visible results are repainted.
 // Prints figures; it is not a test and asserts nothing. Needs the built site.
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
+import { scrollFrames, summary, typeIntoA1 } from './grid-measures.mjs';
 
 const TIMEOUT = 60000;
 const ROWS = Number(process.env['TAVRO_BENCH_ROWS'] ?? 20000);
@@ -56,14 +57,6 @@ function rulesSheet(rows) {
   return /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({ sheets: [{ id: 's1', name: 'Sheet1', cells, conditionalFormats }] });
 }
 
-/** @param {number[]} times */
-function summary(times) {
-  const sorted = [...times].sort((a, b) => a - b);
-  const at = (/** @type {number} */ q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? 0;
-  const fix = (/** @type {number} */ x) => Number(x.toFixed(2));
-  return { n: times.length, median: fix(at(0.5)), p95: fix(at(0.95)), max: fix(at(1)) };
-}
-
 const site = siteDir();
 requireBuiltSite(site);
 const server = await startServer(site);
@@ -90,65 +83,14 @@ try {
   const shot = process.env['TAVRO_BENCH_SHOT'];
   if (shot) await page.screenshot({ path: shot });
 
-  const scrolling = await page.evaluate(async (frames) => {
-    const w = /** @type {any} */ (window);
-    const scroller = /** @type {HTMLElement} */ (document.querySelector('.grid-scroll'));
-    const grid = w.TavroGrid;
-    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-    await nextFrame();
-    /** @type {number[]} */
-    const paint = [];
-    /** @type {number[]} */
-    const intervals = [];
-    let last = performance.now();
-    // A steady fling of 9 rows a frame; every 50th frame jumps like a dragged thumb, wrapping
-    // to the top when it passes the rows.
-    for (let i = 0; i < frames; i++) {
-      if (i % 50 === 49) scroller.scrollTop = (scroller.scrollTop + 22 * 2000) % Math.max(1, scroller.scrollHeight - 2000);
-      else scroller.scrollTop += 22 * 9;
-      const before = grid.paintStats().frames;
-      await nextFrame();
-      if (grid.paintStats().frames === before) await nextFrame();
-      const stats = grid.paintStats();
-      if (stats.frames > before) paint.push(stats.last);
-      const now = performance.now();
-      intervals.push(now - last);
-      last = now;
-    }
-    scroller.scrollTop = 0;
-    await nextFrame();
-    return { paint, intervals };
-  }, FRAMES);
+  const scrolling = await scrollFrames(page, FRAMES, true);
+  await page.evaluate(() => {
+    /** @type {HTMLElement} */ (document.querySelector('.grid-scroll')).scrollTop = 0;
+  });
 
   // Edits in A1, inside the ranked range of the top/bottom/average/bar rules.
-  const editing = await page.evaluate(async (edits) => {
-    const w = /** @type {any} */ (window);
-    const grid = w.TavroGrid;
-    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
-    await nextFrame();
-    const focus = /** @type {HTMLElement} */ (document.querySelector('.grid-focus'));
-    /** @type {number[]} */
-    const reaction = [];
-    for (let i = 0; i < edits; i++) {
-      w.TavroCalculateActivityBridge.selectCell(null, 0, 0);
-      focus.focus();
-      await nextFrame();
-      const value = String(i % 2 === 0 ? 5000 + i : i);
-      const started = performance.now();
-      const framesBefore = grid.paintStats().frames;
-      focus.dispatchEvent(new KeyboardEvent('keydown', { key: value.slice(0, 1), bubbles: true, cancelable: true }));
-      const field = /** @type {HTMLTextAreaElement} */ (document.querySelector('.cell-editor textarea'));
-      field.value = value;
-      field.dispatchEvent(new Event('input', { bubbles: true }));
-      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
-      while (grid.paintStats().frames === framesBefore || grid.displayText(0, 0) !== value) {
-        await nextFrame();
-        if (performance.now() - started > 5000) break;
-      }
-      reaction.push(grid.paintStats().endedAt - started);
-    }
-    return { reaction };
-  }, EDITS);
+  const values = Array.from({ length: EDITS }, (_, i) => String(i % 2 === 0 ? 5000 + i : i));
+  const editing = await typeIntoA1(page, EDITS, { values, probe: [0, 0], shows: values });
 
   console.log(`conditional-format benchmark (headless Chromium, ${ROWS.toLocaleString('en')} rows x 5 columns = ${(ROWS * 5).toLocaleString('en')} cells, 20 rules)`);
   console.log(`  workbook load                            ${loadMs} ms`);

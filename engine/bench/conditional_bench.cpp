@@ -3,7 +3,6 @@
 // all, and an edit inside a ranked range followed by the read of the visible rows.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tavro/calc/calculation_engine.hpp"
@@ -69,27 +68,29 @@ std::string document() {
          R"(],"conditionalFormats":[)" + rules + "]}]}";
 }
 
+// The workbook, its engine and a reader that has read the first tile (statistics built).
 struct Sheet {
   model::WorkbookModel wb;
-  bool ok = false;
-  Sheet() {
+  calc::CalculationEngine engine{&wb};
+  view::ViewportReader reader;
+  explicit Sheet(benchmark::State& state) {
     const auto loaded = wb.load(document());
-    ok = loaded.ok;
-    if (!ok) fprintf(stderr, "%s\n", loaded.failure.c_str());
+    if (!loaded.ok) {
+      state.SkipWithError(loaded.failure.c_str());
+      return;
+    }
+    engine.setWorkbook(&wb);
+    benchmark::DoNotOptimize(reader.read(engine, "s1", {0, 39, 0, 31}));
   }
 };
 
 // Tiles of 32 x 32 down the sheet, each read once per pass, the statistics already kept.
 void BM_ConditionalTileRead(benchmark::State& state) {
-  Sheet s;
-  if (!s.ok) state.SkipWithError("workbook did not load");
-  calc::CalculationEngine engine(&s.wb);
-  view::ViewportReader reader;
-  benchmark::DoNotOptimize(reader.read(engine, "s1", {0, 31, 0, 31}));
+  Sheet s(state);
   int tile = 0;
   for (auto _ : state) {
     const int row = (tile++ % (kRows / 32)) * 32;
-    benchmark::DoNotOptimize(reader.read(engine, "s1", {row, row + 31, 0, 31}));
+    benchmark::DoNotOptimize(s.reader.read(s.engine, "s1", {row, row + 31, 0, 31}));
   }
   state.SetItemsProcessed(state.iterations() * 32 * 5);
 }
@@ -97,30 +98,24 @@ BENCHMARK(BM_ConditionalTileRead)->Unit(benchmark::kMicrosecond);
 
 // A new reader: every rule's statistics are built for the first tile.
 void BM_ConditionalFirstRead(benchmark::State& state) {
-  Sheet s;
-  if (!s.ok) state.SkipWithError("workbook did not load");
-  calc::CalculationEngine engine(&s.wb);
+  Sheet s(state);
   for (auto _ : state) {
     view::ViewportReader reader;
-    benchmark::DoNotOptimize(reader.read(engine, "s1", {0, 31, 0, 31}));
+    benchmark::DoNotOptimize(reader.read(s.engine, "s1", {0, 31, 0, 31}));
   }
 }
 BENCHMARK(BM_ConditionalFirstRead)->Unit(benchmark::kMillisecond);
 
 // A1 changes (inside the top/bottom/average/bar range), then the visible 40 rows are read.
 void BM_ConditionalEditInRankedRange(benchmark::State& state) {
-  Sheet s;
-  if (!s.ok) state.SkipWithError("workbook did not load");
-  calc::CalculationEngine engine(&s.wb);
-  view::ViewportReader reader;
-  benchmark::DoNotOptimize(reader.read(engine, "s1", {0, 39, 0, 31}));
+  Sheet s(state);
   int i = 0;
   for (auto _ : state) {
     s.wb.setRaw("s1", 0, 0, model::JsonValue(double(i++ % 2 ? 5000 : 1)));
-    engine.invalidateCell("s1", 0, 0);
-    benchmark::DoNotOptimize(reader.read(engine, "s1", {0, 39, 0, 31}));
+    s.engine.invalidateCell("s1", 0, 0);
+    benchmark::DoNotOptimize(s.reader.read(s.engine, "s1", {0, 39, 0, 31}));
   }
-  state.counters["statistics"] = double(reader.conditionalStatsBuilt());
+  state.counters["statistics"] = double(s.reader.conditionalStatsBuilt());
 }
 BENCHMARK(BM_ConditionalEditInRankedRange)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // make the same check in the core for every cell they write.
 import type { CoreCommandRunner } from '../../engine/core-commands';
 import type { JsonRecord, RangeRecord, WorkbookModel } from '../../engine/workbook-model';
+import { cutAround, ruleRange } from './rule-ranges';
 
 export type CellInputValue = string | number | boolean | null;
 
@@ -13,26 +14,6 @@ export function stopRefusal(runner: CoreCommandRunner, cell: { sheet: string; ro
   return `${verdict.result.title}: ${verdict.result.message}`;
 }
 
-function rangeOf(rule: JsonRecord): RangeRecord | null {
-  const r = rule['range'];
-  if (!r || typeof r !== 'object' || Array.isArray(r)) return null;
-  const n = (k: string): number => (typeof r[k] === 'number' ? (r[k] as number) : NaN);
-  const range = { minRow: n('minRow'), maxRow: n('maxRow'), minCol: n('minCol'), maxCol: n('maxCol') };
-  return Object.values(range).every(Number.isInteger) ? range : null;
-}
-
-// What is left of `r` outside `hole`: up to four rectangles.
-export function cutAround(r: RangeRecord, hole: RangeRecord): RangeRecord[] {
-  const cut = { minRow: Math.max(r.minRow, hole.minRow), maxRow: Math.min(r.maxRow, hole.maxRow), minCol: Math.max(r.minCol, hole.minCol), maxCol: Math.min(r.maxCol, hole.maxCol) };
-  if (cut.minRow > cut.maxRow || cut.minCol > cut.maxCol) return [r];
-  const out: RangeRecord[] = [];
-  if (r.minRow < cut.minRow) out.push({ ...r, maxRow: cut.minRow - 1 });
-  if (cut.maxRow < r.maxRow) out.push({ ...r, minRow: cut.maxRow + 1 });
-  if (r.minCol < cut.minCol) out.push({ minRow: cut.minRow, maxRow: cut.maxRow, minCol: r.minCol, maxCol: cut.minCol - 1 });
-  if (cut.maxCol < r.maxCol) out.push({ minRow: cut.minRow, maxRow: cut.maxRow, minCol: cut.maxCol + 1, maxCol: r.maxCol });
-  return out;
-}
-
 // Clearing `range` refused by a stop rule that does not allow blanks, where that rule is the one
 // that applies (no later rule covers the cells); its alert text, or null.
 export function blankRefusal(model: WorkbookModel, sheet: string, range: RangeRecord): string | null {
@@ -41,14 +22,14 @@ export function blankRefusal(model: WorkbookModel, sheet: string, range: RangeRe
   const rules = list.filter((r): r is JsonRecord => typeof r === 'object' && r !== null && !Array.isArray(r) && r['odfPreservedOnly'] !== true);
   for (let i = 0; i < rules.length; i++) {
     const rule = rules[i];
-    const own = rule ? rangeOf(rule) : null;
+    const own = rule ? ruleRange(rule) : null;
     if (!rule || !own || rule['allowBlank'] !== false) continue;
     if (rule['errorStyle'] === 'warning' || rule['errorStyle'] === 'information') continue;
     const meet = { minRow: Math.max(range.minRow, own.minRow), maxRow: Math.min(range.maxRow, own.maxRow), minCol: Math.max(range.minCol, own.minCol), maxCol: Math.min(range.maxCol, own.maxCol) };
     if (meet.minRow > meet.maxRow || meet.minCol > meet.maxCol) continue;
     let pieces = [meet];
     for (const later of rules.slice(i + 1)) {
-      const hole = rangeOf(later);
+      const hole = ruleRange(later);
       if (hole) pieces = pieces.flatMap((p) => cutAround(p, hole));
     }
     if (pieces.length === 0) continue;

@@ -4,7 +4,10 @@ import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import { cellRef, colLetters } from '../../view/formula-refs';
 import { parseNameBox } from '../../view/name-box';
+import { ruleRange } from '../../session/rule-ranges';
 import { rangeLabel } from '../../view/selection';
+
+export { ruleRange };
 
 export const MAX_RULES = 200;
 export const MAX_RULE_CELLS = 100000;
@@ -181,14 +184,6 @@ function num(record: JsonRecord | null | undefined, key: string, fallback: numbe
 
 function recordOf(v: unknown): JsonRecord | null {
   return v && typeof v === 'object' && !Array.isArray(v) ? (v as JsonRecord) : null;
-}
-
-export function ruleRange(rule: JsonRecord): RangeRecord | null {
-  const r = recordOf(rule['range']);
-  if (!r) return null;
-  const n = (k: string): number => (typeof r[k] === 'number' ? (r[k] as number) : NaN);
-  const range = { minRow: n('minRow'), maxRow: n('maxRow'), minCol: n('minCol'), maxCol: n('maxCol') };
-  return Object.values(range).every(Number.isInteger) ? range : null;
 }
 
 export function formOfRule(rule: JsonRecord): RuleForm {

@@ -160,6 +160,21 @@ export function openRulesManager(app: SheetsApp, sheet: string): void {
         refresh();
       });
       row.addEventListener('dblclick', () => openRuleDialog(app, { sheet, rule, onDone: refresh }));
+      row.addEventListener('keydown', (event) => {
+        if (event.target !== row) return;
+        const at = shown.findIndex((s) => s.rule === rule);
+        if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+          event.preventDefault();
+          const next = shown[at + (event.key === 'ArrowDown' ? 1 : -1)];
+          if (!next) return;
+          selectedId = typeof next.rule['id'] === 'string' ? next.rule['id'] : null;
+          refresh();
+          tbody.querySelector<HTMLElement>('tr[aria-selected="true"]')?.focus();
+        } else if (event.key === 'Enter') {
+          event.preventDefault();
+          openRuleDialog(app, { sheet, rule, onDone: refresh });
+        }
+      });
       tbody.append(row);
     }
     if (shown.length === 0) tbody.append(el(doc, 'tr', {}, [el(doc, 'td', { text: t('cf.manager.empty', 'No rules to show.'), attrs: { colspan: 5 } })]));

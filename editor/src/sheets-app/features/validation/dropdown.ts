@@ -1,6 +1,6 @@
 // The drop-down of list rules: a button at the active cell's right edge (or Alt+Down) opens a
 // search field and the first matching values; choosing one enters it as one edit.
-import { el } from '../../../ui/kit/dom';
+import { el, uniqueId } from '../../../ui/kit/dom';
 import { t } from '../../../ui/texts';
 import type { Rect } from '../../grid/layout';
 import { countLine, filterItems } from './validation-model';
@@ -29,6 +29,7 @@ export class ValidationDropdown {
   #items: string[] = [];
   #shown: string[] = [];
   #active = 0;
+  readonly #listId = uniqueId('tavro-dropdown');
 
   constructor(host: DropdownHost) {
     this.#host = host;
@@ -37,7 +38,8 @@ export class ValidationDropdown {
       className: 'tavro-ui-input tavro-dropdown-search',
       attrs: { type: 'search', placeholder: t('dv.dropdown.search', 'Search allowed values'), 'aria-label': t('dv.dropdown.search', 'Search allowed values'), autocomplete: 'off' },
     });
-    this.#list = el(doc, 'div', { className: 'tavro-dropdown-list', attrs: { role: 'listbox', 'aria-label': t('dv.dropdown.values', 'Allowed values') } });
+    this.#list = el(doc, 'div', { className: 'tavro-dropdown-list', attrs: { role: 'listbox', id: this.#listId, 'aria-label': t('dv.dropdown.values', 'Allowed values') } });
+    this.#search.setAttribute('aria-controls', this.#listId);
     this.#count = el(doc, 'div', { className: 'tavro-dropdown-count', attrs: { 'aria-live': 'polite' } });
     this.element = el(doc, 'div', { className: 'tavro-validation-dropdown' }, [this.#search, this.#list, this.#count]);
     this.element.hidden = true;
@@ -86,12 +88,14 @@ export class ValidationDropdown {
     this.#list.replaceChildren();
     if (shown.length === 0) this.#list.append(el(doc, 'div', { className: 'tavro-dropdown-empty', text: t('dv.dropdown.none', 'No matching values.') }));
     shown.forEach((value, i) => {
-      const option = el(doc, 'div', { className: 'tavro-dropdown-option', text: value, attrs: { role: 'option', 'aria-selected': String(i === this.#active) } });
+      const option = el(doc, 'div', { className: 'tavro-dropdown-option', text: value, attrs: { role: 'option', id: `${this.#listId}-${i}`, 'aria-selected': String(i === this.#active) } });
       option.addEventListener('mousedown', (event) => event.preventDefault());
       option.addEventListener('click', () => this.#choose(value));
       this.#list.append(option);
     });
     this.#count.textContent = countLine(shown.length, matching);
+    if (shown.length > 0) this.#search.setAttribute('aria-activedescendant', `${this.#listId}-${this.#active}`);
+    else this.#search.removeAttribute('aria-activedescendant');
     this.#list.children[this.#active]?.scrollIntoView?.({ block: 'nearest' });
   }
 

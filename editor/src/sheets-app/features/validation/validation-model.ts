@@ -3,6 +3,7 @@
 // and the rule that applies at a cell.
 import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
 import { t, tf, type Language } from '../../../ui/texts';
+import { ruleRange } from '../../session/rule-ranges';
 import { cellCount, readRange } from '../conditional-formats/rule-model';
 
 export const VALIDATION_TYPES = ['list', 'whole', 'decimal', 'date', 'time', 'textLength', 'custom'] as const;
@@ -46,20 +47,12 @@ export function countLine(shown: number, matching: number): string {
   return tf('dv.dropdown.count', { shown, matching }, '{shown} / {matching} shown');
 }
 
-function rangeOf(rule: JsonRecord): RangeRecord | null {
-  const r = rule['range'];
-  if (!r || typeof r !== 'object' || Array.isArray(r)) return null;
-  const n = (k: string): number => (typeof r[k] === 'number' ? (r[k] as number) : NaN);
-  const range = { minRow: n('minRow'), maxRow: n('maxRow'), minCol: n('minCol'), maxCol: n('maxCol') };
-  return Object.values(range).every(Number.isInteger) ? range : null;
-}
-
 // The latest rule covering the cell; rules kept only for an OpenDocument round trip do not count.
 export function ruleAt(rules: readonly JsonRecord[], row: number, col: number): JsonRecord | null {
   for (let i = rules.length - 1; i >= 0; i--) {
     const rule = rules[i];
     if (!rule || rule['odfPreservedOnly'] === true) continue;
-    const r = rangeOf(rule);
+    const r = ruleRange(rule);
     if (r && row >= r.minRow && row <= r.maxRow && col >= r.minCol && col <= r.maxCol) return rule;
   }
   return null;
