@@ -10,9 +10,8 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { launchBrowser, openEditorGrid, requireBuiltSite, siteDir, startServer, twoFrames } from './support/harness.mjs';
 
-const TIMEOUT = 15000;
 const COL = 96;
 const ROW = 22;
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -34,33 +33,24 @@ after(async () => {
 });
 
 /** @param {unknown} [workbook] */
-async function openGrid(workbook) {
-  const recorded = await openRecordedPage(browser.context);
-  const { page } = recorded;
-  await page.setViewportSize({ width: 1000, height: 640 });
-  await page.addInitScript(() => {
-    const w = /** @type {any} */ (window);
-    w.__opened = [];
-    w.open = (/** @type {string} */ url) => {
-      w.__opened.push(url);
-      return null;
-    };
+function openGrid(workbook) {
+  return openEditorGrid(browser.context, `${server.url}?activity=1`, {
+    workbook,
+    width: 1000,
+    height: 640,
+    prepare: (page) =>
+      page.addInitScript(() => {
+        const w = /** @type {any} */ (window);
+        w.__opened = [];
+        w.open = (/** @type {string} */ url) => {
+          w.__opened.push(url);
+          return null;
+        };
+      }),
   });
-  await page.goto(`${server.url}?activity=1`);
-  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
-  if (workbook) {
-    await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
-  }
-  await frame(page);
-  const box = await page.locator('.grid-cells').boundingBox();
-  assert.ok(box);
-  return { ...recorded, box };
 }
 
-/** @param {import('playwright-core').Page} page */
-function frame(page) {
-  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
-}
+const frame = twoFrames;
 
 /** The centre of a cell on a sheet of default sizes, from the canvas origin. */
 function centre(/** @type {{x: number, y: number}} */ box, /** @type {number} */ row, /** @type {number} */ col) {
@@ -265,11 +255,14 @@ describe('moving around', () => {
     await page.mouse.click(box.x + 2 * COL + 10, box.y - 12);
     s = await state(page);
     assert.deepEqual([s.range.minCol, s.range.maxCol, s.range.minRow, s.range.maxRow], [2, 2, 0, 1048575]);
+    // The name box follows on the next paint.
+    await frame(page);
     assert.equal(await page.locator('.name-box').inputValue(), 'C:C');
     await page.mouse.click(box.x - 20, box.y + 3 * ROW + ROW / 2);
     s = await state(page);
     assert.deepEqual([s.range.minRow, s.range.maxRow, s.range.minCol, s.range.maxCol], [3, 3, 0, 16383]);
     await page.locator('.grid-corner').click();
+    await frame(page);
     assert.equal(await page.locator('.name-box').inputValue(), 'All cells');
   });
 

@@ -9,9 +9,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { PNG } from 'pngjs';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { launchBrowser, openEditorGrid, requireBuiltSite, siteDir, startServer, twoFrames } from './support/harness.mjs';
 
-const TIMEOUT = 15000;
 const COL = 96;
 const ROW = 22;
 
@@ -32,17 +31,8 @@ after(async () => {
 });
 
 /** @param {unknown} workbook */
-async function open(workbook) {
-  const recorded = await openRecordedPage(browser.context);
-  const { page } = recorded;
-  await page.setViewportSize({ width: 1100, height: 660 });
-  await page.goto(`${server.url}?activity=1`);
-  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
-  await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
-  await frame(page);
-  const box = await page.locator('.grid-cells').boundingBox();
-  assert.ok(box);
-  return { ...recorded, box };
+function open(workbook) {
+  return openEditorGrid(browser.context, `${server.url}?activity=1`, { workbook, width: 1100, height: 660 });
 }
 
 // A dialog gives focus to its first field a moment after it opens; typing before that would
@@ -52,10 +42,7 @@ function focused(page, card) {
   return page.waitForFunction((selector) => document.activeElement?.closest(selector) !== null && document.activeElement?.closest(selector) !== undefined, card);
 }
 
-/** @param {import('playwright-core').Page} page */
-function frame(page) {
-  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
-}
+const frame = twoFrames;
 
 /** @param {import('playwright-core').Page} page @param {number} row @param {number} col */
 function value(page, row, col) {
