@@ -5,6 +5,7 @@ import { t } from '../../../ui/texts';
 import { commitCellText, setValidationAlertPresenter, type ValidationAlert } from '../../view/commit-cell';
 import { mergeAt, selectedRanges } from '../../view/selection';
 import { sheetValidations } from '../conditional-formats/sheet-rules';
+import { sheetRefusal } from '../../session/protection';
 import type { Feature, SheetsApp } from '../feature';
 import { ValidationDropdown } from './dropdown';
 import { NoticeCard } from './notice-card';
@@ -154,6 +155,10 @@ function mergesOf(app: SheetsApp, sheet: string): { minRow: number; maxRow: numb
   return merges.filter((m): m is { minRow: number; maxRow: number; minCol: number; maxCol: number } => typeof m === 'object' && m !== null && !Array.isArray(m) && typeof m['minRow'] === 'number');
 }
 
+function formattable(app: SheetsApp): boolean {
+  return sheetRefusal(app.session.model, app.session.selection.sheetId, 'formatCells') === null;
+}
+
 export const validationFeature: Feature = {
   id: 'validation',
   actions: [
@@ -165,6 +170,7 @@ export const validationFeature: Feature = {
       fallback: 'Data Validation',
       icon: 'list-checks',
       run: (app) => openValidationDialog(app),
+      enabled: (app) => formattable(app),
     },
     {
       id: 'clear-validation',
@@ -174,6 +180,7 @@ export const validationFeature: Feature = {
       fallback: 'Clear Validation',
       icon: 'list-x',
       run: (app) => clearSelectionValidation(app),
+      enabled: (app) => formattable(app),
     },
   ],
   install: (app) => installOverlays(app),

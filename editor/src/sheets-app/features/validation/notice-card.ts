@@ -15,6 +15,9 @@ export interface Notice {
 }
 
 const WIDTH = 280;
+// Texts come from workbook files: a card shows a bounded part of them.
+const MAX_TITLE = 255;
+const MAX_MESSAGE = 2000;
 const GAP = 8;
 
 // Where the card goes: 8 px right of the cell, else left of it, kept 8 px inside the viewport.
@@ -55,8 +58,8 @@ export class NoticeCard {
     this.element.setAttribute('role', alert ? 'alert' : 'status');
     this.#icon.textContent = notice.kind === 'information' ? 'ℹ' : alert ? '!' : '';
     this.#icon.hidden = !alert;
-    this.#title.textContent = notice.title;
-    this.#message.textContent = notice.message;
+    this.#title.textContent = notice.title.slice(0, MAX_TITLE);
+    this.#message.textContent = notice.message.slice(0, MAX_MESSAGE);
     this.#message.hidden = notice.message === '';
     this.element.hidden = false;
   }
