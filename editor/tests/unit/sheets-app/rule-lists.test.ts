@@ -54,6 +54,21 @@ describe('conditional rule dialog checks', () => {
     assert.equal(visual['direction'], 'context');
   });
 
+  test('numbers typed with the language’s decimal comma are stored with the point', () => {
+    try {
+      setTextLanguage('hr');
+      const made = checkRuleForm({ ...defaultForm('A1:A3', 'between'), value: '1,5', value2: '-2,25' }, 0, null);
+      assert.ok(made.ok);
+      assert.deepEqual([made.rule['value'], made.rule['value2']], ['1.5', '-2.25']);
+      const bound = checkValidationForm({ ...formOf(null, 'A1'), type: 'decimal', operator: 'lessThan', value1: '0,5' }, () => true);
+      assert.ok(bound.ok);
+      assert.equal(bound.rule['formula1'], 0.5);
+    } finally {
+      setTextLanguage('en');
+    }
+    assert.equal(checkRuleForm({ ...defaultForm('A1', 'greater'), value: '1,5' }, 0, null).ok, false);
+  });
+
   test('moving and duplicating keep priorities in list order', () => {
     const rules: JsonRecord[] = [{ id: 'a' }, { id: 'b' }, { id: 'c' }];
     assert.deepEqual(moveRule(rules, 2, -1)?.map((r) => r['id']), ['a', 'c', 'b']);

@@ -1,7 +1,7 @@
 // Conditional rules as the dialogs and the manager see them: the kinds, the checks of the rule
 // dialog's fields in their fixed order, the rule record they make, and a rule's summary line.
 import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
-import { t } from '../../../ui/texts';
+import { t, textLanguage } from '../../../ui/texts';
 import { cellRef, colLetters } from '../../view/formula-refs';
 import { parseNameBox } from '../../view/name-box';
 import { ruleRange } from '../../session/rule-ranges';
@@ -217,13 +217,22 @@ export function formOfRule(rule: JsonRecord): RuleForm {
   };
 }
 
+// A number typed in the interface language: "1,5" is 1.5 where the decimal sign is a comma.
+// Stored rule values use the point.
+export function localNumeral(text: string): string {
+  const s = text.trim();
+  const comma = textLanguage() === 'hr' || textLanguage() === 'sl';
+  return comma && /^[-+]?\d*,\d+$/.test(s) ? s.replace(',', '.') : s;
+}
+
 const isNumeric = (s: string): boolean => s.trim() !== '' && Number.isFinite(Number(s.trim()));
 
 export type FormCheck = { ok: true; rule: JsonRecord } | { ok: false; error: string };
 
 // The dialog's checks, in their order; `base` is the rule being edited (its id and unknown
 // fields are kept), null for a new rule.
-export function checkRuleForm(form: RuleForm, rulesOnSheet: number, base: JsonRecord | null): FormCheck {
+export function checkRuleForm(typed: RuleForm, rulesOnSheet: number, base: JsonRecord | null): FormCheck {
+  const form = NUMERIC.has(typed.type) ? { ...typed, value: localNumeral(typed.value), value2: localNumeral(typed.value2) } : typed;
   const fail = (key: string, fallback: string): FormCheck => ({ ok: false, error: t(key, fallback) });
   const range = readRange(form.range);
   if (!range) return fail('cf.error.range', 'Invalid range.');

@@ -4,7 +4,7 @@
 import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
 import { t, tf, type Language } from '../../../ui/texts';
 import { ruleRange } from '../../session/rule-ranges';
-import { cellCount, readRange } from '../conditional-formats/rule-model';
+import { cellCount, localNumeral, readRange } from '../conditional-formats/rule-model';
 
 export const VALIDATION_TYPES = ['list', 'whole', 'decimal', 'date', 'time', 'textLength', 'custom'] as const;
 export const OPERATORS = ['between', 'notBetween', 'equal', 'notEqual', 'greaterThan', 'lessThan', 'greaterThanOrEqual', 'lessThanOrEqual'] as const;
@@ -134,7 +134,7 @@ export const needsTwoValues = (operator: string): boolean => operator === 'betwe
 
 // A bound as stored: a formula as typed, a number, or (dates and times typed as text) a serial.
 function boundOf(type: string, text: string): string | number {
-  const s = text.trim();
+  const s = localNumeral(text);
   if (s.startsWith('=')) return s;
   if (s !== '' && Number.isFinite(Number(s))) return Number(s);
   if (type === 'date') return dateSerial(s) ?? s;
