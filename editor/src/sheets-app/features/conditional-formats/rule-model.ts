@@ -1,7 +1,8 @@
 // Conditional rules as the dialogs and the manager see them: the kinds, the checks of the rule
 // dialog's fields in their fixed order, the rule record they make, and a rule's summary line.
 import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
-import { t, textLanguage } from '../../../ui/texts';
+import { t } from '../../../ui/texts';
+import { inputDecimalSign } from '../../view/commit-cell';
 import { cellRef, colLetters } from '../../view/formula-refs';
 import { parseNameBox } from '../../view/name-box';
 import { ruleRange } from '../../session/rule-ranges';
@@ -221,8 +222,7 @@ export function formOfRule(rule: JsonRecord): RuleForm {
 // Stored rule values use the point.
 export function localNumeral(text: string): string {
   const s = text.trim();
-  const comma = textLanguage() === 'hr' || textLanguage() === 'sl';
-  return comma && /^[-+]?\d*,\d+$/.test(s) ? s.replace(',', '.') : s;
+  return inputDecimalSign() === ',' && /^[-+]?\d*,\d+$/.test(s) ? s.replace(',', '.') : s;
 }
 
 const isNumeric = (s: string): boolean => s.trim() !== '' && Number.isFinite(Number(s.trim()));

@@ -2,7 +2,7 @@
 // checks in their order and the rule they make, the list preview line, the drop-down's search,
 // and the rule that applies at a cell.
 import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
-import { t, tf, type Language } from '../../../ui/texts';
+import { t, tf } from '../../../ui/texts';
 import { ruleRange } from '../../session/rule-ranges';
 import { cellCount, localNumeral, readRange } from '../conditional-formats/rule-model';
 
@@ -12,10 +12,6 @@ export const ERROR_STYLES = ['stop', 'warning', 'information'] as const;
 export const MAX_LIST_ITEMS = 500;
 export const SHOWN_ITEMS = 80;
 export const PREVIEW_LIMIT_CELLS = 2000;
-
-export function decimalSign(language: Language): '.' | ',' {
-  return language === 'hr' || language === 'sl' ? ',' : '.';
-}
 
 // Literal list items: comma-separated, trimmed, unique, at most 500.
 export function literalItems(source: string): string[] {
