@@ -46,23 +46,30 @@ const BLANK_STYLE: CellStyleRecord = {
   borderLeft: null,
 };
 
-// Styles with a conditional text colour and font laid over them, kept so a frame allocates none.
-const merged = new Map<string, CellStyleRecord>();
+// Styles with a conditional text colour and font laid over them, kept per style record (ids
+// name other styles in another workbook; records are replaced with it) so a frame allocates none.
+const merged = new WeakMap<CellStyleRecord, Map<number, CellStyleRecord>>();
 
 export function styleWithLook(style: CellStyleRecord | null, look: ConditionalLook | null): CellStyleRecord | null {
   if (!look || (!look.text && !look.font)) return style;
-  const key = `${style?.id ?? 0}:${look.text}:${look.font}`;
-  let out = merged.get(key);
+  const base = style ?? BLANK_STYLE;
+  let looks = merged.get(base);
+  if (!looks) {
+    looks = new Map();
+    merged.set(base, looks);
+  }
+  // The colour's 25 bits and the two font bits.
+  const key = look.text * 4 + (look.font & 3);
+  let out = looks.get(key);
   if (!out) {
-    const base = style ?? BLANK_STYLE;
     out = {
       ...base,
       textColor: colorText(look.text) || base.textColor,
       bold: base.bold || (look.font & EFFECT_FONT.BOLD) !== 0,
       italic: base.italic || (look.font & EFFECT_FONT.ITALIC) !== 0,
     };
-    if (merged.size > 4096) merged.clear();
-    merged.set(key, out);
+    if (looks.size > 1024) looks.clear();
+    looks.set(key, out);
   }
   return out;
 }
