@@ -207,6 +207,7 @@ function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane)
     const fill = (anchorLook && colorText(anchorLook.fill)) || (anchor ? styleAt(state, anchor.read, anchor.index)?.fillColor : '');
     ctx.fillStyle = fill || theme.panel;
     ctx.fillRect(rect.x, rect.y, rect.w - 1, rect.h - 1);
+    if (anchorLook?.bar) drawDataBar(ctx, anchorLook, rect);
     const editingInside = editing && editing.row >= merge.minRow && editing.row <= merge.maxRow && editing.col >= merge.minCol && editing.col <= merge.maxCol;
     if (!editingInside && ranges.some((r) => rangesMeet(r, merge))) {
       ctx.fillStyle = theme.selectionFill;

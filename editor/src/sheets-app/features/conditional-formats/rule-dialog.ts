@@ -6,6 +6,7 @@ import { el } from '../../../ui/kit/dom';
 import { t } from '../../../ui/texts';
 import { selectedRanges } from '../../view/selection';
 import type { SheetsApp } from '../feature';
+import { focusGridUnlessDialog } from './sheet-rules';
 import { checked, colorField, field, textOf } from './fields';
 import { checkRuleForm, defaultForm, formOfRule, ICON_SETS, isVisualType, RULE_TYPES, rangeText, takesSecondValue, takesValue, typeName, type RuleForm } from './rule-model';
 import { sheetRules } from './sheet-rules';
@@ -31,7 +32,7 @@ export function openRuleDialog(app: SheetsApp, options: RuleDialogOptions): void
     cardClass: 'tavro-rule-dialog',
     labels: { apply: t('cf.ok', 'OK'), cancel: t('cf.cancel', 'Cancel') },
     onApply: () => apply(),
-    onClose: () => app.grid?.focus(),
+    onClose: () => focusGridUnlessDialog(app),
   });
 
   const range = field(doc, { key: 'range', label: t('cf.field.range', 'Applies to'), value: initial.range });

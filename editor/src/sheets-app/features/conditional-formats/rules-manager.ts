@@ -7,6 +7,7 @@ import { t, tf } from '../../../ui/texts';
 import { ICON_PRESETS, drawIconShape } from '../../grid/conditional-paint';
 import { selectedRanges } from '../../view/selection';
 import type { SheetsApp } from '../feature';
+import { focusGridUnlessDialog } from './sheet-rules';
 import { openRuleDialog } from './rule-dialog';
 import { deleteRule, duplicateRule, meetsAny, moveRule, rangeText, ruleRange, ruleSummary } from './rule-model';
 import { sheetRules } from './sheet-rules';
@@ -70,7 +71,7 @@ export function openRulesManager(app: SheetsApp, sheet: string): void {
     labels: { cancel: t('cf.manager.close', 'Close') },
     onClose: () => {
       unsubscribe();
-      app.grid?.focus();
+      focusGridUnlessDialog(app);
     },
   });
   const scope = el(doc, 'select', { className: 'tavro-ui-input', attrs: { 'aria-label': t('cf.manager.scope', 'Show') } });

@@ -13,3 +13,9 @@ export function sheetRules(app: SheetsApp, sheet: string): JsonRecord[] {
 export function sheetValidations(app: SheetsApp, sheet: string): JsonRecord[] {
   return records(app.session.model.sheetById(sheet)?.['dataValidations']);
 }
+
+// A closed dialog gives the grid its focus back, unless another dialog (the manager under an
+// edited rule) is still open and has taken it.
+export function focusGridUnlessDialog(app: SheetsApp): void {
+  if (!app.doc.querySelector('.tavro-ui-dialog-overlay')) app.grid?.focus();
+}

@@ -52,19 +52,21 @@ function installOverlays(app: SheetsApp): void {
   let alertTask = false;
 
   const view = (): { w: number; h: number } => ({ w: viewport.clientWidth, h: viewport.clientHeight });
-  const activeRect = (): { x: number; y: number; w: number; h: number } => {
-    const { sheetId, active } = app.session.selection;
-    void sheetId;
-    const merge = mergeAt(mergesOf(app, app.session.selection.sheetId), active.row, active.col);
-    return merge ? grid.layout.rangeRect(merge) : grid.layout.cellRect(active.row, active.col);
+  // Read from the sheet's record when the selection or the workbook changes, never per scroll.
+  let merges: ReturnType<typeof mergesOf> = [];
+  let rule: ReturnType<typeof ruleAt> = null;
+  const rectOf = (row: number, col: number): { x: number; y: number; w: number; h: number } => {
+    const merge = mergeAt(merges, row, col);
+    return merge ? grid.layout.rangeRect(merge) : grid.layout.cellRect(row, col);
   };
-  const activeRule = () => {
+  const activeRect = () => rectOf(app.session.selection.active.row, app.session.selection.active.col);
+  const readSheet = (): void => {
     const { sheetId, active } = app.session.selection;
-    return ruleAt(sheetValidations(app, sheetId), active.row, active.col);
+    merges = mergesOf(app, sheetId);
+    rule = ruleAt(sheetValidations(app, sheetId), active.row, active.col);
   };
 
   const placeButton = (): void => {
-    const rule = activeRule();
     const shown = rule !== null && textField(rule, 'type') === 'list' && flagField(rule, 'showDropdown', true);
     button.hidden = !shown;
     if (!shown) return;
@@ -75,7 +77,6 @@ function installOverlays(app: SheetsApp): void {
   };
   const showInputMessage = (): void => {
     if (card.notice && card.notice.kind !== 'input') return;
-    const rule = activeRule();
     const message = textField(rule, 'inputMessage');
     const title = textField(rule, 'inputTitle');
     if (!rule || !flagField(rule, 'showInputMessage', true) || (!message && !title)) {
@@ -88,9 +89,10 @@ function installOverlays(app: SheetsApp): void {
   const placeCard = (): void => {
     const notice = card.notice;
     if (!notice) return;
-    card.place(grid.layout.cellRect(notice.row, notice.col), view());
+    card.place(rectOf(notice.row, notice.col), view());
   };
   const refresh = (): void => {
+    readSheet();
     placeButton();
     showInputMessage();
     placeCard();

@@ -8,6 +8,7 @@ import { rangeText } from '../conditional-formats/rule-model';
 import { checked, field, textOf } from '../conditional-formats/fields';
 import { sheetValidations } from '../conditional-formats/sheet-rules';
 import type { SheetsApp } from '../feature';
+import { focusGridUnlessDialog } from '../conditional-formats/sheet-rules';
 import { checkValidationForm, ERROR_STYLES, formOf, literalItems, needsTwoValues, OPERATORS, PREVIEW_LIMIT_CELLS, previewLine, ruleAt, VALIDATION_TYPES, type ValidationForm } from './validation-model';
 
 const TYPE_NAMES: Record<string, string> = {
@@ -44,7 +45,7 @@ export function openValidationDialog(app: SheetsApp): void {
     cardClass: 'tavro-validation-dialog',
     labels: { apply: t('cf.ok', 'OK'), cancel: t('cf.cancel', 'Cancel') },
     onApply: () => apply(),
-    onClose: () => app.grid?.focus(),
+    onClose: () => focusGridUnlessDialog(app),
   });
 
   const range = field(doc, { key: 'range', label: t('dv.field.range', 'Apply to'), value: initial.range });
