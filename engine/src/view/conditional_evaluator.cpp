@@ -16,6 +16,8 @@ using model::Range;
 
 namespace {
 
+constexpr std::size_t kMaxRuleFormula = 8192;
+
 bool needsStats(CfType t) {
   switch (t) {
     case CfType::Top:
@@ -129,6 +131,9 @@ std::vector<ConditionalEffect> ConditionalEvaluator::evaluate(calc::CalculationE
                                                               const Range& area,
                                                               const std::vector<Value>& values) {
   std::vector<ConditionalEffect> out;
+  if (area.minRow > area.maxRow || area.minCol > area.maxCol ||
+      static_cast<long long>(values.size()) != area.cellCount())
+    return out;
   const model::WorkbookModel* model = engine.workbook();
   const model::Sheet* sheet = model ? model->sheetById(sheetId) : nullptr;
   if (!sheet) return out;
@@ -149,8 +154,10 @@ std::vector<ConditionalEffect> ConditionalEvaluator::evaluate(calc::CalculationE
       auto rule = readConditionalRule(record);
       if (!rule) continue;
       std::shared_ptr<const CompiledFormula> tree;
-      // Compiled once for the range's top-left cell; each cell shifts it by its distance.
-      if (rule->type == CfType::Formula) tree = compileShared(std::string_view(rule->formula).substr(1));
+      // Compiled once for the range's top-left cell; each cell shifts it by its distance. Texts
+      // longer than a cell formula may be are not compiled (the rule then matches nothing).
+      if (rule->type == CfType::Formula && rule->formula.size() <= kMaxRuleFormula)
+        tree = compileShared(std::string_view(rule->formula).substr(1));
       sr.rules.push_back(std::move(*rule));
       sr.trees.push_back(std::move(tree));
     }

@@ -288,3 +288,69 @@ TEST(ConditionalEffects, VisualsOfEachKind) {
 
 }  // namespace
 }  // namespace tavro::view
+
+namespace tavro::view {
+namespace {
+
+// Random rules over random values: every effect stays inside its bounds, and reading a tile
+// in parts gives what reading it whole gives.
+TEST(ConditionalEffects, RandomRulesKeepTheirBounds) {
+  const char* kinds[] = {R"("type":"top","value":"3")",     R"("type":"duplicate")",
+                         R"("type":"dataBar")",             R"("type":"colorScale")",
+                         R"("type":"iconSet","visual":{"iconSet":"ratings5","reverse":true})",
+                         R"("type":"iconSet","visual":{"thresholds":[{"type":"percentile","value":-5},{"type":"num","value":1e308}]})",
+                         R"("type":"formula","value":"=A1>B1")", R"("type":"between","value":"9","value2":"-9")",
+                         R"("type":"aboveAverage","stopIfTrue":true)", R"("type":"formula","value":"=1/0")"};
+  unsigned seed = 12345;
+  const auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 20; ++round) {
+    std::string cells;
+    for (int r = 0; r < 12; ++r)
+      for (int c = 0; c < 4; ++c) {
+        const unsigned pick = next(5);
+        const std::string v = pick == 0   ? R"("x")"
+                              : pick == 1 ? R"("")"
+                                          : std::to_string(int(next(41)) - 20);
+        if (pick != 1) cells += "[" + std::to_string(r) + "," + std::to_string(c) + ",{\"v\":" + v + "}],";
+      }
+    if (!cells.empty()) cells.pop_back();
+    std::string rules;
+    for (int k = 0; k < 6; ++k) {
+      const int r0 = int(next(10)), c0 = int(next(4));
+      rules += std::string("{") + kinds[next(std::size(kinds))] + R"(,"range":{"minRow":)" +
+               std::to_string(r0) + R"(,"maxRow":)" + std::to_string(r0 + int(next(6))) +
+               R"(,"minCol":)" + std::to_string(c0) + R"(,"maxCol":)" +
+               std::to_string(c0 + int(next(3))) + "}},";
+    }
+    rules.pop_back();
+    Sheet s(R"("cells":[)" + cells + R"(],"conditionalFormats":[)" + rules + "]");
+    ViewportReader whole, parts;
+    const ViewportRead* all = whole.read(s.engine, "s1", Range{0, 15, 0, 5});
+    ASSERT_TRUE(all);
+    for (int r = 0; r <= 15; ++r)
+      for (int c = 0; c <= 5; ++c) {
+        const ConditionalEffect e = s.at(*all, r, c);
+        if (e.iconSet) {
+          ASSERT_LE(e.iconSet, std::size(kIconPresets));
+          EXPECT_LT(e.icon, kIconPresets[e.iconSet - 1].bands);
+        }
+        if (e.bar) {
+          EXPECT_GE(e.barFrom, 0.0f);
+          EXPECT_LE(e.barTo, 1.0f);
+          EXPECT_LE(e.barFrom, e.barTo);
+        }
+        const ViewportRead* one = parts.read(s.engine, "s1", Range{r, r, c, c});
+        ASSERT_TRUE(one);
+        const ConditionalEffect f = s.at(*one, r, c);
+        EXPECT_EQ(std::tie(e.fill, e.text, e.font, e.iconSet, e.icon, e.bar),
+                  std::tie(f.fill, f.text, f.font, f.iconSet, f.icon, f.bar))
+            << rules << " at " << r << "," << c;
+      }
+  }
+}
+
+}  // namespace
+}  // namespace tavro::view
