@@ -69,6 +69,23 @@ describe('conditional rule dialog checks', () => {
     assert.equal(checkRuleForm({ ...defaultForm('A1', 'greater'), value: '1,5' }, 0, null).ok, false);
   });
 
+  test('icon thresholds are stored one per band and read back', () => {
+    const untouched = checkRuleForm(defaultForm('A1:A9', 'iconSet'), 0, null);
+    assert.ok(untouched.ok);
+    assert.equal((untouched.rule['visual'] as JsonRecord)['thresholds'], undefined);
+    const form = { ...defaultForm('A1:A9', 'iconSet'), thresholds: [{ type: 'num' as const, value: '0' }, { type: 'percentile' as const, value: '90' }] };
+    const made = checkRuleForm(form, 0, null);
+    assert.ok(made.ok);
+    assert.deepEqual((made.rule['visual'] as JsonRecord)['thresholds'], [
+      { type: 'percent', value: 0 },
+      { type: 'num', value: 0 },
+      { type: 'percentile', value: 90 },
+    ]);
+    assert.deepEqual(formOfRule(made.rule).thresholds, form.thresholds);
+    const bad = checkRuleForm({ ...form, thresholds: [{ type: 'num', value: 'x' }, { type: 'num', value: '1' }] }, 0, null);
+    assert.equal(bad.ok ? null : bad.error, 'Enter a numeric value.');
+  });
+
   test('moving and duplicating keep priorities in list order', () => {
     const rules: JsonRecord[] = [{ id: 'a' }, { id: 'b' }, { id: 'c' }];
     assert.deepEqual(moveRule(rules, 2, -1)?.map((r) => r['id']), ['a', 'c', 'b']);

@@ -3,12 +3,12 @@
 import type { JsonRecord } from '../../../engine/workbook-model';
 import { createDialog } from '../../../ui/kit/dialog';
 import { el } from '../../../ui/kit/dom';
-import { t } from '../../../ui/texts';
+import { t, tf } from '../../../ui/texts';
 import { selectedRanges } from '../../view/selection';
 import type { SheetsApp } from '../feature';
 import { focusGridUnlessDialog } from './sheet-rules';
 import { checked, colorField, field, textOf } from './fields';
-import { checkRuleForm, defaultForm, formOfRule, ICON_SETS, isVisualType, RULE_TYPES, rangeText, takesSecondValue, takesValue, typeName, type RuleForm } from './rule-model';
+import { checkRuleForm, defaultForm, defaultThresholds, formOfRule, ICON_SETS, isVisualType, RULE_TYPES, rangeText, takesSecondValue, takesValue, typeName, type RuleForm } from './rule-model';
 import { sheetRules } from './sheet-rules';
 
 export interface RuleDialogOptions {
@@ -78,6 +78,34 @@ export function openRuleDialog(app: SheetsApp, options: RuleDialogOptions): void
     value: initial.iconSet,
     options: ICON_SETS.map((set) => ({ value: set, label: t(`cf.icons.${set}`, set) })),
   });
+  // Where each band above the lowest starts; shown for the chosen set, stored once edited.
+  let thresholds = initial.thresholds.length > 0 ? initial.thresholds : defaultThresholds(initial.iconSet);
+  let thresholdsEdited = initial.thresholds.length > 0;
+  const thresholdBox = el(doc, 'div', { className: 'tavro-rule-thresholds' });
+  const renderThresholds = (): void => {
+    thresholdBox.replaceChildren();
+    thresholds.forEach((th, i) => {
+      const type = el(doc, 'select', { className: 'tavro-ui-input', attrs: { 'aria-label': tf('cf.field.thresholdType', { band: i + 2 }, 'Icon {band} starts at: kind') } });
+      for (const [value, key, fallback] of [
+        ['percent', 'cf.threshold.percent', 'Percent'],
+        ['num', 'cf.threshold.num', 'Number'],
+        ['percentile', 'cf.threshold.percentile', 'Percentile'],
+      ] as const) {
+        type.append(el(doc, 'option', { text: t(key, fallback), attrs: { value } }));
+      }
+      type.value = th.type;
+      const value = el(doc, 'input', { className: 'tavro-ui-input', attrs: { type: 'text', inputmode: 'decimal', 'aria-label': tf('cf.field.thresholdValue', { band: i + 2 }, 'Icon {band} starts at: value') } });
+      value.value = th.value;
+      const edit = (): void => {
+        thresholds = thresholds.map((old, k) => (k === i ? { type: type.value as typeof old.type, value: value.value } : old));
+        thresholdsEdited = true;
+      };
+      type.addEventListener('change', edit);
+      value.addEventListener('input', edit);
+      thresholdBox.append(el(doc, 'div', { className: 'tavro-rule-threshold' }, [el(doc, 'span', { text: tf('cf.field.thresholdBand', { band: i + 2 }, 'Icon {band} from') }), type, value]));
+    });
+  };
+  renderThresholds();
   const reverse = field(doc, { key: 'reverse', type: 'checkbox', label: t('cf.field.reverse', 'Reverse icon order'), value: initial.reverse });
   const iconOnly = field(doc, { key: 'iconOnly', type: 'checkbox', label: t('cf.field.iconOnly', 'Show icon only'), value: initial.showIconOnly });
   const stop = field(doc, { key: 'stopIfTrue', type: 'checkbox', label: t('cf.field.stop', 'Stop if true'), value: initial.stopIfTrue });
@@ -87,7 +115,12 @@ export function openRuleDialog(app: SheetsApp, options: RuleDialogOptions): void
   const styleGroup = group(fill.element, textColor.element, bold.element, italic.element);
   const barGroup = group(barColor.element, negativeColor.element, minLength.element, maxLength.element, direction.element, showValue.element, gradient.element, border.element);
   const scaleGroup = group(minColor.element, midColor.element, twoColors.element, maxColor.element);
-  const iconGroup = group(iconSet.element, reverse.element, iconOnly.element);
+  const iconGroup = group(iconSet.element, reverse.element, iconOnly.element, thresholdBox);
+  iconSet.input.addEventListener('change', () => {
+    thresholds = defaultThresholds(textOf(iconSet));
+    thresholdsEdited = false;
+    renderThresholds();
+  });
   dialog.body.append(range.element, type.element, value.element, value2.element, styleGroup, barGroup, scaleGroup, iconGroup, stop.element, error);
 
   const valueLabel = value.element.querySelector('label');
@@ -138,6 +171,7 @@ export function openRuleDialog(app: SheetsApp, options: RuleDialogOptions): void
       iconSet: textOf(iconSet),
       reverse: checked(reverse),
       showIconOnly: checked(iconOnly),
+      thresholds: thresholdsEdited ? thresholds : [],
     };
   }
 

@@ -138,6 +138,21 @@ export interface RuleForm {
   iconSet: string;
   reverse: boolean;
   showIconOnly: boolean;
+  // Where bands 1.. of an icon set start (band 0 takes the rest); empty: equal parts.
+  thresholds: IconThresholdForm[];
+}
+
+export interface IconThresholdForm {
+  type: 'percent' | 'num' | 'percentile';
+  value: string;
+}
+
+export const ICON_BANDS: Record<string, number> = { arrows: 3, circles: 3, flags: 3, symbols: 3, arrows4: 4, circles4: 4, arrows5: 5, ratings5: 5 };
+
+// The default starts of bands 1..n-1: equal percentages of the range.
+export function defaultThresholds(iconSet: string): IconThresholdForm[] {
+  const n = ICON_BANDS[iconSet] ?? 3;
+  return Array.from({ length: n - 1 }, (_, i) => ({ type: 'percent', value: String(Math.round(((i + 1) * 100) / n)) }));
 }
 
 export function defaultForm(range: string, type = 'greater'): RuleForm {
@@ -165,6 +180,7 @@ export function defaultForm(range: string, type = 'greater'): RuleForm {
     iconSet: 'arrows',
     reverse: false,
     showIconOnly: false,
+    thresholds: [],
   };
 }
 
@@ -213,6 +229,7 @@ export function formOfRule(rule: JsonRecord): RuleForm {
     midColor: visual && 'minColor' in visual && !('midColor' in visual) ? '' : text(visual, 'midColor', form.midColor),
     maxColor: text(visual, 'maxColor', form.maxColor),
     iconSet: text(visual, 'iconSet', 'arrows'),
+    thresholds: thresholdsOf(visual?.['thresholds'], ICON_BANDS[text(visual, 'iconSet', 'arrows')] ?? 3),
     reverse: flag(visual, 'reverse', false),
     showIconOnly: flag(visual, 'showIconOnly', false),
   };
@@ -223,6 +240,18 @@ export function formOfRule(rule: JsonRecord): RuleForm {
 export function localNumeral(text: string): string {
   const s = text.trim();
   return inputDecimalSign() === ',' && /^[-+]?\d*,\d+$/.test(s) ? s.replace(',', '.') : s;
+}
+
+// Stored thresholds (one per band, the first for band 0, or one per band above it) as the form's.
+function thresholdsOf(value: unknown, bands: number): IconThresholdForm[] {
+  if (!Array.isArray(value)) return [];
+  const list = value.length >= bands ? value.slice(1, bands) : value.slice(0, bands - 1);
+  if (list.length !== bands - 1) return [];
+  return list.map((entry) => {
+    const r = recordOf(entry);
+    const type = r?.['type'] === 'num' || r?.['type'] === 'percentile' ? r['type'] : 'percent';
+    return { type, value: text(r, 'value', '0') };
+  });
 }
 
 const isNumeric = (s: string): boolean => s.trim() !== '' && Number.isFinite(Number(s.trim()));
@@ -273,7 +302,15 @@ export function checkRuleForm(typed: RuleForm, rulesOnSheet: number, base: JsonR
     rule['visual'] = form.midColor ? { minColor: form.minColor, midColor: form.midColor, maxColor: form.maxColor } : { minColor: form.minColor, maxColor: form.maxColor };
   } else if (type === 'iconSet') {
     const iconSet = (ICON_SETS as readonly string[]).includes(form.iconSet) ? form.iconSet : 'arrows';
-    rule['visual'] = { iconSet, excelIconSet: ICON_EXCHANGE[iconSet] ?? '3Arrows', showIconOnly: form.showIconOnly, reverse: form.reverse };
+    const visual: JsonRecord = { iconSet, excelIconSet: ICON_EXCHANGE[iconSet] ?? '3Arrows', showIconOnly: form.showIconOnly, reverse: form.reverse };
+    const bands = ICON_BANDS[iconSet] ?? 3;
+    if (form.thresholds.length === bands - 1) {
+      const starts = form.thresholds.map((th) => ({ type: th.type, value: localNumeral(th.value) }));
+      if (starts.some((th) => !isNumeric(th.value))) return fail('cf.error.value', 'Enter a numeric value.');
+      // One entry per band, as exchanged: band 0 starts at the minimum.
+      visual['thresholds'] = [{ type: 'percent', value: 0 }, ...starts.map((th) => ({ type: th.type, value: Number(th.value) }))];
+    }
+    rule['visual'] = visual;
   } else {
     const style: JsonRecord = { textColor: form.textColor || '#9c0006' };
     if (form.fillColor) style['fillColor'] = form.fillColor;

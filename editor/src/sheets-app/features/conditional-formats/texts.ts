@@ -2,6 +2,12 @@
 import { registerTexts } from '../../../ui/texts';
 
 const en: Record<string, string> = {
+  'cf.field.thresholdBand': 'Icon {band} from',
+  'cf.field.thresholdType': 'Icon {band} starts at: kind',
+  'cf.field.thresholdValue': 'Icon {band} starts at: value',
+  'cf.threshold.percent': 'Percent',
+  'cf.threshold.num': 'Number',
+  'cf.threshold.percentile': 'Percentile',
   'cf.field.negativeColor': 'Negative bar colour',
   'cf.field.border': 'Bar border',
   'cf.field.direction': 'Bar direction',
@@ -103,6 +109,12 @@ const en: Record<string, string> = {
 };
 
 const hr: Record<string, string> = {
+  'cf.field.thresholdBand': 'Ikona {band} od',
+  'cf.field.thresholdType': 'Ikona {band} počinje od: vrsta',
+  'cf.field.thresholdValue': 'Ikona {band} počinje od: vrijednost',
+  'cf.threshold.percent': 'Postotak',
+  'cf.threshold.num': 'Broj',
+  'cf.threshold.percentile': 'Percentil',
   'cf.field.negativeColor': 'Boja negativne trake',
   'cf.field.border': 'Obrub trake',
   'cf.field.direction': 'Smjer trake',
@@ -204,6 +216,12 @@ const hr: Record<string, string> = {
 };
 
 const sl: Record<string, string> = {
+  'cf.field.thresholdBand': 'Ikona {band} od',
+  'cf.field.thresholdType': 'Ikona {band} se začne pri: vrsta',
+  'cf.field.thresholdValue': 'Ikona {band} se začne pri: vrednost',
+  'cf.threshold.percent': 'Odstotek',
+  'cf.threshold.num': 'Število',
+  'cf.threshold.percentile': 'Percentil',
   'cf.field.negativeColor': 'Barva negativne vrstice',
   'cf.field.border': 'Obroba vrstice',
   'cf.field.direction': 'Smer vrstice',
