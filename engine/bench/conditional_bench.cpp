@@ -37,13 +37,14 @@ std::string document() {
     cells += row + "4,{\"v\":\"" + words[r % 7] + std::to_string(r % 50) + "\"}],";
   }
   cells.pop_back();
-  const std::string all = R"({"minRow":0,"maxRow":)" + std::to_string(kRows - 1) +
-                          R"(,"minCol":0,"maxCol":4})";
+  const std::string all =
+      R"({"minRow":0,"maxRow":)" + std::to_string(kRows - 1) + R"(,"minCol":0,"maxCol":4})";
   const auto rule = [](const std::string& fields, const std::string& range) {
     return "{" + fields + R"(,"range":)" + range + "},";
   };
   std::string rules;
-  rules += rule(R"j("type":"top","value":"10","style":{"fillColor":"#ffc7ce","bold":true})j", column(0));
+  rules +=
+      rule(R"j("type":"top","value":"10","style":{"fillColor":"#ffc7ce","bold":true})j", column(0));
   rules += rule(R"j("type":"bottom","value":"10","style":{"fillColor":"#c6efce"})j", column(0));
   rules += rule(R"j("type":"aboveAverage","style":{"textColor":"#1f4e79"})j", column(0));
   rules += rule(R"j("type":"dataBar")j", column(0));
@@ -55,7 +56,8 @@ std::string document() {
   rules += rule(R"j("type":"iconSet","visual":{"iconSet":"arrows5"})j", column(2));
   rules += rule(R"j("type":"formula","value":"=D1>C1","style":{"bold":true})j", column(3));
   rules += rule(R"j("type":"formula","value":"=MOD(ROW(),7)=0","style":{})j", column(3));
-  rules += rule(R"j("type":"colorScale","visual":{"minColor":"#ffffff","maxColor":"#4f81bd"})j", column(3));
+  rules += rule(R"j("type":"colorScale","visual":{"minColor":"#ffffff","maxColor":"#4f81bd"})j",
+                column(3));
   rules += rule(R"j("type":"iconSet","visual":{"iconSet":"ratings5"})j", column(3));
   rules += rule(R"j("type":"contains","value":"a","style":{})j", column(4));
   rules += rule(R"j("type":"beginsWith","value":"x","style":{})j", column(4));

@@ -51,12 +51,11 @@ std::vector<std::uint32_t> packEffects(const std::vector<view::ConditionalEffect
   std::vector<std::uint32_t> out;
   out.reserve(effects.size() * kConditionalStride);
   for (const view::ConditionalEffect& e : effects) {
-    out.insert(out.end(),
-               {e.fill, e.text,
-                std::uint32_t(e.font) | std::uint32_t(e.iconSet) << 8 |
-                    std::uint32_t(e.icon) << 16 | std::uint32_t(e.bar) << 24,
-                e.barColor, e.barBorder, e.axisColor, floatBits(e.barFrom), floatBits(e.barTo),
-                floatBits(e.barAxis)});
+    out.insert(out.end(), {e.fill, e.text,
+                           std::uint32_t(e.font) | std::uint32_t(e.iconSet) << 8 |
+                               std::uint32_t(e.icon) << 16 | std::uint32_t(e.bar) << 24,
+                           e.barColor, e.barBorder, e.axisColor, floatBits(e.barFrom),
+                           floatBits(e.barTo), floatBits(e.barAxis)});
   }
   return out;
 }

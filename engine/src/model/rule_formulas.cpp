@@ -37,8 +37,8 @@ void FeatureShift::ruleFormulas(SheetFeatures& f) const {
       if (!v || !v->isString() || v->asString().empty() || v->asString().front() != '=') continue;
       std::string text = v->asString();
       if (dr != 0 || dc != 0) text = shiftFormulaForCopy(text, dr, dc);
-      if (auto next = rewriteForStructure(text, edit.axis, edit.index, edit.count, edit.deleting,
-                                          options))
+      if (auto next =
+              rewriteForStructure(text, edit.axis, edit.index, edit.count, edit.deleting, options))
         text = std::move(*next);
       if (text != v->asString()) *v = std::move(text);
     }

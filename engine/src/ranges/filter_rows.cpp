@@ -138,10 +138,10 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
           model, engine, query.sheet, model::Range{rows.minRow, rows.maxRow, *col, *col});
       // Icons are the conditional formats' own, evaluated as the grid shows them.
       const std::vector<char> icons =
-          type == "icon" ? iconsPass(engine, query.sheet,
-                                     model::Range{rows.minRow, rows.maxRow, *col, *col}, values,
-                                     criterion)
-                         : std::vector<char>();
+          type == "icon"
+              ? iconsPass(engine, query.sheet, model::Range{rows.minRow, rows.maxRow, *col, *col},
+                          values, criterion)
+              : std::vector<char>();
       const ColumnContext context = columnContext(criterion, values);
       const bool needsStyle = type == "color" || type == "dynamic";
       for (int row = rows.minRow; row <= rows.maxRow; ++row) {

@@ -35,8 +35,7 @@ void shiftField(JsonValue& rule, std::string_view key, int dr, int dc) {
 }
 
 // The rule moved onto a piece of its range, its formulas following the top-left cell.
-JsonValue pieceOf(const JsonValue& rule, const Range& from, const Range& piece,
-                  RuleFamily family) {
+JsonValue pieceOf(const JsonValue& rule, const Range& from, const Range& piece, RuleFamily family) {
   JsonValue out = rule;
   out.asObject().set("range", model::rangeToJson(piece));
   out.asObject().set("id", std::string());

@@ -69,8 +69,8 @@ std::vector<Value> rangeValues(calc::CalculationEngine& engine, const model::She
   });
   for (const calc::SpillPlacement& p : engine.spillsInRange(sheetId, range)) {
     hasFormula = true;
-    for (int r = std::max(p.range.minRow, range.minRow); r <= std::min(p.range.maxRow, range.maxRow);
-         ++r)
+    for (int r = std::max(p.range.minRow, range.minRow);
+         r <= std::min(p.range.maxRow, range.maxRow); ++r)
       for (int c = std::max(p.range.minCol, range.minCol);
            c <= std::min(p.range.maxCol, range.maxCol); ++c)
         present[std::size_t(r - range.minRow) * cols + std::size_t(c - range.minCol)] = true;

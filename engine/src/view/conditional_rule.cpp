@@ -73,7 +73,9 @@ int hexDigit(char c) {
   return -1;
 }
 
-std::string folded(const Value& v) { return toLowerText(valueTextOf(v)); }
+std::string folded(const Value& v) {
+  return toLowerText(valueTextOf(v));
+}
 
 }  // namespace
 

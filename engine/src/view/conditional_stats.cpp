@@ -103,7 +103,8 @@ Rgb blend(Rgb a, Rgb b, double t) {
 
 Rgb scaleColor(const CfRule& rule, const RangeStats& stats, double value) {
   const bool equal = !(stats.max > stats.min);
-  if (!rule.midColor) return blend(rule.minColor, rule.maxColor, equal ? 0.5 : ratioOf(stats, value));
+  if (!rule.midColor)
+    return blend(rule.minColor, rule.maxColor, equal ? 0.5 : ratioOf(stats, value));
   const double mid = equal ? 0.5 : std::clamp(ratioOf(stats, stats.median), 0.05, 0.95);
   const double r = equal ? mid : ratioOf(stats, value);
   if (r <= mid) return blend(rule.minColor, rule.midColor, r / mid);

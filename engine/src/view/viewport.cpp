@@ -121,8 +121,9 @@ void putValue(const Value& v, bool formula, const NumberDisplay& display, Viewpo
 
 // Conditional-format effects of the read cells; positions without a stored value read as blank.
 void markConditional(calc::CalculationEngine& engine, std::string_view sheetId,
-                     const model::Sheet& sheet, ViewportRead& read, const std::vector<Value>& values,
-                     const std::vector<std::uint8_t>& stored, ConditionalEvaluator& conditional) {
+                     const model::Sheet& sheet, ViewportRead& read,
+                     const std::vector<Value>& values, const std::vector<std::uint8_t>& stored,
+                     ConditionalEvaluator& conditional) {
   Marks marks(read);
   for (const model::JsonValue& rule : sheet.features->conditionalFormats)
     if (const model::JsonValue* range = rule.get("range"))
@@ -209,8 +210,7 @@ const ViewportRead* ViewportReader::read(calc::CalculationEngine& engine, std::s
   if (texts_->count + 1 > NumberTexts::kSlots / 2 ||
       texts_->units.size() > NumberTexts::kMaxUnits / 2)
     texts_->clear();
-  return readInto(engine, sheetId, requested, last_, texts_.get(), conditional_) ? &last_
-                                                                                 : nullptr;
+  return readInto(engine, sheetId, requested, last_, texts_.get(), conditional_) ? &last_ : nullptr;
 }
 
 std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::string_view sheetId,
@@ -294,7 +294,8 @@ bool readInto(calc::CalculationEngine& engine, std::string_view sheetId, const R
     });
   }
   markSheetFeatures(*sheet.features, read);
-  if (!sheet.features->conditionalFormats.empty()) markConditional(engine, sheetId, sheet, read, values, stored, conditional);
+  if (!sheet.features->conditionalFormats.empty())
+    markConditional(engine, sheetId, sheet, read, values, stored, conditional);
 
   std::unordered_map<std::uint32_t, NumberDisplay> displays;
   const NumberDisplay general(nullptr);

@@ -36,7 +36,9 @@ TEST(RuleCut, RectanglesLeftAroundAHole) {
   }
 }
 
-JsonValue rule(const std::string& text) { return *parseJson(text); }
+JsonValue rule(const std::string& text) {
+  return *parseJson(text);
+}
 
 TEST(RuleCut, PiecesShiftTheirFormulas) {
   const std::vector<JsonValue> rules{
@@ -58,8 +60,8 @@ TEST(RuleCut, NewValidationInTheMiddleOfAnOldOne) {
   b.model.addDataValidation(b.sheet, rule(R"({"range":{"minRow":0,"maxRow":4,"minCol":0,
       "maxCol":0},"type":"decimal","operator":"lessThan","formula1":"=B1"})"));
   auto done = tavro::ranges::applyDataValidation(
-      b.model, {b.sheet, Range{2, 2, 0, 0},
-                rule(R"({"type":"list","source":"a,b","values":["a","b"]})")});
+      b.model,
+      {b.sheet, Range{2, 2, 0, 0}, rule(R"({"type":"list","source":"a,b","values":["a","b"]})")});
   ASSERT_TRUE(done.ok()) << done.refusal;
   EXPECT_EQ(done.value->rules, 3);
   const auto& list = b.model.sheetById(b.sheet)->features->dataValidations;
@@ -82,8 +84,7 @@ TEST(RuleCut, ClearingRefusesMoreThanTwoHundredRules) {
                         std::to_string(i) + R"(,"minCol":0,"maxCol":2},"type":"blank"})"));
   ASSERT_TRUE(b.model.setConditionalFormats(b.sheet, JsonValue(many)));
   // Cutting the middle column out of rows 0..1 makes two rules four.
-  auto refused =
-      tavro::ranges::clearConditionalFormats(b.model, {b.sheet, {Range{0, 1, 1, 1}}});
+  auto refused = tavro::ranges::clearConditionalFormats(b.model, {b.sheet, {Range{0, 1, 1, 1}}});
   EXPECT_FALSE(refused.ok());
   EXPECT_EQ(b.model.sheetById(b.sheet)->features->conditionalFormats.size(), 199u);
   auto fine = tavro::ranges::clearConditionalFormats(b.model, {b.sheet, {Range{0, 0, 1, 1}}});
@@ -99,9 +100,9 @@ TEST(ListValidation, NumbersCompareAsNumbers) {
     bool accepted;
   };
   const Case cases[] = {
-      {"1.5", '.', true},  {"1.50", '.', true}, {"1,5", ',', true},   {"1,5", '.', false},
-      {"1.5", ',', true}, {"2,0", ',', true},  {"1.50", ',', false},  {"5", '.', false},    {"€5.00", '.', true},
-      {"yes", '.', false}, {"Yes", ',', true},  {" 2 ", '.', true},
+      {"1.5", '.', true},   {"1.50", '.', true}, {"1,5", ',', true},   {"1,5", '.', false},
+      {"1.5", ',', true},   {"2,0", ',', true},  {"1.50", ',', false}, {"5", '.', false},
+      {"€5.00", '.', true}, {"yes", '.', false}, {"Yes", ',', true},   {" 2 ", '.', true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tavro::ranges::listAccepts(items, c.typed, c.decimal), c.accepted)
@@ -141,10 +142,12 @@ namespace {
 
 TEST(RuleFormulas, FollowInsertedAndDeletedRows) {
   Book b;
-  b.model.addConditionalFormat(b.sheet, rule(R"({"type":"formula","value":"=A1>$B$1",)"
-                                             R"("range":{"minRow":0,"maxRow":4,"minCol":0,"maxCol":0}})"));
-  b.model.addDataValidation(b.sheet, rule(R"({"type":"decimal","operator":"lessThan","formula1":"=C3",)"
-                                          R"("range":{"minRow":2,"maxRow":4,"minCol":2,"maxCol":2}})"));
+  b.model.addConditionalFormat(b.sheet,
+                               rule(R"({"type":"formula","value":"=A1>$B$1",)"
+                                    R"("range":{"minRow":0,"maxRow":4,"minCol":0,"maxCol":0}})"));
+  b.model.addDataValidation(b.sheet,
+                            rule(R"({"type":"decimal","operator":"lessThan","formula1":"=C3",)"
+                                 R"("range":{"minRow":2,"maxRow":4,"minCol":2,"maxCol":2}})"));
   const auto cf = [&] { return b.model.sheetById(b.sheet)->features->conditionalFormats.at(0); };
   const auto dv = [&] { return b.model.sheetById(b.sheet)->features->dataValidations.at(0); };
   ASSERT_TRUE(b.model.insertRows(b.sheet, 0, 2));
@@ -156,7 +159,7 @@ TEST(RuleFormulas, FollowInsertedAndDeletedRows) {
   EXPECT_EQ(cf().get("value")->asString(), "=A3>#REF!");
   EXPECT_EQ(tavro::model::normalizeRange(*cf().get("range")), (Range{2, 5, 0, 0}));
   EXPECT_EQ(dv().get("formula1")->asString(), "=C4");
-  ASSERT_TRUE(b.model.deleteRows(b.sheet, 3, 1));  // the validation's top line, C4
+  ASSERT_TRUE(b.model.deleteRows(b.sheet, 3, 1));      // the validation's top line, C4
   EXPECT_EQ(dv().get("formula1")->asString(), "=C4");  // still its own top-left cell
   EXPECT_EQ(tavro::model::normalizeRange(*dv().get("range")), (Range{3, 4, 2, 2}));
 }

@@ -13,8 +13,8 @@ namespace {
 using model::Range;
 
 CfRule ruleOf(const std::string& fields) {
-  auto json = model::parseJson(R"({"range":{"minRow":0,"maxRow":9,"minCol":0,"maxCol":0},)" +
-                               fields + "}");
+  auto json =
+      model::parseJson(R"({"range":{"minRow":0,"maxRow":9,"minCol":0,"maxCol":0},)" + fields + "}");
   EXPECT_TRUE(json.has_value()) << fields;
   auto rule = readConditionalRule(*json);
   EXPECT_TRUE(rule.has_value()) << fields;
@@ -78,7 +78,8 @@ TEST(ConditionalMatch, RuleKindsAgainstValues) {
   };
   for (const Case& c : cases) {
     const CfRule rule = ruleOf(c.rule);
-    EXPECT_EQ(valueMatches(rule, &stats, c.value), c.match) << c.rule << " with " << valueTextOf(c.value);
+    EXPECT_EQ(valueMatches(rule, &stats, c.value), c.match)
+        << c.rule << " with " << valueTextOf(c.value);
   }
 }
 
@@ -93,8 +94,8 @@ TEST(ConditionalStats, OrderAverageMedianAndFrequencies) {
   EXPECT_EQ(s.max, 5);
   EXPECT_DOUBLE_EQ(s.average, 16.0 / 5);
   EXPECT_EQ(statsOf(numbers({4, 1, 3, 2}), false).median, 2);  // the lower middle
-  EXPECT_EQ(s.frequency.at("n:4"), 1);                        // the number 4
-  EXPECT_EQ(s.frequency.at("t:4"), 1);                        // the text "4" is another key
+  EXPECT_EQ(s.frequency.at("n:4"), 1);                         // the number 4
+  EXPECT_EQ(s.frequency.at("t:4"), 1);                         // the text "4" is another key
   EXPECT_EQ(s.frequency.at("b:1"), 1);
   EXPECT_EQ(s.frequency.size(), 6u);  // blank not counted
   EXPECT_EQ(rankThreshold(s, 2, true), 4);
@@ -195,8 +196,8 @@ struct Sheet {
     engine.setWorkbook(&wb);
   }
   ConditionalEffect at(const ViewportRead& v, int row, int col) {
-    const std::size_t i = std::size_t(row - v.range.minRow) * std::size_t(v.cols) +
-                          std::size_t(col - v.range.minCol);
+    const std::size_t i =
+        std::size_t(row - v.range.minRow) * std::size_t(v.cols) + std::size_t(col - v.range.minCol);
     if (v.conditional.empty() || v.conditional[i] == 0) return {};
     return v.effects[v.conditional[i] - 1];
   }
@@ -295,12 +296,17 @@ namespace {
 // Random rules over random values: every effect stays inside its bounds, and reading a tile
 // in parts gives what reading it whole gives.
 TEST(ConditionalEffects, RandomRulesKeepTheirBounds) {
-  const char* kinds[] = {R"("type":"top","value":"3")",     R"("type":"duplicate")",
-                         R"("type":"dataBar")",             R"("type":"colorScale")",
-                         R"("type":"iconSet","visual":{"iconSet":"ratings5","reverse":true})",
-                         R"("type":"iconSet","visual":{"thresholds":[{"type":"percentile","value":-5},{"type":"num","value":1e308}]})",
-                         R"("type":"formula","value":"=A1>B1")", R"("type":"between","value":"9","value2":"-9")",
-                         R"("type":"aboveAverage","stopIfTrue":true)", R"("type":"formula","value":"=1/0")"};
+  const char* kinds[] = {
+      R"("type":"top","value":"3")",
+      R"("type":"duplicate")",
+      R"("type":"dataBar")",
+      R"("type":"colorScale")",
+      R"("type":"iconSet","visual":{"iconSet":"ratings5","reverse":true})",
+      R"("type":"iconSet","visual":{"thresholds":[{"type":"percentile","value":-5},{"type":"num","value":1e308}]})",
+      R"("type":"formula","value":"=A1>B1")",
+      R"("type":"between","value":"9","value2":"-9")",
+      R"("type":"aboveAverage","stopIfTrue":true)",
+      R"("type":"formula","value":"=1/0")"};
   unsigned seed = 12345;
   const auto next = [&](unsigned n) {
     seed = seed * 1103515245u + 12345u;
@@ -314,7 +320,8 @@ TEST(ConditionalEffects, RandomRulesKeepTheirBounds) {
         const std::string v = pick == 0   ? R"("x")"
                               : pick == 1 ? R"("")"
                                           : std::to_string(int(next(41)) - 20);
-        if (pick != 1) cells += "[" + std::to_string(r) + "," + std::to_string(c) + ",{\"v\":" + v + "}],";
+        if (pick != 1)
+          cells += "[" + std::to_string(r) + "," + std::to_string(c) + ",{\"v\":" + v + "}],";
       }
     if (!cells.empty()) cells.pop_back();
     std::string rules;

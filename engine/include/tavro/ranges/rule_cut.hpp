@@ -62,8 +62,8 @@ struct Described<ranges::RuleCut> {
 template <>
 struct Described<ranges::ValidationApply> {
   using A = ranges::ValidationApply;
-  static constexpr auto fields = std::make_tuple(field("sheet", &A::sheet),
-                                                 field("range", &A::range), field("rule", &A::rule));
+  static constexpr auto fields = std::make_tuple(
+      field("sheet", &A::sheet), field("range", &A::range), field("rule", &A::rule));
 };
 
 template <>

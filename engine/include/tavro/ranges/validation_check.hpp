@@ -109,9 +109,9 @@ struct EnumNames<ranges::AlertStyle> {
 template <>
 struct Described<ranges::ValidationQuery> {
   using Q = ranges::ValidationQuery;
-  static constexpr auto fields = std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row),
-                                                 field("col", &Q::col), field("input", &Q::input),
-                                                 field("decimal", &Q::decimal));
+  static constexpr auto fields =
+      std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row), field("col", &Q::col),
+                      field("input", &Q::input), field("decimal", &Q::decimal));
 };
 
 template <>

@@ -106,9 +106,10 @@ struct IconPreset {
   int bands;
 };
 inline constexpr IconPreset kIconPresets[] = {
-    {"arrows", "3Arrows", 3},         {"circles", "3TrafficLights1", 3}, {"flags", "3Flags", 3},
-    {"symbols", "3Symbols", 3},       {"arrows4", "4Arrows", 4},
-    {"circles4", "4TrafficLights", 4}, {"arrows5", "5Arrows", 5},        {"ratings5", "5Rating", 5},
+    {"arrows", "3Arrows", 3},  {"circles", "3TrafficLights1", 3},
+    {"flags", "3Flags", 3},    {"symbols", "3Symbols", 3},
+    {"arrows4", "4Arrows", 4}, {"circles4", "4TrafficLights", 4},
+    {"arrows5", "5Arrows", 5}, {"ratings5", "5Rating", 5},
 };
 // The preset of a key or exchange name; "arrows" for an unknown one.
 int iconPresetOf(std::string_view key);
@@ -128,7 +129,7 @@ struct RangeStats {
   double min = 0, max = 0, average = 0, median = 0;
   std::unordered_map<std::string, int> frequency;  // filled only when a rule asks for it
   bool counted = false;                            // frequency filled
-  bool hasFormula = false;                         // the range holds formulas (values may follow others)
+  bool hasFormula = false;  // the range holds formulas (values may follow others)
 };
 
 // Statistics of a range's values (row-major, blanks included).
