@@ -7,34 +7,20 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
-import { launchBrowser, openEditorGrid, requireBuiltSite, siteDir, startServer, twoFrames } from './support/harness.mjs';
+import { openEditorGrid, twoFrames, usePageSuite } from './support/harness.mjs';
 
 const COL = 96;
 const ROW = 22;
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1', '--font-render-hinting=none']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite();
 
 /** @param {unknown} [workbook] */
 function openGrid(workbook) {
-  return openEditorGrid(browser.context, `${server.url}?activity=1`, {
+  return openEditorGrid(suite.context(), `${suite.url()}?activity=1`, {
     workbook,
     width: 1000,
     height: 640,

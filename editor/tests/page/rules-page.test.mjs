@@ -7,32 +7,18 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { PNG } from 'pngjs';
-import { launchBrowser, openEditorGrid, requireBuiltSite, siteDir, startServer, twoFrames } from './support/harness.mjs';
+import { openEditorGrid, twoFrames, usePageSuite } from './support/harness.mjs';
 
 const COL = 96;
 const ROW = 22;
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1', '--font-render-hinting=none']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite();
 
 /** @param {unknown} workbook */
 function open(workbook) {
-  return openEditorGrid(browser.context, `${server.url}?activity=1`, { workbook, width: 1100, height: 660 });
+  return openEditorGrid(suite.context(), `${suite.url()}?activity=1`, { workbook, width: 1100, height: 660 });
 }
 
 // A dialog gives focus to its first field a moment after it opens; typing before that would

@@ -5,6 +5,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const editorDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
@@ -136,4 +137,32 @@ export async function openEditorGrid(context, url, options) {
   const box = await page.locator('.grid-cells').boundingBox();
   if (!box) throw new Error('the grid has no cell canvas');
   return { ...recorded, box };
+}
+
+/**
+ * One server and one browser for a test file, started before its tests and stopped after them.
+ * @param {string[]} [flags] extra browser flags
+ */
+export function usePageSuite(flags = ['--force-device-scale-factor=1', '--font-render-hinting=none']) {
+  /** @type {Awaited<ReturnType<typeof launchBrowser>> | null} */
+  let browser = null;
+  /** @type {Awaited<ReturnType<typeof startServer>> | null} */
+  let server = null;
+  before(async () => {
+    requireBuiltSite(siteDir());
+    server = await startServer(siteDir());
+    browser = await launchBrowser(flags);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+  const need = (/** @type {unknown} */ v) => {
+    if (!v) throw new Error('the page suite has not started');
+    return v;
+  };
+  return {
+    context: () => /** @type {Awaited<ReturnType<typeof launchBrowser>>} */ (need(browser)).context,
+    url: () => /** @type {Awaited<ReturnType<typeof startServer>>} */ (need(server)).url,
+  };
 }
