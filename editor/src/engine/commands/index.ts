@@ -7,3 +7,4 @@ import './function-list';
 import './analysis-commands';
 import './selection-commands';
 import './chart-data';
+import './rule-lists';

@@ -2,9 +2,11 @@
 import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
 import { chartsFeature } from './charts/charts-feature';
+import { conditionalFormatsFeature } from './conditional-formats';
 import { objectsFeature } from './objects/index';
 import { scenariosFeature } from './scenarios/index';
 import { statusBarFeature } from './status-bar/index';
+import { validationFeature } from './validation';
 import { whatIfFeature } from './what-if/index';
 
 export const FEATURES: readonly Feature[] = [
@@ -14,4 +16,6 @@ export const FEATURES: readonly Feature[] = [
   scenariosFeature,
   objectsFeature,
   chartsFeature,
+  conditionalFormatsFeature,
+  validationFeature,
 ];

@@ -5,6 +5,7 @@ import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } fr
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
 import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
 import type { JsonRecord, RangeRecord } from '../../engine/workbook-model';
+import type { ApplyValidationCommand, ClearConditionalRulesCommand, ClearValidationCommand, SetConditionalRulesCommand } from './rule-lists';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -171,6 +172,10 @@ export type SheetsCommand =
   | DeleteChartCommand
   | InsertSparklinesCommand
   | UpdateSparklinesCommand
-  | ClearSparklinesCommand;
+  | ClearSparklinesCommand
+  | SetConditionalRulesCommand
+  | ClearConditionalRulesCommand
+  | ApplyValidationCommand
+  | ClearValidationCommand;
 
 export type CommandType = SheetsCommand['type'];

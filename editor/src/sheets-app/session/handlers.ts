@@ -4,6 +4,7 @@ import { clearContents, setCells } from './cells';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
+import { applyValidation, clearConditionalRules, clearValidation, setConditionalRules } from './rule-lists';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
 import { insertObject, removeObject, updateObject } from '../features/objects/object-commands';
@@ -35,4 +36,8 @@ export const HANDLERS: HandlerTable = {
   updateObject,
   removeObject,
   ...CHART_HANDLERS,
+  setConditionalRules,
+  clearConditionalRules,
+  applyValidation,
+  clearValidation,
 };
