@@ -23,6 +23,11 @@ export interface ActivityBridge {
   selection(): { range: RangeRecord; activeCell: { row: number; col: number }; sheetName: string };
   selectCell(sheetName: string | null, row: number, col: number): boolean;
   clearWorkbook(): boolean;
+  // Narrow reads for workbook-level conditions, so a check never copies the whole workbook.
+  sheetNames(): string[];
+  charts(sheetName: string | null): { id: string; type: string; title: string }[];
+  tables(sheetName: string | null): { id: string; name: string }[];
+  namedRanges(): string[];
 }
 
 export function activitiesRequested(query: URLSearchParams, doc: Document): boolean {
@@ -53,6 +58,9 @@ function validCell(row: number, col: number): boolean {
 export function createActivityBridge(session: DocumentSession, flows: DocumentFlows, version: string): ActivityBridge {
   // An unknown sheet means the active one.
   const sheetFor = (name: string | null): string => sheetIdByName(session, name) ?? session.model.activeSheetId;
+  // Charts and tables: an empty name means the active sheet, an unknown name finds nothing.
+  const sheetForFeatures = (name: string | null): string | null =>
+    name === null || name === undefined || String(name).trim() === '' ? session.model.activeSheetId : sheetIdByName(session, name);
   return {
     version,
     coreVersion: version,
@@ -83,6 +91,24 @@ export function createActivityBridge(session: DocumentSession, flows: DocumentFl
       session.select(cellSelection(sheetFor(name), row, col));
       return true;
     },
+    sheetNames: () => session.model.sheetIds().map((id) => sheetName(session, id)),
+    charts(name) {
+      const list = session.model.sheetById(sheetForFeatures(name) ?? '')?.['charts'];
+      return (Array.isArray(list) ? list : []).map((chart) => {
+        const c = (chart ?? {}) as JsonRecord;
+        const title = c['title'];
+        return {
+          id: String(c['id'] ?? ''),
+          type: String(c['type'] ?? c['chartType'] ?? ''),
+          title: typeof title === 'string' ? title : typeof title === 'object' && title !== null ? String((title as JsonRecord)['text'] ?? '') : '',
+        };
+      });
+    },
+    tables(name) {
+      const list = session.model.sheetById(sheetForFeatures(name) ?? '')?.['tables'];
+      return (Array.isArray(list) ? list : []).map((table) => ({ id: String((table as JsonRecord)?.['id'] ?? ''), name: String((table as JsonRecord)?.['name'] ?? '') }));
+    },
+    namedRanges: () => session.model.namedRanges.map((entry) => String(entry['name'] ?? '')),
     clearWorkbook() {
       try {
         session.load(undefined, '');
