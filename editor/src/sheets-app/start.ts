@@ -165,8 +165,8 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
           if (offers(adapter, 'openExternal')) void adapter.openExternal(url);
           else win.open(url, '_blank', 'noopener,noreferrer');
         },
-        dispatchEdit: (sheet, row, col, text, label) =>
-          commitCellText(session, dispatch, { error: (m) => toast(m, 'error'), info: (m) => toast(m, 'info') }, { sheet, row, col }, text, label),
+        dispatchEdit: (sheet, row, col, text, label, growRow) =>
+          commitCellText(session, dispatch, { error: (m) => toast(m, 'error'), info: (m) => toast(m, 'info') }, { sheet, row, col }, text, label, growRow),
       })
     : null;
   if (grid) {

@@ -7,60 +7,13 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { cell, COL, frame, gridSession, ROW } from './support/grid-session.mjs';
 
-const TIMEOUT = 15000;
-const COL = 96;
-const ROW = 22;
 const here = path.dirname(fileURLToPath(import.meta.url));
-
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1', '--font-render-hinting=none']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-/** @param {unknown} [workbook] */
-async function openGrid(workbook) {
-  const recorded = await openRecordedPage(browser.context);
-  const { page } = recorded;
-  await page.setViewportSize({ width: 1000, height: 640 });
-  await page.addInitScript(() => {
-    const w = /** @type {any} */ (window);
-    w.__opened = [];
-    w.open = (/** @type {string} */ url) => {
-      w.__opened.push(url);
-      return null;
-    };
-  });
-  await page.goto(`${server.url}?activity=1`);
-  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
-  if (workbook) {
-    await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
-  }
-  await frame(page);
-  const box = await page.locator('.grid-cells').boundingBox();
-  assert.ok(box);
-  return { ...recorded, box };
-}
-
-/** @param {import('playwright-core').Page} page */
-function frame(page) {
-  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
-}
+const { openGrid } = gridSession();
 
 /** The name box's text once a paint has shown the expected one (it follows the selection by frame). */
 async function nameBoxSoon(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ expected) {
@@ -87,14 +40,6 @@ function state(page) {
       focus: document.activeElement?.className ?? '',
     };
   });
-}
-
-/** @param {import('playwright-core').Page} page @param {number} row @param {number} col */
-function cell(page, row, col) {
-  return page.evaluate(([r, c]) => {
-    const bridge = /** @type {any} */ (window).TavroCalculateActivityBridge;
-    return { cell: bridge.cell(null, r, c), value: bridge.value(null, r, c) };
-  }, [row, col]);
 }
 
 /** @param {import('playwright-core').Page} page @param {string[]} keys */
@@ -504,6 +449,9 @@ describe('commit rules', () => {
   test('a cell inside a spilled array refuses editing; its anchor can be edited', async () => {
     const { page, box } = await openGrid(validated);
     await page.mouse.click(centre(box, 1, 3).x, centre(box, 1, 3).y);
+    await frame(page);
+    // The bar shows the spilled value of the empty cell.
+    assert.equal(await page.locator('.formula-input textarea').inputValue(), '2');
     await page.keyboard.type('9');
     assert.equal(await page.locator('.cell-editor').isVisible(), false);
     assert.equal(await page.locator('#toast').textContent(), 'You cannot change part of a spill range. Edit the source formula.');
@@ -611,6 +559,10 @@ describe('zoom', () => {
     await frame(page);
     assert.equal(await page.locator('.zoom-label').textContent(), '200%');
     assert.equal(await page.getByRole('button', { name: 'Zoom in' }).isDisabled(), true);
+    // The slider sets the zoom in steps of 5 %.
+    await page.locator('.zoom-slider').fill('145');
+    await frame(page);
+    assert.equal(await page.locator('.zoom-label').textContent(), '145%');
     await page.getByRole('button', { name: 'Reset zoom' }).click();
     await frame(page);
     assert.equal(await page.locator('.zoom-label').textContent(), '100%');

@@ -7,6 +7,7 @@ import { lines } from './structure';
 import { workbookProperties } from './workbook';
 import { deleteScenario, saveScenario } from '../features/scenarios/scenario-commands';
 import { whatIfResult } from '../features/what-if/what-if-command';
+import { autoFitLines, clearRanges, enterWrapped, moveCells, toggleGroup } from './grid-edits';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -23,4 +24,9 @@ export const HANDLERS: HandlerTable = {
   whatIfResult,
   saveScenario,
   deleteScenario,
+  moveCells,
+  enterWrapped,
+  autoFitLines,
+  toggleGroup,
+  clearRanges,
 };
