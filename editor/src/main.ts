@@ -11,6 +11,7 @@ import { findEngineFactory, loadEngine, type EngineModule } from './engine/load-
 import { createViewportService } from './engine/viewport';
 import { createWorkbookModelService } from './engine/workbook-model';
 import { createActivityValidation } from './activity/validation/index';
+import { startActivityRuntime } from './activity/runtime/start-runtime';
 import { publishPackageServices } from './packages/publish-packages';
 import type { ExportModule } from './export/ods-package';
 import { detectHost } from './platform/host';
@@ -57,6 +58,7 @@ async function start(): Promise<void> {
   try {
     await startSheetsApp({ win: window, module, icons, host, version });
     document.documentElement.dataset['shell'] = 'ready';
+    await startActivityRuntime(window);
   } catch (error) {
     console.error('[Tavro Calculate] initialization failed', error);
     if (status) {

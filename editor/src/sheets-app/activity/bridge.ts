@@ -70,7 +70,8 @@ export function createActivityBridge(session: DocumentSession, flows: DocumentFl
     get workbookJSON() {
       return session.model.serialize(false);
     },
-    loadWorkbook: (data) => flows.loadWorkbookData(data, ''),
+    // Strictly true or false: a caller must never read a pending or failed load as success.
+    loadWorkbook: (data) => flows.loadWorkbookData(data, '') === true,
     get activeSheetName() {
       return sheetName(session, session.model.activeSheetId);
     },
@@ -132,5 +133,8 @@ export function mutationDetail(session: DocumentSession, entry: HistoryEntry): R
     activeCell: { ...selection.active },
     range: { ...selection.range },
     entryKind: text.startsWith('=') ? 'formula' : text.trim() !== '' ? 'value' : 'blank',
+    // Every rectangle the change wrote: a paste or a fill reaches past the active cell.
+    everything: entry.changes?.all === true,
+    changes: (entry.changes?.cells ?? []).slice(0, 1000).map((change) => ({ sheetName: sheetName(session, change.sheet), range: { ...change.range } })),
   };
 }
