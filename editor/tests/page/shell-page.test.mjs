@@ -182,7 +182,7 @@ describe('editor shell', () => {
       window.addEventListener('tavro:activity-mutation', (e) => scope.__events.push(/** @type {CustomEvent} */ (e).detail));
     });
     const url = new URL(server.url);
-    url.search = '?activity=1';
+    url.search = '?activityBridge=1';
     await recorded.page.goto(url.href);
     await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
     const result = await recorded.page.evaluate(() => {

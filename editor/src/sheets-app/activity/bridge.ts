@@ -34,6 +34,8 @@ export function activitiesRequested(query: URLSearchParams, doc: Document): bool
   return (
     doc.querySelector('[data-tavro-command="activity-author"]') !== null ||
     query.get('activity') === '1' ||
+    // The bridge alone, for embedding pages and tests that drive the editor without an activity.
+    query.get('activityBridge') === '1' ||
     query.has('activityConfig') ||
     query.get('activityAuthor') === '1' ||
     query.get('activityDraft') === '1'
