@@ -87,6 +87,18 @@ function download(doc: Document, name: string, mime: string, text: string): void
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
+// The panel floats at the right edge, under the ribbon however tall the ribbon has wrapped.
+function keepBelowRibbon(win: Window, panel: HTMLElement): void {
+  const ribbon = win.document.querySelector('.ribbon');
+  if (!ribbon) return;
+  const place = () => {
+    panel.style.top = `${Math.max(76, Math.round(ribbon.getBoundingClientRect().bottom) + 8)}px`;
+  };
+  place();
+  if (typeof ResizeObserver === 'function') new ResizeObserver(place).observe(ribbon);
+  win.addEventListener('resize', place);
+}
+
 function backToAuthor(win: Window): void {
   const url = new URL(win.location.href);
   for (const name of ['activity', 'activityDraft', 'resetActivity', 'activityAdmin']) url.searchParams.delete(name);
@@ -144,6 +156,7 @@ export async function startActivityRuntime(win: Window): Promise<ActivityRuntime
     });
     runtime.view = { render: () => panel.render(), storageProblem: (error) => panel.storageProblem(error) };
     doc.body.append(panel.root);
+    keepBelowRibbon(win, panel.root);
     if (storeError !== null && runtime.persistLocal) panel.storageProblem(storeError);
     else if (runtime.storageError !== null) panel.storageProblem(runtime.storageError);
     win.addEventListener(MUTATION, (event) => runtime.onMutation((event as CustomEvent).detail));
