@@ -179,6 +179,7 @@ describe('a guided activity beside the grid', () => {
 
     await enter(page, 'B2', '10');
     await waitForText(page, 'Korak 2 od 3');
+    await page.waitForTimeout(1000);
     await page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityEngine.settled());
 
     // A reload in the middle resumes the state and does not load the template again.
@@ -191,6 +192,7 @@ describe('a guided activity beside the grid', () => {
     assert.equal(s.steps.qty.attempts, 2);
     assert.equal(s.events.filter((/** @type {any} */ e) => e.type === 'template_loaded').length, 1);
     assert.equal(s.events.filter((/** @type {any} */ e) => e.type === 'activity_open').at(-1).resumed, true);
+    assert.equal(await page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityBridge.cell('Vježba', 1, 1)?.v), 10, 'the work comes back');
 
     await enter(page, 'C2', '=b2 * 2');
     await waitForText(page, 'Korak 3 od 3');

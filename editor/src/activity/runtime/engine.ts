@@ -14,6 +14,7 @@ type Rec = Record<string, unknown>;
 export interface RuntimeBridge {
   readonly coreVersion: string;
   readonly workbook: Rec;
+  readonly workbookJSON?: string;
   loadWorkbook(data: unknown): boolean;
   selection(): { range: { minRow: number; maxRow: number; minCol: number; maxCol: number }; activeCell: { row: number; col: number }; sheetName: string };
 }
@@ -79,6 +80,10 @@ interface RouteFrom {
 }
 
 const MAX_MESSAGES = 200;
+// The student's workbook is kept beside the state, a moment after the last edit, so a reload
+// brings back the work and not only the log. Larger workbooks are not copied.
+const WORKBOOK_SAVE_MS = 800;
+const MAX_WORKBOOK_CHARS = 16 * 1024 * 1024;
 const ROUTE_DEPTH = 50;
 // A chain of zero-delay waits and messages yields to a timer on every wait; past this many wait
 // completions within one second without a step in between the flow is ended.
@@ -121,6 +126,8 @@ export class ActivityRuntime {
   #selectionKey = '';
   #waitBurst: number[] = [];
   #stopped = false;
+  #storedWorkbook: string | null = null;
+  #workbookTimer: unknown = null;
 
   constructor(options: RuntimeOptions) {
     this.#o = options;
@@ -186,7 +193,10 @@ export class ActivityRuntime {
     if (store && this.#o.resetRequested) await store.remove(this.stateKey).catch(() => undefined);
     else if (store) {
       try {
-        const assembled = assembleState(await store.load(this.stateKey));
+        const parts = await store.load(this.stateKey);
+        const assembled = assembleState(parts);
+        const kept = parts.find((p) => p.part === 'workbook')?.value;
+        if (typeof kept === 'string') this.#storedWorkbook = kept;
         if (assembled) {
           state = overlayState(fresh, assembled.state);
           eventSeq = state === fresh ? 0 : assembled.eventSeq;
@@ -198,7 +208,10 @@ export class ActivityRuntime {
     }
     this.state = state;
     this.#eventSeq = Math.max(eventSeq, state.events.length);
-    if (state === fresh) this.#persist.markAll();
+    if (state === fresh) {
+      this.#persist.markAll();
+      this.#storedWorkbook = null;
+    }
     this.#clockStart = this.#o.clock.monotonic();
   }
 
@@ -219,6 +232,12 @@ export class ActivityRuntime {
   }
 
   #loadTemplate(): void {
+    const kept = this.#storedWorkbook;
+    this.#storedWorkbook = null;
+    if (kept !== null) {
+      if (this.#o.bridge.loadWorkbook(kept)) this.logEvent('workbook_restored', {});
+      return;
+    }
     const template = this.loaded.definition['initialWorkbook'];
     if (template === undefined || template === null || this.state.templateLoaded) return;
     if (!this.#o.bridge.loadWorkbook(structuredClone(template))) return;
@@ -618,6 +637,27 @@ export class ActivityRuntime {
     this.logEvent('workbook_action', { label: change.label, sheetName: change.sheetName, activeCell: change.activeCell, entryKind: change.entryKind });
     this.#touchIdle();
     this.queueEvaluation(change);
+    this.#scheduleWorkbookSave();
+  }
+
+  #scheduleWorkbookSave(): void {
+    if (!this.#persist.enabled || this.#workbookTimer !== null) return;
+    this.#workbookTimer = this.#o.timers.set(() => {
+      this.#workbookTimer = null;
+      this.saveWorkbook();
+    }, WORKBOOK_SAVE_MS);
+  }
+
+  saveWorkbook(): void {
+    if (!this.#persist.enabled) return;
+    let text: string | undefined;
+    try {
+      text = this.#o.bridge.workbookJSON;
+    } catch {
+      return;
+    }
+    if (typeof text !== 'string' || text.length > MAX_WORKBOOK_CHARS) return;
+    void this.#persist.writeExtra('workbook', text);
   }
 
   #readSelectionKey(): string | null {
@@ -1010,6 +1050,11 @@ export class ActivityRuntime {
   stop(): void {
     if (this.#stopped) return;
     this.logEvent('activity_close');
+    if (this.#workbookTimer !== null) {
+      this.#o.timers.clear(this.#workbookTimer);
+      this.#workbookTimer = null;
+      this.saveWorkbook();
+    }
     this.#stopped = true;
     for (const which of ['idle', 'wait', 'gate'] as const) this.#clearTimer(which);
     if (this.#poll !== null) this.#o.timers.clear(this.#poll);

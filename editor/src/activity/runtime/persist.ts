@@ -120,6 +120,19 @@ export class Persister {
     return this.#queue;
   }
 
+  // A record beside the state (the student's workbook), written on its own schedule.
+  writeExtra(part: string, value: unknown): Promise<void> {
+    if (!this.#store) return Promise.resolve();
+    const store = this.#store;
+    this.#queue = this.#queue.then(() =>
+      store.write(this.#key, this.#participantId, [{ part, value }], []).then(
+        () => this.#onResult(null),
+        (error: unknown) => this.#onResult(error),
+      ),
+    );
+    return this.#queue;
+  }
+
   settled(): Promise<void> {
     return this.#queue;
   }

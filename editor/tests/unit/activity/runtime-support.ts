@@ -47,6 +47,7 @@ export const sheetBook = (cells: [number, number, { v?: unknown; f?: string }][]
 
 export interface Harness {
   runtime: ActivityRuntime;
+  bridge: ReturnType<typeof createActivityBridge>;
   timers: VirtualTimers;
   renders: number;
   storageErrors: unknown[];
@@ -88,6 +89,7 @@ export async function startRuntime(
   await runtime.restore();
   runtime.open();
   harness.runtime = runtime;
+  harness.bridge = bridge;
   harness.timers = timers;
   harness.edit = (row, col, rows, active = { row, col }) => {
     session.select({ sheetId: 's1', active, range: { minRow: active.row, maxRow: active.row, minCol: active.col, maxCol: active.col } } as never);

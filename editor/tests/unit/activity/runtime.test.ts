@@ -291,6 +291,8 @@ describe('state in the store', () => {
     first.edit(1, 2, [[1]]);
     first.timers.advance(20);
     await first.runtime.settled();
+    first.timers.advance(1000);
+    await first.runtime.settled();
     const events = first.runtime.state.events.length;
     const second = await startRuntime(sessions, def, { store });
     assert.equal(second.runtime.state.steps['a']?.status, 'completed');
@@ -298,6 +300,9 @@ describe('state in the store', () => {
     assert.equal(second.runtime.state.steps['b']?.attempts, 1);
     assert.equal(second.runtime.state.activeStepId, 'b');
     assert.equal(types(second.runtime).filter((t) => t === 'template_loaded').length, 1);
+    assert.ok(types(second.runtime).includes('workbook_restored'), 'the work comes back with the state');
+    assert.equal(second.bridge.cell('Data', 1, 1)?.v, 10);
+    assert.equal(second.bridge.cell('Data', 0, 0)?.v, 'Predložak');
     assert.equal(second.runtime.state.events.slice(0, events).map((e) => e.id).join(), first.runtime.state.events.map((e) => e.id).join());
     assert.equal(second.runtime.state.events.find((e) => e.type === 'activity_open' && e['resumed'] === true) !== undefined, true);
     const fresh = await startRuntime(sessions, def, { store, reset: true });
