@@ -291,6 +291,36 @@ describe('a guided activity beside the grid', () => {
     await page.close();
   });
 
+  test('on a shared computer the next participant starts clean and the previous state is gone', async () => {
+    const definition = { activityId: 'shared', steps: [{ id: 'a', title: 'A', condition: { type: 'value', cell: 'B2', equals: 10 } }] };
+    const first = await openActivity(definition, 'shared.json', 'participant=ana&session=x&activityAdmin=1');
+    await enter(first.page, 'B2', '3');
+    await waitForText(first.page, 'Pokušaji: 1');
+    await first.page.locator('#tavroActivityPanel [data-action="collapse"]').click();
+    assert.equal(await first.page.locator('#tavroActivityPanel .tavro-activity-body').isHidden(), true, 'collapsed to its head');
+    await first.page.locator('#tavroActivityPanel [data-action="collapse"]').click();
+    assert.ok(await first.page.locator('#tavroActivityPanel [data-action="reset"]').isVisible());
+    await first.page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityEngine.settled());
+    await first.page.close();
+    const next = await openActivity(definition, 'shared.json', 'participant=ivo&session=x');
+    await waitForText(next.page, 'Pokušaji: 0');
+    assert.equal(await next.page.locator('#tavroActivityPanel [data-action="reset"]').count(), 0);
+    const owners = await next.page.evaluate(
+      () =>
+        new Promise((resolve, reject) => {
+          const open = indexedDB.open('tavro.calculate.activity.runtime');
+          open.onerror = () => reject(open.error);
+          open.onsuccess = () => {
+            const all = open.result.transaction('parts').objectStore('parts').getAll();
+            all.onsuccess = () => resolve([...new Set(all.result.map((/** @type {any} */ r) => r.participantId))]);
+          };
+        }),
+    );
+    assert.deepEqual(owners, ['ivo']);
+    assert.deepEqual(next.errors, []);
+    await next.page.close();
+  });
+
   test('an activityConfig outside this site is refused with the error panel', async () => {
     assert.ok(browser && server);
     const { page, errors } = await openRecordedPage(browser.context);
