@@ -518,6 +518,7 @@ export class ActivityRuntime {
     const threshold = rule ? Math.trunc(num(rule['afterAttempts'], 0)) : 0;
     if (threshold > 0 && s.attempts >= threshold) {
       s.status = 'branched';
+      this.#persist.markStep(id);
       this.logEvent('step_branched', { stepId: id, stepIndex: this.#stepIndex(id), attempt: s.attempts, reason: 'onIncorrect' });
       this.#route(rule?.['target'] ?? 'next', { fromStepId: id, reason: 'onIncorrect' }, 0);
     }

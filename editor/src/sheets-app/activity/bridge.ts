@@ -38,7 +38,9 @@ export function activitiesRequested(query: URLSearchParams, doc: Document): bool
     query.get('activityBridge') === '1' ||
     query.has('activityConfig') ||
     query.get('activityAuthor') === '1' ||
-    query.get('activityDraft') === '1'
+    query.get('activityDraft') === '1' ||
+    Reflect.get(doc.defaultView ?? {}, '__TAVRO_ACTIVITY_TEST__') === true ||
+    Reflect.get(doc.defaultView ?? {}, '__TAVRO_ACTIVITY_DRAFT_TEST__') === true
   );
 }
 

@@ -310,6 +310,18 @@ describe('state in the store', () => {
     assert.equal(types(fresh.runtime).includes('template_loaded'), true);
   });
 
+  test('a branched step stays branched across a reload', async () => {
+    const store = new MemoryStore();
+    const def = activity([valueStep('a', 'B2', 10, { flow: { onIncorrect: { target: 'b', afterAttempts: 1 } } }), valueStep('b', 'C2', 5)]);
+    const h = await startRuntime(sessions, def, { store });
+    h.edit(1, 1, [[1]]);
+    h.timers.advance(20);
+    await h.runtime.settled();
+    const again = await startRuntime(sessions, def, { store });
+    assert.equal(again.runtime.state.steps['a']?.status, 'branched');
+    assert.equal(again.runtime.state.activeStepId, 'b');
+  });
+
   test('an edit writes only what it changed: the head, its events and the step it touched', async () => {
     const store = new MemoryStore();
     const h = await startRuntime(sessions, activity(Array.from({ length: 30 }, (_, i) => valueStep(`s${i}`, `B${i + 2}`, 1000 + i))), { store });
