@@ -207,6 +207,8 @@ describe('editor shell', () => {
       activeCell: { row: 0, col: 0 },
       range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 },
       entryKind: 'formula',
+      everything: false,
+      changes: [{ sheetName: 'Sheet1', range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 } }],
     });
     assert.equal(result.value, 5);
     assert.equal(result.cell?.f, '=2+3');
