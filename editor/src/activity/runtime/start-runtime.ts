@@ -1,6 +1,7 @@
 // Starts the activity runtime on the editor page when the page asks for it: loads the
 // definition, waits for the editor bridge, restores the participant's state from IndexedDB and
 // puts the panel beside the grid.
+import { download } from '../../platform/web-files';
 import { loadDefinition, type LoadedActivity } from '../validation/definition';
 import { ActivityRuntime, type RuntimeBridge, type RuntimeValidation } from './engine';
 import { activityConfigUrl, ENGINE_VERSION, identity } from './ids';
@@ -75,18 +76,6 @@ function waitForBridge(win: Window): Promise<RuntimeBridge> {
   });
 }
 
-function download(doc: Document, name: string, mime: string, text: string): void {
-  const url = URL.createObjectURL(new Blob([text], { type: mime }));
-  const a = doc.createElement('a');
-  a.href = url;
-  a.download = name;
-  a.hidden = true;
-  doc.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
-}
-
 // The panel floats at the right edge, under the ribbon however tall the ribbon has wrapped.
 function keepBelowRibbon(win: Window, panel: HTMLElement): void {
   const ribbon = win.document.querySelector('.ribbon');
@@ -150,7 +139,7 @@ export async function startActivityRuntime(win: Window): Promise<ActivityRuntime
       admin: query.get('activityAdmin') === '1',
       exportFile: (kind) => {
         const file = runtime.exportFile(kind);
-        download(doc, file.name, file.mime, file.text);
+        download(doc, file.name, file.text, file.mime);
       },
       ...(draft ? { backToAuthor: () => backToAuthor(win) } : {}),
     });
