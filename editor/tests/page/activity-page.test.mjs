@@ -5,6 +5,7 @@
 // playback is tracked and whose gate holds the checks until it is closed.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
@@ -120,6 +121,22 @@ async function shot(/** @type {import('playwright-core').Page} */ page, /** @typ
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
 }
 
+/** axe-core on the panel: no serious or critical violation. */
+async function audit(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ state) {
+  if (!(await page.evaluate(() => 'axe' in window))) {
+    // Served from the page's own origin, as the page's policy asks of every script.
+    const file = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+    await page.route('**/__axe.min.js', (route) => route.fulfill({ path: file, contentType: 'text/javascript' }));
+    await page.addScriptTag({ url: `${new URL(page.url()).origin}/__axe.min.js` });
+  }
+  const found = await page.evaluate(async () => {
+    const result = await /** @type {any} */ (window).axe.run('#tavroActivityPanel', { resultTypes: ['violations'] });
+    return result.violations.map((/** @type {any} */ v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((/** @type {any} */ n) => n.target.join(' ')).slice(0, 3) }));
+  });
+  const bad = found.filter((/** @type {{ impact: string }} */ v) => v.impact === 'serious' || v.impact === 'critical');
+  assert.deepEqual(bad, [], `${state}: ${JSON.stringify(bad)}`);
+}
+
 async function waitForText(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ text) {
   await page.waitForFunction((t) => document.getElementById('tavroActivityPanel')?.textContent?.includes(t), text, { timeout: TIMEOUT });
 }
@@ -159,6 +176,7 @@ describe('a guided activity beside the grid', () => {
     for (const part of ['Cijene i količine', 'ana · sat1', 'Napredak', '0/3', 'Upiši količinu 10 u B2.', 'Pritisni Enter.', 'B2 je ispod', 'Pokušaji: 0', 'Provjeri sada', 'JSON', 'CSV']) assert.ok(text.includes(part), part);
     assert.equal(await page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityBridge.cell('Vježba', 0, 0)?.v), 'Količina', 'the template is loaded');
     await shot(page, 'activity-step');
+    await audit(page, 'step');
 
     await enter(page, 'B2', '3');
     await waitForText(page, 'Pokušaji: 1');
@@ -273,6 +291,7 @@ describe('a guided activity beside the grid', () => {
       { timeout: TIMEOUT },
     );
     await shot(page, 'activity-message');
+    await audit(page, 'message');
     const message = (await state(page)).instructorMessages[0];
     assert.equal(message.metrics.media['1'].type, 'audio');
     assert.equal(message.metrics.media['2'].type, 'video');

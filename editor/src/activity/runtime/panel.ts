@@ -385,7 +385,7 @@ export class ActivityPanel {
       } else {
         const toggle = this.#button('history-toggle', '', () => r.toggleHistory(), 'tavro-activity-button');
         toggle.setAttribute('aria-label', 'Prethodne poruke instruktora');
-        toggle.append(doc.createTextNode('Prethodne poruke '), el(doc, 'span', 'tavro-activity-badge', String(closed.length)));
+        toggle.append(doc.createTextNode('Prethodne poruke '), el(doc, 'span', 'tavro-activity-badge tavro-activity-history-count', String(closed.length)));
         parts.push(toggle);
       }
       this.#body.replaceChildren(...parts);
