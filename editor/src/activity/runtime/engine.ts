@@ -201,6 +201,8 @@ export class ActivityRuntime {
           state = overlayState(fresh, assembled.state);
           eventSeq = state === fresh ? 0 : assembled.eventSeq;
         }
+        // Leftovers of a state that cannot be read must not mix into the fresh one.
+        if (state === fresh && parts.length > 0) await store.remove(this.stateKey);
       } catch (error) {
         this.storageError = error;
         this.view?.storageProblem(error);
