@@ -310,6 +310,32 @@ describe('a guided activity beside the grid', () => {
     await page.close();
   });
 
+  test('observe progression: "Dalje" and "Završi" move on by hand while the checks run silently', async () => {
+    const definition = {
+      activityId: 'observe',
+      settings: { progression: 'observe', feedbackEnabled: false, visibleValidation: false, showProgress: false, showManualCheck: false },
+      steps: [
+        { id: 'sum', title: 'Zbroj', instruction: 'Zbroji B2:B5 u B6.', condition: { type: 'formula', cell: 'B6', accept: ['=SUM(B2:B5)'] } },
+        { id: 'two', title: 'Drugi', condition: { type: 'value', cell: 'A1', equals: 1 } },
+      ],
+    };
+    const { page, errors } = await openActivity(definition, 'observe.json', 'participant=obs&session=o1&resetActivity=1');
+    await waitForText(page, 'Praćenje je aktivno');
+    assert.equal(await page.locator('#tavroActivityPanel [data-action="check"]').count(), 0);
+    assert.equal(await page.locator('#tavroActivityPanel .tavro-activity-progress').isHidden(), true);
+    await enter(page, 'B6', '=sum(B2:B5)');
+    await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityEngine.state.steps.sum.status === 'completed', null, { timeout: TIMEOUT });
+    assert.ok((await panelText(page)).includes('Zbroji B2:B5'), 'the display stays until the student moves on');
+    await page.locator('#tavroActivityPanel [data-action="next"]').click();
+    await waitForText(page, 'Korak 2 od 2');
+    assert.equal(await page.locator('#tavroActivityPanel [data-action="next"]').textContent(), 'Završi');
+    await page.locator('#tavroActivityPanel [data-action="next"]').click();
+    await waitForText(page, 'Aktivnost je dovršena');
+    assert.equal((await state(page)).completedAt, '', 'the second condition never held');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('on a shared computer the next participant starts clean and the previous state is gone', async () => {
     const definition = { activityId: 'shared', steps: [{ id: 'a', title: 'A', condition: { type: 'value', cell: 'B2', equals: 10 } }] };
     const first = await openActivity(definition, 'shared.json', 'participant=ana&session=x&activityAdmin=1');
