@@ -197,8 +197,22 @@ describe('a guided activity beside the grid', () => {
 
     await enter(page, 'B2', '10');
     await waitForText(page, 'Korak 2 od 3');
-    await page.waitForTimeout(1000);
-    await page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityEngine.settled());
+    // The workbook is kept a moment after the last edit; wait until it has landed.
+    await page.evaluate(async () => {
+      const read = () =>
+        new Promise((resolve) => {
+          const open = indexedDB.open('tavro.calculate.activity.runtime');
+          open.onsuccess = () => {
+            const all = open.result.transaction('parts').objectStore('parts').getAll();
+            all.onsuccess = () => {
+              open.result.close();
+              resolve(all.result.some((/** @type {any} */ r) => r.part === 'workbook' && r.value.includes('"v":10')));
+            };
+          };
+        });
+      for (let i = 0; i < 100 && !(await read()); i++) await new Promise((r) => setTimeout(r, 100));
+      await /** @type {any} */ (window).TavroCalculateActivityEngine.settled();
+    });
 
     // A reload in the middle resumes the state and does not load the template again.
     await page.goto(page.url().replace('&resetActivity=1', ''));
