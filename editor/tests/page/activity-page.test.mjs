@@ -380,6 +380,26 @@ describe('a guided activity beside the grid', () => {
     await next.page.close();
   });
 
+  test('when the browser refuses storage the student is told', async () => {
+    assert.ok(browser && server);
+    const recorded = await openRecordedPage(browser.context);
+    await recorded.page.addInitScript(() => {
+      indexedDB.open = () => {
+        throw new DOMException('storage refused', 'SecurityError');
+      };
+    });
+    const definition = { activityId: 'nostore', steps: [{ id: 'a', condition: { type: 'value', cell: 'A1', equals: 1 } }] };
+    await recorded.page.route('**/activity-content/nostore.json', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(definition) }));
+    const url = new URL(server.url);
+    url.search = '?activityConfig=../activity-content/nostore.json&participant=z';
+    await recorded.page.goto(url.href);
+    await waitForText(recorded.page, 'Napredak se ne može spremiti');
+    assert.ok(await recorded.page.locator('#tavroActivityPanel [role="alert"]').isVisible());
+    await waitForText(recorded.page, 'Korak 1 od 1');
+    assert.deepEqual(recorded.errors, []);
+    await recorded.page.close();
+  });
+
   test('an activityConfig outside this site is refused with the error panel', async () => {
     assert.ok(browser && server);
     const { page, errors } = await openRecordedPage(browser.context);

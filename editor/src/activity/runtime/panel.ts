@@ -90,8 +90,11 @@ export class ActivityPanel {
   }
 
   storageProblem(error: unknown): void {
-    this.#storage.hidden = error === null;
-    this.#storage.textContent = error === null ? '' : 'Napredak se ne može spremiti u ovom pregledniku. Ne zatvarajte stranicu i javite se nastavniku.';
+    const shown = error !== null;
+    if (shown === !this.#storage.hidden) return;
+    this.#storage.hidden = !shown;
+    this.#storage.textContent = shown ? 'Napredak se ne može spremiti u ovom pregledniku. Ne zatvarajte stranicu i javite se nastavniku.' : '';
+    if (this.#runtime.messageMode) this.render();
   }
 
   render(): void {
@@ -392,7 +395,8 @@ export class ActivityPanel {
       return;
     }
     this.#body.replaceChildren();
-    this.root.hidden = true;
+    // Nothing to show, unless saving has failed: the student must still see that.
+    this.root.hidden = this.#storage.hidden;
   }
 }
 
