@@ -809,7 +809,7 @@ export class ActivityRuntime {
       this.#persist.dropMessage(dropped.id);
     }
     if (key) this.state.instructorDeliveries[key] = message.id;
-    this.#persist.markMessage(message.id);
+    this.#persist.markMessage(message.id, true);
     this.#persist.markHead();
     this.logEvent('instructor_message_available', { ...this.#messageFields(message), types: items.map(itemType) });
     this.#render();

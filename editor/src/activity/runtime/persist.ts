@@ -23,9 +23,12 @@ export function assembleState(parts: StoredPart[]): { state: Record<string, unkn
   const steps: Record<string, unknown> = {};
   const messages = new Map<string, unknown>();
   const events: unknown[] = [];
+  const specs = new Map<string, unknown>();
+  // Each message's spec is a record of its own ("msgspec:" + id).
+  for (const { part, value } of parts) if (part.startsWith('msgspec:')) specs.set(part.slice(8), value);
   for (const { part, value } of [...parts].sort((a, b) => (a.part < b.part ? -1 : a.part > b.part ? 1 : 0))) {
     if (part.startsWith('step:')) steps[part.slice(5)] = value;
-    else if (part.startsWith('msg:')) messages.set(part.slice(4), value);
+    else if (part.startsWith('msg:')) messages.set(part.slice(4), { ...(value as object), spec: specs.get(part.slice(4)) });
     else if (part.startsWith('ev:')) events.push(value);
   }
   const order = Array.isArray(head.messageOrder) ? head.messageOrder : [];
@@ -44,6 +47,7 @@ export class Persister {
   #head = false;
   readonly #steps = new Set<string>();
   readonly #messages = new Set<string>();
+  readonly #specs = new Set<string>();
   #events: { seq: number; index: number }[] = [];
   #deletes: string[] = [];
   #queue: Promise<void> = Promise.resolve();
@@ -70,12 +74,16 @@ export class Persister {
   markStep(id: string): void {
     this.#steps.add(id);
   }
-  markMessage(id: string): void {
+  // A message's spec (its items, media included) is written once, when the message is new;
+  // playback metrics then rewrite only the small message record.
+  markMessage(id: string, isNew = false): void {
     this.#messages.add(id);
+    if (isNew) this.#specs.add(id);
   }
   dropMessage(id: string): void {
     this.#messages.delete(id);
-    this.#deletes.push(`msg:${id}`);
+    this.#specs.delete(id);
+    this.#deletes.push(`msg:${id}`, `msgspec:${id}`);
   }
   appendEvent(seq: number, index: number): void {
     this.#events.push({ seq, index });
@@ -97,7 +105,11 @@ export class Persister {
     const all = this.#all;
     if (all || this.#head) puts.push({ part: 'head', value: structuredClone(headOf(state, eventSeq)) });
     for (const [id, step] of Object.entries(state.steps)) if (all || this.#steps.has(id)) puts.push({ part: `step:${id}`, value: structuredClone(step) });
-    for (const message of state.instructorMessages) if (all || this.#messages.has(message.id)) puts.push({ part: `msg:${message.id}`, value: structuredClone(message) });
+    for (const message of state.instructorMessages) {
+      const { spec, ...rest } = message;
+      if (all || this.#messages.has(message.id)) puts.push({ part: `msg:${message.id}`, value: structuredClone(rest) });
+      if (all || this.#specs.has(message.id)) puts.push({ part: `msgspec:${message.id}`, value: structuredClone(spec) });
+    }
     if (all) {
       const first = eventSeq - state.events.length;
       state.events.forEach((event, i) => puts.push({ part: eventPart(first + i), value: structuredClone(event) }));
@@ -107,6 +119,7 @@ export class Persister {
     this.#all = false;
     this.#steps.clear();
     this.#messages.clear();
+    this.#specs.clear();
     this.#events = [];
     this.#deletes = [];
     if (puts.length === 0 && deletes.length === 0) return this.#queue;

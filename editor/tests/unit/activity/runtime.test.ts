@@ -258,9 +258,13 @@ describe('instructor messages', () => {
   });
 
   test('playback metrics: milestones once each, the threshold, completion', async () => {
-    const h = await startRuntime(sessions, activity([valueStep('a', 'B2', 10)], { participantUI: { mode: 'instructorMessages', mediaExposureThresholdPercent: 60 } }));
+    const store = new MemoryStore();
+    const def = activity([valueStep('a', 'B2', 10)], { participantUI: { mode: 'instructorMessages', mediaExposureThresholdPercent: 60 } });
+    const h = await startRuntime(sessions, def, { store });
     const m = h.runtime.deliver([{ type: 'audio', src: 'data:audio/wav;base64,AAAA' }], {});
     const id = m?.id ?? '';
+    await h.runtime.settled();
+    store.writes.length = 0;
     h.runtime.mediaProgress(id, 0, 'audio', 'play', 0, 0);
     h.runtime.mediaProgress(id, 0, 'audio', 'time', 500, 0);
     h.runtime.mediaProgress(id, 0, 'audio', 'time', 520, 2000);
@@ -269,6 +273,11 @@ describe('instructor messages', () => {
     h.runtime.mediaProgress(id, 0, 'audio', 'ended', 1990, 2000);
     const progress = h.runtime.state.events.filter((e) => e.type === 'instructor_audio_progress').map((e) => e['thresholdPercent']);
     assert.deepEqual(progress, [25, 50, 75, 90, 100]);
+    await h.runtime.settled();
+    assert.equal(store.writes.flatMap((w) => w.puts).filter((p) => p.startsWith('msgspec:')).length, 0, 'playback never rewrites the message items');
+    const reloaded = await startRuntime(sessions, def, { store });
+    assert.deepEqual(reloaded.runtime.message(id)?.spec, [{ type: 'audio', src: 'data:audio/wav;base64,AAAA' }]);
+    assert.equal(reloaded.runtime.message(id)?.metrics.media['0']?.completionCount, 1);
     const metric = h.runtime.message(id)?.metrics.media['0'];
     assert.equal(metric?.completionCount, 1);
     assert.equal(metric?.maxPercent, 100);
