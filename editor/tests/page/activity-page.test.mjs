@@ -178,8 +178,14 @@ describe('a guided activity beside the grid', () => {
     await shot(page, 'activity-step');
     await audit(page, 'step');
 
+    await page.locator('#tavroActivityPanel [data-action="check"]').focus();
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(100);
+    assert.equal(await page.evaluate(() => /** @type {HTMLElement} */ (document.activeElement).dataset['action']), 'check', 'the pressed button keeps the focus');
+    assert.ok((await state(page)).events.some((/** @type {any} */ e) => e.type === 'manual_check'));
     await enter(page, 'B2', '3');
     await waitForText(page, 'Pokušaji: 1');
+    assert.equal(await page.locator('#tavroActivityPanel .tavro-activity-live').textContent(), 'Količina: Pokušaji: 1');
     await waitForText(page, 'To nije 10.');
     await enter(page, 'B2', '4');
     // The second wrong attempt branches through the message node, whose sound plays by itself.
@@ -335,7 +341,7 @@ describe('a guided activity beside the grid', () => {
     };
     const { page, errors } = await openActivity(definition, 'observe.json', 'participant=obs&session=o1&resetActivity=1');
     await waitForText(page, 'Praćenje je aktivno');
-    assert.equal(await page.locator('#tavroActivityPanel [data-action="check"]').count(), 0);
+    assert.equal(await page.locator('#tavroActivityPanel [data-action="check"]').isVisible(), false);
     assert.equal(await page.locator('#tavroActivityPanel .tavro-activity-progress').isHidden(), true);
     await enter(page, 'B6', '=sum(B2:B5)');
     await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityEngine.state.steps.sum.status === 'completed', null, { timeout: TIMEOUT });
@@ -363,7 +369,7 @@ describe('a guided activity beside the grid', () => {
     await first.page.close();
     const next = await openActivity(definition, 'shared.json', 'participant=ivo&session=x');
     await waitForText(next.page, 'Pokušaji: 0');
-    assert.equal(await next.page.locator('#tavroActivityPanel [data-action="reset"]').count(), 0);
+    assert.equal(await next.page.locator('#tavroActivityPanel [data-action="reset"]').isVisible(), false);
     const owners = await next.page.evaluate(
       () =>
         new Promise((resolve, reject) => {

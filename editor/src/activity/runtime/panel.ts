@@ -49,6 +49,9 @@ export class ActivityPanel {
   #feedbackToken = -1;
   #viewerFor = '';
   #viewerReopened = false;
+  #actionButtons: Record<'check' | 'next' | 'json' | 'csv' | 'author' | 'reset', HTMLButtonElement> | null = null;
+  #announced = '';
+  readonly #live: HTMLElement;
 
   constructor(doc: Document, runtime: ActivityRuntime, resolver: MediaResolver, actions: PanelActions) {
     this.#doc = doc;
@@ -77,8 +80,12 @@ export class ActivityPanel {
     this.#feedback = el(doc, 'div', 'tavro-activity-feedback');
     this.#feedback.setAttribute('aria-live', 'polite');
     this.#actionsRow = el(doc, 'div', 'tavro-activity-actions');
-    root.append(this.#head, this.#storage, this.#progress, this.#body, this.#feedback, this.#actionsRow);
+    // Changes of the step's status are announced from one lasting region.
+    this.#live = el(doc, 'p', 'tavro-activity-live');
+    this.#live.setAttribute('aria-live', 'polite');
+    root.append(this.#head, this.#storage, this.#progress, this.#body, this.#feedback, this.#actionsRow, this.#live);
     this.root = root;
+    this.#makeActions();
   }
 
   #button(action: string, label: string, run: () => void, className = 'tavro-activity-button'): HTMLButtonElement {
@@ -158,6 +165,7 @@ export class ActivityPanel {
       const text = el(doc, 'p', 'tavro-activity-instruction');
       multiline(doc, text, str(r.loaded.definition['completeText']) || 'Aktivnost je završena.');
       body.append(text);
+      this.#announce(str(r.loaded.definition['completeTitle']) || 'Aktivnost je dovršena');
       return;
     }
     const nodeId = r.state.activeFlowNodeId;
@@ -191,9 +199,15 @@ export class ActivityPanel {
     const s = r.state.steps[String(step['id'])];
     const status = s?.status === 'completed' ? '✓ Korak evidentiran' : r.settings['visibleValidation'] === false ? 'Praćenje je aktivno' : `Pokušaji: ${s?.attempts ?? 0}`;
     const line = el(doc, 'p', 'tavro-activity-status', status);
-    line.setAttribute('role', 'status');
+    this.#announce(`${str(step['title']) || `Korak ${n}`}: ${status}`);
     if (s?.status === 'completed') line.classList.add('tavro-activity-done');
     body.append(line);
+  }
+
+  #announce(text: string): void {
+    if (text === this.#announced) return;
+    this.#announced = text;
+    this.#live.textContent = text;
   }
 
   #renderFeedback(): void {
@@ -281,22 +295,34 @@ export class ActivityPanel {
     element.addEventListener('ended', () => report('ended'));
   }
 
+  // The buttons are made once and only shown, hidden or relabelled, so a button pressed from
+  // the keyboard keeps the focus while the panel redraws around it.
+  #makeActions(): void {
+    const r = this.#runtime;
+    const primary = 'tavro-activity-button tavro-activity-primary';
+    this.#actionButtons = {
+      check: this.#button('check', 'Provjeri sada', () => r.manualCheck(), primary),
+      next: this.#button('next', 'Dalje', () => r.next(), primary),
+      json: this.#button('json', 'JSON', () => this.#actions.exportFile('json')),
+      csv: this.#button('csv', 'CSV', () => this.#actions.exportFile('csv')),
+      author: this.#button('author', 'Natrag u Author', () => this.#actions.backToAuthor?.()),
+      reset: this.#button('reset', 'Reset', () => void r.reset()),
+    };
+    this.#actionsRow.append(...Object.values(this.#actionButtons));
+  }
+
   #renderActions(): void {
     const r = this.#runtime;
     const s = r.settings;
-    const row = this.#actionsRow;
-    row.replaceChildren();
-    if (s['showManualCheck'] !== false) row.append(this.#button('check', 'Provjeri sada', () => r.manualCheck(), 'tavro-activity-button tavro-activity-primary'));
-    if (r.observe && !r.state.displayFinished && r.steps.length > 0) {
-      const last = r.visibleStepIndex() >= r.steps.length - 1;
-      row.append(this.#button('next', last ? 'Završi' : 'Dalje', () => r.next(), 'tavro-activity-button tavro-activity-primary'));
-    }
-    if (s['showExportButtons'] !== false) {
-      row.append(this.#button('json', 'JSON', () => this.#actions.exportFile('json')), this.#button('csv', 'CSV', () => this.#actions.exportFile('csv')));
-    }
-    if (this.#actions.backToAuthor) row.append(this.#button('author', 'Natrag u Author', this.#actions.backToAuthor));
-    if (this.#actions.admin) row.append(this.#button('reset', 'Reset', () => void r.reset()));
-    row.hidden = this.#collapsed || row.childElementCount === 0;
+    const b = this.#actionButtons;
+    if (!b) return;
+    b.check.hidden = s['showManualCheck'] === false;
+    b.next.hidden = !(r.observe && !r.state.displayFinished && r.steps.length > 0);
+    b.next.textContent = r.visibleStepIndex() >= r.steps.length - 1 ? 'Završi' : 'Dalje';
+    b.json.hidden = b.csv.hidden = s['showExportButtons'] === false;
+    b.author.hidden = !this.#actions.backToAuthor;
+    b.reset.hidden = !this.#actions.admin;
+    this.#actionsRow.hidden = this.#collapsed || Object.values(b).every((button) => button.hidden);
   }
 
   // ---- instructor-message mode ----
