@@ -386,6 +386,25 @@ describe('a guided activity beside the grid', () => {
     await next.page.close();
   });
 
+  test('a draft preview reads the author\'s slot and leads back to the author', async () => {
+    assert.ok(browser && server);
+    const recorded = await openRecordedPage(browser.context);
+    const draft = { activityId: 'draft', title: 'Nacrt', steps: [{ id: 'a', title: 'Prvi', condition: { type: 'value', cell: 'A1', equals: 1 } }] };
+    await recorded.page.addInitScript((text) => sessionStorage.setItem('tavro.activity.author.preview.v1', text), JSON.stringify(draft));
+    const url = new URL(server.url);
+    url.search = '?activityDraft=1&participant=author&activityAdmin=1';
+    await recorded.page.goto(url.href);
+    await waitForText(recorded.page, 'Nacrt');
+    await recorded.page.locator('#tavroActivityPanel [data-action="author"]').click();
+    await recorded.page.waitForURL(/activityAuthor=1/, { timeout: TIMEOUT });
+    const params = new URL(recorded.page.url()).searchParams;
+    assert.equal(params.get('activityDraft'), null);
+    assert.equal(params.get('activityAdmin'), null);
+    assert.equal(params.get('participant'), 'author');
+    assert.deepEqual(recorded.errors, []);
+    await recorded.page.close();
+  });
+
   test('when the browser refuses storage the student is told', async () => {
     assert.ok(browser && server);
     const recorded = await openRecordedPage(browser.context);
