@@ -81,7 +81,14 @@ async function run(label: string, definition: Record<string, unknown>) {
     runtime.evaluate([change], false);
     times.push(performance.now() - start);
   }
+  const copies: number[] = [];
+  for (let i = 0; i < 20; i++) {
+    const start = performance.now();
+    runtime.saveWorkbook();
+    copies.push(performance.now() - start);
+  }
   await runtime.settled();
+  console.log(`${label}: keeping the 10,000-cell workbook (once per burst of edits) ${stats(copies)}`);
   const writes = store.writes.slice(-200).map((w) => w.puts.length);
   console.log(`${label}: check after an edit ${stats(times)}; parts written per evaluation ≤ ${Math.max(...writes)}`);
   session.dispose();

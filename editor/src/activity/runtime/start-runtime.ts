@@ -4,7 +4,7 @@
 import { download } from '../../platform/web-files';
 import { loadDefinition, type LoadedActivity } from '../validation/definition';
 import { ActivityRuntime, type RuntimeBridge, type RuntimeValidation } from './engine';
-import { activityConfigUrl, ENGINE_VERSION, identity } from './ids';
+import { activityConfigUrl, ENGINE_VERSION, identity, randomUuid } from './ids';
 import { authorMediaReader, MediaResolver } from './media';
 import { ActivityPanel, errorPanel } from './panel';
 import { openIndexedStore, type StateStore } from './store';
@@ -106,7 +106,7 @@ export async function startActivityRuntime(win: Window): Promise<ActivityRuntime
     const loaded: LoadedActivity = validation.loadDefinition(await readDefinition(win, query, draft));
     const bridge = await waitForBridge(win);
     const local = storage(win, 'localStorage');
-    const who = identity(query, local, () => win.crypto.randomUUID(), new Date());
+    const who = identity(query, local, () => randomUuid(win.crypto), new Date());
     let store: StateStore | null = null;
     let storeError: unknown = null;
     try {
@@ -126,7 +126,7 @@ export async function startActivityRuntime(win: Window): Promise<ActivityRuntime
       store,
       participantId: who.participantId,
       sessionId: who.sessionId,
-      uuid: () => win.crypto.randomUUID(),
+      uuid: () => randomUuid(win.crypto),
       resetRequested: query.get('resetActivity') === '1',
     });
     await runtime.restore();

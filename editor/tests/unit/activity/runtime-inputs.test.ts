@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { activityConfigUrl, identity, safeId } from '../../../src/activity/runtime/ids';
+import { activityConfigUrl, identity, randomUuid, safeId } from '../../../src/activity/runtime/ids';
 import { eventsCsv } from '../../../src/activity/runtime/log-export';
 import { MediaResolver } from '../../../src/activity/runtime/media';
 import type { ActivityEvent } from '../../../src/activity/runtime/state';
@@ -38,6 +38,11 @@ describe('identifiers', () => {
     const map = new Map<string, string>();
     return { getItem: (k: string) => map.get(k) ?? null, setItem: (k: string, v: string) => void map.set(k, v) };
   };
+
+  test('a UUID without randomUUID', () => {
+    const bare = { getRandomValues: (a: Uint8Array) => globalThis.crypto.getRandomValues(a) } as unknown as Crypto;
+    assert.match(randomUuid(bare), /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  });
 
   test('unsafe characters, length and empty names', () => {
     assert.equal(safeId('Ana Horvat/7'), 'Ana-Horvat-7');
