@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -49,6 +50,9 @@ enum class PasteMode {
   Transpose
 };
 
+// Arithmetic that combines a pasted number with the number already in the target cell.
+enum class PasteOperation { None, Add, Subtract, Multiply, Divide };
+
 // One stored or shown cell of a block, at (row, col) from the block's top-left.
 struct BlockCell {
   int row = 0;
@@ -85,6 +89,11 @@ struct PasteRequest {
   int row = 0;        // destination top-left
   int col = 0;
   PasteMode mode = PasteMode::All;
+  PasteOperation operation = PasteOperation::None;
+  bool skipBlanks = false;  // empty source cells leave their target as it is
+  // The selected destination: when it is a whole multiple of the block, the block repeats over
+  // it; otherwise the block is pasted once at (row, col).
+  std::optional<model::Range> target = std::nullopt;
 };
 
 struct TextPasteRequest {
@@ -137,6 +146,16 @@ struct EnumNames<ranges::PasteMode> {
 };
 
 template <>
+struct EnumNames<ranges::PasteOperation> {
+  using O = ranges::PasteOperation;
+  static constexpr std::array names{std::pair{O::None, std::string_view("none")},
+                                    std::pair{O::Add, std::string_view("add")},
+                                    std::pair{O::Subtract, std::string_view("subtract")},
+                                    std::pair{O::Multiply, std::string_view("multiply")},
+                                    std::pair{O::Divide, std::string_view("divide")}};
+};
+
+template <>
 struct Described<ranges::BlockCell> {
   using C = ranges::BlockCell;
   static constexpr auto fields =
@@ -165,9 +184,10 @@ struct Described<ranges::CopyRequest> {
 template <>
 struct Described<ranges::PasteRequest> {
   using R = ranges::PasteRequest;
-  static constexpr auto fields =
-      std::make_tuple(field("block", &R::block), field("sheet", &R::sheet), field("row", &R::row),
-                      field("col", &R::col), field("mode", &R::mode));
+  static constexpr auto fields = std::make_tuple(
+      field("block", &R::block), field("sheet", &R::sheet), field("row", &R::row),
+      field("col", &R::col), field("mode", &R::mode), field("operation", &R::operation),
+      field("skipBlanks", &R::skipBlanks), field("target", &R::target));
 };
 
 template <>
