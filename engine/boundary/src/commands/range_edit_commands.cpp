@@ -2,6 +2,7 @@
 #include "tavro/boundary/command_table.hpp"
 #include "tavro/ranges/block_paste.hpp"
 #include "tavro/ranges/fill_series.hpp"
+#include "tavro/ranges/fill_steps.hpp"
 #include "tavro/ranges/formula_at.hpp"
 #include "tavro/ranges/validation_check.hpp"
 
@@ -13,3 +14,4 @@ TAVRO_COMMAND(applyFill, tavro::ranges::applyFill);
 TAVRO_COMMAND(checkValidation, tavro::ranges::checkValidation);
 TAVRO_COMMAND(validationListItems, tavro::ranges::validationListItems);
 TAVRO_COMMAND(formulaAt, tavro::ranges::formulaAt);
+TAVRO_COMMAND(fillSteps, tavro::ranges::fillSteps);

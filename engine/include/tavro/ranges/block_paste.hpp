@@ -74,7 +74,10 @@ struct CopiedBlock {
   std::vector<double> colWidths;                     // one per column of the block
   std::vector<model::JsonValue> conditionalFormats;  // rules meeting the block, as stored
   std::vector<model::JsonValue> dataValidations;     // rules meeting the block, as stored
-  std::string text;                                  // the tab-separated text for other programs
+  std::string text;                                  // raw texts: formulas, values
+  // What other programs get: the displayed texts, tab-separated (tabs and line breaks inside a
+  // cell's text become spaces, so the text splits back into the block's cells).
+  std::string shownText;
 };
 
 struct CopyRequest {
@@ -171,7 +174,8 @@ struct Described<ranges::CopiedBlock> {
       field("sheet", &B::sheet), field("range", &B::range), field("cut", &B::cut),
       field("cells", &B::cells), field("styles", &B::styles), field("merges", &B::merges),
       field("colWidths", &B::colWidths), field("conditionalFormats", &B::conditionalFormats),
-      field("dataValidations", &B::dataValidations), field("text", &B::text));
+      field("dataValidations", &B::dataValidations), field("text", &B::text),
+      field("shownText", &B::shownText));
 };
 
 template <>
