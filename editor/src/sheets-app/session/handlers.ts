@@ -1,5 +1,6 @@
 // Every command type and the family that serves it.
 import { clearContents, setCells } from './cells';
+import { fill, fillSteps, pasteBlock, pasteText } from '../features/clipboard/commands';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
@@ -18,4 +19,8 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  pasteBlock,
+  pasteText,
+  fill,
+  fillSteps,
 };

@@ -6,6 +6,17 @@
 #include "tavro/ranges/formula_at.hpp"
 #include "tavro/ranges/validation_check.hpp"
 
+namespace tavro::ranges {
+namespace {
+
+// The built-in fill lists as the Custom Lists dialog shows them.
+std::vector<CustomList> builtInFillLists(const model::WorkbookModel&, const NoArgs&) {
+  return builtInLists();
+}
+
+}  // namespace
+}  // namespace tavro::ranges
+
 TAVRO_COMMAND(copyBlock, tavro::ranges::copyBlock);
 TAVRO_COMMAND(pasteBlock, tavro::ranges::pasteBlock);
 TAVRO_COMMAND(pasteText, tavro::ranges::pasteText);
@@ -15,3 +26,4 @@ TAVRO_COMMAND(checkValidation, tavro::ranges::checkValidation);
 TAVRO_COMMAND(validationListItems, tavro::ranges::validationListItems);
 TAVRO_COMMAND(formulaAt, tavro::ranges::formulaAt);
 TAVRO_COMMAND(fillSteps, tavro::ranges::fillSteps);
+TAVRO_COMMAND(builtInFillLists, tavro::ranges::builtInFillLists);
