@@ -1,0 +1,229 @@
+// The clipboard family: Cut, Copy, Paste and Paste Special on Home > Clipboard, Fill on
+// Home > Editing, Custom Lists on the Data tab; Ctrl/Cmd+C, X, V (and Ctrl+Alt+V for Paste
+// Special) on the grid; the fill handle on the grid.
+import type { RangeRecord } from '../../../engine/workbook-model';
+import { openContextMenu } from '../../../ui/kit/floating';
+import { el } from '../../../ui/kit/dom';
+import { t } from '../../../ui/texts';
+import { publishService } from '../../../services/publish';
+import type { Feature, RibbonAction, SheetsApp } from '../feature';
+import { ClipboardFlows, type PasteOptions } from './clipboard-flows';
+import { readTransfer, writeTransfer } from './clipboard-io';
+import { openCustomLists, openFillSeries } from './fill-dialogs';
+import { FillHandle } from './fill-handle';
+import { openPasteSpecial } from './paste-dialog';
+import './texts';
+
+const flowsOf = new WeakMap<SheetsApp, ClipboardFlows>();
+const handleOf = new WeakMap<SheetsApp, FillHandle>();
+
+function flows(app: SheetsApp): ClipboardFlows {
+  let found = flowsOf.get(app);
+  if (!found) {
+    found = new ClipboardFlows(app);
+    flowsOf.set(app, found);
+  }
+  return found;
+}
+
+async function pasteSpecial(app: SheetsApp): Promise<void> {
+  const selection = app.session.selection;
+  const read = await flows(app).readClipboard();
+  if (!read) {
+    app.toast(t('clipboard.readFailed', 'The clipboard could not be read.'), 'error');
+    return;
+  }
+  const source = flows(app).sourceOf(read);
+  if (source.kind === 'none') {
+    app.toast(t('clipboard.empty', 'The clipboard is empty.'), 'error');
+    return;
+  }
+  openPasteSpecial(app.doc, source.kind !== 'text', (options) => flows(app).pasteSourceAt(source, options, selection));
+}
+
+// Fill Down, Right, Up and Left copy the selection's first (or last) row or column over it.
+export function directedFill(range: RangeRecord, direction: 'down' | 'right' | 'up' | 'left'): { source: RangeRecord; target: RangeRecord } | null {
+  const source = { ...range };
+  if (direction === 'down') source.maxRow = range.minRow;
+  if (direction === 'up') source.minRow = range.maxRow;
+  if (direction === 'right') source.maxCol = range.minCol;
+  if (direction === 'left') source.minCol = range.maxCol;
+  const same = source.minRow === range.minRow && source.maxRow === range.maxRow && source.minCol === range.minCol && source.maxCol === range.maxCol;
+  return same ? null : { source, target: { ...range } };
+}
+
+function openFillMenu(app: SheetsApp, anchor: HTMLElement | null): void {
+  const doc = app.doc;
+  const menu = el(doc, 'div', { className: 'tavro-ui-floating tavro-ui-menu fill-menu', attrs: { role: 'menu' } });
+  const item = (text: string, run: () => void): void => {
+    const b = el(doc, 'button', { className: 'tavro-ui-menu-action', text, attrs: { type: 'button', role: 'menuitem' } });
+    b.addEventListener('click', () => {
+      menu.remove();
+      run();
+    });
+    menu.append(b);
+  };
+  const fillTo = (direction: 'down' | 'right' | 'up' | 'left'): void => {
+    const plan = directedFill(app.session.selection.range, direction);
+    const handle = handleOf.get(app);
+    if (plan && handle) handle.fill(plan.source, plan.target);
+  };
+  item(t('fill.down', 'Down'), () => fillTo('down'));
+  item(t('fill.right', 'Right'), () => fillTo('right'));
+  item(t('fill.up', 'Up'), () => fillTo('up'));
+  item(t('fill.left', 'Left'), () => fillTo('left'));
+  item(t('fill.seriesMenu', 'Series…'), () => openFillSeries(app));
+  item(t('fill.customListsMenu', 'Custom Lists…'), () => openCustomLists(app));
+  const box = anchor?.getBoundingClientRect();
+  openContextMenu(menu, { x: box ? box.left : 40, y: box ? box.bottom : 40, removeOnClose: true });
+}
+
+const ACTIONS: readonly RibbonAction[] = [
+  {
+    id: 'clipboard-paste',
+    tab: 'home',
+    group: 'clipboard',
+    textKey: 'clipboard.paste',
+    fallback: 'Paste',
+    icon: 'clipboard-paste',
+    run: (app) => void flows(app).pasteFromClipboard({ mode: 'all' }),
+  },
+  {
+    id: 'clipboard-paste-special',
+    tab: 'home',
+    group: 'clipboard',
+    textKey: 'clipboard.pasteSpecialButton',
+    fallback: 'Paste Special',
+    icon: 'ellipsis',
+    run: (app) => void pasteSpecial(app),
+  },
+  {
+    id: 'clipboard-cut',
+    tab: 'home',
+    group: 'clipboard',
+    textKey: 'clipboard.cutButton',
+    fallback: 'Cut',
+    icon: 'scissors',
+    run: (app) => void flows(app).copyToClipboard(true),
+  },
+  {
+    id: 'clipboard-copy',
+    tab: 'home',
+    group: 'clipboard',
+    textKey: 'clipboard.copyButton',
+    fallback: 'Copy',
+    icon: 'copy',
+    run: (app) => void flows(app).copyToClipboard(false),
+  },
+  {
+    id: 'editing-fill',
+    tab: 'home',
+    group: 'editing',
+    textKey: 'fill.fill',
+    fallback: 'Fill',
+    icon: 'chevron-down',
+    run: (app, anchor) => openFillMenu(app, anchor),
+  },
+  {
+    id: 'data-custom-lists',
+    tab: 'data',
+    group: 'data-tools',
+    textKey: 'fill.customLists',
+    fallback: 'Custom Lists',
+    icon: 'list-ordered',
+    run: (app) => openCustomLists(app),
+  },
+];
+
+type PendingKey = 'copy' | 'cut' | 'paste';
+
+// Keys on the grid arrive as clipboard events (with every flavour); where a platform sends no
+// event, the key falls back to the async clipboard after the event would have come.
+function installKeys(app: SheetsApp): void {
+  const grid = app.grid;
+  if (!grid) return;
+  const target = grid.standIn.element;
+  const doc = app.doc;
+  let pending: PendingKey | null = null;
+  const onGrid = (event: Event): boolean => event.target === target || doc.activeElement === target;
+  const modal = (): boolean => doc.querySelector('[aria-modal="true"]:not([hidden]), dialog[open]') !== null;
+
+  for (const name of ['beforecopy', 'beforecut', 'beforepaste'] as const) {
+    // WebKit enables its copy and paste commands on a non-editable element only when asked to.
+    doc.addEventListener(name, (event) => {
+      if (onGrid(event) && !modal()) event.preventDefault();
+    });
+  }
+  doc.addEventListener('copy', (event) => {
+    if (!onGrid(event) || modal() || !event.clipboardData) return;
+    pending = null;
+    const payload = flows(app).prepareCopy(false);
+    if (!payload) return;
+    event.preventDefault();
+    writeTransfer(event.clipboardData, payload);
+  });
+  doc.addEventListener('cut', (event) => {
+    if (!onGrid(event) || modal() || !event.clipboardData) return;
+    pending = null;
+    const payload = flows(app).prepareCopy(true);
+    if (!payload) return;
+    event.preventDefault();
+    writeTransfer(event.clipboardData, payload);
+  });
+  doc.addEventListener('paste', (event) => {
+    if (!onGrid(event) || modal() || !event.clipboardData) return;
+    pending = null;
+    event.preventDefault();
+    flows(app).paste(readTransfer(event.clipboardData), { mode: 'all' });
+  });
+  target.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.isComposing || modal()) return;
+    const key = event.key.toLowerCase();
+    if (key === 'v' && event.altKey && !event.shiftKey) {
+      event.preventDefault();
+      void pasteSpecial(app);
+      return;
+    }
+    if (event.altKey || event.shiftKey) return;
+    const kind: PendingKey | null = key === 'c' ? 'copy' : key === 'x' ? 'cut' : key === 'v' ? 'paste' : null;
+    if (!kind) return;
+    pending = kind;
+    app.win.setTimeout(() => {
+      if (pending !== kind) return;
+      pending = null;
+      if (kind === 'paste') void flows(app).pasteFromClipboard({ mode: 'all' });
+      else void flows(app).copyToClipboard(kind === 'cut');
+    }, 0);
+  });
+}
+
+export const clipboardFeature: Feature = {
+  id: 'clipboard',
+  actions: ACTIONS,
+  install(app) {
+    flows(app);
+    installKeys(app);
+    if (app.grid) {
+      const handle = new FillHandle(app, app.grid);
+      handleOf.set(app, handle);
+      publishService('TavroClipboard', {
+        fillPreview: () => handle.preview,
+        lastCopyTime: () => flows(app).lastCopy?.createdAt ?? null,
+        paste: (options: PasteOptions) => flows(app).pasteFromClipboard(options),
+        copy: (cut = false) => flows(app).copyToClipboard(cut),
+      });
+    }
+    const previous = app.hooks.menuCommand;
+    app.hooks.menuCommand = (name) => {
+      if (name === 'copy' || name === 'cut') {
+        void flows(app).copyToClipboard(name === 'cut');
+        return true;
+      }
+      if (name === 'paste') {
+        void flows(app).pasteFromClipboard({ mode: 'all' });
+        return true;
+      }
+      return previous?.(name) ?? false;
+    };
+  },
+};
