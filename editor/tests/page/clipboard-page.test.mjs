@@ -154,6 +154,39 @@ describe('clipboard', () => {
     await editor.page.close();
   });
 
+  test('a cut moves the cells once, formulas elsewhere follow, and one undo puts it back', async () => {
+    const editor = await openEditor();
+    const { page } = editor;
+    await editor.click(0, 0);
+    await page.keyboard.type('7\n8\n');
+    await editor.click(0, 1);
+    await page.keyboard.type('=SUM(A1:A2)\n');
+    await editor.click(0, 0);
+    await editor.click(1, 0, { shift: true });
+    await page.keyboard.press('Control+x');
+    await editor.click(4, 3);
+    const before = await editor.history();
+    await page.keyboard.press('Control+v');
+    await settle(page);
+    assert.deepEqual(await editor.cell(4, 3), { v: 7 });
+    assert.equal(await editor.cell(0, 0), null);
+    assert.deepEqual(await editor.cell(0, 1), { f: '=SUM(D5:D6)' });
+    assert.equal((await editor.history()) - before, 1);
+    // The cut is spent: pasting again elsewhere changes nothing.
+    await editor.click(10, 0);
+    await page.keyboard.press('Control+v');
+    await settle(page);
+    assert.equal(await editor.cell(10, 0), null);
+    assert.equal((await editor.history()) - before, 1);
+    await page.keyboard.press('Control+z');
+    await settle(page);
+    assert.deepEqual(await editor.cell(0, 0), { v: 7 });
+    assert.equal(await editor.cell(4, 3), null);
+    assert.deepEqual(await editor.cell(0, 1), { f: '=SUM(A1:A2)' });
+    assert.deepEqual(editor.errors, []);
+    await page.close();
+  });
+
   test('Paste Special pastes values and adds to the cells there', async () => {
     const editor = await openEditor();
     const { page } = editor;

@@ -114,6 +114,12 @@ describe('what a paste takes from the clipboard', () => {
     for (const [name, read, remembered, kind] of cases) assert.equal(pasteSource(read, remembered, null).kind, kind, name);
   });
 
+  test('a cut already moved pastes nothing more', () => {
+    assert.equal(pasteSource({ ...own.payload, rich: true }, null, null, last).kind, 'none');
+    assert.equal(pasteSource({ text: own.payload.text, html: '', office: '', rich: false }, null, null, last).kind, 'none');
+    assert.equal(pasteSource({ ...other.payload, rich: true }, null, null, last).kind, 'suite');
+  });
+
   test('other programs get displayed values; the envelope carries the formulas', () => {
     assert.equal(own.payload.text, '8.00\t4\nAna <b>\t');
     assert.ok(!own.payload.html.includes('=B1*2'));

@@ -58,14 +58,18 @@ export function payloadOf(block: CopiedBlock, sheetName: string, now = new Date(
 
 // Where a read came from. Where the platform carried more than text, only the envelope decides;
 // a text-only read falls back to comparing with the last copy's text.
-export function pasteSource(read: ClipboardRead, last: LastCopy | null, parser: DOMParser | null): PasteSource {
+// A cut that was already moved (`spent`, its creation time) pastes nothing more: its cells are
+// no longer where the envelope says.
+export function pasteSource(read: ClipboardRead, last: LastCopy | null, parser: DOMParser | null, spent: LastCopy | null = null): PasteSource {
   const envelope = envelopeFromClipboard(read, parser);
   if (envelope) {
     if (last && envelope.createdAt === last.createdAt) return { kind: 'own', block: last.block };
+    if (spent && envelope.createdAt === spent.createdAt) return { kind: 'none' };
     const block = blockFromEnvelope(envelope);
     if (block) return { kind: 'suite', block };
   }
   if (!read.rich && last && read.text === last.text && read.text !== '') return { kind: 'own', block: last.block };
+  if (!read.rich && spent && !last && read.text === spent.text) return { kind: 'none' };
   const table = read.html && parser ? parseHtmlTable(read.html, parser) : null;
   if (table) return { kind: 'text', text: rowsText(table) };
   return read.text ? { kind: 'text', text: read.text } : { kind: 'none' };
@@ -74,11 +78,13 @@ export function pasteSource(read: ClipboardRead, last: LastCopy | null, parser: 
 export class ClipboardFlows {
   readonly #app: SheetsApp;
   #last: LastCopy | null = null;
+  #spent: LastCopy | null = null;
 
   constructor(app: SheetsApp) {
     this.#app = app;
     app.session.events.on('loaded', () => {
       this.#last = null;
+      this.#spent = null;
     });
   }
 
@@ -108,6 +114,7 @@ export class ClipboardFlows {
     const sheetName = String(session.model.sheetById(selection.sheetId)?.['name'] ?? '');
     const { payload, last } = payloadOf(answer.result, sheetName);
     this.#last = last;
+    this.#spent = null;
     this.#app.toast(cut ? t('clipboard.cut', 'Cut') : t('clipboard.copy', 'Copy'));
     return payload;
   }
@@ -126,7 +133,7 @@ export class ClipboardFlows {
 
   sourceOf(read: ClipboardRead): PasteSource {
     const Parser = (this.#app.win as unknown as { DOMParser?: typeof DOMParser }).DOMParser;
-    return pasteSource(read, this.#last, Parser ? new Parser() : null);
+    return pasteSource(read, this.#last, Parser ? new Parser() : null, this.#spent);
   }
 
   // Reads the clipboard and pastes; abandoned when the sheet or the active cell changed while
@@ -175,7 +182,10 @@ export class ClipboardFlows {
     };
     const result = this.#app.dispatch(command);
     // A cut is pasted once: afterwards its cells are gone from where they were.
-    if (result.ok && source.kind === 'own' && pasteMoves(command)) this.#last = null;
+    if (result.ok && source.kind === 'own' && pasteMoves(command)) {
+      this.#spent = this.#last;
+      this.#last = null;
+    }
     return result.ok;
   }
 }

@@ -8,7 +8,7 @@ import { t } from '../../../ui/texts';
 import { publishService } from '../../../services/publish';
 import type { Feature, RibbonAction, SheetsApp } from '../feature';
 import { ClipboardFlows, type PasteOptions } from './clipboard-flows';
-import { readTransfer, writeTransfer } from './clipboard-io';
+import { readTransfer, writeTransfer, type ClipboardRead } from './clipboard-io';
 import { openCustomLists, openFillSeries } from './fill-dialogs';
 import { FillHandle } from './fill-handle';
 import { openPasteSpecial } from './paste-dialog';
@@ -211,6 +211,11 @@ export const clipboardFeature: Feature = {
         lastCopyTime: () => flows(app).lastCopy?.createdAt ?? null,
         paste: (options: PasteOptions) => flows(app).pasteFromClipboard(options),
         copy: (cut = false) => flows(app).copyToClipboard(cut),
+        // For page benchmarks: a paste of an already read clipboard, a fill, and the engine's
+        // counters (to see what a change made it forget).
+        pasteRead: (read: ClipboardRead, options: PasteOptions = { mode: 'all' }) => flows(app).paste(read, options),
+        fill: (source: RangeRecord, target: RangeRecord) => handle.fill(source, target),
+        calcStats: () => app.session.calcEngine.getStats(),
       });
     }
     const previous = app.hooks.menuCommand;
