@@ -270,3 +270,76 @@ describe('fill handle', () => {
     await page.close();
   });
 });
+
+describe('fill dialogs', () => {
+  test('a custom list saved in the dialog is stored and continues a fill', async () => {
+    const editor = await openEditor();
+    const { page } = editor;
+    await page.evaluate(() => localStorage.removeItem('tavroCalculate.customFillLists.v1'));
+    await editor.click(0, 0);
+    await page.keyboard.type('mid\n');
+    await editor.click(0, 0);
+    await editor.click(2, 0, { shift: true });
+    await page.locator('[data-tavro-action="editing-fill"]').click();
+    await page.getByRole('menuitem', { name: 'Down' }).click();
+    await settle(page);
+    assert.deepEqual(await editor.cell(2, 0), { v: 'mid' }, 'Fill Down copies a text that is in no list');
+
+    await page.locator('[data-tavro-action="editing-fill"]').click();
+    await page.getByRole('menuitem', { name: 'Custom Lists…' }).click();
+    const dialog = page.locator('.custom-lists-dialog');
+    await dialog.waitFor({ timeout: TIMEOUT });
+    // Built-in lists are read-only.
+    await dialog.locator('select').selectOption({ label: 'EN · Days' });
+    assert.equal(await dialog.locator('textarea').inputValue(), 'Monday\nTuesday\nWednesday\nThursday\nFriday\nSaturday\nSunday');
+    assert.equal(await dialog.getByRole('button', { name: 'Save' }).isDisabled(), true);
+    await dialog.getByRole('button', { name: 'New' }).click();
+    await dialog.locator('textarea').fill('only one');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    assert.equal(await dialog.locator('[role="status"]').textContent(), 'Enter 2–100 unique items, one per line.');
+    await dialog.locator('textarea').fill('low\nmid\nhigh');
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    assert.equal(await dialog.locator('[role="status"]').textContent(), 'List saved.');
+    await page.screenshot({ path: path.join(shots, 'custom-lists.png') });
+    assert.deepEqual(JSON.parse((await page.evaluate(() => localStorage.getItem('tavroCalculate.customFillLists.v1'))) ?? 'null'), [
+      { name: 'low · mid · high', entries: ['low', 'mid', 'high'] },
+    ]);
+    await page.keyboard.press('Escape');
+    assert.equal(await dialog.count(), 0);
+
+    // The fill handle continues the list, wrapping round.
+    await editor.click(0, 0);
+    const { box } = editor;
+    await page.mouse.move(box.x + COL - 1, box.y + ROW - 1);
+    await page.mouse.down();
+    await page.mouse.move(box.x + COL / 2, box.y + 2 * ROW + ROW / 2, { steps: 3 });
+    await page.mouse.up();
+    await settle(page);
+    assert.deepEqual(await editor.cell(1, 0), { v: 'high' });
+    assert.deepEqual(await editor.cell(2, 0), { v: 'low' });
+    assert.deepEqual(editor.errors, []);
+    await page.close();
+  });
+
+  test('the Series dialog steps months from a date, keeping month ends', async () => {
+    const editor = await openEditor();
+    const { page } = editor;
+    await editor.click(0, 0);
+    await page.keyboard.type('2024-01-31\n');
+    await editor.click(0, 0);
+    await editor.click(3, 0, { shift: true });
+    await page.locator('[data-tavro-action="editing-fill"]').click();
+    await page.getByRole('menuitem', { name: 'Series…' }).click();
+    const dialog = page.locator('.fill-series-dialog');
+    await dialog.waitFor({ timeout: TIMEOUT });
+    await dialog.getByLabel('Date', { exact: true }).check();
+    await dialog.getByLabel('Month', { exact: true }).check();
+    await page.screenshot({ path: path.join(shots, 'fill-series.png') });
+    await dialog.getByRole('button', { name: 'OK' }).click();
+    await settle(page);
+    // 29 February, 31 March and 30 April 2024.
+    assert.deepEqual(await Promise.all([1, 2, 3].map(async (r) => (await editor.cell(r, 0))?.v)), [45351, 45382, 45412]);
+    assert.deepEqual(editor.errors, []);
+    await page.close();
+  });
+});
