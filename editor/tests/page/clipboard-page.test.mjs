@@ -187,6 +187,42 @@ describe('clipboard', () => {
     await page.close();
   });
 
+  test('the format painter lays the formatting on the next range; the grid menu copies and pastes', async () => {
+    const editor = await openEditor();
+    const { page } = editor;
+    await page.evaluate(() =>
+      /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({
+        sheets: [{ id: 's1', name: 'Sheet1', cells: [[0, 0, { v: 'head', s: { bold: true } }], [0, 2, { v: 1 }], [1, 3, { v: 2 }]] }],
+      }),
+    );
+    await settle(page);
+    await editor.click(0, 0);
+    await page.locator('[data-tavro-action="clipboard-format-painter"]').click();
+    assert.equal(await page.locator('[data-tavro-action="clipboard-format-painter"]').getAttribute('aria-pressed'), 'true');
+    const from = editor.at(0, 2);
+    const to = editor.at(1, 3);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 3 });
+    await page.mouse.up();
+    await settle(page);
+    assert.deepEqual(await editor.cell(0, 2), { v: 1, s: { bold: true } });
+    assert.deepEqual(await editor.cell(1, 3), { v: 2, s: { bold: true } });
+    assert.equal(await page.locator('[data-tavro-action="clipboard-format-painter"]').getAttribute('aria-pressed'), 'false', 'one use');
+
+    const source = editor.at(0, 0);
+    await page.mouse.click(source.x, source.y, { button: 'right' });
+    await page.getByRole('menuitem', { name: 'Copy' }).click();
+    const target = editor.at(6, 1);
+    await page.mouse.click(target.x, target.y, { button: 'right' });
+    await page.getByRole('menuitem', { name: 'Paste', exact: true }).click();
+    await settle(page);
+    await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityBridge.cell(null, 6, 1) !== null, null, { timeout: TIMEOUT });
+    assert.deepEqual(await editor.cell(6, 1), { v: 'head', s: { bold: true } });
+    assert.deepEqual(editor.errors, []);
+    await page.close();
+  });
+
   test('Paste Special pastes values and adds to the cells there', async () => {
     const editor = await openEditor();
     const { page } = editor;

@@ -11,11 +11,13 @@ import { ClipboardFlows, type PasteOptions } from './clipboard-flows';
 import { readTransfer, writeTransfer, type ClipboardRead } from './clipboard-io';
 import { openCustomLists, openFillSeries } from './fill-dialogs';
 import { FillHandle } from './fill-handle';
+import { FormatPainter } from './format-painter';
 import { openPasteSpecial } from './paste-dialog';
 import './texts';
 
 const flowsOf = new WeakMap<SheetsApp, ClipboardFlows>();
 const handleOf = new WeakMap<SheetsApp, FillHandle>();
+const painterOf = new WeakMap<SheetsApp, FormatPainter>();
 
 function flows(app: SheetsApp): ClipboardFlows {
   let found = flowsOf.get(app);
@@ -52,30 +54,46 @@ export function directedFill(range: RangeRecord, direction: 'down' | 'right' | '
   return same ? null : { source, target: { ...range } };
 }
 
-function openFillMenu(app: SheetsApp, anchor: HTMLElement | null): void {
+// A menu of actions at a point; it goes away once one is chosen.
+function openMenu(app: SheetsApp, className: string, at: { x: number; y: number }, items: readonly [string, () => void][]): void {
   const doc = app.doc;
-  const menu = el(doc, 'div', { className: 'tavro-ui-floating tavro-ui-menu fill-menu', attrs: { role: 'menu' } });
-  const item = (text: string, run: () => void): void => {
+  const menu = el(doc, 'div', { className: `tavro-ui-floating tavro-ui-menu ${className}`, attrs: { role: 'menu' } });
+  for (const [text, run] of items) {
     const b = el(doc, 'button', { className: 'tavro-ui-menu-action', text, attrs: { type: 'button', role: 'menuitem' } });
     b.addEventListener('click', () => {
       menu.remove();
       run();
     });
     menu.append(b);
-  };
+  }
+  openContextMenu(menu, { x: at.x, y: at.y, removeOnClose: true });
+}
+
+function openFillMenu(app: SheetsApp, anchor: HTMLElement | null): void {
   const fillTo = (direction: 'down' | 'right' | 'up' | 'left'): void => {
     const plan = directedFill(app.session.selection.range, direction);
     const handle = handleOf.get(app);
     if (plan && handle) handle.fill(plan.source, plan.target);
   };
-  item(t('fill.down', 'Down'), () => fillTo('down'));
-  item(t('fill.right', 'Right'), () => fillTo('right'));
-  item(t('fill.up', 'Up'), () => fillTo('up'));
-  item(t('fill.left', 'Left'), () => fillTo('left'));
-  item(t('fill.seriesMenu', 'Series…'), () => openFillSeries(app));
-  item(t('fill.customListsMenu', 'Custom Lists…'), () => openCustomLists(app));
   const box = anchor?.getBoundingClientRect();
-  openContextMenu(menu, { x: box ? box.left : 40, y: box ? box.bottom : 40, removeOnClose: true });
+  openMenu(app, 'fill-menu', { x: box ? box.left : 40, y: box ? box.bottom : 40 }, [
+    [t('fill.down', 'Down'), () => fillTo('down')],
+    [t('fill.right', 'Right'), () => fillTo('right')],
+    [t('fill.up', 'Up'), () => fillTo('up')],
+    [t('fill.left', 'Left'), () => fillTo('left')],
+    [t('fill.seriesMenu', 'Series…'), () => openFillSeries(app)],
+    [t('fill.customListsMenu', 'Custom Lists…'), () => openCustomLists(app)],
+  ]);
+}
+
+// The grid's own menu for the clipboard (the press that opens it has selected the cell).
+function openGridMenu(app: SheetsApp, event: MouseEvent): void {
+  openMenu(app, 'grid-clipboard-menu', { x: event.clientX, y: event.clientY }, [
+    [t('clipboard.cutButton', 'Cut'), () => void flows(app).copyToClipboard(true)],
+    [t('clipboard.copyButton', 'Copy'), () => void flows(app).copyToClipboard(false)],
+    [t('clipboard.paste', 'Paste'), () => void flows(app).pasteFromClipboard({ mode: 'all' })],
+    [t('clipboard.pasteSpecialMenu', 'Paste Special…'), () => void pasteSpecial(app)],
+  ]);
 }
 
 const ACTIONS: readonly RibbonAction[] = [
@@ -114,6 +132,16 @@ const ACTIONS: readonly RibbonAction[] = [
     fallback: 'Copy',
     icon: 'copy',
     run: (app) => void flows(app).copyToClipboard(false),
+  },
+  {
+    id: 'clipboard-format-painter',
+    tab: 'home',
+    group: 'clipboard',
+    textKey: 'clipboard.formatPainter',
+    fallback: 'Format Painter',
+    icon: 'paint-roller',
+    run: (app) => painterOf.get(app)?.toggle(),
+    pressed: (app) => painterOf.get(app)?.active ?? false,
   },
   {
     id: 'editing-fill',
@@ -204,6 +232,16 @@ export const clipboardFeature: Feature = {
     flows(app);
     installKeys(app);
     if (app.grid) {
+      const painter = new FormatPainter(app);
+      painterOf.set(app, painter);
+      painter.onChange(() => {
+        app.doc.querySelector('[data-tavro-action="clipboard-format-painter"]')?.setAttribute('aria-pressed', String(painter.active));
+      });
+      app.grid.scrollElement.addEventListener('contextmenu', (event) => {
+        if (event.defaultPrevented) return;
+        event.preventDefault();
+        openGridMenu(app, event);
+      });
       const handle = new FillHandle(app, app.grid);
       handleOf.set(app, handle);
       publishService('TavroClipboard', {

@@ -4,6 +4,9 @@ import { registerTexts } from '../../../ui/texts';
 registerTexts({
   en: {
     'clipboard.paste': 'Paste',
+    'clipboard.formatPainter': 'Format Painter',
+    'clipboard.painterMultiple': 'Select one range to copy its formatting.',
+    'clipboard.pasteSpecialMenu': 'Paste Special…',
     'clipboard.pasteSpecialButton': 'Paste Special',
     'clipboard.cutButton': 'Cut',
     'clipboard.copyButton': 'Copy',
@@ -76,6 +79,9 @@ registerTexts({
   },
   hr: {
     'clipboard.paste': 'Zalijepi',
+    'clipboard.formatPainter': 'Prenositelj oblikovanja',
+    'clipboard.painterMultiple': 'Odaberite jedan raspon da biste kopirali njegovo oblikovanje.',
+    'clipboard.pasteSpecialMenu': 'Posebno lijepljenje…',
     'clipboard.pasteSpecialButton': 'Posebno lijepljenje',
     'clipboard.cutButton': 'Izreži',
     'clipboard.copyButton': 'Kopiraj',
@@ -148,6 +154,9 @@ registerTexts({
   },
   sl: {
     'clipboard.paste': 'Prilepi',
+    'clipboard.formatPainter': 'Preslikovalnik oblik',
+    'clipboard.painterMultiple': 'Izberite en obseg, da kopirate njegovo oblikovanje.',
+    'clipboard.pasteSpecialMenu': 'Posebno lepljenje…',
     'clipboard.pasteSpecialButton': 'Posebno lepljenje',
     'clipboard.cutButton': 'Izreži',
     'clipboard.copyButton': 'Kopiraj',
