@@ -92,6 +92,13 @@ export class ClipboardFlows {
     return this.#last;
   }
 
+  // Escape puts the copy down: its outline goes, and a cut can no longer be pasted as a move.
+  forget(): void {
+    if (this.#last?.block.cut) this.#spent = this.#last;
+    this.#last = null;
+    this.#app.grid?.schedule();
+  }
+
   // The payload of the selection, remembered as the last copy; null (with a toast) when refused.
   prepareCopy(cut: boolean): ClipboardPayload | null {
     const { session } = this.#app;
@@ -115,6 +122,7 @@ export class ClipboardFlows {
     const { payload, last } = payloadOf(answer.result, sheetName);
     this.#last = last;
     this.#spent = null;
+    this.#app.grid?.schedule();
     this.#app.toast(cut ? t('clipboard.cut', 'Cut') : t('clipboard.copy', 'Copy'));
     return payload;
   }
@@ -185,6 +193,7 @@ export class ClipboardFlows {
     if (result.ok && source.kind === 'own' && pasteMoves(command)) {
       this.#spent = this.#last;
       this.#last = null;
+      this.#app.grid?.schedule();
     }
     return result.ok;
   }
