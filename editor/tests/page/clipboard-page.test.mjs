@@ -223,6 +223,31 @@ describe('clipboard', () => {
     await page.close();
   });
 
+  test('two ranges copied together paste in their places from the active cell', async () => {
+    const editor = await openEditor();
+    const { page } = editor;
+    await editor.click(0, 0);
+    await page.keyboard.type('left\n');
+    await editor.click(0, 2);
+    await page.keyboard.type('=A1&"!"\n');
+    await editor.click(0, 0);
+    const other = editor.at(0, 2);
+    await page.keyboard.down('Control');
+    await page.mouse.click(other.x, other.y);
+    await page.keyboard.up('Control');
+    await page.keyboard.press('Control+c');
+    await editor.click(5, 1);
+    const before = await editor.history();
+    await page.keyboard.press('Control+v');
+    await settle(page);
+    assert.deepEqual(await editor.cell(5, 1), { v: 'left' });
+    assert.deepEqual(await editor.cell(5, 3), { f: '=B6&"!"' });
+    assert.equal(await editor.cell(5, 2), null);
+    assert.equal((await editor.history()) - before, 1);
+    assert.deepEqual(editor.errors, []);
+    await page.close();
+  });
+
   test('Paste Special pastes values and adds to the cells there', async () => {
     const editor = await openEditor();
     const { page } = editor;

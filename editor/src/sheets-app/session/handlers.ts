@@ -1,6 +1,6 @@
 // Every command type and the family that serves it.
 import { clearContents, setCells } from './cells';
-import { fill, fillSteps, pasteBlock, pasteText } from '../features/clipboard/commands';
+import { fill, fillSteps, pasteBlock, pasteBlocks, pasteText } from '../features/clipboard/commands';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
@@ -20,6 +20,7 @@ export const HANDLERS: HandlerTable = {
   deleteSheet,
   workbookProperties,
   pasteBlock,
+  pasteBlocks,
   pasteText,
   fill,
   fillSteps,

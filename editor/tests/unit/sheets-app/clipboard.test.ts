@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import type { CopiedBlock } from '../../../src/engine/commands/range-edits';
 import { payloadOf, pasteSource, type LastCopy } from '../../../src/sheets-app/features/clipboard/clipboard-flows';
+import { placeBlocks } from '../../../src/sheets-app/features/clipboard/commands';
 import {
   blockFromEnvelope,
   createEnvelope,
@@ -95,9 +96,9 @@ describe('office envelope', () => {
 });
 
 describe('what a paste takes from the clipboard', () => {
-  const own = payloadOf(block(), 'Sheet1', new Date('2026-05-01T10:00:00Z'));
+  const own = payloadOf([block()], 'Sheet1', new Date('2026-05-01T10:00:00Z'));
   const last: LastCopy = own.last;
-  const other = payloadOf(block({ sheet: 'far' }), 'Sheet1', new Date('2026-05-01T11:00:00Z'));
+  const other = payloadOf([block({ sheet: 'far' })], 'Sheet1', new Date('2026-05-01T11:00:00Z'));
 
   test('cases', () => {
     const cases: [string, Parameters<typeof pasteSource>[0], LastCopy | null, string][] = [
@@ -127,6 +128,40 @@ describe('what a paste takes from the clipboard', () => {
     assert.ok(own.payload.html.includes('Ana &#60;b&#62;'));
     const decoded = blockFromEnvelope(decodeEnvelope(own.payload.office)!);
     assert.equal(decoded?.cells[0]?.formula, '=B1*2');
+  });
+});
+
+describe('several ranges', () => {
+  const a = block({ range: { minRow: 0, maxRow: 1, minCol: 0, maxCol: 1 } });
+  const b = block({ range: { minRow: 4, maxRow: 4, minCol: 3, maxCol: 5 }, cells: [], shownText: '\t\t' });
+
+  test('their texts are joined by an empty line and the envelope holds one item each', () => {
+    const { payload, last } = payloadOf([a, b], 'S');
+    assert.equal(payload.text, `${a.shownText}\n\n\t\t`);
+    const envelope = decodeEnvelope(payload.office);
+    assert.deepEqual(envelope?.metadata, { multiRange: true, count: 2 });
+    assert.deepEqual(envelope?.items.map((i) => i.native['multiRangeIndex']), [0, 1]);
+    assert.equal(pasteSource({ ...payload, rich: true }, last, null).kind, 'own');
+    const suite = pasteSource({ ...payload, rich: true }, null, null);
+    assert.equal(suite.kind === 'suite' ? suite.blocks.length : 0, 2);
+  });
+
+  test('each part keeps its place from the active cell, swapped when transposing', () => {
+    const placed = placeBlocks({ blocks: [a, b], row: 10, col: 1, mode: 'all' });
+    assert.ok(Array.isArray(placed));
+    assert.deepEqual(placed.map((p) => [p.row, p.col, p.rows, p.cols]), [
+      [10, 1, 2, 2],
+      [14, 4, 1, 3],
+    ]);
+    const turned = placeBlocks({ blocks: [a, b], row: 10, col: 1, mode: 'transpose' });
+    assert.ok(Array.isArray(turned));
+    assert.deepEqual(turned.map((p) => [p.row, p.col, p.rows, p.cols]), [
+      [10, 1, 2, 2],
+      [13, 5, 3, 1],
+    ]);
+    assert.equal(placeBlocks({ blocks: [a, b], row: 1048574, col: 0, mode: 'all' }), 'The multiple selection does not fit at the destination.');
+    const wide = block({ range: { minRow: 0, maxRow: 999, minCol: 0, maxCol: 99 } });
+    assert.equal(placeBlocks({ blocks: [wide, a], row: 0, col: 0, mode: 'all' }), 'Paste is limited to 100,000 cells per operation.');
   });
 });
 

@@ -8,15 +8,16 @@ import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
 import { selectedRanges, type Selection } from '../../view/selection';
 import { readClipboard, writeClipboard, type ClipboardPayload, type ClipboardRead } from './clipboard-io';
-import { blockFromEnvelope, createEnvelope, encodeEnvelope, envelopeFromClipboard, tableItemFromBlock } from './envelope';
-import { parseHtmlTable, rowsText, tableHtml, type HtmlCell } from './html-table';
+import { blocksFromEnvelope, createEnvelope, encodeEnvelope, envelopeFromClipboard, MAX_BLOCK_CELLS, tableItemFromBlock } from './envelope';
+import { htmlEmbed, parseHtmlTable, rowsText, tableHtml, type HtmlCell } from './html-table';
 import { pasteMoves } from './commands';
 import { cellRef } from '../../view/formula-refs';
 
 export const INTERNAL_MODES: readonly PasteMode[] = ['formatting', 'valuesFormats', 'formulasFormats', 'noBorders', 'columnWidths'];
 
 export interface LastCopy {
-  block: CopiedBlock;
+  // One block per copied range, in selection order.
+  blocks: CopiedBlock[];
   createdAt: string;
   text: string;
 }
@@ -29,7 +30,7 @@ export interface PasteOptions {
 
 // What a clipboard read holds for a paste: our own last copy, a block from another page of the
 // editor, or text from another program.
-export type PasteSource = { kind: 'own'; block: CopiedBlock } | { kind: 'suite'; block: CopiedBlock } | { kind: 'text'; text: string } | { kind: 'none' };
+export type PasteSource = { kind: 'own'; blocks: CopiedBlock[] } | { kind: 'suite'; blocks: CopiedBlock[] } | { kind: 'text'; text: string } | { kind: 'none' };
 
 export function rangeLabel(range: { minRow: number; maxRow: number; minCol: number; maxCol: number }): string {
   const a = cellRef(range.minRow, range.minCol);
@@ -46,13 +47,21 @@ export function htmlRows(block: CopiedBlock): HtmlCell[][] {
   return shown.map((line, r) => line.map((text, c) => ({ text, style: styles.get(r * width + c) ?? null })));
 }
 
-export function payloadOf(block: CopiedBlock, sheetName: string, now = new Date()): { payload: ClipboardPayload; last: LastCopy } {
-  const shownRows = block.shownText.split('\n').map((line) => line.split('\t'));
-  const envelope = createEnvelope([tableItemFromBlock(block, { sheetName, rangeLabel: rangeLabel(block.range), shownRows })], {}, now);
+// Several ranges give their texts joined by an empty line, and one table item each.
+export function payloadOf(blocks: CopiedBlock[], sheetName: string, now = new Date()): { payload: ClipboardPayload; last: LastCopy } {
+  const items = blocks.map((block, index) => {
+    const shownRows = block.shownText.split('\n').map((line) => line.split('\t'));
+    const item = tableItemFromBlock(block, { sheetName, rangeLabel: rangeLabel(block.range), shownRows });
+    if (blocks.length > 1) item.native['multiRangeIndex'] = index;
+    return item;
+  });
+  const metadata = blocks.length > 1 ? { multiRange: true, count: blocks.length } : {};
+  const envelope = createEnvelope(items, metadata, now);
   const office = encodeEnvelope(envelope);
+  const text = blocks.map((b) => b.shownText).join('\n\n');
   return {
-    payload: { text: block.shownText, html: tableHtml(htmlRows(block), office), office },
-    last: { block, createdAt: envelope.createdAt, text: block.shownText },
+    payload: { text, html: htmlEmbed(blocks.map((b) => tableHtml(htmlRows(b))).join('<br>'), office), office },
+    last: { blocks, createdAt: envelope.createdAt, text },
   };
 }
 
@@ -63,12 +72,12 @@ export function payloadOf(block: CopiedBlock, sheetName: string, now = new Date(
 export function pasteSource(read: ClipboardRead, last: LastCopy | null, parser: DOMParser | null, spent: LastCopy | null = null): PasteSource {
   const envelope = envelopeFromClipboard(read, parser);
   if (envelope) {
-    if (last && envelope.createdAt === last.createdAt) return { kind: 'own', block: last.block };
+    if (last && envelope.createdAt === last.createdAt) return { kind: 'own', blocks: last.blocks };
     if (spent && envelope.createdAt === spent.createdAt) return { kind: 'none' };
-    const block = blockFromEnvelope(envelope);
-    if (block) return { kind: 'suite', block };
+    const blocks = blocksFromEnvelope(envelope);
+    if (blocks) return { kind: 'suite', blocks };
   }
-  if (!read.rich && last && read.text === last.text && read.text !== '') return { kind: 'own', block: last.block };
+  if (!read.rich && last && read.text === last.text && read.text !== '') return { kind: 'own', blocks: last.blocks };
   if (!read.rich && spent && !last && read.text === spent.text) return { kind: 'none' };
   const table = read.html && parser ? parseHtmlTable(read.html, parser) : null;
   if (table) return { kind: 'text', text: rowsText(table) };
@@ -94,7 +103,7 @@ export class ClipboardFlows {
 
   // Escape puts the copy down: its outline goes, and a cut can no longer be pasted as a move.
   forget(): void {
-    if (this.#last?.block.cut) this.#spent = this.#last;
+    if (this.#last?.blocks.some((b) => b.cut)) this.#spent = this.#last;
     this.#last = null;
     this.#app.grid?.schedule();
   }
@@ -104,22 +113,27 @@ export class ClipboardFlows {
     const { session } = this.#app;
     const selection = session.selection;
     const ranges = selectedRanges(selection);
-    if (ranges.length > 1) {
-      this.#app.toast(
-        cut
-          ? t('clipboard.cutMultiple', 'Cutting non-contiguous multiple selections is not supported yet.')
-          : t('clipboard.copyMultiple', 'Copying several ranges at once is not available yet.'),
-        'error',
-      );
+    if (ranges.length > 1 && cut) {
+      this.#app.toast(t('clipboard.cutMultiple', 'Cutting non-contiguous multiple selections is not supported yet.'), 'error');
       return null;
     }
-    const answer = session.runner.run('copyBlock', { sheet: selection.sheetId, range: selection.range, cut });
-    if (!answer.ok) {
-      this.#app.toast(answer.error || t('command.failed', 'The change could not be made.'), 'error');
-      return null;
+    const blocks: CopiedBlock[] = [];
+    let used = 0;
+    for (const range of ranges) {
+      const answer = session.runner.run('copyBlock', { sheet: selection.sheetId, range, cut });
+      if (!answer.ok) {
+        this.#app.toast(answer.error || t('command.failed', 'The change could not be made.'), 'error');
+        return null;
+      }
+      used += answer.result.cells.length;
+      if (used > MAX_BLOCK_CELLS) {
+        this.#app.toast(t('clipboard.copyLimit', 'Copy is limited to 100,000 used cells per operation.'), 'error');
+        return null;
+      }
+      blocks.push(answer.result);
     }
     const sheetName = String(session.model.sheetById(selection.sheetId)?.['name'] ?? '');
-    const { payload, last } = payloadOf(answer.result, sheetName);
+    const { payload, last } = payloadOf(blocks, sheetName);
     this.#last = last;
     this.#spent = null;
     this.#app.grid?.schedule();
@@ -176,13 +190,27 @@ export class ClipboardFlows {
       }
       return this.#app.dispatch({ type: 'pasteText', sheet: selection.sheetId, row, col, text: source.text, transpose: options.mode === 'transpose' }).ok;
     }
+    if (source.blocks.length > 1) {
+      return this.#app.dispatch({
+        type: 'pasteBlocks',
+        sheet: selection.sheetId,
+        row,
+        col,
+        blocks: source.blocks,
+        mode: options.mode,
+        operation: options.operation ?? 'none',
+        skipBlanks: options.skipBlanks ?? false,
+      }).ok;
+    }
+    const block = source.blocks[0];
+    if (!block) return false;
     const single = selection.range.minRow === selection.range.maxRow && selection.range.minCol === selection.range.maxCol;
     const command = {
       type: 'pasteBlock' as const,
       sheet: selection.sheetId,
       row,
       col,
-      block: source.block,
+      block,
       mode: options.mode,
       operation: options.operation ?? 'none',
       skipBlanks: options.skipBlanks ?? false,

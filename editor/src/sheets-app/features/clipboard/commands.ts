@@ -27,6 +27,19 @@ export interface PasteBlockCommand {
   target?: RangeRecord | null;
 }
 
+// Blocks of several copied ranges, each keeping its place relative to the others (rows and
+// columns swapped when transposing), from the active cell.
+export interface PasteBlocksCommand {
+  type: 'pasteBlocks';
+  sheet: string;
+  row: number;
+  col: number;
+  blocks: CopiedBlock[];
+  mode: PasteMode;
+  operation?: PasteOperation;
+  skipBlanks?: boolean;
+}
+
 export interface PasteTextCommand {
   type: 'pasteText';
   sheet: string;
@@ -55,7 +68,7 @@ export interface FillStepsCommand {
   stop: number | null;
 }
 
-export type ClipboardCommand = PasteBlockCommand | PasteTextCommand | FillCommand | FillStepsCommand;
+export type ClipboardCommand = PasteBlockCommand | PasteBlocksCommand | PasteTextCommand | FillCommand | FillStepsCommand;
 
 const failed = (): string => t('command.failed', 'The change could not be made.');
 
@@ -105,6 +118,83 @@ export const pasteBlock: CommandHandler<PasteBlockCommand> = {
     if (!answer.ok) return { ok: false, reason: answer.error || failed() };
     // A move rewrote formulas everywhere; any other paste touched only its area.
     return done(command.sheet, answer.result.range, !answer.result.moved);
+  },
+};
+
+const MAX_PASTE_CELLS = 100000;
+
+export interface PlacedBlock {
+  block: CopiedBlock;
+  row: number;
+  col: number;
+  rows: number;
+  cols: number;
+}
+
+// Where each part lands; a refusal text when they do not fit or are too many cells.
+export function placeBlocks(command: Pick<PasteBlocksCommand, 'blocks' | 'row' | 'col' | 'mode'>): PlacedBlock[] | string {
+  const transpose = command.mode === 'transpose';
+  const top = Math.min(...command.blocks.map((b) => b.range.minRow));
+  const left = Math.min(...command.blocks.map((b) => b.range.minCol));
+  let cells = 0;
+  const placed: PlacedBlock[] = [];
+  for (const block of command.blocks) {
+    const dr = block.range.minRow - top;
+    const dc = block.range.minCol - left;
+    const height = block.range.maxRow - block.range.minRow + 1;
+    const width = block.range.maxCol - block.range.minCol + 1;
+    const part = {
+      block,
+      row: command.row + (transpose ? dc : dr),
+      col: command.col + (transpose ? dr : dc),
+      rows: transpose ? width : height,
+      cols: transpose ? height : width,
+    };
+    cells += part.rows * part.cols;
+    if (!inSheet(part.row, part.col) || !inSheet(part.row + part.rows - 1, part.col + part.cols - 1)) {
+      return t('clipboard.multipleNoFit', 'The multiple selection does not fit at the destination.');
+    }
+    placed.push(part);
+  }
+  if (cells > MAX_PASTE_CELLS) return t('clipboard.pasteLimit', 'Paste is limited to 100,000 cells per operation.');
+  return placed;
+}
+
+export const pasteBlocks: CommandHandler<PasteBlocksCommand> = {
+  kind: 'workbook',
+  label: (command) => (command.mode === 'all' ? 'Paste multiple ranges' : `Paste multiple ranges ${command.mode}`),
+  protectedBy: (command) => ({ sheetId: command.sheet, action: pasteAction(command.mode) }),
+  check(_context, command) {
+    if (command.mode === 'columnWidths') {
+      return t('clipboard.multipleWidths', 'Column widths are not available when pasting non-contiguous multiple selections.');
+    }
+    if (command.blocks.length === 0) return failed();
+    const placed = placeBlocks(command);
+    return typeof placed === 'string' ? placed : null;
+  },
+  run({ runner }, command) {
+    const placed = placeBlocks(command);
+    if (typeof placed === 'string') return { ok: false, reason: placed };
+    let bounds: RangeRecord | null = null;
+    // Each part is one core paste; a refused part undoes the whole paste (the session rolls
+    // the workbook back).
+    for (const part of placed) {
+      const answer = runner.run('pasteBlock', {
+        block: { ...part.block, cut: false },
+        sheet: command.sheet,
+        row: part.row,
+        col: part.col,
+        mode: command.mode,
+        operation: command.operation ?? 'none',
+        skipBlanks: command.skipBlanks ?? false,
+      });
+      if (!answer.ok) return { ok: false, reason: answer.error || failed() };
+      const r = answer.result.range;
+      bounds = bounds
+        ? { minRow: Math.min(bounds.minRow, r.minRow), maxRow: Math.max(bounds.maxRow, r.maxRow), minCol: Math.min(bounds.minCol, r.minCol), maxCol: Math.max(bounds.maxCol, r.maxCol) }
+        : { ...r };
+    }
+    return bounds ? done(command.sheet, bounds, false, { row: command.row, col: command.col }) : { ok: false, reason: failed() };
   },
 };
 

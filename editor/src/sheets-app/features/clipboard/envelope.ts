@@ -192,8 +192,26 @@ export function tableItemFromBlock(block: CopiedBlock, source: BlockSource): Env
 // The copied block carried by an envelope's first table item, cleaned; null when it holds none
 // or more than the paste limit. A block read from the clipboard is never a cut.
 export function blockFromEnvelope(envelope: OfficeEnvelope): CopiedBlock | null {
-  const item = envelope.items.find((i) => i.type === 'table');
-  if (!item) return null;
+  return blocksFromEnvelope(envelope)?.[0] ?? null;
+}
+
+// Every table item's block (several for a copy of several ranges); null when any is unusable
+// or all of them together exceed the paste limit.
+export function blocksFromEnvelope(envelope: OfficeEnvelope): CopiedBlock[] | null {
+  const blocks: CopiedBlock[] = [];
+  let cells = 0;
+  for (const item of envelope.items) {
+    if (item.type !== 'table') continue;
+    const block = blockFromItem(item);
+    if (!block) return null;
+    cells += (block.range.maxRow - block.range.minRow + 1) * (block.range.maxCol - block.range.minCol + 1);
+    if (cells > MAX_BLOCK_CELLS) return null;
+    blocks.push(block);
+  }
+  return blocks.length > 0 ? blocks : null;
+}
+
+function blockFromItem(item: EnvelopeItem): CopiedBlock | null {
   const data = item.data;
   const sourceRange = cleanRange(data['sourceRange']);
   const rows = Number(data['rows']);

@@ -51,16 +51,20 @@ export interface HtmlCell {
   style: Record<string, unknown> | null;
 }
 
-// A table of displayed texts; the envelope, when given, rides along on the wrapping element.
-export function tableHtml(rows: readonly (readonly HtmlCell[])[], encodedEnvelope = ''): string {
+// A table of displayed texts.
+export function tableHtml(rows: readonly (readonly HtmlCell[])[]): string {
   const body = rows
     .map((row) => `<tr>${row.map((cell) => {
       const css = cellCss(cell.style);
       return `<td${css ? ` style="${escapeHtml(css)}"` : ''}>${escapeHtml(cell.text)}</td>`;
     }).join('')}</tr>`)
     .join('');
-  const table = `<table><tbody>${body}</tbody></table>`;
-  return encodedEnvelope ? `<div ${ENVELOPE_ATTRIBUTE}="${escapeHtml(encodedEnvelope)}">${table}</div>` : table;
+  return `<table><tbody>${body}</tbody></table>`;
+}
+
+// The fallback HTML with the envelope riding along on the wrapping element.
+export function htmlEmbed(html: string, encodedEnvelope: string): string {
+  return `<div ${ENVELOPE_ATTRIBUTE}="${escapeHtml(encodedEnvelope)}">${html}</div>`;
 }
 
 // The first table's cell texts, row by row (a cell spanning columns leaves empty cells after it);

@@ -245,13 +245,16 @@ export const clipboardFeature: Feature = {
       // The copied range is outlined, dashed, while the copy can still be pasted.
       app.grid.overlays.push((ctx, layout, theme) => {
         const last = flows(app).lastCopy;
-        if (!last || last.block.sheet !== app.session.selection.sheetId) return;
-        const rect = layout.rangeRect(last.block.range);
+        if (!last) return;
         ctx.save();
         ctx.strokeStyle = theme.selection;
         ctx.lineWidth = 2;
         ctx.setLineDash([4, 3]);
-        ctx.strokeRect(rect.x + 1, rect.y + 1, Math.max(0, rect.w - 2), Math.max(0, rect.h - 2));
+        for (const block of last.blocks) {
+          if (block.sheet !== app.session.selection.sheetId) continue;
+          const rect = layout.rangeRect(block.range);
+          ctx.strokeRect(rect.x + 1, rect.y + 1, Math.max(0, rect.w - 2), Math.max(0, rect.h - 2));
+        }
         ctx.restore();
       });
       app.grid.standIn.element.addEventListener('keydown', (event) => {
