@@ -112,7 +112,7 @@ const ACTIONS: readonly RibbonAction[] = [
     group: 'clipboard',
     textKey: 'clipboard.pasteSpecialButton',
     fallback: 'Paste Special',
-    icon: 'ellipsis',
+    icon: 'list',
     run: (app) => void pasteSpecial(app),
   },
   {
