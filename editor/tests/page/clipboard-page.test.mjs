@@ -315,6 +315,26 @@ describe('fill handle', () => {
     await page.close();
   });
 
+  test('a drag past the bottom edge scrolls the view and the preview follows', async () => {
+    const editor = await openEditor();
+    const { page, box } = editor;
+    await editor.click(0, 0);
+    await page.keyboard.type('1\n2\n');
+    await editor.click(0, 0);
+    await editor.click(1, 0, { shift: true });
+    await page.mouse.move(box.x + COL - 1, box.y + 2 * ROW - 1);
+    await page.mouse.down();
+    await page.mouse.move(box.x + COL / 2, box.y + box.height - 4, { steps: 4 });
+    await page.waitForFunction(() => /** @type {any} */ (window).TavroClipboard.fillPreview()?.maxRow > 40, null, { timeout: TIMEOUT });
+    await page.mouse.up();
+    await settle(page);
+    const last = await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.selection().range.maxRow);
+    assert.ok(last > 40);
+    assert.deepEqual(await editor.cell(last, 0), { v: last + 1 });
+    assert.deepEqual(editor.errors, []);
+    await page.close();
+  });
+
   test('a double click on the handle fills down beside the data', async () => {
     const editor = await openEditor();
     const { page, box } = editor;
@@ -339,13 +359,6 @@ describe('fill dialogs', () => {
     await page.evaluate(() => localStorage.removeItem('tavroCalculate.customFillLists.v1'));
     await editor.click(0, 0);
     await page.keyboard.type('mid\n');
-    await editor.click(0, 0);
-    await editor.click(2, 0, { shift: true });
-    await page.locator('[data-tavro-action="editing-fill"]').click();
-    await page.getByRole('menuitem', { name: 'Down' }).click();
-    await settle(page);
-    assert.deepEqual(await editor.cell(2, 0), { v: 'mid' }, 'Fill Down copies a text that is in no list');
-
     await page.locator('[data-tavro-action="editing-fill"]').click();
     await page.getByRole('menuitem', { name: 'Custom Lists…' }).click();
     const dialog = page.locator('.custom-lists-dialog');
@@ -378,6 +391,21 @@ describe('fill dialogs', () => {
     await settle(page);
     assert.deepEqual(await editor.cell(1, 0), { v: 'high' });
     assert.deepEqual(await editor.cell(2, 0), { v: 'low' });
+
+    // Fill Down (the menu, and Ctrl+D) copies instead of continuing the list.
+    await editor.click(0, 0);
+    await editor.click(2, 0, { shift: true });
+    await page.locator('[data-tavro-action="editing-fill"]').click();
+    await page.getByRole('menuitem', { name: 'Down' }).click();
+    await settle(page);
+    assert.deepEqual(await editor.cell(2, 0), { v: 'mid' });
+    await editor.click(0, 1);
+    await page.keyboard.type('Monday\n');
+    await editor.click(0, 1);
+    await editor.click(1, 1, { shift: true });
+    await page.keyboard.press('Control+d');
+    await settle(page);
+    assert.deepEqual(await editor.cell(1, 1), { v: 'Monday' });
     assert.deepEqual(editor.errors, []);
     await page.close();
   });

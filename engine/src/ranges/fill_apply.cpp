@@ -73,7 +73,7 @@ Outcome<Plan> planFill(const model::WorkbookModel& model, const FillRequest& req
   const bool vertical = w == 1 && t.minCol == s.minCol && t.maxCol == s.maxCol;
   const bool horizontal = h == 1 && t.minRow == s.minRow && t.maxRow == s.maxRow;
   std::unique_ptr<Series> series;
-  if (vertical || horizontal) {
+  if ((vertical || horizontal) && request.series) {
     std::vector<JsonValue> values;
     bool datesOnly = true;
     for (const Template& tp : out.templates) {

@@ -204,4 +204,21 @@ TEST(PasteValidation, TextPastesAndFillsAreJudgedTheSameWay) {
   ASSERT_TRUE(fine.ok()) << fine.refusal;
 }
 
+TEST(FillCopy, DirectedFillsCopyInsteadOfContinuing) {
+  Book b;
+  b.set(0, 0, "Monday");
+  b.set(1, 0, 1.0);
+  b.set(2, 0, 3.0);
+  tavro::ranges::FillRequest request{b.sheet, Range{0, 0, 0, 0}, Range{0, 1, 0, 0}, {}};
+  request.series = false;
+  // A fill down over A1:A2 from A1 alone copies Monday over the 1.
+  ASSERT_TRUE(tavro::ranges::applyFill(b.model, b.engine, request).ok());
+  EXPECT_EQ(b.cell(1, 0), R"({"v":"Monday"})");
+  request.series = true;
+  request.source = Range{0, 0, 0, 0};
+  request.target = Range{0, 2, 0, 0};
+  ASSERT_TRUE(tavro::ranges::applyFill(b.model, b.engine, request).ok());
+  EXPECT_EQ(b.cell(2, 0), R"({"v":"Wednesday"})");
+}
+
 }  // namespace

@@ -89,6 +89,7 @@ export interface FillArgs {
   source: RangeRecord;
   target: RangeRecord; // contains the source
   lists?: CustomFillList[]; // the user's lists in stored order
+  series?: boolean; // false copies the source (Fill Down, Right, Up, Left); default true
 }
 
 export interface FillCell {

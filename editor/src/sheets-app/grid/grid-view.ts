@@ -1014,6 +1014,11 @@ export class GridView {
     return this.#scroll;
   }
 
+  // One visible line on, growing the scroll track near its end (drags past the edge).
+  scrollStep(axis: 'x' | 'y', direction: number): void {
+    this.#stepScroll(axis, direction, true);
+  }
+
   // Cells of a range that are inside the selection (for callers outside the grid).
   isSelected(row: number, col: number): boolean {
     return selectedRanges(this.selection).some((range) => inRange(range, row, col));

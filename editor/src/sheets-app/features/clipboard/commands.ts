@@ -55,6 +55,8 @@ export interface FillCommand {
   source: RangeRecord;
   target: RangeRecord;
   lists: CustomFillList[];
+  // False copies the source as it is (Fill Down, Right, Up, Left).
+  series?: boolean;
 }
 
 export interface FillStepsCommand {
@@ -226,7 +228,13 @@ export const fill: CommandHandler<FillCommand> = {
   check: (_context, command) =>
     rangeInSheet(command.source) && rangeInSheet(command.target) ? null : t('limits.outside', 'The range lies outside the sheet.'),
   run({ runner }, command) {
-    const answer = runner.run('applyFill', { sheet: command.sheet, source: command.source, target: command.target, lists: command.lists });
+    const answer = runner.run('applyFill', {
+      sheet: command.sheet,
+      source: command.source,
+      target: command.target,
+      lists: command.lists,
+      series: command.series ?? true,
+    });
     if (!answer.ok) return { ok: false, reason: answer.error || failed() };
     lastFillSeries = answer.result.series !== 'copy';
     return done(command.sheet, command.target, true, { row: command.source.minRow, col: command.source.minCol });

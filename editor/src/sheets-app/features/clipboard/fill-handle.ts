@@ -43,7 +43,7 @@ export function fillDownEnd(source: RangeRecord, occupied: (row: number, col: nu
 export class FillHandle {
   readonly #app: SheetsApp;
   readonly #grid: GridView;
-  #drag: { source: RangeRecord; preview: RangeRecord; pointer: number } | null = null;
+  #drag: { source: RangeRecord; preview: RangeRecord; pointer: number; x: number; y: number; timer: number } | null = null;
 
   constructor(app: SheetsApp, grid: GridView) {
     this.#app = app;
@@ -82,9 +82,44 @@ export class FillHandle {
     if (!source) return false;
     event.preventDefault();
     this.#grid.scrollElement.setPointerCapture?.(event.pointerId);
-    this.#drag = { source: { ...source }, preview: { ...source }, pointer: event.pointerId };
+    this.#drag = { source: { ...source }, preview: { ...source }, pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
+    this.#autoscroll();
     this.#grid.schedule();
     return true;
+  }
+
+  // Near an edge of the cells the view scrolls on, a line at a time, and the preview follows.
+  #autoscroll(): void {
+    const win = this.#app.win;
+    let last = performance.now();
+    const tick = (): void => {
+      const drag = this.#drag;
+      if (!drag) return;
+      const now = performance.now();
+      if (now - last >= 85) {
+        last = now;
+        const scroll = this.#grid.scrollElement;
+        const box = scroll.getBoundingClientRect();
+        const dx = drag.x > box.left + scroll.clientWidth - 24 ? 1 : drag.x < box.left + 8 && scroll.scrollLeft > 0 ? -1 : 0;
+        const dy = drag.y > box.top + scroll.clientHeight - 24 ? 1 : drag.y < box.top + 8 && scroll.scrollTop > 0 ? -1 : 0;
+        if (dx !== 0) this.#grid.scrollStep('x', dx);
+        if (dy !== 0) this.#grid.scrollStep('y', dy);
+        if (dx !== 0 || dy !== 0) this.#follow(drag.x, drag.y);
+      }
+      drag.timer = win.requestAnimationFrame(tick);
+    };
+    if (this.#drag) this.#drag.timer = win.requestAnimationFrame(tick);
+  }
+
+  #follow(clientX: number, clientY: number): void {
+    const drag = this.#drag;
+    if (!drag) return;
+    const { row, col } = this.#grid.cellAtPoint(clientX, clientY);
+    const next = previewRange(drag.source, row, col);
+    if (!sameRange(next, drag.preview)) {
+      drag.preview = next;
+      this.#grid.schedule();
+    }
   }
 
   #move(event: PointerEvent): void {
@@ -94,18 +129,16 @@ export class FillHandle {
       return;
     }
     if (event.pointerId !== drag.pointer) return;
-    const { row, col } = this.#grid.cellAtPoint(event.clientX, event.clientY);
-    const next = previewRange(drag.source, row, col);
-    if (!sameRange(next, drag.preview)) {
-      drag.preview = next;
-      this.#grid.schedule();
-    }
+    drag.x = event.clientX;
+    drag.y = event.clientY;
+    this.#follow(event.clientX, event.clientY);
   }
 
   #release(event: PointerEvent, cancel: boolean): void {
     const drag = this.#drag;
     if (!drag || event.pointerId !== drag.pointer) return;
     this.#drag = null;
+    this.#app.win.cancelAnimationFrame(drag.timer);
     this.#grid.schedule();
     if (cancel || sameRange(drag.preview, drag.source)) return;
     this.fill(drag.source, drag.preview);
@@ -119,9 +152,10 @@ export class FillHandle {
     return true;
   }
 
-  fill(source: RangeRecord, target: RangeRecord): boolean {
+  // A series fill continues what the source shows; a plain one copies it.
+  fill(source: RangeRecord, target: RangeRecord, series = true): boolean {
     const sheet = this.#app.session.selection.sheetId;
-    return this.#app.dispatch({ type: 'fill', sheet, source, target, lists: userFillLists(this.#app) }).ok;
+    return this.#app.dispatch({ type: 'fill', sheet, source, target, lists: userFillLists(this.#app), series }).ok;
   }
 
   #paint(ctx: CanvasRenderingContext2D, layout: GridView['layout'], theme: { selection: string; panel: string }): void {

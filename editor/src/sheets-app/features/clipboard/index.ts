@@ -73,7 +73,7 @@ function openFillMenu(app: SheetsApp, anchor: HTMLElement | null): void {
   const fillTo = (direction: 'down' | 'right' | 'up' | 'left'): void => {
     const plan = directedFill(app.session.selection.range, direction);
     const handle = handleOf.get(app);
-    if (plan && handle) handle.fill(plan.source, plan.target);
+    if (plan && handle) handle.fill(plan.source, plan.target, false);
   };
   const box = anchor?.getBoundingClientRect();
   openMenu(app, 'fill-menu', { x: box ? box.left : 40, y: box ? box.bottom : 40 }, [
@@ -213,6 +213,13 @@ function installKeys(app: SheetsApp): void {
       return;
     }
     if (event.altKey || event.shiftKey) return;
+    // Ctrl+D and Ctrl+R copy the first row down and the first column right.
+    if (key === 'd' || key === 'r') {
+      event.preventDefault();
+      const plan = directedFill(app.session.selection.range, key === 'd' ? 'down' : 'right');
+      if (plan) handleOf.get(app)?.fill(plan.source, plan.target, false);
+      return;
+    }
     const kind: PendingKey | null = key === 'c' ? 'copy' : key === 'x' ? 'cut' : key === 'v' ? 'paste' : null;
     if (!kind) return;
     pending = kind;
