@@ -20,7 +20,18 @@
   for (let i = 0; i < 300; i++) {
     await pause(100);
     const c2 = cellAt(1, 2);
-    if (c2) return report(`e2e:clipboard ${JSON.stringify(cellAt(0, 2))} ${JSON.stringify(c2)}`);
+    if (c2) {
+      const button = document.querySelector('[data-tavro-action="clipboard-paste"]').getBoundingClientRect();
+      const place = [button.left + button.width / 2, button.top + button.height / 2, window.innerWidth, window.innerHeight, window.devicePixelRatio];
+      report(`e2e:clipboard ${JSON.stringify(cellAt(0, 2))} ${JSON.stringify(c2)} ${place.map((n) => Math.round(n)).join(" ")}`);
+      // Then the Paste button, pressed with the real mouse, pastes the same cells at E1.
+      for (let j = 0; j < 300; j++) {
+        await pause(100);
+        const e2 = cellAt(1, 4);
+        if (e2) return report(`e2e:clipboard-button ${JSON.stringify(e2)}`);
+      }
+      return report("e2e:fail the Paste button pasted nothing at E1:E2");
+    }
   }
   report("e2e:fail nothing was pasted at C1:C2");
 })().catch((error) => console.error("e2e-clipboard", error));

@@ -37,13 +37,36 @@ def run(options, session):
             raise Failure(f"the page reported: {title}")
         return title if title.startswith("e2e:clipboard {") or title.startswith("e2e:clipboard null") else None
 
-    parts = session.wait("the paste", pasted).split(" ", 2)[1:]
-    c1, c2 = (json.loads(part) for part in parts)
+    parts = session.wait("the paste", pasted).split(" ")[1:]
+    c1, c2 = (json.loads(part) for part in parts[:2])
     if c1 != {"v": 5}:
         raise Failure(f"C1 holds {c1}")
     if c2 != {"f": "=C1*2"}:
         raise Failure(f"C2 holds {c2}: the paste did not carry the copied formula")
-    print(f"copied and pasted with the formula shifted; {time.monotonic() - started:.1f} s")
+
+    # The Paste button reads the clipboard through the async API with the click's activation.
+    bx, by, inner_w, inner_h, ratio = (float(v) for v in parts[2:7])
+    geometry = dict(line.split("=", 1) for line in
+                    (session.x("xdotool", "getwindowgeometry", "--shell", window) or "").splitlines() if "=" in line)
+    width, height = int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))
+    origin_x, origin_y = width - inner_w * ratio, height - inner_h * ratio
+    for key in ("ctrl+Home", "Right", "Right", "Right", "Right"):
+        session.x("xdotool", "key", key)
+        time.sleep(0.1)
+    session.x("xdotool", "mousemove", "--window", window, str(int(origin_x + bx * ratio)), str(int(origin_y + by * ratio)))
+    session.x("xdotool", "click", "1")
+
+    def by_button():
+        title = session.title(window)
+        if title.startswith("e2e:fail"):
+            raise Failure(f"the page reported: {title}")
+        return title if title.startswith("e2e:clipboard-button ") else None
+
+    e2 = json.loads(session.wait("the Paste button", by_button).split(" ", 1)[1])
+    if e2 != {"f": "=E1*2"}:
+        raise Failure(f"E2 holds {e2} after the Paste button")
+    print(f"copied and pasted with the formula shifted, by keys and by the Paste button; "
+          f"{time.monotonic() - started:.1f} s")
 
 
 def main():
