@@ -1,7 +1,9 @@
 // Pasting a copied block or plain text: every check runs before the first change, and the
 // workbook is put back as it was when a write fails half-way.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <map>
 
 #include "stop_rule_trial.hpp"
 #include "tavro/coerce.hpp"
@@ -142,6 +144,31 @@ void combineWithTarget(const model::WorkbookModel& model, const std::string& she
   }
   w.kind = model::ValueKind::Number;
   w.number = out;
+}
+
+// The formatting a foreign table may bring: a few keys with strictly checked values.
+JsonObject pastedStyle(const JsonValue& raw) {
+  JsonObject out;
+  if (!raw.isObject()) return out;
+  const auto color = [](const JsonValue& v) {
+    if (!v.isString()) return false;
+    const std::string& s = v.asString();
+    if ((s.size() != 4 && s.size() != 7) || s[0] != '#') return false;
+    return std::all_of(s.begin() + 1, s.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+  };
+  for (const auto& m : raw.asObject().members()) {
+    if ((m.key == "bold" || m.key == "italic" || m.key == "underline") && m.value.isBool()) {
+      out.set(m.key, m.value);
+    } else if ((m.key == "textColor" || m.key == "fillColor") && color(m.value)) {
+      out.set(m.key, m.value);
+    } else if (m.key == "align" && m.value.isString() &&
+               (m.value.asString() == "left" || m.value.asString() == "center" ||
+                m.value.asString() == "right")) {
+      out.set(m.key, m.value);
+    }
+  }
+  return out;
 }
 
 // Whether the source cells still hold what the cut remembered.
@@ -467,11 +494,31 @@ Outcome<PasteResult> pasteText(model::WorkbookModel& model, calc::CalculationEng
   std::vector<std::vector<std::string>> rows = splitPastedText(request.text);
   std::size_t width = 0;
   for (const auto& r : rows) width = std::max(width, r.size());
+  // The style of each cell, laid out as the rows are.
+  std::vector<std::vector<int>> styleAt;
+  if (!request.cellStyles.empty()) {
+    std::size_t next = 0;
+    for (const auto& r : rows) {
+      std::vector<int> line(r.size(), -1);
+      for (int& s : line) {
+        const int i = next < request.cellStyles.size() ? request.cellStyles[next] : -1;
+        s = i >= 0 && static_cast<std::size_t>(i) < request.styles.size() ? i : -1;
+        ++next;
+      }
+      styleAt.push_back(std::move(line));
+    }
+  }
   if (request.transpose) {
     std::vector<std::vector<std::string>> swapped(width, std::vector<std::string>(rows.size()));
+    std::vector<std::vector<int>> swappedStyles;
+    if (!styleAt.empty()) swappedStyles.assign(width, std::vector<int>(rows.size(), -1));
     for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < rows[r].size(); ++c) swapped[c][r] = std::move(rows[r][c]);
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        swapped[c][r] = std::move(rows[r][c]);
+        if (!styleAt.empty()) swappedStyles[c][r] = styleAt[r][c];
+      }
     rows = std::move(swapped);
+    styleAt = std::move(swappedStyles);
     width = 0;
     for (const auto& r : rows) width = std::max(width, r.size());
   }
@@ -489,11 +536,10 @@ Outcome<PasteResult> pasteText(model::WorkbookModel& model, calc::CalculationEng
 
   // Typed in as entered: a cell formatted as text keeps the text; an inferred number format
   // is set only where the cell has none.
-  std::vector<JsonObject> inferred;
-  inferred.reserve(4);
   std::vector<CellWrite> writes;
   writes.reserve(static_cast<std::size_t>(count));
   std::vector<std::pair<std::size_t, std::string>> formatOf;
+  std::vector<int> styleOfWrite;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
       CellWrite w;
@@ -522,22 +568,29 @@ Outcome<PasteResult> pasteText(model::WorkbookModel& model, calc::CalculationEng
             formatOf.emplace_back(writes.size(), std::string(input.inferredNumFormat));
         }
       }
+      styleOfWrite.push_back(styleAt.empty() ? -1 : styleAt[r][c]);
       writes.push_back(std::move(w));
     }
   }
-  // Patches are pointed at once the list of distinct formats stops growing.
-  std::vector<std::string> names;
-  for (const auto& [i, name] : formatOf)
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  for (const std::string& name : names) {
-    JsonObject o;
-    o.set("numFormat", name);
-    inferred.push_back(std::move(o));
-  }
-  for (const auto& [i, name] : formatOf) {
+  // One patch per distinct (pasted style, inferred format); the map keeps them in place.
+  std::vector<JsonObject> cleaned;
+  cleaned.reserve(request.styles.size());
+  for (const JsonValue& raw : request.styles) cleaned.push_back(pastedStyle(raw));
+  std::vector<std::string> formatNameOf(writes.size());
+  for (const auto& [i, name] : formatOf) formatNameOf[i] = name;
+  std::map<std::pair<int, std::string>, JsonObject> patches;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const int styleIndex = styleOfWrite[i];
+    const std::string& format = formatNameOf[i];
+    if ((styleIndex < 0 || cleaned[static_cast<std::size_t>(styleIndex)].empty()) && format.empty())
+      continue;
+    auto [it, added] = patches.try_emplace({styleIndex, format});
+    if (added) {
+      if (styleIndex >= 0) it->second = cleaned[static_cast<std::size_t>(styleIndex)];
+      if (!format.empty()) it->second.set("numFormat", format);
+    }
     writes[i].styleOp = CellWrite::StyleOp::Patch;
-    writes[i].style = &inferred[static_cast<std::size_t>(
-        std::find(names.begin(), names.end(), name) - names.begin())];
+    writes[i].style = &it->second;
   }
   if (auto why = stopRuleTrial(model, request.sheet, writes,
                                [&] { return model.writeBlock(request.sheet, writes, area); });

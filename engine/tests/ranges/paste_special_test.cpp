@@ -204,6 +204,26 @@ TEST(PasteValidation, TextPastesAndFillsAreJudgedTheSameWay) {
   ASSERT_TRUE(fine.ok()) << fine.refusal;
 }
 
+TEST(PasteText, FormattingFromAnotherProgramIsTakenFromAnAllowList) {
+  Book b;
+  tavro::ranges::TextPasteRequest request{b.sheet, 0, 0, "12%\tx\ny", false};
+  request.styles = {*parseJson(R"({"bold":true,"textColor":"#ff0000","fontFamily":"Evil"})"),
+                    *parseJson(R"j({"fillColor":"url(x)","align":"center","italic":"yes"})j")};
+  request.cellStyles = {0, -1, 1};
+  auto pasted = tavro::ranges::pasteText(b.model, b.engine, request);
+  ASSERT_TRUE(pasted.ok()) << pasted.refusal;
+  EXPECT_EQ(b.cell(0, 0),
+            R"({"v":0.12,"s":{"bold":true,"textColor":"#ff0000","numFormat":"percent"}})");
+  EXPECT_EQ(b.cell(0, 1), R"({"v":"x"})");
+  EXPECT_EQ(b.cell(1, 0), R"({"v":"y","s":{"align":"center"}})");
+  // Transposed, each style goes with its cell.
+  request.row = 5;
+  request.transpose = true;
+  ASSERT_TRUE(tavro::ranges::pasteText(b.model, b.engine, request).ok());
+  EXPECT_EQ(b.cell(5, 1), R"({"v":"y","s":{"align":"center"}})");
+  EXPECT_EQ(b.cell(6, 0), R"({"v":"x"})");
+}
+
 TEST(FillCopy, DirectedFillsCopyInsteadOfContinuing) {
   Book b;
   b.set(0, 0, "Monday");

@@ -105,6 +105,12 @@ struct TextPasteRequest {
   int col = 0;
   std::string text;
   bool transpose = false;
+  // Formatting read from another program's HTML table: distinct style patches and, per cell of
+  // the text (row by row, before transposing), the index of its patch or -1. Only bold, italic,
+  // underline, text and fill colours (#rgb or #rrggbb) and left, center or right alignment are
+  // taken; anything else is dropped.
+  std::vector<model::JsonValue> styles = {};
+  std::vector<int> cellStyles = {};
 };
 
 struct PasteResult {
@@ -199,7 +205,8 @@ struct Described<ranges::TextPasteRequest> {
   using R = ranges::TextPasteRequest;
   static constexpr auto fields =
       std::make_tuple(field("sheet", &R::sheet), field("row", &R::row), field("col", &R::col),
-                      field("text", &R::text), field("transpose", &R::transpose));
+                      field("text", &R::text), field("transpose", &R::transpose),
+                      field("styles", &R::styles), field("cellStyles", &R::cellStyles));
 };
 
 template <>
