@@ -29,7 +29,7 @@ before(async () => {
   await browser.context.route(`${server.origin}/plain-page.html`, (route) =>
     route.fulfill({
       contentType: 'text/html',
-      body: `<!doctype html><html><body><table id="t"><tr><td>Ana</td><td>12</td></tr><tr><td>Ivo <b>K.</b></td><td>=1+2</td></tr></table><p id="p">2</p></body></html>`,
+      body: `<!doctype html><html><body><table id="t"><tr><td style="background-color:#ff0">Ana</td><td><b>12</b></td></tr><tr><td>Ivo <b>K.</b></td><td style="color:red;background-image:url(http://127.0.0.1:9/x.png)">=1+2</td></tr></table><p id="p">2</p></body></html>`,
     }),
   );
   mkdirSync(shots, { recursive: true });
@@ -144,10 +144,12 @@ describe('clipboard', () => {
     await editor.click(5, 0);
     await editor.page.keyboard.press('Control+v');
     await settle(editor.page);
-    assert.deepEqual(await editor.cell(5, 0), { v: 'Ana' });
-    assert.deepEqual(await editor.cell(5, 1), { v: 12 });
+    // Formatting comes along only from the allowed keys: a fill, bold over the whole cell, a
+    // colour; not the bold of part of a cell nor a background picture.
+    assert.deepEqual(await editor.cell(5, 0), { v: 'Ana', s: { fillColor: '#ffff00' } });
+    assert.deepEqual(await editor.cell(5, 1), { v: 12, s: { bold: true } });
     assert.deepEqual(await editor.cell(6, 0), { v: 'Ivo K.' });
-    assert.deepEqual(await editor.cell(6, 1), { f: '=1+2' }, 'typed in as if entered');
+    assert.deepEqual(await editor.cell(6, 1), { f: '=1+2', s: { textColor: '#ff0000' } }, 'typed in as if entered');
     assert.equal(await editor.page.evaluate(() => document.querySelectorAll('b').length), 0, 'nothing from the clipboard entered the page');
     assert.deepEqual(editor.errors, []);
     await plain.close();

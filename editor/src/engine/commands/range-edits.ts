@@ -69,6 +69,10 @@ export interface PasteTextArgs {
   col: number;
   text: string;
   transpose?: boolean;
+  // Formatting from another program's table: distinct patches (bold, italic, underline,
+  // textColor, fillColor, align only) and per cell, row by row, the patch index or -1.
+  styles?: Record<string, unknown>[];
+  cellStyles?: number[];
 }
 
 export interface PasteResult {

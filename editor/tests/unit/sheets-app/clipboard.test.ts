@@ -12,7 +12,7 @@ import {
   MAX_ENVELOPE_CHARS,
   tableItemFromBlock,
 } from '../../../src/sheets-app/features/clipboard/envelope';
-import { cellCss, rowsText, tableHtml } from '../../../src/sheets-app/features/clipboard/html-table';
+import { cellCss, hexColor, rowsText, styleIndex, tableHtml } from '../../../src/sheets-app/features/clipboard/html-table';
 
 function block(overrides: Partial<CopiedBlock> = {}): CopiedBlock {
   return {
@@ -175,6 +175,29 @@ describe('HTML we write', () => {
     assert.match(html, /background:#ff0000/);
     assert.equal(cellCss({ fontSize: 11, italic: true, align: 'center', color: 'rgb(1, 2, 3)' }), 'font-size:11pt;font-style:italic;color:rgb(1, 2, 3);text-align:center');
     assert.equal(cellCss({ fontSize: 'expression(1)', align: 'justify;x' }), '');
+  });
+
+  test('colours from another program are taken only in plain forms', () => {
+    const cases: [string, string | null][] = [
+      ['#FF0', '#ff0'],
+      ['rgb(255, 0, 16)', '#ff0010'],
+      ['rgba(1, 2, 3, 0.5)', '#010203'],
+      ['rgba(1, 2, 3, 0)', null],
+      ['Red', '#ff0000'],
+      ['url(x)', null],
+      ['expression(alert(1))', null],
+      ['constructor', null],
+      ['#12345', null],
+    ];
+    for (const [input, expected] of cases) assert.equal(hexColor(input), expected, input);
+  });
+
+  test('styles of a pasted table are indexed once each, cell by cell', () => {
+    assert.deepEqual(styleIndex([[{ bold: true }, null], [{ bold: true }, { align: 'center' }]]), {
+      styles: [{ bold: true }, { align: 'center' }],
+      cellStyles: [0, -1, 0, 1],
+    });
+    assert.deepEqual(styleIndex([[null, null]]), { styles: [], cellStyles: [] });
   });
 
   test('rows become tab-separated text with no stray separators inside cells', () => {

@@ -9,7 +9,7 @@ import type { SheetsApp } from '../feature';
 import { selectedRanges, type Selection } from '../../view/selection';
 import { readClipboard, writeClipboard, type ClipboardPayload, type ClipboardRead } from './clipboard-io';
 import { blocksFromEnvelope, createEnvelope, encodeEnvelope, envelopeFromClipboard, MAX_BLOCK_CELLS, tableItemFromBlock } from './envelope';
-import { htmlEmbed, parseHtmlTable, rowsText, tableHtml, type HtmlCell } from './html-table';
+import { htmlEmbed, parseHtmlTable, rowsText, styleIndex, tableHtml, type HtmlCell, type PastedStyle } from './html-table';
 import { pasteMoves } from './commands';
 import { cellRef } from '../../view/formula-refs';
 
@@ -30,7 +30,11 @@ export interface PasteOptions {
 
 // What a clipboard read holds for a paste: our own last copy, a block from another page of the
 // editor, or text from another program.
-export type PasteSource = { kind: 'own'; blocks: CopiedBlock[] } | { kind: 'suite'; blocks: CopiedBlock[] } | { kind: 'text'; text: string } | { kind: 'none' };
+export type PasteSource =
+  | { kind: 'own'; blocks: CopiedBlock[] }
+  | { kind: 'suite'; blocks: CopiedBlock[] }
+  | { kind: 'text'; text: string; styles?: PastedStyle[]; cellStyles?: number[] }
+  | { kind: 'none' };
 
 export function rangeLabel(range: { minRow: number; maxRow: number; minCol: number; maxCol: number }): string {
   const a = cellRef(range.minRow, range.minCol);
@@ -80,7 +84,7 @@ export function pasteSource(read: ClipboardRead, last: LastCopy | null, parser: 
   if (!read.rich && last && read.text === last.text && read.text !== '') return { kind: 'own', blocks: last.blocks };
   if (!read.rich && spent && !last && read.text === spent.text) return { kind: 'none' };
   const table = read.html && parser ? parseHtmlTable(read.html, parser) : null;
-  if (table) return { kind: 'text', text: rowsText(table) };
+  if (table) return { kind: 'text', text: rowsText(table.rows), ...styleIndex(table.styles) };
   return read.text ? { kind: 'text', text: read.text } : { kind: 'none' };
 }
 
@@ -188,7 +192,17 @@ export class ClipboardFlows {
         this.#app.toast(t('clipboard.needsOwn', 'This paste option requires content copied from Tavro Calculate.'), 'error');
         return false;
       }
-      return this.#app.dispatch({ type: 'pasteText', sheet: selection.sheetId, row, col, text: source.text, transpose: options.mode === 'transpose' }).ok;
+      // Values only: the text without the formatting another program gave it.
+      const styled = options.mode !== 'values' && source.styles && source.styles.length > 0;
+      return this.#app.dispatch({
+        type: 'pasteText',
+        sheet: selection.sheetId,
+        row,
+        col,
+        text: source.text,
+        transpose: options.mode === 'transpose',
+        ...(styled ? { styles: source.styles ?? [], cellStyles: source.cellStyles ?? [] } : {}),
+      }).ok;
     }
     if (source.blocks.length > 1) {
       return this.#app.dispatch({

@@ -47,6 +47,9 @@ export interface PasteTextCommand {
   col: number;
   text: string;
   transpose?: boolean;
+  // Formatting read from another program's table (see the core's text paste).
+  styles?: Record<string, unknown>[];
+  cellStyles?: number[];
 }
 
 export interface FillCommand {
@@ -212,6 +215,8 @@ export const pasteText: CommandHandler<PasteTextCommand> = {
       col: command.col,
       text: command.text,
       transpose: command.transpose ?? false,
+      styles: command.styles ?? [],
+      cellStyles: command.cellStyles ?? [],
     });
     if (!answer.ok) return { ok: false, reason: answer.error || failed() };
     return done(command.sheet, answer.result.range, true);

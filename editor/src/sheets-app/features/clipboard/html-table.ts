@@ -67,29 +67,116 @@ export function htmlEmbed(html: string, encodedEnvelope: string): string {
   return `<div ${ENVELOPE_ATTRIBUTE}="${escapeHtml(encodedEnvelope)}">${html}</div>`;
 }
 
-// The first table's cell texts, row by row (a cell spanning columns leaves empty cells after it);
-// null when the HTML holds no table, is too large, or has too many cells.
-export function parseHtmlTable(html: string, parser: DOMParser): string[][] | null {
+export interface PastedTable {
+  rows: string[][];
+  // The formatting of each cell, as the pasted-style keys of the core (null for none).
+  styles: (PastedStyle | null)[][];
+}
+
+export type PastedStyle = {
+  bold?: boolean;
+  italic?: boolean;
+  underline?: boolean;
+  textColor?: string;
+  fillColor?: string;
+  align?: 'left' | 'center' | 'right';
+};
+
+// The first table's cell texts and formatting, row by row (a cell spanning columns leaves empty
+// cells after it); null when the HTML holds no table, is too large, or has too many cells.
+export function parseHtmlTable(html: string, parser: DOMParser): PastedTable | null {
   if (html.length > MAX_HTML_CHARS || !/<table/i.test(html)) return null;
   const doc = parser.parseFromString(html, 'text/html');
   const table = doc.querySelector('table');
   if (!table) return null;
   const rows: string[][] = [];
+  const styles: (PastedStyle | null)[][] = [];
   let cells = 0;
   for (const tr of Array.from(table.querySelectorAll('tr'))) {
     if (tr.closest('table') !== table) continue;
     const row: string[] = [];
+    const rowStyles: (PastedStyle | null)[] = [];
     for (const cell of Array.from(tr.children)) {
       if (cell.tagName !== 'TD' && cell.tagName !== 'TH') continue;
       const span = Math.min(256, Math.max(1, Number(cell.getAttribute('colspan')) || 1));
       cells += span;
       if (cells > MAX_HTML_CELLS) return null;
       row.push(cellText(cell));
-      for (let i = 1; i < span; i++) row.push('');
+      rowStyles.push(cellStyle(cell));
+      for (let i = 1; i < span; i++) {
+        row.push('');
+        rowStyles.push(null);
+      }
     }
     rows.push(row);
+    styles.push(rowStyles);
   }
-  return rows.length > 0 ? rows : null;
+  return rows.length > 0 ? { rows, styles } : null;
+}
+
+// The sixteen basic colour names of CSS.
+const NAMED: Readonly<Record<string, string>> = {
+  black: '#000000', silver: '#c0c0c0', gray: '#808080', grey: '#808080', white: '#ffffff', maroon: '#800000', red: '#ff0000',
+  purple: '#800080', fuchsia: '#ff00ff', green: '#008000', lime: '#00ff00', olive: '#808000', yellow: '#ffff00',
+  navy: '#000080', blue: '#0000ff', teal: '#008080', aqua: '#00ffff',
+};
+
+// A CSS colour as #rrggbb, when it is a hex, rgb() or basic named colour.
+export function hexColor(value: string): string | null {
+  const v = value.trim().toLowerCase();
+  if (Object.hasOwn(NAMED, v)) return NAMED[v] ?? null;
+  if (/^#[0-9a-f]{3}$|^#[0-9a-f]{6}$/.test(v)) return v;
+  const m = /^rgba?\(\s*(\d{1,3})\s*,\s*(\d{1,3})\s*,\s*(\d{1,3})\s*(?:,\s*([\d.]+)\s*)?\)$/.exec(v);
+  if (!m) return null;
+  if (m[4] !== undefined && Number(m[4]) === 0) return null;
+  const parts = [m[1], m[2], m[3]].map((n) => Math.min(255, Number(n)));
+  return `#${parts.map((n) => n.toString(16).padStart(2, '0')).join('')}`;
+}
+
+// What a cell's own inline style and its formatting elements say; only the allowed keys.
+function cellStyle(cell: Element): PastedStyle | null {
+  const style: PastedStyle = {};
+  const css = (cell as HTMLElement).style;
+  const text = (cell.textContent ?? '').trim();
+  // An element that wraps the whole text of the cell formats the cell.
+  const wraps = (selector: string): boolean => Array.from(cell.querySelectorAll(selector)).some((e) => (e.textContent ?? '').trim() === text && text !== '');
+  const weight = css?.fontWeight ?? '';
+  if (weight === 'bold' || Number(weight) >= 600 || cell.tagName === 'TH' || wraps('b, strong')) style.bold = true;
+  if (css?.fontStyle === 'italic' || wraps('i, em')) style.italic = true;
+  if ((css?.textDecoration ?? '').includes('underline') || wraps('u')) style.underline = true;
+  // Black text and white fill are what a sheet shows anyway; browsers write them on every cell.
+  const color = css?.color ? hexColor(css.color) : null;
+  if (color && color !== '#000000' && color !== '#000') style.textColor = color;
+  const fill = css?.backgroundColor ? hexColor(css.backgroundColor) : null;
+  if (fill && fill !== '#ffffff' && fill !== '#fff') style.fillColor = fill;
+  const align = css?.textAlign ?? '';
+  if (align === 'left' || align === 'center' || align === 'right') style.align = align;
+  return Object.keys(style).length > 0 ? style : null;
+}
+
+// Distinct styles and, per cell row by row, the index of its style or -1: the form the core
+// takes them in.
+export function styleIndex(styles: readonly (readonly (PastedStyle | null)[])[]): { styles: PastedStyle[]; cellStyles: number[] } {
+  const distinct: PastedStyle[] = [];
+  const keys = new Map<string, number>();
+  const cellStyles: number[] = [];
+  for (const row of styles) {
+    for (const style of row) {
+      if (!style) {
+        cellStyles.push(-1);
+        continue;
+      }
+      const key = JSON.stringify(style);
+      let at = keys.get(key);
+      if (at === undefined) {
+        at = distinct.length;
+        distinct.push(style);
+        keys.set(key, at);
+      }
+      cellStyles.push(at);
+    }
+  }
+  return distinct.length > 0 ? { styles: distinct, cellStyles } : { styles: [], cellStyles: [] };
 }
 
 // A cell's text as shown: line breaks become spaces (a cell is one line of a tab-separated
