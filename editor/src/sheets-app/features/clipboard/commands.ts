@@ -11,7 +11,7 @@ import type {
 } from '../../../engine/commands/range-edits';
 import type { RangeRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
-import type { CommandHandler, RunResult, SheetAction } from '../../session/handler';
+import type { CommandContext, CommandHandler, RunResult, SheetAction } from '../../session/handler';
 import { inSheet, rangeInSheet } from '../../session/limits';
 import type { Selection } from '../../view/selection';
 
@@ -95,6 +95,21 @@ function pasteAction(mode: PasteMode): SheetAction {
   return 'editCells';
 }
 
+// Filters of the sheet are applied again over the changed cells, when the sheet has any with
+// criteria; a refusal (a protected sheet that does not allow filtering) keeps the rows as they are.
+function refilter({ model, runner }: CommandContext, sheet: string): void {
+  const summary = model.sheetById(sheet);
+  if (!summary) return;
+  const hasCriteria = (record: unknown): boolean => {
+    if (typeof record !== 'object' || record === null) return false;
+    const criteria = (record as { criteria?: unknown }).criteria;
+    return typeof criteria === 'object' && criteria !== null && Object.keys(criteria).length > 0;
+  };
+  const tables = Array.isArray(summary['tables']) ? summary['tables'] : [];
+  if (!hasCriteria(summary['autoFilter']) && !tables.some(hasCriteria)) return;
+  runner.run('applyFilters', { sheet });
+}
+
 function selectionOf(sheetId: string, range: RangeRecord, active = { row: range.minRow, col: range.minCol }): Selection {
   return { sheetId, active, range: { ...range }, anchor: { ...active } };
 }
@@ -109,8 +124,8 @@ export const pasteBlock: CommandHandler<PasteBlockCommand> = {
   label: pasteLabel,
   protectedBy: (command) => ({ sheetId: command.sheet, action: pasteAction(command.mode) }),
   check: (_context, command) => (inSheet(command.row, command.col) ? null : t('clipboard.outside', 'Paste range exceeds worksheet limits.')),
-  run({ runner }, command) {
-    const answer = runner.run('pasteBlock', {
+  run(context, command) {
+    const answer = context.runner.run('pasteBlock', {
       block: command.block,
       sheet: command.sheet,
       row: command.row,
@@ -121,6 +136,8 @@ export const pasteBlock: CommandHandler<PasteBlockCommand> = {
       target: command.target ?? null,
     });
     if (!answer.ok) return { ok: false, reason: answer.error || failed() };
+    refilter(context, command.sheet);
+    if (answer.result.moved && command.block.sheet !== command.sheet) refilter(context, command.block.sheet);
     // A move rewrote formulas everywhere; any other paste touched only its area.
     return done(command.sheet, answer.result.range, !answer.result.moved);
   },
@@ -177,7 +194,8 @@ export const pasteBlocks: CommandHandler<PasteBlocksCommand> = {
     const placed = placeBlocks(command);
     return typeof placed === 'string' ? placed : null;
   },
-  run({ runner }, command) {
+  run(context, command) {
+    const { runner } = context;
     const placed = placeBlocks(command);
     if (typeof placed === 'string') return { ok: false, reason: placed };
     let bounds: RangeRecord | null = null;
@@ -199,7 +217,9 @@ export const pasteBlocks: CommandHandler<PasteBlocksCommand> = {
         ? { minRow: Math.min(bounds.minRow, r.minRow), maxRow: Math.max(bounds.maxRow, r.maxRow), minCol: Math.min(bounds.minCol, r.minCol), maxCol: Math.max(bounds.maxCol, r.maxCol) }
         : { ...r };
     }
-    return bounds ? done(command.sheet, bounds, false, { row: command.row, col: command.col }) : { ok: false, reason: failed() };
+    if (!bounds) return { ok: false, reason: failed() };
+    refilter(context, command.sheet);
+    return done(command.sheet, bounds, false, { row: command.row, col: command.col });
   },
 };
 
@@ -208,8 +228,8 @@ export const pasteText: CommandHandler<PasteTextCommand> = {
   label: (command) => (command.transpose ? 'Paste transpose' : 'Paste'),
   protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
   check: (_context, command) => (inSheet(command.row, command.col) ? null : t('clipboard.outside', 'Paste range exceeds worksheet limits.')),
-  run({ runner }, command) {
-    const answer = runner.run('pasteText', {
+  run(context, command) {
+    const answer = context.runner.run('pasteText', {
       sheet: command.sheet,
       row: command.row,
       col: command.col,
@@ -219,6 +239,7 @@ export const pasteText: CommandHandler<PasteTextCommand> = {
       cellStyles: command.cellStyles ?? [],
     });
     if (!answer.ok) return { ok: false, reason: answer.error || failed() };
+    refilter(context, command.sheet);
     return done(command.sheet, answer.result.range, true);
   },
 };
@@ -232,8 +253,8 @@ export const fill: CommandHandler<FillCommand> = {
   protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
   check: (_context, command) =>
     rangeInSheet(command.source) && rangeInSheet(command.target) ? null : t('limits.outside', 'The range lies outside the sheet.'),
-  run({ runner }, command) {
-    const answer = runner.run('applyFill', {
+  run(context, command) {
+    const answer = context.runner.run('applyFill', {
       sheet: command.sheet,
       source: command.source,
       target: command.target,
@@ -242,6 +263,7 @@ export const fill: CommandHandler<FillCommand> = {
     });
     if (!answer.ok) return { ok: false, reason: answer.error || failed() };
     lastFillSeries = answer.result.series !== 'copy';
+    refilter(context, command.sheet);
     return done(command.sheet, command.target, true, { row: command.source.minRow, col: command.source.minCol });
   },
 };
@@ -251,8 +273,8 @@ export const fillSteps: CommandHandler<FillStepsCommand> = {
   label: () => 'Fill series',
   protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
   check: (_context, command) => (rangeInSheet(command.range) ? null : t('limits.outside', 'The range lies outside the sheet.')),
-  run({ runner }, command) {
-    const answer = runner.run('fillSteps', {
+  run(context, command) {
+    const answer = context.runner.run('fillSteps', {
       sheet: command.sheet,
       range: command.range,
       byRows: command.byRows,
@@ -262,6 +284,7 @@ export const fillSteps: CommandHandler<FillStepsCommand> = {
       stop: command.stop,
     });
     if (!answer.ok) return { ok: false, reason: answer.error || failed() };
+    refilter(context, command.sheet);
     return done(command.sheet, command.range, true);
   },
 };
