@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "cut_objects.hpp"
 #include "tavro/coerce.hpp"
 #include "tavro/ranges/block_paste.hpp"
 #include "tavro/ranges/display_text.hpp"
@@ -70,6 +71,9 @@ Outcome<CopiedBlock> copyBlock(const model::WorkbookModel& model, calc::Calculat
   long long used = 0;
   sheet->cells.forEachInRange(range, [&](int, int, const model::Cell&) { ++used; });
   if (used > kMaxCopyCells) return R::refused(std::string(kCopyLimit));
+
+  if (request.cut)
+    if (auto why = cutSplitsObjects(*sheet, range); !why.empty()) return R::refused(why);
 
   CopiedBlock block;
   block.sheet = request.sheet;

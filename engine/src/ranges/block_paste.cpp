@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "cut_objects.hpp"
 #include "stop_rule_trial.hpp"
 #include "tavro/coerce.hpp"
 #include "tavro/ranges/block_paste.hpp"
@@ -298,6 +299,13 @@ Outcome<PasteResult> pasteBlock(model::WorkbookModel& model, calc::CalculationEn
     if (source->features->isProtected) return R::refused(std::string(kSheetProtected));
     if (!cutUnchanged(model, block)) return R::refused(std::string(kCutChanged));
   }
+  MovingObjects objects;
+  if (move) {
+    auto planned =
+        planObjectMove(model, block.sheet, src, request.sheet, destRow, destCol, transpose);
+    if (!planned.ok()) return R::refused(planned.refusal);
+    objects = std::move(*planned.value);
+  }
   const bool formatting = mode == PasteMode::Formatting;
   const bool sameSheet = block.sheet == request.sheet;
   const std::vector<Range> moving = move && sameSheet ? block.merges : std::vector<Range>{};
@@ -458,6 +466,7 @@ Outcome<PasteResult> pasteBlock(model::WorkbookModel& model, calc::CalculationEn
     }
     ok = ok && model.writeBlock(request.sheet, writes, area);
     if (ok && !newMerges.empty()) ok = model.replaceMerges(request.sheet, {}, newMerges);
+    ok = ok && (!move || moveObjects(model, objects, block.sheet, request.sheet, transpose));
     if (ok && move) {
       if (!transpose)
         model.followMovedBlock(block.sheet, src, request.sheet, area.minRow - src.minRow,

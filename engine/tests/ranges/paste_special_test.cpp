@@ -140,6 +140,32 @@ TEST(PasteMove, CommentsRulesAndValidationGoWithTheCells) {
   EXPECT_NE(f.dataValidations[0].get("id")->asString(), f.dataValidations[1].get("id")->asString());
 }
 
+TEST(PasteMove, TablesAndChartSourcesGoWholeOrNotAtAll) {
+  Book b;
+  for (int r = 0; r < 3; ++r) {
+    b.set(r, 0, r == 0 ? JsonValue("Name") : JsonValue("n" + std::to_string(r)));
+    b.set(r, 1, r == 0 ? JsonValue("Qty") : JsonValue(static_cast<double>(r)));
+  }
+  ASSERT_FALSE(b.model.addTable(b.sheet, Range{0, 2, 0, 1}, JsonValue(nullptr)).isNull());
+  const JsonValue chart = b.model.addChart(b.sheet, Range{0, 2, 1, 1}, JsonValue(nullptr));
+  ASSERT_FALSE(chart.isNull());
+  auto half = tavro::ranges::copyBlock(b.model, b.engine, {b.sheet, Range{0, 1, 0, 1}, true});
+  EXPECT_EQ(half.refusal, "Selection must contain the complete table before cutting.");
+  auto whole = copyOf(b, Range{0, 2, 0, 1}, true);
+  auto moved = tavro::ranges::pasteBlock(b.model, b.engine, {whole, b.sheet, 5, 3});
+  ASSERT_TRUE(moved.ok()) << moved.refusal;
+  const auto& f = *b.model.sheetById(b.sheet)->features;
+  ASSERT_EQ(f.tables.size(), 1u);
+  EXPECT_EQ(tavro::model::normalizeRange(*f.tables[0].get("range")), (Range{5, 7, 3, 4}));
+  ASSERT_EQ(f.charts.size(), 1u);
+  EXPECT_EQ(tavro::model::normalizeRange(*f.charts[0].get("sourceRange")), (Range{5, 7, 4, 4}));
+  // A cut holding only part of a chart's source is refused too.
+  for (int r = 0; r < 4; ++r) b.set(r, 10, static_cast<double>(r));
+  ASSERT_FALSE(b.model.addChart(b.sheet, Range{0, 3, 10, 10}, JsonValue(nullptr)).isNull());
+  auto part = tavro::ranges::copyBlock(b.model, b.engine, {b.sheet, Range{0, 1, 10, 10}, true});
+  EXPECT_EQ(part.refusal, "Selection must contain the complete chart source range before cutting.");
+}
+
 TEST(PasteMove, AnOverlappingMoveReadsEverythingFirst) {
   Book b;
   for (int r = 0; r < 4; ++r) b.set(r, 0, static_cast<double>(r + 1));
