@@ -20,6 +20,8 @@ export interface LastCopy {
   blocks: CopiedBlock[];
   createdAt: string;
   text: string;
+  // The encoded envelope as written: the same text read back is this copy, without decoding.
+  office: string;
 }
 
 export interface PasteOptions {
@@ -65,7 +67,7 @@ export function payloadOf(blocks: CopiedBlock[], sheetName: string, now = new Da
   const text = blocks.map((b) => b.shownText).join('\n\n');
   return {
     payload: { text, html: htmlEmbed(blocks.map((b) => tableHtml(htmlRows(b))).join('<br>'), office), office },
-    last: { blocks, createdAt: envelope.createdAt, text },
+    last: { blocks, createdAt: envelope.createdAt, text, office },
   };
 }
 
@@ -74,6 +76,8 @@ export function payloadOf(blocks: CopiedBlock[], sheetName: string, now = new Da
 // A cut that was already moved (`spent`, its creation time) pastes nothing more: its cells are
 // no longer where the envelope says.
 export function pasteSource(read: ClipboardRead, last: LastCopy | null, parser: DOMParser | null, spent: LastCopy | null = null): PasteSource {
+  if (last && read.office !== '' && read.office === last.office) return { kind: 'own', blocks: last.blocks };
+  if (spent && read.office !== '' && read.office === spent.office) return { kind: 'none' };
   const envelope = envelopeFromClipboard(read, parser);
   if (envelope) {
     if (last && envelope.createdAt === last.createdAt) return { kind: 'own', blocks: last.blocks };
