@@ -313,6 +313,29 @@ describe('fill handle', () => {
     await settle(page);
     assert.deepEqual(await editor.cell(8, 2), { v: 'Saturday' });
     assert.deepEqual(await editor.cell(9, 2), { v: 'Sunday' });
+
+    // To the right, from a row of two months, and to the left from the same seed.
+    await editor.click(14, 1);
+    await page.keyboard.type('Jan');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('Feb\n');
+    await editor.click(14, 1);
+    await editor.click(14, 2, { shift: true });
+    await page.mouse.move(box.x + 3 * COL - 1, box.y + 15 * ROW - 1);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 4 * COL + COL / 2, box.y + 14 * ROW + ROW / 2, { steps: 4 });
+    await page.mouse.up();
+    await settle(page);
+    assert.deepEqual(await editor.cell(14, 3), { v: 'Mar' });
+    assert.deepEqual(await editor.cell(14, 4), { v: 'Apr' });
+    await editor.click(14, 1);
+    await editor.click(14, 2, { shift: true });
+    await page.mouse.move(box.x + 3 * COL - 1, box.y + 15 * ROW - 1);
+    await page.mouse.down();
+    await page.mouse.move(box.x + COL / 2, box.y + 14 * ROW + ROW / 2, { steps: 4 });
+    await page.mouse.up();
+    await settle(page);
+    assert.deepEqual(await editor.cell(14, 0), { v: 'Dec' });
     assert.deepEqual(editor.errors, []);
     await page.close();
   });
