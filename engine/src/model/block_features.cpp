@@ -1,5 +1,6 @@
-// The sheet records tied to cells that travel with a moved block: comments, conditional formats
-// and validation rules. Without this a cut-and-paste left them behind on the emptied cells.
+// The records tied to cells that travel with a moved block: comments, conditional formats,
+// validation rules and names of ranges. Without this a cut-and-paste left them behind on the
+// emptied cells.
 #include <algorithm>
 
 #include "model/record_lists.hpp"
@@ -92,6 +93,36 @@ void WorkbookModel::moveBlockFeatures(std::string_view sourceSheetId, const Rang
     return row && col && row->isFiniteNumber() && col->isFiniteNumber() &&
            source.contains(static_cast<int>(row->asNumber()), static_cast<int>(col->asNumber()));
   };
+  // Names that refer to a range wholly inside go with it to the destination sheet (and a name
+  // scoped to the source sheet takes the destination's scope unless a name there has its name).
+  std::vector<std::pair<std::string, JsonValue>> namePatches;
+  for (const JsonValue& name : *state_.namedRanges) {
+    const JsonValue* r = name.get("range");
+    const JsonValue* sheet = name.get("sheetId");
+    const JsonValue* id = name.get("id");
+    if (!r || !r->isObject() || !sheet || !sheet->isString() ||
+        sheet->asString() != sourceSheetId || !id || !id->isString())
+      continue;
+    const Range range = normalizeRange(*r);
+    if (!inside(range, source)) continue;
+    const auto placed = mover.place(range);
+    if (!placed) continue;
+    JsonObject patch;
+    patch.set("range", rangeToJson(*placed));
+    patch.set("sheetId", std::string(destSheetId));
+    const JsonValue* scope = name.get("scopeSheetId");
+    if (scope && scope->isString() && scope->asString() == sourceSheetId)
+      patch.set("scopeSheetId", std::string(destSheetId));
+    namePatches.emplace_back(id->asString(), JsonValue(std::move(patch)));
+  }
+  for (auto& [id, patch] : namePatches) {
+    if (updateDefinedName(id, patch).name.isNull()) {
+      // The destination scope has a name of that name: the range moves, the scope stays.
+      patch.asObject().erase("scopeSheetId");
+      updateDefinedName(id, patch);
+    }
+  }
+
   const bool rulesMove = meets(f.conditionalFormats) || meets(f.dataValidations);
   const bool commentsMove = std::any_of(f.comments.begin(), f.comments.end(), commentInside);
   if (!rulesMove && !commentsMove) return;

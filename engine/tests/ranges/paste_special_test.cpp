@@ -166,6 +166,30 @@ TEST(PasteMove, TablesAndChartSourcesGoWholeOrNotAtAll) {
   EXPECT_EQ(part.refusal, "Selection must contain the complete chart source range before cutting.");
 }
 
+TEST(PasteMove, NamesOfMovedRangesFollowThemToTheDestinationSheet) {
+  Book b;
+  const std::string other = b.model.addSheet("Other");
+  b.set(0, 0, 1.0);
+  b.set(1, 0, 2.0);
+  auto inside = b.model.addDefinedName(*parseJson(
+      R"({"name":"Marks","sheetId":")" + b.sheet +
+      R"(","scope":"worksheet","range":{"minRow":0,"maxRow":1,"minCol":0,"maxCol":0}})"));
+  ASSERT_FALSE(inside.name.isNull()) << inside.failure;
+  auto wider = b.model.addDefinedName(
+      *parseJson(R"({"name":"All","sheetId":")" + b.sheet +
+                 R"(","range":{"minRow":0,"maxRow":5,"minCol":0,"maxCol":0}})"));
+  ASSERT_FALSE(wider.name.isNull()) << wider.failure;
+  auto moved = tavro::ranges::pasteBlock(b.model, b.engine,
+                                         {copyOf(b, Range{0, 1, 0, 0}, true), other, 3, 2});
+  ASSERT_TRUE(moved.ok()) << moved.refusal;
+  const auto marks = b.model.definedNameById(inside.name.get("id")->asString());
+  EXPECT_EQ(marks.get("sheetId")->asString(), other);
+  EXPECT_EQ(marks.get("scopeSheetId")->asString(), other);
+  EXPECT_EQ(tavro::model::normalizeRange(*marks.get("range")), (Range{3, 4, 2, 2}));
+  const auto all = b.model.definedNameById(wider.name.get("id")->asString());
+  EXPECT_EQ(all.get("sheetId")->asString(), b.sheet) << "a name reaching outside stays";
+}
+
 TEST(PasteMove, AnOverlappingMoveReadsEverythingFirst) {
   Book b;
   for (int r = 0; r < 4; ++r) b.set(r, 0, static_cast<double>(r + 1));
