@@ -4,3 +4,5 @@ import './range-edits';
 import './export-commands';
 import './document-parts';
 import './function-list';
+import './analysis-commands';
+import './selection-commands';

@@ -6,6 +6,10 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { insertObject, removeObject, updateObject } from '../features/objects/object-commands';
+import { deleteScenario, saveScenario } from '../features/scenarios/scenario-commands';
+import { whatIfResult } from '../features/what-if/what-if-command';
+import { autoFitLines, clearRanges, enterWrapped, moveCells, toggleGroup } from './grid-edits';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -19,6 +23,17 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  whatIfResult,
+  saveScenario,
+  deleteScenario,
+  moveCells,
+  enterWrapped,
+  autoFitLines,
+  toggleGroup,
+  clearRanges,
+  insertObject,
+  updateObject,
+  removeObject,
   pasteBlock,
   pasteBlocks,
   pasteText,
