@@ -21,10 +21,17 @@
     await pause(100);
     const c2 = cellAt(1, 2);
     if (c2) {
-      const button = document.querySelector('[data-tavro-action="clipboard-paste"]').getBoundingClientRect();
-      const place = [button.left + button.width / 2, button.top + button.height / 2, window.innerWidth, window.innerHeight, window.devicePixelRatio];
-      report(`e2e:clipboard ${JSON.stringify(cellAt(0, 2))} ${JSON.stringify(c2)} ${place.map((n) => Math.round(n)).join(" ")}`);
-      // Then the Paste button, pressed with the real mouse, pastes the same cells at E1.
+      report(`e2e:clipboard ${JSON.stringify(cellAt(0, 2))} ${JSON.stringify(c2)}`);
+      // Once the keyboard has moved to E1, the Paste button (shown, should the ribbon have
+      // scrolled) is pressed with the real mouse and pastes the same cells there.
+      for (let j = 0; j < 300 && !(app.selection().active.row === 0 && app.selection().active.col === 4); j++) await pause(50);
+      const element = document.querySelector('[data-tavro-action="clipboard-paste"]');
+      element.scrollIntoView({ block: "nearest", inline: "nearest" });
+      await pause(100);
+      const button = element.getBoundingClientRect();
+      // The upper part of the button: GTK's overlay scroll bar of the ribbon covers its lower edge.
+      const place = [button.left + button.width / 2, button.top + button.height / 4, window.innerWidth, window.innerHeight, window.devicePixelRatio];
+      report(`e2e:clipboard-at ${place.map((n) => Math.round(n)).join(" ")}`);
       for (let j = 0; j < 300; j++) {
         await pause(100);
         const e2 = cellAt(1, 4);

@@ -45,14 +45,21 @@ def run(options, session):
         raise Failure(f"C2 holds {c2}: the paste did not carry the copied formula")
 
     # The Paste button reads the clipboard through the async API with the click's activation.
-    bx, by, inner_w, inner_h, ratio = (float(v) for v in parts[2:7])
+    for key in ("ctrl+Home", "Right", "Right", "Right", "Right"):
+        session.x("xdotool", "key", key)
+        time.sleep(0.1)
+
+    def placed():
+        title = session.title(window)
+        if title.startswith("e2e:fail"):
+            raise Failure(f"the page reported: {title}")
+        return title if title.startswith("e2e:clipboard-at ") else None
+
+    bx, by, inner_w, inner_h, ratio = (float(v) for v in session.wait("the button", placed).split()[1:6])
     geometry = dict(line.split("=", 1) for line in
                     (session.x("xdotool", "getwindowgeometry", "--shell", window) or "").splitlines() if "=" in line)
     width, height = int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))
     origin_x, origin_y = width - inner_w * ratio, height - inner_h * ratio
-    for key in ("ctrl+Home", "Right", "Right", "Right", "Right"):
-        session.x("xdotool", "key", key)
-        time.sleep(0.1)
     session.x("xdotool", "mousemove", "--window", window, str(int(origin_x + bx * ratio)), str(int(origin_y + by * ratio)))
     session.x("xdotool", "click", "1")
 
