@@ -4,6 +4,7 @@
 import type {
   CopiedBlock,
   CustomFillList,
+  PasteBlockArgs,
   DateUnit,
   PasteMode,
   PasteOperation,
@@ -15,16 +16,10 @@ import type { CommandContext, CommandHandler, RunResult, SheetAction } from '../
 import { inSheet, rangeInSheet } from '../../session/limits';
 import type { Selection } from '../../view/selection';
 
-export interface PasteBlockCommand {
+// The core's paste request as a command.
+export interface PasteBlockCommand extends PasteBlockArgs {
   type: 'pasteBlock';
-  sheet: string;
-  row: number;
-  col: number;
-  block: CopiedBlock;
   mode: PasteMode;
-  operation?: PasteOperation;
-  skipBlanks?: boolean;
-  target?: RangeRecord | null;
 }
 
 // Blocks of several copied ranges, each keeping its place relative to the others (rows and
