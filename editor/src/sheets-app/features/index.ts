@@ -1,4 +1,5 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
+import { clipboardFeature } from './clipboard/index';
 import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
 import { chartsFeature } from './charts/charts-feature';
@@ -10,6 +11,7 @@ import { validationFeature } from './validation';
 import { whatIfFeature } from './what-if/index';
 
 export const FEATURES: readonly Feature[] = [
+  clipboardFeature,
   statusBarFeature,
   auditingFeature,
   whatIfFeature,

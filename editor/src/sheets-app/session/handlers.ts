@@ -1,6 +1,7 @@
 // Every command type and the family that serves it.
 import { CHART_HANDLERS } from '../features/charts/chart-commands';
 import { clearContents, setCells } from './cells';
+import { fill, fillSteps, pasteBlock, pasteBlocks, pasteText } from '../features/clipboard/commands';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
@@ -40,4 +41,9 @@ export const HANDLERS: HandlerTable = {
   clearConditionalRules,
   applyValidation,
   clearValidation,
+  pasteBlock,
+  pasteBlocks,
+  pasteText,
+  fill,
+  fillSteps,
 };

@@ -374,6 +374,11 @@ class WorkbookModel {
   void followMovedBlock(std::string_view sourceSheetId, const Range& source,
                         std::string_view destSheetId, int deltaRow, int deltaCol,
                         const Range& skip);
+  // Comments, conditional formats, validation rules and names of ranges go with a block moved
+  // from `source` to (destRow, destCol): those wholly inside move (transposed when transposing);
+  // a rule only partly inside keeps its place and gains a copy over the moved part.
+  void moveBlockFeatures(std::string_view sourceSheetId, const Range& source,
+                         std::string_view destSheetId, int destRow, int destCol, bool transpose);
 
   // --- statistics for benchmarks ---
   [[nodiscard]] const CellPools& pools() const { return *pools_; }
