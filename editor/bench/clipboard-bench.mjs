@@ -36,7 +36,7 @@ try {
   await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
   const { page, errors } = await openRecordedPage(browser.context);
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   await page.evaluate(sheet);
 

@@ -44,7 +44,7 @@ async function openEditor() {
   const recorded = await openRecordedPage(browser.context);
   const { page } = recorded;
   await page.setViewportSize({ width: 1100, height: 700 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   const box = await page.locator('.grid-cells').boundingBox();
   assert.ok(box);
