@@ -63,6 +63,7 @@ import underlineIcon from 'lucide-static/icons/underline.svg';
 import undo2 from 'lucide-static/icons/undo-2.svg';
 import ungroupIcon from 'lucide-static/icons/ungroup.svg';
 import x from 'lucide-static/icons/x.svg';
+import { RIBBON_DRAWINGS } from './icons-ribbon';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -130,6 +131,7 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ['undo-2', undo2],
   ['ungroup', ungroupIcon],
   ['x', x],
+  ...RIBBON_DRAWINGS,
 ]);
 const FALLBACK = 'square';
 // Only these elements and attributes make up an outline drawing; anything else is dropped.

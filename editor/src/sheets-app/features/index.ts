@@ -1,4 +1,19 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
+import { autosumFeature } from './autosum/index';
 import type { Feature } from './feature';
+import { findFeature } from './find/index';
+import { formattingFeature } from './formatting/index';
+import { languageFeature } from './language/index';
+import { namesFeature } from './names/index';
+import { protectionFeature } from './protection/index';
+import { viewFeature } from './view/index';
 
-export const FEATURES: readonly Feature[] = [];
+export const FEATURES: readonly Feature[] = [
+  formattingFeature,
+  autosumFeature,
+  findFeature,
+  namesFeature,
+  protectionFeature,
+  viewFeature,
+  languageFeature,
+];

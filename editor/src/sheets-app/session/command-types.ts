@@ -2,6 +2,11 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
+import type { ApplyStyleCommand } from '../features/formatting/style-command';
+import type { ViewCommand } from '../features/view/view-commands';
+import type { DefinedNameCommand } from '../features/names/name-commands';
+import type { ProtectionCommand } from '../features/protection/protection-commands';
+import type { ReplaceCommand } from '../features/find/replace-command';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -64,6 +69,11 @@ export type SheetsCommand =
   | AddSheetCommand
   | RenameSheetCommand
   | DeleteSheetCommand
-  | WorkbookPropertiesCommand;
+  | WorkbookPropertiesCommand
+  | ApplyStyleCommand
+  | ViewCommand
+  | DefinedNameCommand
+  | ProtectionCommand
+  | ReplaceCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -5,6 +5,11 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { applyStyle } from '../features/formatting/style-command';
+import { VIEW_HANDLERS } from '../features/view/view-commands';
+import { NAME_HANDLERS } from '../features/names/name-commands';
+import { PROTECTION_HANDLERS } from '../features/protection/protection-commands';
+import { replaceCells } from '../features/find/replace-command';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -18,4 +23,9 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  applyStyle,
+  ...VIEW_HANDLERS,
+  ...NAME_HANDLERS,
+  ...PROTECTION_HANDLERS,
+  replaceCells,
 };

@@ -1,0 +1,53 @@
+// AutoSum on the Home tab and the common functions on the Formulas tab.
+import type { Feature, RibbonMenuItem } from '../feature';
+import { editableTarget } from '../formatting/index';
+import { insertFunction } from './autosum';
+
+const COMMON: readonly RibbonMenuItem[] = ['SUM', 'AVERAGE', 'MIN', 'MAX', 'COUNT'].map((name) => ({
+  id: `function-${name.toLowerCase()}`,
+  textKey: `function.${name}`,
+  fallback: name,
+  run: (app) => insertFunction(app, name),
+}));
+
+export const autosumFeature: Feature = {
+  id: 'autosum',
+  actions: [
+    {
+      id: 'autosum',
+      tab: 'home',
+      group: 'editing',
+      groupTextKey: 'editing',
+      groupFallback: 'Editing',
+      textKey: 'autoSum',
+      fallback: 'AutoSum',
+      icon: 'sigma',
+      kind: 'split',
+      menu: () => COMMON,
+      shortcut: 'Alt+=',
+      run: (app) => insertFunction(app, 'SUM'),
+    },
+    {
+      id: 'autosum-formulas',
+      tab: 'formulas',
+      group: 'function-library',
+      groupTextKey: 'functionLibrary',
+      groupFallback: 'Function Library',
+      textKey: 'autoSum',
+      fallback: 'AutoSum',
+      icon: 'sigma',
+      size: 'large',
+      kind: 'split',
+      menu: () => COMMON,
+      run: (app) => insertFunction(app, 'SUM'),
+    },
+  ],
+  install(app) {
+    app.doc.addEventListener('keydown', (event) => {
+      if (event.altKey && !event.ctrlKey && event.key === '=' && !editableTarget(event.target) && !app.doc.querySelector('[aria-modal="true"]')) {
+        event.preventDefault();
+        insertFunction(app, 'SUM');
+      }
+    });
+  },
+};
