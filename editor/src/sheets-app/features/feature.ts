@@ -62,6 +62,9 @@ export interface RibbonAction {
   // The caption of the action's group, named by the group's first action that gives one.
   readonly groupTextKey?: string;
   readonly groupFallback?: string;
+  // Starts the second row of a group laid out in two rows (the font group: family and size
+  // above, the toggles below). Groups without it stack small commands two to a column.
+  readonly breakBefore?: boolean;
   // A key combination shown in the tooltip ("Ctrl+B").
   readonly shortcut?: string;
 }

@@ -154,16 +154,27 @@ export function installRibbonActions(app: SheetsApp, features: readonly Feature[
       entry.textKey = action.groupTextKey;
       entry.fallback = action.groupFallback ?? entry.fallback;
     }
+    let element: HTMLElement;
     if (action.render) {
-      const control = action.render(app);
-      control.dataset['tavroAction'] = action.id;
-      entry.body.append(control);
-      controls.set(action.id, control);
-      continue;
+      element = action.render(app);
+      element.dataset['tavroAction'] = action.id;
+      controls.set(action.id, element);
+    } else {
+      const made = actionButton(app, action);
+      element = made.element;
+      buttons.set(action.id, made.button);
     }
-    const made = actionButton(app, action);
-    entry.body.append(made.element);
-    buttons.set(action.id, made.button);
+    if (action.breakBefore) {
+      // The commands so far become the first row, the rest the second.
+      const first = doc.createElement('div');
+      first.className = 'ribbon-row';
+      first.append(...entry.body.childNodes);
+      const second = doc.createElement('div');
+      second.className = 'ribbon-row';
+      entry.body.classList.add('ribbon-rows');
+      entry.body.append(first, second);
+    }
+    (entry.body.classList.contains('ribbon-rows') ? (entry.body.lastElementChild as HTMLElement) : entry.body).append(element);
   }
   const relabel = (): void => {
     for (const entry of groups.values()) {
@@ -177,8 +188,9 @@ export function installRibbonActions(app: SheetsApp, features: readonly Feature[
       const label = button.querySelector('.label');
       if (label) label.textContent = action.iconOnly ? '' : caption(action);
       button.title = tooltip(action);
-      if (action.iconOnly) button.setAttribute('aria-label', caption(action));
-      else button.removeAttribute('aria-label');
+      // The caption names the command; the key combination is announced on its own.
+      button.setAttribute('aria-label', caption(action));
+      if (action.shortcut) button.setAttribute('aria-keyshortcuts', action.shortcut.replace('Ctrl', 'Control'));
       const arrow = button.parentElement?.querySelector<HTMLElement>('.ribbon-split-arrow');
       if (arrow) arrow.setAttribute('aria-label', `${caption(action)}: ${t('ribbon.moreOptions', 'More options')}`);
     }
