@@ -90,6 +90,12 @@ function cell(page, row, col) {
   }, [row, col]);
 }
 
+/** @param {import('playwright-core').Page} page @param {string} text */
+async function nameBoxShows(page, text) {
+  await page.waitForFunction((t) => /** @type {HTMLInputElement} */ (document.querySelector('.name-box')).value === t, text, { timeout: TIMEOUT }).catch(() => undefined);
+  assert.equal(await page.locator('.name-box').inputValue(), text);
+}
+
 /** @param {import('playwright-core').Page} page @param {string[]} keys */
 async function press(page, keys) {
   for (const key of keys) await page.keyboard.press(key);
@@ -265,12 +271,13 @@ describe('moving around', () => {
     await page.mouse.click(box.x + 2 * COL + 10, box.y - 12);
     s = await state(page);
     assert.deepEqual([s.range.minCol, s.range.maxCol, s.range.minRow, s.range.maxRow], [2, 2, 0, 1048575]);
-    assert.equal(await page.locator('.name-box').inputValue(), 'C:C');
+    // The name box follows on the next painted frame.
+    await nameBoxShows(page, 'C:C');
     await page.mouse.click(box.x - 20, box.y + 3 * ROW + ROW / 2);
     s = await state(page);
     assert.deepEqual([s.range.minRow, s.range.maxRow, s.range.minCol, s.range.maxCol], [3, 3, 0, 16383]);
     await page.locator('.grid-corner').click();
-    assert.equal(await page.locator('.name-box').inputValue(), 'All cells');
+    await nameBoxShows(page, 'All cells');
   });
 
   test('the scroll track of an empty sheet is the view; a value in A1 grows it to 31 rows and 11 columns', async () => {

@@ -178,6 +178,7 @@ describe('web adapter', () => {
     await edit(page, '=cmd()', 2);
     const downloaded = page.waitForEvent('download');
     const sawProgress = page.locator('.tavro-export-progress').waitFor({ state: 'attached', timeout: TIMEOUT }).then(() => true);
+    await page.click('[data-ribbon-tab="file"]');
     await page.click('button[data-tavro-command="export-ods"]');
     const download = await downloaded;
     assert.equal(await sawProgress, true);

@@ -298,7 +298,7 @@ describe('ribbon', () => {
         home: document.querySelector('[data-ribbon-tab="home"]')?.textContent,
         bold: document.querySelector('button[data-tavro-action="bold"]')?.getAttribute('aria-label'),
         group: document.querySelector('[data-ribbon-group="font"] .tavro-ribbon-group-label')?.textContent,
-        undo: document.querySelector('.ribbon-quick [data-tavro-command="undo"]')?.getAttribute('title'),
+        undo: document.querySelector('.ribbon-quick [data-tavro-command="undo"]')?.getAttribute('aria-label'),
         save: document.querySelector('[data-ribbon-panel="file"] [data-tavro-command="save"] .label')?.textContent,
       }));
     const expected = {

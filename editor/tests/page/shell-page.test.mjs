@@ -163,6 +163,7 @@ describe('editor shell', () => {
 
   test('the properties dialog applies one history entry', async () => {
     const { page, errors } = await openShell();
+    await page.click('[data-ribbon-tab="file"]');
     await page.click('button[data-tavro-command="properties"]');
     await page.fill('dialog input[name="title"]', '  Class 7B marks ');
     await page.fill('dialog input[name="author"]', 'Ana');

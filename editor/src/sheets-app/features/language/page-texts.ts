@@ -28,8 +28,9 @@ export function applyPageTexts(doc: Document): void {
     const target = label ?? element;
     const fallback = englishOf(element, () => target.textContent ?? '');
     target.textContent = t(key, fallback);
-    // Tabs and ribbon buttons carry their full caption as tooltip.
-    if (element.matches('[data-ribbon-tab], .ribbon-button')) element.title = t(key, fallback);
+    // Tabs carry their full caption as tooltip; the shell's own buttons keep their title for
+    // saying why they are unavailable.
+    if (element.matches('[data-ribbon-tab]')) element.title = t(key, fallback);
   }
 }
 
