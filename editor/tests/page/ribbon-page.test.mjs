@@ -152,6 +152,28 @@ describe('ribbon', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('the format painter gives the active cell\'s style to the next cell clicked, once', async () => {
+    const { page, errors } = await openEditor();
+    await setCells(page, [['Title', 'x'], ['', 'y']]);
+    await goTo(page, 'A1');
+    await page.click('button[data-tavro-action="bold"]');
+    await page.click('button[data-tavro-action="align-center"]');
+    await goTo(page, 'B2');
+    await page.click('button[data-tavro-action="italic"]');
+    await goTo(page, 'A1');
+    await page.click('button[data-tavro-action="format-painter"]');
+    assert.equal(await pressed(page, 'format-painter'), 'true');
+    const box = await page.locator('.grid-cells').boundingBox();
+    assert.ok(box);
+    await page.mouse.click(box.x + COL * 1.5, box.y + 22 * 1.5);
+    await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityBridge.cell(null, 1, 1)?.s?.bold === true);
+    assert.deepEqual((await cell(page, 1, 1))?.s, { bold: true, align: 'center' }, 'italic goes, the content stays');
+    assert.equal((await cell(page, 1, 1))?.v, 'y');
+    assert.equal(await pressed(page, 'format-painter'), 'false');
+    assert.equal(await history(page), 5);
+    assert.deepEqual(errors, []);
+  });
+
   test('Bold on a whole column sets the column default, and undo takes it back', async () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['a'], ['b']]);

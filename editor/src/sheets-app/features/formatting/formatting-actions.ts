@@ -8,6 +8,7 @@ import { openFontPicker } from '../../../ui/kit/font-picker';
 import { t } from '../../../ui/texts';
 import type { RibbonAction, SheetsApp } from '../feature';
 import { activeStyle, applyPatch, formatStateOf } from './format-state';
+import { FORMAT_PAINTER } from './format-painter';
 
 type ToggleKey = 'bold' | 'italic' | 'underline' | 'strike';
 
@@ -351,6 +352,7 @@ const CLEARED_FORMAT: JsonRecord = {
 };
 
 export const FORMATTING_ACTIONS: readonly RibbonAction[] = [
+  FORMAT_PAINTER,
   fontFamilyControl(),
   fontSizeControl(),
   growShrink('font-size-increase', 1, 'increaseFontSize', 'Increase font size', 'a-arrow-up'),
