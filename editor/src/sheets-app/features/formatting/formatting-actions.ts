@@ -15,6 +15,16 @@ type ToggleKey = 'bold' | 'italic' | 'underline' | 'strike';
 const DEFAULT_SIZE = 11;
 const RECENT_COLORS_KEY = 'tavroSheetsLastColors';
 
+// A Home-tab control of the family's own: the ribbon places it, nothing runs on a click.
+function control(id: string, group: string, textKey: string, fallback: string, parts: Pick<RibbonAction, 'render' | 'sync' | 'groupTextKey' | 'groupFallback'>): RibbonAction {
+  return { id, tab: 'home', group, textKey, fallback, run: () => undefined, ...parts };
+}
+
+// A Home-tab command drawn as its icon alone.
+function iconCommand(id: string, group: string, textKey: string, fallback: string, icon: string, parts: Pick<RibbonAction, 'run' | 'pressed'>): RibbonAction {
+  return { id, tab: 'home', group, textKey, fallback, icon, iconOnly: true, ...parts };
+}
+
 function pressedOf(state: ToggleState | undefined): boolean | 'mixed' {
   return state === 'mixed' ? 'mixed' : state === 'on';
 }
@@ -73,14 +83,7 @@ function clampSize(size: number): number {
 }
 
 function fontFamilyControl(): RibbonAction {
-  return {
-    id: 'font-family',
-    tab: 'home',
-    group: 'font',
-    textKey: 'fontFamilyControl',
-    fallback: 'Font',
-    // A control of its own: the ribbon places it, nothing runs on a click.
-    run: () => undefined,
+  return control('font-family', 'font', 'fontFamilyControl', 'Font', {
     render(app) {
       const button = app.doc.createElement('button');
       button.type = 'button';
@@ -103,18 +106,11 @@ function fontFamilyControl(): RibbonAction {
       element.title = t('fontFamilyControl', 'Font');
       element.setAttribute('aria-label', `${t('fontFamilyControl', 'Font')}: ${family}`);
     },
-  };
+  });
 }
 
 function fontSizeControl(): RibbonAction {
-  return {
-    id: 'font-size',
-    tab: 'home',
-    group: 'font',
-    textKey: 'fontSizeControl',
-    fallback: 'Font size',
-    // A control of its own: the ribbon places it, nothing runs on a click.
-    run: () => undefined,
+  return control('font-size', 'font', 'fontSizeControl', 'Font size', {
     render(app) {
       const input = app.doc.createElement('input');
       input.className = 'ribbon-field ribbon-font-size';
@@ -140,23 +136,16 @@ function fontSizeControl(): RibbonAction {
       input.title = t('fontSizeControl', 'Font size');
       input.setAttribute('aria-label', t('fontSizeControl', 'Font size'));
     },
-  };
+  });
 }
 
 function growShrink(id: string, step: 1 | -1, textKey: string, fallback: string, icon: string): RibbonAction {
-  return {
-    id,
-    tab: 'home',
-    group: 'font',
-    textKey,
-    fallback,
-    icon,
-    iconOnly: true,
+  return iconCommand(id, 'font', textKey, fallback, icon, {
     run(app) {
       const next = Math.min(240, Math.max(1, Math.round(sizeOf(activeStyle(app))) + step));
       applyPatch(app, { fontSize: next === DEFAULT_SIZE ? null : next }, t(textKey, fallback));
     },
-  };
+  });
 }
 
 let colors: ColorPickerController | null = null;
@@ -178,14 +167,7 @@ function colorController(app: SheetsApp): ColorPickerController {
 
 // A colour command: the face applies the colour last chosen, the arrow opens the colour menu.
 function colorControl(id: 'text-color' | 'fill-color', key: 'textColor' | 'fillColor', textKey: string, fallback: string, icon: string, initial: string): RibbonAction {
-  return {
-    id,
-    tab: 'home',
-    group: 'font',
-    textKey,
-    fallback,
-    // A control of its own: the ribbon places it, nothing runs on a click.
-    run: () => undefined,
+  return control(id, 'font', textKey, fallback, {
     render(app) {
       const doc = app.doc;
       const wrap = doc.createElement('span');
@@ -233,7 +215,7 @@ function colorControl(id: 'text-color' | 'fill-color', key: 'textColor' | 'fillC
       arrow?.setAttribute('aria-label', `${t(textKey, fallback)}: ${t('moreColors', 'More Colors…')}`);
       if (arrow) arrow.title = t(textKey, fallback);
     },
-  };
+  });
 }
 
 const NUMBER_FORMATS: readonly (readonly [string, string, string])[] = [
@@ -252,16 +234,9 @@ const NUMBER_FORMATS: readonly (readonly [string, string, string])[] = [
 ];
 
 function numberFormatControl(): RibbonAction {
-  return {
-    id: 'number-format',
-    tab: 'home',
-    group: 'number',
+  return control('number-format', 'number', 'numberFormatControl', 'Number format', {
     groupTextKey: 'number',
     groupFallback: 'Number',
-    textKey: 'numberFormatControl',
-    fallback: 'Number format',
-    // A control of its own: the ribbon places it, nothing runs on a click.
-    run: () => undefined,
     render(app) {
       const select = app.doc.createElement('select');
       select.className = 'ribbon-field ribbon-number-format';
@@ -293,7 +268,7 @@ function numberFormatControl(): RibbonAction {
       select.title = t('numberFormatControl', 'Number format');
       select.setAttribute('aria-label', t('numberFormatControl', 'Number format'));
     },
-  };
+  });
 }
 
 function decimalsOf(style: JsonRecord): number {
@@ -302,14 +277,7 @@ function decimalsOf(style: JsonRecord): number {
 }
 
 function decimalsAction(id: string, step: 1 | -1, textKey: string, fallback: string, icon: string): RibbonAction {
-  return {
-    id,
-    tab: 'home',
-    group: 'number',
-    textKey,
-    fallback,
-    icon,
-    iconOnly: true,
+  return iconCommand(id, 'number', textKey, fallback, icon, {
     run(app) {
       const style = activeStyle(app);
       const next = Math.min(10, Math.max(0, decimalsOf(style) + step));
@@ -318,21 +286,14 @@ function decimalsAction(id: string, step: 1 | -1, textKey: string, fallback: str
       if (!style['numFormat'] || style['numFormat'] === 'general') patch['numFormat'] = 'number';
       applyPatch(app, patch, t(textKey, fallback));
     },
-  };
+  });
 }
 
 function formatButton(id: string, value: string, textKey: string, fallback: string, icon: string): RibbonAction {
-  return {
-    id,
-    tab: 'home',
-    group: 'number',
-    textKey,
-    fallback,
-    icon,
-    iconOnly: true,
+  return iconCommand(id, 'number', textKey, fallback, icon, {
     pressed: (app) => formatStateOf(app)?.numFormat === value,
     run: (app) => applyPatch(app, { numFormat: value }, t(textKey, fallback)),
-  };
+  });
 }
 
 const CLEARED_FORMAT: JsonRecord = {

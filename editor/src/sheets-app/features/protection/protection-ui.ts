@@ -52,6 +52,17 @@ function errorLine(doc: Document): HTMLElement {
   return line;
 }
 
+function protectionDialog(app: SheetsApp, title: string, initialFocus: HTMLElement, onApply: () => Promise<boolean>): Dialog {
+  return createDialog({
+    document: app.doc,
+    title,
+    cardClass: 'protection-dialog',
+    labels: { cancel: t('cancel', 'Cancel'), apply: t('ok', 'OK'), close: t('close', 'Close') },
+    initialFocus,
+    onApply,
+  });
+}
+
 export function openProtectSheet(app: SheetsApp): Dialog {
   const doc = app.doc;
   const sheet = app.session.selection.sheetId;
@@ -80,31 +91,24 @@ export function openProtectSheet(app: SheetsApp): Dialog {
     boxes.set(action, box);
   }
   const error = errorLine(doc);
-  const dialog = createDialog({
-    document: doc,
-    title: t('protectionSettings', 'Protect Sheet'),
-    cardClass: 'protection-dialog',
-    labels: { cancel: t('cancel', 'Cancel'), apply: t('ok', 'OK'), close: t('close', 'Close') },
-    initialFocus: password.input,
-    onApply: async () => {
-      if (password.input.value !== confirm.input.value) {
-        error.textContent = t('passwordsDoNotMatch', 'The passwords do not match.');
-        return false;
-      }
-      let stored: StoredPassword;
-      try {
-        stored = await hashSheetPassword(password.input.value);
-      } catch {
-        error.textContent = t('sheetPasswordUnavailable', 'Password protection is unavailable in this session.');
-        return false;
-      }
-      const allow: JsonRecord = {};
-      for (const [action, box] of boxes) allow[action] = box.checked;
-      const protection: JsonRecord = { allow, ...(stored as JsonRecord) };
-      const result = app.dispatch({ type: 'setSheetProtection', sheet, protect: true, protection });
-      if (result.ok) app.grid?.focus();
-      return result.ok;
-    },
+  const dialog = protectionDialog(app, t('protectionSettings', 'Protect Sheet'), password.input, async () => {
+    if (password.input.value !== confirm.input.value) {
+      error.textContent = t('passwordsDoNotMatch', 'The passwords do not match.');
+      return false;
+    }
+    let stored: StoredPassword;
+    try {
+      stored = await hashSheetPassword(password.input.value);
+    } catch {
+      error.textContent = t('sheetPasswordUnavailable', 'Password protection is unavailable in this session.');
+      return false;
+    }
+    const allow: JsonRecord = {};
+    for (const [action, box] of boxes) allow[action] = box.checked;
+    const protection: JsonRecord = { allow, ...(stored as JsonRecord) };
+    const result = app.dispatch({ type: 'setSheetProtection', sheet, protect: true, protection });
+    if (result.ok) app.grid?.focus();
+    return result.ok;
   });
   dialog.body.append(note, password.label, confirm.label, allowHeading, allowList, error);
   return dialog;
@@ -125,23 +129,16 @@ export async function unprotectSheet(app: SheetsApp): Promise<void> {
   const password = passwordField(doc, t('password', 'Password'), 'password');
   password.input.autocomplete = 'current-password';
   const error = errorLine(doc);
-  const dialog = createDialog({
-    document: doc,
-    title: t('unprotectSheet', 'Unprotect Sheet'),
-    cardClass: 'protection-dialog',
-    labels: { cancel: t('cancel', 'Cancel'), apply: t('ok', 'OK'), close: t('close', 'Close') },
-    initialFocus: password.input,
-    onApply: async () => {
-      const verdict = await checkSheetPassword(password.input.value, stored);
-      if (verdict !== 'match') {
-        error.textContent = t('incorrectPassword', 'Incorrect password.');
-        password.input.select();
-        return false;
-      }
-      const result = app.dispatch({ type: 'setSheetProtection', sheet, protect: false, protection: null });
-      if (result.ok) app.grid?.focus();
-      return result.ok;
-    },
+  const dialog = protectionDialog(app, t('unprotectSheet', 'Unprotect Sheet'), password.input, async () => {
+    const verdict = await checkSheetPassword(password.input.value, stored);
+    if (verdict !== 'match') {
+      error.textContent = t('incorrectPassword', 'Incorrect password.');
+      password.input.select();
+      return false;
+    }
+    const result = app.dispatch({ type: 'setSheetProtection', sheet, protect: false, protection: null });
+    if (result.ok) app.grid?.focus();
+    return result.ok;
   });
   const prompt = doc.createElement('p');
   prompt.textContent = t('passwordRequired', 'Enter the sheet protection password');
