@@ -15,7 +15,8 @@ JsonObject mergedStyle(const JsonObject* base, const JsonObject& patch) {
   for (const auto& m : patch.members()) s.set(m.key, m.value);
   std::vector<std::string> drop;
   for (const auto& m : s.members())
-    if (m.value.isNull() || (m.value.isString() && m.value.asString().empty())) drop.push_back(m.key);
+    if (m.value.isNull() || (m.value.isString() && m.value.asString().empty()))
+      drop.push_back(m.key);
   for (const auto& k : drop) s.erase(k);
   return s;
 }

@@ -88,7 +88,9 @@ FormatState formatState(const model::WorkbookModel& model, const FormatStateRequ
   if (!sheet) return state;
   const model::SheetFeatures& f = *sheet->features;
   const model::StylePool& pool = model.pools().styles;
-  const auto styleOf = [&](std::uint32_t id) -> const JsonObject* { return id ? &pool.style(id) : nullptr; };
+  const auto styleOf = [&](std::uint32_t id) -> const JsonObject* {
+    return id ? &pool.style(id) : nullptr;
+  };
   Tally tally;
   for (const Range& raw : request.ranges) {
     const Range r{std::max(0, raw.minRow), std::min(model::MAX_ROWS - 1, raw.maxRow),
@@ -121,19 +123,24 @@ FormatState formatState(const model::WorkbookModel& model, const FormatStateRequ
     if (const JsonValue* s = record->get("s"); s && s->isObject()) active = *s;
   }
   if (active.asObject().empty()) {
-    if (const JsonObject* s = styleOf(model::WorkbookModel::lineStyleAt(f, request.row, request.col)))
+    if (const JsonObject* s =
+            styleOf(model::WorkbookModel::lineStyleAt(f, request.row, request.col)))
       active = JsonValue(*s);
   }
   state.active = std::move(active);
   return state;
 }
 
-Outcome<LineStyleResult> applyLineStyle(model::WorkbookModel& model, const LineStyleRequest& request) {
-  if (request.axis != "row" && request.axis != "col") return Outcome<LineStyleResult>::refused("Unknown axis.");
-  if (!request.patch.isObject()) return Outcome<LineStyleResult>::refused("The style must be a record.");
+Outcome<LineStyleResult> applyLineStyle(model::WorkbookModel& model,
+                                        const LineStyleRequest& request) {
+  if (request.axis != "row" && request.axis != "col")
+    return Outcome<LineStyleResult>::refused("Unknown axis.");
+  if (!request.patch.isObject())
+    return Outcome<LineStyleResult>::refused("The style must be a record.");
   const auto axis = request.axis == "row" ? LineAxis::Row : LineAxis::Col;
   if (!model.sheetById(request.sheet)) return Outcome<LineStyleResult>::refused("Unknown sheet.");
-  const model::StyleResult r = model.applyLineStyle(request.sheet, axis, request.first, request.last, request.patch.asObject());
+  const model::StyleResult r = model.applyLineStyle(request.sheet, axis, request.first,
+                                                    request.last, request.patch.asObject());
   if (!r.failure.empty()) return Outcome<LineStyleResult>::refused(r.failure);
   return Outcome<LineStyleResult>::done(LineStyleResult{r.written});
 }

@@ -14,8 +14,9 @@ using tavro::ranges::testing::json;
 
 std::string state(CommandTarget& target, const std::string& sheet, const std::string& ranges,
                   const std::string& key) {
-  auto r = runCommandValue(target, "formatState",
-                           json(R"({"sheet":")" + sheet + R"(","ranges":)" + ranges + R"(,"row":0,"col":0})"));
+  auto r = runCommandValue(
+      target, "formatState",
+      json(R"({"sheet":")" + sheet + R"(","ranges":)" + ranges + R"(,"row":0,"col":0})"));
   EXPECT_TRUE(r.ok) << r.error;
   return r.ok ? r.result.get(key)->asString() : std::string();
 }
@@ -27,14 +28,15 @@ TEST(CellFormats, BoldOnAWholeColumnStylesItsCellsAndItsEmptyPositions) {
   const std::string column = R"([{"minRow":0,"maxRow":1048575,"minCol":0,"maxCol":0}])";
   EXPECT_EQ(state(target, b.sheet, column, "bold"), "off");
 
-  auto done = runCommandValue(
-      target, "applyLineStyle",
-      json(R"({"sheet":")" + b.sheet + R"(","axis":"col","first":0,"last":0,"patch":{"bold":true}})"));
+  auto done = runCommandValue(target, "applyLineStyle",
+                              json(R"({"sheet":")" + b.sheet +
+                                   R"(","axis":"col","first":0,"last":0,"patch":{"bold":true}})"));
   ASSERT_TRUE(done.ok) << done.error;
   EXPECT_EQ(done.result.get("written")->asNumber(), 3);  // the stored cells, not a million
   EXPECT_EQ(state(target, b.sheet, column, "bold"), "on");
   // Column B is untouched; A and B together are mixed.
-  EXPECT_EQ(state(target, b.sheet, R"([{"minRow":0,"maxRow":2,"minCol":0,"maxCol":1}])", "bold"), "mixed");
+  EXPECT_EQ(state(target, b.sheet, R"([{"minRow":0,"maxRow":2,"minCol":0,"maxCol":1}])", "bold"),
+            "mixed");
 
   // An empty position far down shows the column's style; so does a value typed there later.
   auto read = tavro::view::readViewport(b.engine, b.sheet, {500000, 500000, 0, 1});
@@ -46,7 +48,8 @@ TEST(CellFormats, BoldOnAWholeColumnStylesItsCellsAndItsEmptyPositions) {
 
   // Turning one cell plain keeps it plain, although its column is bold.
   b.model.applyStyle(b.sheet, {1, 1, 0, 0}, json(R"({"bold":false})").asObject());
-  EXPECT_EQ(state(target, b.sheet, R"([{"minRow":1,"maxRow":1,"minCol":0,"maxCol":0}])", "bold"), "off");
+  EXPECT_EQ(state(target, b.sheet, R"([{"minRow":1,"maxRow":1,"minCol":0,"maxCol":0}])", "bold"),
+            "off");
   EXPECT_EQ(state(target, b.sheet, column, "bold"), "mixed");
 
   // Saved and loaded with the workbook; inserting a column moves the default with it.
@@ -63,16 +66,20 @@ TEST(CellFormats, RowDefaultsAreBoundedAndAlignmentIsCompared) {
   Book b;
   b.rows(0, 0, {{"a", "b"}});
   CommandTarget target{&b.model, &b.engine};
-  const auto all = runCommandValue(
-      target, "applyLineStyle",
-      json(R"({"sheet":")" + b.sheet + R"(","axis":"row","first":0,"last":1048575,"patch":{"bold":true}})"));
+  const auto all =
+      runCommandValue(target, "applyLineStyle",
+                      json(R"({"sheet":")" + b.sheet +
+                           R"(","axis":"row","first":0,"last":1048575,"patch":{"bold":true}})"));
   EXPECT_FALSE(all.ok);
   EXPECT_EQ(all.error, tavro::model::kTooManyStyledCells);
   b.model.applyStyle(b.sheet, {0, 0, 0, 0}, json(R"({"align":"center"})").asObject());
-  EXPECT_EQ(state(target, b.sheet, R"([{"minRow":0,"maxRow":0,"minCol":0,"maxCol":0}])", "align"), "center");
-  EXPECT_EQ(state(target, b.sheet, R"([{"minRow":0,"maxRow":0,"minCol":0,"maxCol":1}])", "align"), "mixed");
+  EXPECT_EQ(state(target, b.sheet, R"([{"minRow":0,"maxRow":0,"minCol":0,"maxCol":0}])", "align"),
+            "center");
+  EXPECT_EQ(state(target, b.sheet, R"([{"minRow":0,"maxRow":0,"minCol":0,"maxCol":1}])", "align"),
+            "mixed");
   EXPECT_EQ(runCommandValue(target, "applyLineStyle",
-                            json(R"({"sheet":")" + b.sheet + R"(","axis":"diagonal","first":0,"last":0,"patch":{}})"))
+                            json(R"({"sheet":")" + b.sheet +
+                                 R"(","axis":"diagonal","first":0,"last":0,"patch":{}})"))
                 .ok,
             false);
 }

@@ -48,7 +48,8 @@ struct LineStyleResult {
 };
 
 FormatState formatState(const model::WorkbookModel& model, const FormatStateRequest& request);
-Outcome<LineStyleResult> applyLineStyle(model::WorkbookModel& model, const LineStyleRequest& request);
+Outcome<LineStyleResult> applyLineStyle(model::WorkbookModel& model,
+                                        const LineStyleRequest& request);
 
 }  // namespace tavro::ranges
 
@@ -57,8 +58,9 @@ namespace tavro {
 template <>
 struct Described<ranges::FormatStateRequest> {
   using R = ranges::FormatStateRequest;
-  static constexpr auto fields = std::make_tuple(field("sheet", &R::sheet), field("ranges", &R::ranges),
-                                                 field("row", &R::row), field("col", &R::col));
+  static constexpr auto fields =
+      std::make_tuple(field("sheet", &R::sheet), field("ranges", &R::ranges), field("row", &R::row),
+                      field("col", &R::col));
 };
 
 template <>
