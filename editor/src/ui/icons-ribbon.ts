@@ -23,6 +23,7 @@ import grid3x3Icon from 'lucide-static/icons/grid-3x3.svg';
 import squareFunctionIcon from 'lucide-static/icons/square-function.svg';
 import zoomInIcon from 'lucide-static/icons/zoom-in.svg';
 import zoomOutIcon from 'lucide-static/icons/zoom-out.svg';
+import calculatorIcon from 'lucide-static/icons/calculator.svg';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -57,4 +58,5 @@ export const RIBBON_DRAWINGS: readonly (readonly [string, Drawing])[] = [
   ['square-function', squareFunctionIcon],
   ['zoom-in', zoomInIcon],
   ['zoom-out', zoomOutIcon],
+  ['calculator', calculatorIcon],
 ];

@@ -66,4 +66,5 @@ export const SHELL_HR: Readonly<Record<string, string>> = {
   'zoom.in': 'Povećaj',
   'zoom.out': 'Smanji',
   'zoom.reset': 'Vrati zumiranje',
+  'engine.ready': 'Modul {version} je spreman',
 };

@@ -66,4 +66,5 @@ export const SHELL_SL: Readonly<Record<string, string>> = {
   'zoom.in': 'Povečaj',
   'zoom.out': 'Pomanjšaj',
   'zoom.reset': 'Ponastavi povečavo',
+  'engine.ready': 'Modul {version} je pripravljen',
 };

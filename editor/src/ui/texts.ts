@@ -75,6 +75,7 @@ const ENGLISH: Readonly<Record<string, string>> = {
   'zoom.in': 'Zoom in',
   'zoom.out': 'Zoom out',
   'zoom.reset': 'Reset zoom',
+  'engine.ready': 'Engine {version} ready',
 };
 
 const tables: Record<Language, Readonly<Record<string, string>>> = { en: ENGLISH, hr: SHELL_HR, sl: SHELL_SL };

@@ -322,11 +322,14 @@ describe('ribbon', () => {
         group: document.querySelector('[data-ribbon-group="font"] .tavro-ribbon-group-label')?.textContent,
         undo: document.querySelector('.ribbon-quick [data-tavro-command="undo"]')?.getAttribute('aria-label'),
         save: document.querySelector('[data-ribbon-panel="file"] [data-tavro-command="save"] .label')?.textContent,
+        status: document.getElementById('engine-status')?.textContent,
+        zoomIn: document.querySelector('.zoom-controls button:last-child')?.getAttribute('title'),
+        nameBox: document.querySelector('.name-box')?.getAttribute('aria-label'),
       }));
     const expected = {
-      en: { lang: 'en', home: 'Home', bold: 'Bold', group: 'Font', undo: 'Undo', save: 'Save' },
-      hr: { lang: 'hr', home: 'Početna', bold: 'Podebljano', group: 'Font', undo: 'Poništi', save: 'Spremi' },
-      sl: { lang: 'sl', home: 'Osnovno', bold: 'Krepko', group: 'Pisava', undo: 'Razveljavi', save: 'Shrani' },
+      en: { lang: 'en', home: 'Home', bold: 'Bold', group: 'Font', undo: 'Undo', save: 'Save', status: 'Engine 0.9.1 ready', zoomIn: 'Zoom in', nameBox: 'Name box' },
+      hr: { lang: 'hr', home: 'Početna', bold: 'Podebljano', group: 'Font', undo: 'Poništi', save: 'Spremi', status: 'Modul 0.9.1 je spreman', zoomIn: 'Povećaj', nameBox: 'Okvir naziva' },
+      sl: { lang: 'sl', home: 'Osnovno', bold: 'Krepko', group: 'Pisava', undo: 'Razveljavi', save: 'Shrani', status: 'Modul 0.9.1 je pripravljen', zoomIn: 'Povečaj', nameBox: 'Polje z imenom' },
     };
     for (const language of /** @type {const} */ (['hr', 'sl', 'en'])) {
       await page.click('[data-ribbon-tab="file"]');

@@ -53,11 +53,13 @@ export class EditSession {
     this.#cellMirror = cell.mirror;
     this.cellWrap.hidden = true;
     this.cellField.setAttribute('aria-label', t('grid.cellEditor', 'Cell editor'));
+    Object.assign(this.cellField.dataset, { textKey: 'grid.cellEditor', textAttr: 'aria-label', textFallback: 'Cell editor' });
     const bar = createMirroredField(doc, 'formula-input');
     this.barWrap = bar.wrap;
     this.barField = bar.field;
     this.#barMirror = bar.mirror;
     this.barField.setAttribute('aria-label', t('grid.formulaBar', 'Formula bar'));
+    Object.assign(this.barField.dataset, { textKey: 'grid.formulaBar', textAttr: 'aria-label', textFallback: 'Formula bar' });
     this.#wireCell();
     this.#wireBar();
   }

@@ -1,7 +1,16 @@
 // AutoSum on the Home tab and the common functions on the Formulas tab.
 import type { Feature, RibbonMenuItem } from '../feature';
 import { editableTarget } from '../formatting/index';
+import { t } from '../../../ui/texts';
+import type { SheetsApp } from '../feature';
 import { insertFunction } from './autosum';
+
+// Forgets every calculated value and paints the sheet again; nothing enters the history.
+function calculateNow(app: SheetsApp): void {
+  app.session.calcEngine.invalidateAll();
+  app.grid?.changed(null);
+  app.toast(t('workbookCalculated', 'Workbook recalculated.'));
+}
 
 const COMMON: readonly RibbonMenuItem[] = ['SUM', 'AVERAGE', 'MIN', 'MAX', 'COUNT'].map((name) => ({
   id: `function-${name.toLowerCase()}`,
@@ -28,6 +37,19 @@ export const autosumFeature: Feature = {
       run: (app) => insertFunction(app, 'SUM'),
     },
     {
+      id: 'calculate-now',
+      tab: 'formulas',
+      group: 'calculation',
+      groupTextKey: 'calculation',
+      groupFallback: 'Calculation',
+      textKey: 'calculateNow',
+      fallback: 'Calculate Now',
+      icon: 'calculator',
+      size: 'large',
+      shortcut: 'F9',
+      run: (app) => calculateNow(app),
+    },
+    {
       id: 'autosum-formulas',
       tab: 'formulas',
       group: 'function-library',
@@ -43,6 +65,12 @@ export const autosumFeature: Feature = {
     },
   ],
   install(app) {
+    app.doc.addEventListener('keydown', (event) => {
+      if (event.key === 'F9' && !event.ctrlKey && !event.altKey && !event.shiftKey) {
+        event.preventDefault();
+        calculateNow(app);
+      }
+    });
     app.doc.addEventListener('keydown', (event) => {
       if (event.altKey && !event.ctrlKey && event.key === '=' && !editableTarget(event.target) && !app.doc.querySelector('[aria-modal="true"]')) {
         event.preventDefault();

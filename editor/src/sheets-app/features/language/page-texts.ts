@@ -2,7 +2,7 @@
 // (or, with data-text-attr, the named attributes), elements with the shared catalogue's
 // data-i18n keys too, and the page's language. Texts always go in as text.
 import { localizeDocument } from '../../../ui/i18n/localize-document';
-import { setTextLanguage, t, type Language } from '../../../ui/texts';
+import { setTextLanguage, t, tf, type Language } from '../../../ui/texts';
 
 export const LANGUAGE_KEY = 'ui.language';
 export const LOCALE_EVENT = 'tavro:locale-changed';
@@ -38,6 +38,9 @@ export function applyLanguage(win: Window, language: string, storage: Storage | 
   const locale = setTextLanguage(language);
   const doc = win.document;
   applyPageTexts(doc);
+  for (const status of doc.querySelectorAll<HTMLElement>('[data-engine-version]')) {
+    status.textContent = tf('engine.ready', { version: status.dataset['engineVersion'] ?? '' }, 'Engine {version} ready');
+  }
   localizeDocument(doc, locale, (key) => t(key));
   for (const button of doc.querySelectorAll<HTMLElement>('[data-tavro-language]')) {
     button.setAttribute('aria-pressed', String(button.dataset['tavroLanguage'] === locale));
