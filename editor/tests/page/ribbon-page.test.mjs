@@ -280,6 +280,7 @@ describe('ribbon', () => {
     assert.equal(protection.allow.sort, true);
     assert.match(protection.passwordSalt, /^[0-9a-f]{32}$/);
     assert.equal(await page.textContent('button[data-tavro-action="protect-sheet"] .label'), 'Unprotect Sheet');
+    assert.equal(await page.isVisible('.status-protected'), true);
     assert.equal(await setCells(page, [['x']]), false);
     await page.click('button[data-tavro-action="protect-sheet"]');
     await page.fill('.protection-dialog input[name="password"]', 'wrong');
@@ -289,6 +290,7 @@ describe('ribbon', () => {
     await page.click('.protection-dialog .tavro-ui-dialog-footer button:last-child');
     await page.locator('.protection-dialog').waitFor({ state: 'detached' });
     assert.equal((await currentSheet(page)).protected, false);
+    assert.equal(await page.isVisible('.status-protected'), false);
     assert.equal(await setCells(page, [['x']]), true);
     assert.deepEqual(errors, []);
   });

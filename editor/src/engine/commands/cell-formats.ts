@@ -35,6 +35,8 @@ export interface LineStyleArgs {
 
 declare module '../core-commands' {
   interface CoreCommands {
+    // Whether a defined name is referred to where formulas see it (cells, names, rules, tables).
+    definedNameInUse: { args: { id: string }; result: { inUse: boolean } };
     formatState: { args: FormatStateArgs; result: FormatState };
     applyLineStyle: { args: LineStyleArgs; result: { written: number } };
   }

@@ -55,14 +55,21 @@ describe('defined names', () => {
     assert.equal(scoped.ok, true, 'the same name in another scope');
     const names = definedNames(session.model);
     assert.equal(visibleName(names, 'prices', sheet)?.scope, 'worksheet');
-    assert.equal(visibleName(names, 'prices', String((other as { id?: string }).id ?? other))?.scope, 'workbook');
+    assert.equal(visibleName(names, 'prices', other)?.scope, 'workbook');
     const workbookName = names.find((n) => n.scope === 'workbook');
     assert.ok(workbookName);
     assert.equal(refersToText(session.model, workbookName), '=Sheet1!$A$2:$A$3');
     assert.equal(session.dispatch({ type: 'editName', id: workbookName.id, patch: { name: 'R1C1' } }).ok, false);
+    // A name a formula uses keeps its name, scope and existence; its description may change.
+    session.dispatch({ type: 'setCells', sheet: other, row: 0, col: 0, rows: [['=SUM(Prices)']] });
+    const inUse = 'This name is still in use. Update its references before renaming, changing its scope, or deleting it.';
+    assert.deepEqual(session.dispatch({ type: 'deleteName', id: workbookName.id }), { ok: false, reason: inUse });
+    assert.deepEqual(session.dispatch({ type: 'editName', id: workbookName.id, patch: { name: 'Cost' } }), { ok: false, reason: inUse });
+    assert.deepEqual(session.dispatch({ type: 'editName', id: workbookName.id, patch: { scope: 'worksheet', scopeSheetId: sheet } }), { ok: false, reason: inUse });
+    session.dispatch({ type: 'clearContents', sheet: other, range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 } });
     assert.equal(session.dispatch({ type: 'editName', id: workbookName.id, patch: { description: 'unit prices' } }).ok, true);
     assert.equal(session.dispatch({ type: 'deleteName', id: workbookName.id }).ok, true);
-    assert.deepEqual(session.history.undoEntries.map((e) => e.label), ['Define name', 'Define name', 'Edit defined name', 'Delete named range']);
+    assert.deepEqual(session.history.undoEntries.map((e) => e.label), ['Define name', 'Define name', 'Edit cell', 'Clear contents', 'Edit defined name', 'Delete named range']);
     session.undo();
     assert.equal(definedNames(session.model).length, 2);
   });

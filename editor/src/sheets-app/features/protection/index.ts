@@ -8,8 +8,27 @@ function toggleSheet(app: SheetsApp): void {
   else openProtectSheet(app);
 }
 
+// "Protected" in the status bar while the current sheet is.
+function installStatus(app: SheetsApp): void {
+  const bar = app.doc.querySelector('.status-bar');
+  if (!bar) return;
+  const mark = app.doc.createElement('span');
+  mark.className = 'status-protected';
+  mark.dataset['textKey'] = 'protectedStatus';
+  mark.dataset['textFallback'] = 'Protected';
+  mark.textContent = t('protectedStatus', 'Protected');
+  mark.hidden = true;
+  bar.append(mark);
+  const sync = (): void => {
+    mark.hidden = !sheetIsProtected(app);
+  };
+  for (const event of ['changed', 'selection', 'loaded'] as const) app.session.events.on(event, sync);
+  sync();
+}
+
 export const protectionFeature: Feature = {
   id: 'protection',
+  install: installStatus,
   actions: [
     {
       id: 'protect-sheet',
