@@ -101,6 +101,12 @@ describe('ribbon', () => {
     await page.focus('button[data-tavro-action="bold"]');
     await page.keyboard.press('ArrowRight');
     assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-tavro-action')), 'italic');
+    // Enter and Space press the focused command.
+    await page.keyboard.press('Enter');
+    assert.equal(await pressed(page, 'italic'), 'true');
+    await page.focus('button[data-tavro-action="italic"]');
+    await page.keyboard.press(' ');
+    assert.equal(await pressed(page, 'italic'), 'false');
     const roles = await page.evaluate(() => [...document.querySelectorAll('[data-ribbon-panel="home"] .tavro-ribbon-group')].map((g) => [g.getAttribute('role'), g.getAttribute('aria-label')]));
     assert.ok(roles.every(([role, label]) => role === 'toolbar' && label), JSON.stringify(roles));
     assert.deepEqual(errors, []);
@@ -171,6 +177,22 @@ describe('ribbon', () => {
     assert.equal((await cell(page, 1, 1))?.v, 'y');
     assert.equal(await pressed(page, 'format-painter'), 'false');
     assert.equal(await history(page), 5);
+    assert.deepEqual(errors, []);
+  });
+
+  test('Change Case rewrites the texts of the selection as one entry', async () => {
+    const { page, errors } = await openEditor();
+    await setCells(page, [['ana ivić'], ['=UPPER("x")'], [12]]);
+    await goTo(page, 'A1:A3');
+    await page.click('button[data-tavro-action="change-case"]');
+    await page.click('.ribbon-menu [data-command="case-words"]');
+    assert.equal((await cell(page, 0, 0))?.v, 'Ana Ivić');
+    assert.equal((await cell(page, 1, 0))?.f, '=UPPER("x")');
+    assert.equal(await history(page), 2);
+    await page.click('button[data-tavro-action="change-case"]');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.equal((await cell(page, 0, 0))?.v, 'ANA IVIĆ', 'the menu answers the keyboard');
     assert.deepEqual(errors, []);
   });
 

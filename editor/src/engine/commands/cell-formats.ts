@@ -25,6 +25,8 @@ export interface FormatState {
   active: JsonRecord;
 }
 
+export type CaseMode = 'lower' | 'upper' | 'words';
+
 export interface LineStyleArgs {
   sheet: string;
   axis: 'row' | 'col';
@@ -39,5 +41,6 @@ declare module '../core-commands' {
     definedNameInUse: { args: { id: string }; result: { inUse: boolean } };
     formatState: { args: FormatStateArgs; result: FormatState };
     applyLineStyle: { args: LineStyleArgs; result: { written: number } };
+    changeCase: { args: { sheet: string; ranges: RangeRecord[]; mode: CaseMode }; result: { cells: number } };
   }
 }

@@ -2,7 +2,7 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
-import type { ApplyStyleCommand } from '../features/formatting/style-command';
+import type { ApplyStyleCommand, ChangeCaseCommand } from '../features/formatting/style-command';
 import type { ViewCommand } from '../features/view/view-commands';
 import type { DefinedNameCommand } from '../features/names/name-commands';
 import type { ProtectionCommand } from '../features/protection/protection-commands';
@@ -71,6 +71,7 @@ export type SheetsCommand =
   | DeleteSheetCommand
   | WorkbookPropertiesCommand
   | ApplyStyleCommand
+  | ChangeCaseCommand
   | ViewCommand
   | DefinedNameCommand
   | ProtectionCommand

@@ -5,7 +5,7 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
-import { applyStyle } from '../features/formatting/style-command';
+import { applyStyle, changeCase } from '../features/formatting/style-command';
 import { VIEW_HANDLERS } from '../features/view/view-commands';
 import { NAME_HANDLERS } from '../features/names/name-commands';
 import { PROTECTION_HANDLERS } from '../features/protection/protection-commands';
@@ -24,6 +24,7 @@ export const HANDLERS: HandlerTable = {
   deleteSheet,
   workbookProperties,
   applyStyle,
+  changeCase,
   ...VIEW_HANDLERS,
   ...NAME_HANDLERS,
   ...PROTECTION_HANDLERS,

@@ -1,13 +1,13 @@
 // The Home tab's formatting commands: font, alignment and number groups. Toggles show the
 // selection's state (on, off or mixed) and press against it: a mixed Bold makes all bold.
-import type { ToggleState } from '../../../engine/commands/cell-formats';
+import type { CaseMode, ToggleState } from '../../../engine/commands/cell-formats';
 import type { JsonRecord } from '../../../engine/workbook-model';
 import { DEFAULT_FONT, FONT_CATALOG } from '../../../ui/fonts/fonts';
 import { createColorPickerController, type ColorPickerController } from '../../../ui/kit/color-picker';
 import { openFontPicker } from '../../../ui/kit/font-picker';
 import { t } from '../../../ui/texts';
-import type { RibbonAction, SheetsApp } from '../feature';
-import { activeStyle, applyPatch, formatStateOf } from './format-state';
+import type { RibbonAction, RibbonMenuItem, SheetsApp } from '../feature';
+import { activeStyle, applyPatch, formatStateOf, selectedRanges } from './format-state';
 import { FORMAT_PAINTER } from './format-painter';
 
 type ToggleKey = 'bold' | 'italic' | 'underline' | 'strike';
@@ -312,6 +312,18 @@ const CLEARED_FORMAT: JsonRecord = {
   decimals: null,
 };
 
+function changeCaseTo(app: SheetsApp, mode: CaseMode): void {
+  const selection = app.session.selection;
+  app.dispatch({ type: 'changeCase', sheet: selection.sheetId, ranges: selectedRanges(selection), mode });
+  app.grid?.focus();
+}
+
+const CASE_MENU: readonly RibbonMenuItem[] = [
+  { id: 'case-lower', textKey: 'lowercase', fallback: 'lowercase', run: (app) => changeCaseTo(app, 'lower') },
+  { id: 'case-upper', textKey: 'uppercase', fallback: 'UPPERCASE', run: (app) => changeCaseTo(app, 'upper') },
+  { id: 'case-words', textKey: 'capitalizeEachWord', fallback: 'Capitalize Each Word', run: (app) => changeCaseTo(app, 'words') },
+];
+
 export const FORMATTING_ACTIONS: readonly RibbonAction[] = [
   FORMAT_PAINTER,
   fontFamilyControl(),
@@ -324,6 +336,18 @@ export const FORMATTING_ACTIONS: readonly RibbonAction[] = [
   toggle('strike', 'strikethrough', 'Strikethrough', 'strikethrough', 'Ctrl+5'),
   colorControl('text-color', 'textColor', 'textColorControl', 'Font color', 'baseline', '#c00000'),
   colorControl('fill-color', 'fillColor', 'fillColor', 'Fill color', 'paint-bucket', '#ffff00'),
+  {
+    id: 'change-case',
+    tab: 'home',
+    group: 'font',
+    textKey: 'changeCase',
+    fallback: 'Change Case',
+    icon: 'case-sensitive',
+    iconOnly: true,
+    kind: 'menu',
+    menu: () => CASE_MENU,
+    run: () => undefined,
+  },
   {
     id: 'clear-formatting',
     tab: 'home',

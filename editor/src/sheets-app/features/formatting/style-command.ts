@@ -1,6 +1,7 @@
 // Cell formatting as one history entry: a style patch over the selected ranges. Whole columns
 // and rows set their lines' default style (the core restyles only the cells stored there), so
 // Bold on column A never touches a million positions nor meets the cell limit.
+import type { CaseMode } from '../../../engine/commands/cell-formats';
 import { MAX_COLS, MAX_ROWS, type JsonRecord, type RangeRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { CommandHandler, SheetAction } from '../../session/handler';
@@ -63,5 +64,25 @@ export const applyStyle: CommandHandler<ApplyStyleCommand> = {
       }
     }
     return { ok: true };
+  },
+};
+
+export interface ChangeCaseCommand {
+  type: 'changeCase';
+  sheet: string;
+  ranges: RangeRecord[];
+  mode: CaseMode;
+}
+
+// Texts of the selected ranges in another case; formulas and numbers stay.
+export const changeCase: CommandHandler<ChangeCaseCommand> = {
+  kind: 'workbook',
+  label: () => 'Change Case',
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
+  check: (_context, command) => (command.ranges.length > 0 && command.ranges.every(rangeInSheet) ? null : t('limits.outside', 'The range lies outside the sheet.')),
+  run({ runner }, command) {
+    const answer = runner.run('changeCase', { sheet: command.sheet, ranges: command.ranges, mode: command.mode });
+    if (!answer.ok) return { ok: false, reason: answer.error.includes('100,000') ? t('changeCaseLimit', 'Change Case is limited to 100,000 cells per operation.') : answer.error };
+    return answer.result.cells > 0 ? { ok: true } : { ok: false, reason: t('changeCaseNothing', 'The selection holds no text to change.') };
   },
 };
