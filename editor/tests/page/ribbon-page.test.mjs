@@ -283,7 +283,18 @@ describe('ribbon', () => {
     await page.click('button[data-tavro-action="name-manager"]');
     await page.locator('.name-manager tr[data-name-id] button', { hasText: 'Delete' }).click();
     assert.equal(await page.textContent('.name-manager-empty'), 'No defined names.');
-    assert.equal(await history(page), 3);
+    await page.keyboard.press('Escape');
+    // A new name typed into the name box names the selection.
+    await goTo(page, 'A1:A3');
+    await goTo(page, 'Column');
+    assert.deepEqual(await page.evaluate(() => {
+      const saved = /** @type {any} */ (window).TavroSheetsApp.workbookDocument();
+      const doc = typeof saved === 'string' ? JSON.parse(saved) : saved;
+      return doc.namedRanges.map((/** @type {any} */ n) => [n.name, n.range]);
+    }), [
+      ['Column', { minRow: 0, maxRow: 2, minCol: 0, maxCol: 0 }],
+    ]);
+    assert.equal(await history(page), 4);
     assert.deepEqual(errors, []);
   });
 

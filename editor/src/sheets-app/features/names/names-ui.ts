@@ -82,7 +82,14 @@ export function goToRange(app: SheetsApp, sheetId: string, range: RangeRecord): 
   return true;
 }
 
-// Typing a defined name into the name box goes to its range.
+function isValidName(app: SheetsApp, name: string): boolean {
+  const models: unknown = Reflect.get(app.win, 'TavroWorkbookModel');
+  const check = typeof models === 'object' && models !== null ? Reflect.get(models, 'isValidDefinedName') : null;
+  return typeof check === 'function' && (check as (n: string) => boolean)(name) === true;
+}
+
+// Typing a defined name into the name box goes to its range; a new valid name names the
+// selection.
 export function installNameBox(app: SheetsApp): void {
   app.doc.addEventListener(
     'keydown',
@@ -90,11 +97,20 @@ export function installNameBox(app: SheetsApp): void {
       const box = event.target;
       if (event.key !== 'Enter' || !(box instanceof HTMLInputElement) || !box.classList.contains('name-box')) return;
       if (parseNameBox(box.value)) return;
-      const name = visibleName(definedNames(app.session.model), box.value, app.session.selection.sheetId);
-      if (!name?.range) return;
+      const selection = app.session.selection;
+      const name = visibleName(definedNames(app.session.model), box.value, selection.sheetId);
+      if (name && !name.range) return;
+      const typed = box.value.trim();
+      if (!name && !isValidName(app, typed)) return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      goToRange(app, name.sheetId, name.range);
+      if (name?.range) {
+        goToRange(app, name.sheetId, name.range);
+        return;
+      }
+      // A new name typed into the box names the selection, as Define Name would.
+      const result = app.dispatch({ type: 'defineName', entry: { name: typed, sheetId: selection.sheetId, range: { ...selection.range } } });
+      if (result.ok) app.grid?.focus();
     },
     true,
   );
