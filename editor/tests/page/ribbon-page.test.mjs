@@ -180,6 +180,24 @@ describe('ribbon', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('wrapping a long text grows its row in the same entry', async () => {
+    const { page, errors } = await openEditor();
+    await setCells(page, [['one two three four five six seven eight nine ten eleven twelve'], ['short']]);
+    await goTo(page, 'A1:A2');
+    await page.click('button[data-tavro-action="wrap-text"]');
+    const heights = () => page.evaluate(() => {
+      const sheet = /** @type {any} */ (window).TavroSheetsApp.currentSheet();
+      return Object.fromEntries(sheet.rowHeights ?? []);
+    });
+    const grown = await heights();
+    assert.ok(grown['0'] > 50, JSON.stringify(grown));
+    assert.equal(grown['1'], undefined, 'a text that fits keeps its row');
+    assert.equal(await history(page), 2);
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await heights(), {});
+    assert.deepEqual(errors, []);
+  });
+
   test('Change Case rewrites the texts of the selection as one entry', async () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['ana ivić'], ['=UPPER("x")'], [12]]);

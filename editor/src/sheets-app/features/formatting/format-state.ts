@@ -38,9 +38,12 @@ export function activeStyle(app: SheetsApp): JsonRecord {
   return formatStateOf(app)?.active ?? {};
 }
 
-export function applyPatch(app: SheetsApp, patch: JsonRecord, label: string): void {
+export function applyPatch(app: SheetsApp, patch: JsonRecord, label: string, rowHeights?: (sheet: string, ranges: RangeRecord[]) => [number, number][]): void {
   const selection = app.session.selection;
-  const command: ApplyStyleCommand = { type: 'applyStyle', sheet: selection.sheetId, ranges: selectedRanges(selection), patch, label };
+  const ranges = selectedRanges(selection);
+  const command: ApplyStyleCommand = { type: 'applyStyle', sheet: selection.sheetId, ranges, patch, label };
+  const grown = rowHeights?.(selection.sheetId, ranges) ?? [];
+  if (grown.length > 0) command.rowHeights = grown;
   app.dispatch(command);
   app.grid?.focus();
 }

@@ -9,6 +9,7 @@ import { t } from '../../../ui/texts';
 import type { RibbonAction, RibbonMenuItem, SheetsApp } from '../feature';
 import { activeStyle, applyPatch, formatStateOf, selectedRanges } from './format-state';
 import { FORMAT_PAINTER } from './format-painter';
+import { wrappedRowHeights } from './wrap-heights';
 
 type ToggleKey = 'bold' | 'italic' | 'underline' | 'strike';
 
@@ -374,7 +375,8 @@ export const FORMATTING_ACTIONS: readonly RibbonAction[] = [
     pressed: (app) => pressedOf(formatStateOf(app)?.wrap),
     run(app) {
       const on = formatStateOf(app)?.wrap === 'on';
-      applyPatch(app, { wrap: on ? null : true }, t('wrapTextControl', 'Wrap text'));
+      const patch = { wrap: on ? null : true };
+      applyPatch(app, patch, t('wrapTextControl', 'Wrap text'), on ? undefined : (sheet, ranges) => wrappedRowHeights(app, sheet, ranges, patch));
     },
   },
   numberFormatControl(),

@@ -6,6 +6,7 @@ import { MAX_COLS, MAX_ROWS, type JsonRecord, type RangeRecord } from '../../../
 import { t } from '../../../ui/texts';
 import type { CommandHandler, SheetAction } from '../../session/handler';
 import { rangeArea, rangeInSheet } from '../../session/limits';
+import { clampLineSize } from '../../session/line-sizes';
 
 export const MAX_FORMATTED_CELLS = 100000;
 
@@ -15,6 +16,8 @@ export interface ApplyStyleCommand {
   ranges: RangeRecord[];
   patch: JsonRecord;
   label?: string;
+  // Rows grown in the same entry (turning wrapping on), each with its new height.
+  rowHeights?: [number, number][];
 }
 
 export type LineSpan = { axis: 'row' | 'col'; first: number; last: number };
@@ -62,6 +65,9 @@ export const applyStyle: CommandHandler<ApplyStyleCommand> = {
       } catch {
         return { ok: false, reason: formatLimitMessage() };
       }
+    }
+    for (const [row, height] of command.rowHeights ?? []) {
+      if (!model.setRowHeight(command.sheet, row, clampLineSize('row', height))) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
     }
     return { ok: true };
   },
