@@ -24,6 +24,8 @@ import squareFunctionIcon from 'lucide-static/icons/square-function.svg';
 import zoomInIcon from 'lucide-static/icons/zoom-in.svg';
 import zoomOutIcon from 'lucide-static/icons/zoom-out.svg';
 import calculatorIcon from 'lucide-static/icons/calculator.svg';
+import calendarIcon from 'lucide-static/icons/calendar.svg';
+import gitBranchIcon from 'lucide-static/icons/git-branch.svg';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -59,4 +61,6 @@ export const RIBBON_DRAWINGS: readonly (readonly [string, Drawing])[] = [
   ['zoom-in', zoomInIcon],
   ['zoom-out', zoomOutIcon],
   ['calculator', calculatorIcon],
+  ['calendar', calendarIcon],
+  ['git-branch', gitBranchIcon],
 ];

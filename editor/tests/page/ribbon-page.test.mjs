@@ -198,6 +198,24 @@ describe('ribbon', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('AutoSum adds up the column above; function menus insert their function', async () => {
+    const { page, errors } = await openEditor();
+    await setCells(page, [[1], [2], [3]]);
+    await goTo(page, 'A4');
+    await page.click('button[data-tavro-action="autosum"]');
+    assert.equal((await cell(page, 3, 0))?.f, '=SUM(A1:A3)');
+    await goTo(page, 'C1');
+    await page.click('[data-ribbon-tab="formulas"]');
+    await page.click('button[data-tavro-action="functions-logical"]');
+    await page.click('.ribbon-menu [data-command="functions-logical-if"]');
+    const editing = await page.evaluate(() => {
+      const field = /** @type {HTMLTextAreaElement} */ (document.activeElement);
+      return [field.value, field.selectionStart];
+    });
+    assert.deepEqual(editing, ['=IF()', 4], 'the caret waits between the parentheses');
+    assert.deepEqual(errors, []);
+  });
+
   test('Change Case rewrites the texts of the selection as one entry', async () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['ana ivić'], ['=UPPER("x")'], [12]]);

@@ -4,6 +4,7 @@ import { editableTarget } from '../formatting/index';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
 import { insertFunction } from './autosum';
+import { FUNCTION_MENUS } from './function-menus';
 
 // Forgets every calculated value and paints the sheet again; nothing enters the history.
 function calculateNow(app: SheetsApp): void {
@@ -37,19 +38,6 @@ export const autosumFeature: Feature = {
       run: (app) => insertFunction(app, 'SUM'),
     },
     {
-      id: 'calculate-now',
-      tab: 'formulas',
-      group: 'calculation',
-      groupTextKey: 'calculation',
-      groupFallback: 'Calculation',
-      textKey: 'calculateNow',
-      fallback: 'Calculate Now',
-      icon: 'calculator',
-      size: 'large',
-      shortcut: 'F9',
-      run: (app) => calculateNow(app),
-    },
-    {
       id: 'autosum-formulas',
       tab: 'formulas',
       group: 'function-library',
@@ -62,6 +50,20 @@ export const autosumFeature: Feature = {
       kind: 'split',
       menu: () => COMMON,
       run: (app) => insertFunction(app, 'SUM'),
+    },
+    ...FUNCTION_MENUS,
+    {
+      id: 'calculate-now',
+      tab: 'formulas',
+      group: 'calculation',
+      groupTextKey: 'calculation',
+      groupFallback: 'Calculation',
+      textKey: 'calculateNow',
+      fallback: 'Calculate Now',
+      icon: 'calculator',
+      size: 'large',
+      shortcut: 'F9',
+      run: (app) => calculateNow(app),
     },
   ],
   install(app) {
