@@ -2,6 +2,7 @@
 // enabled and pressed states, recomputed when the selection or the workbook changes (never per
 // frame). Groups keep the order in which families list them; each tab's panel fits itself with
 // the kit's overflow menu.
+import { humanizeKey } from '../../ui/i18n/i18n';
 import type { IconService } from '../../ui/icons';
 import { closeFloating, isFloatingOpen } from '../../ui/kit/floating';
 import { hydrate, refitRibbonOverflow } from '../../ui/kit/ribbon';
@@ -148,7 +149,8 @@ export function installRibbonActions(app: SheetsApp, features: readonly Feature[
     if (!entry) {
       const made = makeGroup(doc, action);
       groupRow(nav, action.tab).append(made.group);
-      entry = { ...made, textKey: action.groupTextKey ?? '', fallback: action.groupFallback ?? action.group };
+      // A group without a caption of its own is named from its key ('sort-filter' → 'Sort filter').
+      entry = { ...made, textKey: action.groupTextKey ?? '', fallback: action.groupFallback ?? humanizeKey(action.group) };
       groups.set(groupKey(action), entry);
     } else if (!entry.textKey && action.groupTextKey) {
       entry.textKey = action.groupTextKey;

@@ -1,4 +1,5 @@
 // Find and Replace: the Home tab's editing commands and their keys.
+import { selectAll } from '../../view/selection';
 import type { Feature, SheetsApp } from '../feature';
 import { createFindPanel, type FindPanel } from './find-panel';
 
@@ -33,6 +34,21 @@ export const findFeature: Feature = {
       icon: 'replace',
       shortcut: 'Ctrl+H',
       run: (app) => openFind(app, true),
+    },
+    {
+      id: 'select-all',
+      tab: 'home',
+      group: 'editing',
+      textKey: 'selectAll',
+      fallback: 'Select All',
+      icon: 'mouse-pointer-2',
+      shortcut: 'Ctrl+A',
+      run(app) {
+        const next = selectAll(app.session.selection);
+        if (app.grid) app.grid.select(next, false);
+        else app.session.select(next);
+        app.grid?.focus();
+      },
     },
   ],
   install(app) {
