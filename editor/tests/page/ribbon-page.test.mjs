@@ -361,6 +361,10 @@ describe('ribbon', () => {
     assert.equal((await currentSheet(page)).protected, false);
     assert.equal(await page.isVisible('.status-protected'), false);
     assert.equal(await setCells(page, [['x']]), true);
+    // The accessibility check of the same tab reports a sheet without problems.
+    await page.click('button[data-tavro-action="accessibility-check"]');
+    assert.match((await page.textContent('.tavro-a11y-report')) ?? '', /No accessibility issues found\./);
+    assert.match((await page.textContent('.tavro-a11y-report h2')) ?? '', /Accessibility check: Sheet1/);
     assert.deepEqual(errors, []);
   });
 

@@ -6,6 +6,7 @@ import { formattingFeature } from './formatting/index';
 import { languageFeature } from './language/index';
 import { namesFeature } from './names/index';
 import { protectionFeature } from './protection/index';
+import { reviewFeature } from './review/index';
 import { viewFeature } from './view/index';
 
 export const FEATURES: readonly Feature[] = [
@@ -13,6 +14,7 @@ export const FEATURES: readonly Feature[] = [
   autosumFeature,
   findFeature,
   namesFeature,
+  reviewFeature,
   protectionFeature,
   viewFeature,
   languageFeature,
