@@ -1,7 +1,8 @@
 // Entry point of the editor document. Components publish their services in a fixed order: the
 // icons, the shared interface components (texts, accessibility, colours, widget kit, fonts), then
 // the calculation core (formula engine, workbook model, calculation engine, the grid's viewport
-// reads, charts), then the packages, and last the editor shell over them.
+// reads, the analysis engine, charts), then the packages, and last the editor shell over them.
+import { createAnalysisEngineService } from './engine/analysis-engine';
 import { createCalculationEngineService } from './engine/calculation-engine';
 import { createChartsService } from './engine/charts';
 import { hasCoreCommands } from './engine/core-commands';
@@ -36,6 +37,7 @@ async function start(): Promise<void> {
     publishService('TavroWorkbookModel', createWorkbookModelService(module));
     publishService('TavroCalculationEngine', createCalculationEngineService(module));
     publishService('TavroViewport', createViewportService(module));
+    if (hasCoreCommands(module)) publishService('TavroAnalysisEngine', createAnalysisEngineService(module));
     version = engine.engineVersion();
     if (status) showEngineReady(status, version);
   } catch (error) {

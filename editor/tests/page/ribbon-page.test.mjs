@@ -398,7 +398,7 @@ describe('ribbon', () => {
         undo: document.querySelector('.ribbon-quick [data-tavro-command="undo"]')?.getAttribute('aria-label'),
         save: document.querySelector('[data-ribbon-panel="file"] [data-tavro-command="save"] .label')?.textContent,
         status: document.getElementById('engine-status')?.textContent,
-        zoomIn: document.querySelector('.zoom-controls button:last-child')?.getAttribute('title'),
+        zoomIn: document.querySelector('.zoom-controls button[data-text-key="zoom.in"]')?.getAttribute('title'),
         nameBox: document.querySelector('.name-box')?.getAttribute('aria-label'),
       }));
     const expected = {

@@ -4,4 +4,6 @@ import './range-edits';
 import './export-commands';
 import './document-parts';
 import './function-list';
+import './analysis-commands';
+import './selection-commands';
 import './cell-formats';

@@ -25,6 +25,8 @@ export interface PaintState {
   editing: { row: number; col: number } | null;
   refs: readonly FormulaRef[];
   pick: RangeRecord | null;
+  // While a selection is dragged by its outline: where it would go.
+  dragPreview?: RangeRecord | null;
 }
 
 export interface Pane {
@@ -416,6 +418,17 @@ function paintSelection(ctx: CanvasRenderingContext2D, state: PaintState, pane: 
   const { selection, layout, theme } = state;
   if (!selection) return;
   ctx.strokeStyle = theme.selection;
+  // During a drag only its preview is outlined, dashed.
+  if (state.dragPreview) {
+    if (paneMeets(pane, state.dragPreview)) {
+      const rect = layout.rangeRect(state.dragPreview);
+      ctx.lineWidth = 2;
+      ctx.setLineDash([5, 3]);
+      ctx.strokeRect(rect.x + 1, rect.y + 1, Math.max(0, rect.w - 2), Math.max(0, rect.h - 2));
+      ctx.setLineDash([]);
+    }
+    return;
+  }
   const ranges = selectedRanges(selection);
   ranges.forEach((range, n) => {
     if (!paneMeets(pane, range)) return;

@@ -2,6 +2,9 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
+import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
+import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
+import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
 import type { ApplyStyleCommand, ChangeCaseCommand } from '../features/formatting/style-command';
 import type { ViewCommand } from '../features/view/view-commands';
 import type { DefinedNameCommand } from '../features/names/name-commands';
@@ -61,6 +64,52 @@ export interface WorkbookPropertiesCommand {
   description: string;
 }
 
+// Moving (or with `copy`, copying) a block of cells by dragging the selection's outline.
+export interface MoveCellsCommand {
+  type: 'moveCells';
+  sheet: string;
+  range: RangeRecord;
+  // The destination's top-left.
+  row: number;
+  col: number;
+  copy?: boolean;
+}
+
+// A typed entry in a wrapped cell whose row grows to `height` (sheet units) with it.
+export interface EnterWrappedCommand {
+  type: 'enterWrapped';
+  sheet: string;
+  row: number;
+  col: number;
+  input: CellInput;
+  height: number;
+  label?: string;
+}
+
+// Column widths or row heights fitted to their contents by a double-click on a header edge.
+export interface AutoFitLinesCommand {
+  type: 'autoFitLines';
+  sheet: string;
+  axis: 'row' | 'col';
+  sizes: [number, number][];
+}
+
+// A row or column group collapsed or expanded with its header box.
+export interface ToggleGroupCommand {
+  type: 'toggleGroup';
+  sheet: string;
+  axis: 'row' | 'col';
+  id: string;
+  collapsed: boolean;
+}
+
+// The contents of several selected ranges cleared at once (Delete with extra ranges).
+export interface ClearRangesCommand {
+  type: 'clearRanges';
+  sheet: string;
+  ranges: RangeRecord[];
+}
+
 export type SheetsCommand =
   | SetCellsCommand
   | ClearContentsCommand
@@ -70,6 +119,17 @@ export type SheetsCommand =
   | RenameSheetCommand
   | DeleteSheetCommand
   | WorkbookPropertiesCommand
+  | WhatIfResultCommand
+  | SaveScenarioCommand
+  | DeleteScenarioCommand
+  | MoveCellsCommand
+  | EnterWrappedCommand
+  | AutoFitLinesCommand
+  | ToggleGroupCommand
+  | ClearRangesCommand
+  | InsertObjectCommand
+  | UpdateObjectCommand
+  | RemoveObjectCommand
   | ApplyStyleCommand
   | ChangeCaseCommand
   | ViewCommand

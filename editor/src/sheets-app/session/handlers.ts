@@ -5,6 +5,10 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { insertObject, removeObject, updateObject } from '../features/objects/object-commands';
+import { deleteScenario, saveScenario } from '../features/scenarios/scenario-commands';
+import { whatIfResult } from '../features/what-if/what-if-command';
+import { autoFitLines, clearRanges, enterWrapped, moveCells, toggleGroup } from './grid-edits';
 import { applyStyle, changeCase } from '../features/formatting/style-command';
 import { VIEW_HANDLERS } from '../features/view/view-commands';
 import { NAME_HANDLERS } from '../features/names/name-commands';
@@ -23,6 +27,17 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  whatIfResult,
+  saveScenario,
+  deleteScenario,
+  moveCells,
+  enterWrapped,
+  autoFitLines,
+  toggleGroup,
+  clearRanges,
+  insertObject,
+  updateObject,
+  removeObject,
   applyStyle,
   changeCase,
   ...VIEW_HANDLERS,

@@ -15,6 +15,7 @@ export function commitCellText(
   cell: { sheet: string; row: number; col: number },
   text: string,
   label: string,
+  growRow?: number,
 ): boolean {
   const input = text === '' ? null : text;
   const verdict = session.runner.run('checkValidation', { ...cell, input });
@@ -27,5 +28,7 @@ export function commitCellText(
     }
     if (showAlert) notices.info(notice);
   }
+  // A wrapped cell whose text needs a taller row grows it in the same history entry.
+  if (growRow !== undefined) return dispatch({ type: 'enterWrapped', ...cell, input, height: growRow, label }).ok;
   return dispatch({ type: 'setCells', sheet: cell.sheet, row: cell.row, col: cell.col, rows: [[input]], label }).ok;
 }

@@ -3,7 +3,7 @@
 // the painter's own wrapping rule, at zoom 1 (the unit rows are stored in).
 import { cellText, type CellStyleRecord, type ViewportService } from '../../../engine/viewport';
 import type { RangeRecord } from '../../../engine/workbook-model';
-import { fontOf, fontSizeOf, paddingOf, wrapLines } from '../../grid/text-layout';
+import { canvasMeasure, rowGrowth } from '../../grid/wrap-height';
 import { clampLineSize } from '../../session/line-sizes';
 import type { SheetsApp } from '../feature';
 import { lineSpan } from './style-command';
@@ -11,14 +11,10 @@ import { lineSpan } from './style-command';
 // Larger selections keep their heights; measuring them would stall the page.
 const MAX_MEASURED_CELLS = 20000;
 
-export function lineHeightsFor(lineCount: number, fontSize: number): number {
-  return Math.ceil(lineCount * 1.15 * fontSize + 8);
-}
-
 export function wrappedRowHeights(app: SheetsApp, sheet: string, ranges: readonly RangeRecord[], patch: Readonly<Record<string, unknown>>): [number, number][] {
   const service: unknown = Reflect.get(app.win, 'TavroViewport');
-  const ctx = app.doc.createElement('canvas').getContext('2d');
-  if (typeof service !== 'object' || service === null || !ctx) return [];
+  const measure = canvasMeasure(app.doc);
+  if (typeof service !== 'object' || service === null || !measure) return [];
   const viewports = service as ViewportService;
   const viewport = new viewports.Viewport(app.session.calcEngine);
   const heights = new Map<number, number>();
@@ -43,11 +39,10 @@ export function wrappedRowHeights(app: SheetsApp, sheet: string, ranges: readonl
           const base = records.get(read.styles[index] ?? 0) ?? null;
           // Measured as the cell will be: the patch's font on top of the cell's own.
           const style = { ...(base ?? {}), ...(patch as Partial<CellStyleRecord>) } as CellStyleRecord;
-          ctx.font = fontOf(style, 1);
-          const width = app.session.model.columnWidth(sheet, read.range.minCol + c) - 2 * paddingOf(1);
-          const lines = wrapLines(text, Math.max(8, width), (t) => ctx.measureText(t).width).length;
-          const needed = lineHeightsFor(lines, fontSizeOf(style));
-          if (needed > (heights.get(row) ?? app.session.model.rowHeight(sheet, row))) heights.set(row, clampLineSize('row', needed));
+          const width = app.session.model.columnWidth(sheet, read.range.minCol + c);
+          const rowHeight = heights.get(row) ?? app.session.model.rowHeight(sheet, row);
+          const needed = rowGrowth(text, { style, width, rowHeight }, measure);
+          if (needed !== undefined) heights.set(row, clampLineSize('row', needed));
         }
       }
     }

@@ -88,27 +88,20 @@ function isValidName(app: SheetsApp, name: string): boolean {
   return typeof check === 'function' && (check as (n: string) => boolean)(name) === true;
 }
 
-// Typing a defined name into the name box goes to its range; a new valid name names the
-// selection.
+// A new name typed into the name box names the selection.
 export function installNameBox(app: SheetsApp): void {
   app.doc.addEventListener(
     'keydown',
     (event) => {
       const box = event.target;
       if (event.key !== 'Enter' || !(box instanceof HTMLInputElement) || !box.classList.contains('name-box')) return;
+      // Going to a name is the grid's; a new valid name names the selection, as Define Name would.
       if (parseNameBox(box.value)) return;
       const selection = app.session.selection;
-      const name = visibleName(definedNames(app.session.model), box.value, selection.sheetId);
-      if (name && !name.range) return;
       const typed = box.value.trim();
-      if (!name && !isValidName(app, typed)) return;
+      if (visibleName(definedNames(app.session.model), typed, selection.sheetId) || !isValidName(app, typed)) return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      if (name?.range) {
-        goToRange(app, name.sheetId, name.range);
-        return;
-      }
-      // A new name typed into the box names the selection, as Define Name would.
       const result = app.dispatch({ type: 'defineName', entry: { name: typed, sheetId: selection.sheetId, range: { ...selection.range } } });
       if (result.ok) app.grid?.focus();
     },
