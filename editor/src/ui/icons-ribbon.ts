@@ -24,9 +24,7 @@ import squareFunctionIcon from 'lucide-static/icons/square-function.svg';
 import zoomInIcon from 'lucide-static/icons/zoom-in.svg';
 import zoomOutIcon from 'lucide-static/icons/zoom-out.svg';
 import calculatorIcon from 'lucide-static/icons/calculator.svg';
-import calendarIcon from 'lucide-static/icons/calendar.svg';
 import personArmsSpreadIcon from 'lucide-static/icons/person-arms-spread.svg';
-import gitBranchIcon from 'lucide-static/icons/git-branch.svg';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -62,7 +60,5 @@ export const RIBBON_DRAWINGS: readonly (readonly [string, Drawing])[] = [
   ['zoom-in', zoomInIcon],
   ['zoom-out', zoomOutIcon],
   ['calculator', calculatorIcon],
-  ['calendar', calendarIcon],
   ['person-arms-spread', personArmsSpreadIcon],
-  ['git-branch', gitBranchIcon],
 ];

@@ -3,16 +3,15 @@
 import type { RibbonAction, RibbonMenuItem } from '../feature';
 import { insertFunction } from './autosum';
 
-const CATEGORIES: readonly (readonly [string, string, string, string, readonly string[]])[] = [
-  ['functions-common', 'commonFunctions', 'Common', 'sigma', ['SUM', 'AVERAGE', 'MIN', 'MAX', 'COUNT', 'COUNTA', 'MEDIAN', 'PRODUCT']],
-  ['functions-logical', 'logicalFunctions', 'Logical', 'git-branch', ['IF', 'IFERROR', 'IFNA', 'IFS', 'SWITCH', 'AND', 'OR', 'XOR', 'NOT', 'LET', 'LAMBDA', 'ISBLANK', 'ISNUMBER', 'ISTEXT', 'ISERROR', 'NA']],
-  ['functions-math', 'mathFunctions', 'Math', 'calculator', ['ABS', 'ROUND', 'ROUNDUP', 'ROUNDDOWN', 'INT', 'MOD', 'POWER', 'SQRT', 'SUMIF', 'SUMIFS', 'SUMPRODUCT', 'RAND', 'RANDBETWEEN', 'PI']],
-  ['functions-statistical', 'statisticalFunctions', 'Statistical', 'chart-column', ['AVERAGE', 'AVERAGEIF', 'COUNTIF', 'COUNTIFS', 'MEDIAN', 'MODE.SNGL', 'STDEV.S', 'STDEV.P', 'VAR.S', 'VAR.P', 'LARGE', 'SMALL', 'RANK.EQ']],
-  ['functions-lookup', 'lookupFunctions', 'Lookup', 'search', ['VLOOKUP', 'HLOOKUP', 'XLOOKUP', 'LOOKUP', 'INDEX', 'MATCH', 'CHOOSE', 'ROWS', 'COLUMNS', 'ROW', 'COLUMN', 'ADDRESS', 'OFFSET', 'INDIRECT']],
-  ['functions-array', 'arrayFunctions', 'Array', 'table-2', ['FILTER', 'SORT', 'SORTBY', 'UNIQUE', 'SEQUENCE', 'RANDARRAY', 'TRANSPOSE', 'TAKE', 'DROP', 'HSTACK', 'VSTACK', 'TOCOL', 'TOROW']],
-  ['functions-text', 'textFunctions', 'Text', 'type', ['CONCAT', 'TEXTJOIN', 'LEFT', 'RIGHT', 'MID', 'LEN', 'TRIM', 'UPPER', 'LOWER', 'PROPER', 'FIND', 'SEARCH', 'SUBSTITUTE', 'TEXT', 'VALUE']],
-  ['functions-date', 'dateTimeFunctions', 'Date & Time', 'calendar', ['DATE', 'TODAY', 'NOW', 'YEAR', 'MONTH', 'DAY', 'TIME', 'HOUR', 'MINUTE', 'SECOND', 'DAYS', 'EDATE', 'EOMONTH', 'WEEKDAY', 'NETWORKDAYS', 'WORKDAY']],
-  ['functions-financial', 'financialFunctions', 'Financial', 'euro', ['PMT', 'FV', 'PV', 'NPER', 'RATE', 'IPMT', 'PPMT', 'NPV', 'IRR', 'XNPV', 'XIRR', 'EFFECT', 'NOMINAL', 'SLN', 'DDB']],
+const CATEGORIES: readonly (readonly [string, string, string, readonly string[]])[] = [
+  ['functions-logical', 'logicalFunctions', 'Logical', ['IF', 'IFERROR', 'IFNA', 'IFS', 'SWITCH', 'AND', 'OR', 'XOR', 'NOT', 'LET', 'LAMBDA', 'ISBLANK', 'ISNUMBER', 'ISTEXT', 'ISERROR', 'NA']],
+  ['functions-math', 'mathFunctions', 'Math', ['ABS', 'ROUND', 'ROUNDUP', 'ROUNDDOWN', 'INT', 'MOD', 'POWER', 'SQRT', 'SUMIF', 'SUMIFS', 'SUMPRODUCT', 'RAND', 'RANDBETWEEN', 'PI']],
+  ['functions-statistical', 'statisticalFunctions', 'Statistical', ['AVERAGE', 'AVERAGEIF', 'COUNTIF', 'COUNTIFS', 'MEDIAN', 'MODE.SNGL', 'STDEV.S', 'STDEV.P', 'VAR.S', 'VAR.P', 'LARGE', 'SMALL', 'RANK.EQ']],
+  ['functions-lookup', 'lookupFunctions', 'Lookup', ['VLOOKUP', 'HLOOKUP', 'XLOOKUP', 'LOOKUP', 'INDEX', 'MATCH', 'CHOOSE', 'ROWS', 'COLUMNS', 'ROW', 'COLUMN', 'ADDRESS', 'OFFSET', 'INDIRECT']],
+  ['functions-array', 'arrayFunctions', 'Array', ['FILTER', 'SORT', 'SORTBY', 'UNIQUE', 'SEQUENCE', 'RANDARRAY', 'TRANSPOSE', 'TAKE', 'DROP', 'HSTACK', 'VSTACK', 'TOCOL', 'TOROW']],
+  ['functions-text', 'textFunctions', 'Text', ['CONCAT', 'TEXTJOIN', 'LEFT', 'RIGHT', 'MID', 'LEN', 'TRIM', 'UPPER', 'LOWER', 'PROPER', 'FIND', 'SEARCH', 'SUBSTITUTE', 'TEXT', 'VALUE']],
+  ['functions-date', 'dateTimeFunctions', 'Date & Time', ['DATE', 'TODAY', 'NOW', 'YEAR', 'MONTH', 'DAY', 'TIME', 'HOUR', 'MINUTE', 'SECOND', 'DAYS', 'EDATE', 'EOMONTH', 'WEEKDAY', 'NETWORKDAYS', 'WORKDAY']],
+  ['functions-financial', 'financialFunctions', 'Financial', ['PMT', 'FV', 'PV', 'NPER', 'RATE', 'IPMT', 'PPMT', 'NPV', 'IRR', 'XNPV', 'XIRR', 'EFFECT', 'NOMINAL', 'SLN', 'DDB']],
 ];
 
 function items(group: string, names: readonly string[]): RibbonMenuItem[] {
@@ -20,13 +19,14 @@ function items(group: string, names: readonly string[]): RibbonMenuItem[] {
   return names.map((name) => ({ id: `${group}-${name.toLowerCase()}`, textKey: `function.${name}`, fallback: name, run: (app) => insertFunction(app, name) }));
 }
 
-export const FUNCTION_MENUS: readonly RibbonAction[] = CATEGORIES.map(([id, textKey, fallback, icon, names]) => ({
+// The common functions are AutoSum's own menu; the categories are captions alone, to leave the
+// tab room for the auditing tools.
+export const FUNCTION_MENUS: readonly RibbonAction[] = CATEGORIES.map(([id, textKey, fallback, names]) => ({
   id,
   tab: 'formulas',
   group: 'function-library',
   textKey,
   fallback,
-  icon,
   kind: 'menu',
   menu: () => items(id, names),
   run: () => undefined,
