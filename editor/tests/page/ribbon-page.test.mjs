@@ -158,6 +158,18 @@ describe('ribbon', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('fill colour from the colour menu, and No Fill takes it away', async () => {
+    const { page, errors } = await openEditor();
+    await page.click('[data-tavro-action="fill-color"] .ribbon-split-arrow');
+    await page.locator('.tavro-ui-color-menu [data-color="#ff0000"]').first().click();
+    assert.equal((await cell(page, 0, 0))?.s?.fillColor, '#ff0000');
+    await page.click('[data-tavro-action="fill-color"] .ribbon-split-arrow');
+    await page.locator('.tavro-ui-color-menu', { hasText: 'No Fill' }).getByText('No Fill').click();
+    assert.equal((await cell(page, 0, 0))?.s?.fillColor, undefined);
+    assert.equal(await history(page), 2);
+    assert.deepEqual(errors, []);
+  });
+
   test('the format painter gives the active cell\'s style to the next cell clicked, once', async () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['Title', 'x'], ['', 'y']]);

@@ -5,7 +5,7 @@ import type { JsonRecord } from '../../../engine/workbook-model';
 import { DEFAULT_FONT, FONT_CATALOG } from '../../../ui/fonts/fonts';
 import { createColorPickerController, type ColorPickerController } from '../../../ui/kit/color-picker';
 import { openFontPicker } from '../../../ui/kit/font-picker';
-import { t } from '../../../ui/texts';
+import { t, textLanguage } from '../../../ui/texts';
 import type { RibbonAction, RibbonMenuItem, SheetsApp } from '../feature';
 import { activeStyle, applyPatch, formatStateOf, selectedRanges } from './format-state';
 import { FORMAT_PAINTER } from './format-painter';
@@ -149,21 +149,27 @@ function growShrink(id: string, step: 1 | -1, textKey: string, fallback: string,
   });
 }
 
-let colors: ColorPickerController | null = null;
-function colorController(app: SheetsApp): ColorPickerController {
-  colors ??= createColorPickerController({
-    storage: app.storage,
-    recentKey: RECENT_COLORS_KEY,
-    allowNone: true,
-    labels: {
-      none: t('automatic', 'Automatic'),
-      standardColors: t('standardColors', 'Standard Colors'),
-      themeColors: t('themeColors', 'Theme Colors'),
-      lastUsedColors: t('lastUsedColors', 'Last Used Colors'),
-      moreColors: t('moreColors', 'More Colors…'),
-    },
-  });
-  return colors;
+// One colour menu per kind and language, so its texts follow a change of language.
+const colorMenus = new Map<string, ColorPickerController>();
+function colorController(app: SheetsApp, key: 'textColor' | 'fillColor'): ColorPickerController {
+  const id = `${key}:${textLanguage()}`;
+  let controller = colorMenus.get(id);
+  if (!controller) {
+    controller = createColorPickerController({
+      storage: app.storage,
+      recentKey: RECENT_COLORS_KEY,
+      allowNone: true,
+      labels: {
+        none: key === 'textColor' ? t('automatic', 'Automatic') : t('noFill', 'No Fill'),
+        standardColors: t('standardColors', 'Standard Colors'),
+        themeColors: t('themeColors', 'Theme Colors'),
+        lastUsedColors: t('lastUsedColors', 'Last Used Colors'),
+        moreColors: t('moreColors', 'More Colors…'),
+      },
+    });
+    colorMenus.set(id, controller);
+  }
+  return controller;
 }
 
 // A colour command: the face applies the colour last chosen, the arrow opens the colour menu.
@@ -203,7 +209,7 @@ function colorControl(id: 'text-color' | 'fill-color', key: 'textColor' | 'fillC
       face.addEventListener('click', () => apply(current));
       input.addEventListener('change', () => apply(input.value));
       input.addEventListener('tavro:color-none', () => apply(null));
-      arrow.addEventListener('click', () => colorController(app).open(input, arrow));
+      arrow.addEventListener('click', () => colorController(app, key).open(input, arrow));
       wrap.append(face, arrow, input);
       paint();
       return wrap;
