@@ -23,6 +23,7 @@ import grid3x3Icon from 'lucide-static/icons/grid-3x3.svg';
 import squareFunctionIcon from 'lucide-static/icons/square-function.svg';
 import zoomInIcon from 'lucide-static/icons/zoom-in.svg';
 import zoomOutIcon from 'lucide-static/icons/zoom-out.svg';
+import sunIcon from 'lucide-static/icons/sun.svg';
 import calculatorIcon from 'lucide-static/icons/calculator.svg';
 import personArmsSpreadIcon from 'lucide-static/icons/person-arms-spread.svg';
 
@@ -59,6 +60,7 @@ export const RIBBON_DRAWINGS: readonly (readonly [string, Drawing])[] = [
   ['square-function', squareFunctionIcon],
   ['zoom-in', zoomInIcon],
   ['zoom-out', zoomOutIcon],
+  ['sun', sunIcon],
   ['calculator', calculatorIcon],
   ['person-arms-spread', personArmsSpreadIcon],
 ];

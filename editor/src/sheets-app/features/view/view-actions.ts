@@ -134,6 +134,7 @@ export const VIEW_ACTIONS: readonly RibbonAction[] = [
   },
   viewSwitch('headings', 'headings', 'Headings', 'panel-top'),
   viewSwitch('formulaBar', 'formulaBar', 'Formula Bar', 'square-function'),
+  viewSwitch('lightSheetInDarkMode', 'whiteSpreadsheet', 'Light Sheet in Dark Mode', 'sun'),
   zoomAction('zoom-out', 'zoomOut', 'Zoom Out', 'zoom-out', (z) => Math.max(0.5, Math.round((z - 0.1) * 10) / 10)),
   zoomAction('zoom-100', 'zoomReset', '100%', 'search', () => 1),
   zoomAction('zoom-in', 'zoomIn', 'Zoom In', 'zoom-in', (z) => Math.min(2, Math.round((z + 0.1) * 10) / 10)),
