@@ -187,6 +187,7 @@ describe('web adapter', () => {
             if (node instanceof HTMLElement && node.classList.contains('tavro-export-progress')) w.__sawProgress = true;
       }).observe(document.body, { childList: true, subtree: true });
     });
+    await page.click('[data-ribbon-tab="file"]');
     await page.click('button[data-tavro-command="export-ods"]');
     const download = await downloaded;
     assert.equal(await page.evaluate(() => /** @type {any} */ (window).__sawProgress), true);

@@ -78,7 +78,7 @@ describe('editor shell', () => {
       const unknown = icons.svg('no-such-icon', 'extra');
       return {
         buttons,
-        hydrated: [...document.querySelectorAll('[data-lucide]')].every((e) => e.querySelector('svg.lucide-icon path, svg.lucide-icon rect')),
+        hydrated: [...document.querySelectorAll('[data-lucide]')].every((e) => e.querySelector('svg.lucide-icon :is(path, rect, circle, line, polyline, polygon, ellipse)')),
         frozen: Object.isFrozen(icons),
         has: [icons.has('undo-2'), icons.has('no-such-icon')],
         unknownClass: unknown.getAttribute('class'),
@@ -163,6 +163,7 @@ describe('editor shell', () => {
 
   test('the properties dialog applies one history entry', async () => {
     const { page, errors } = await openShell();
+    await page.click('[data-ribbon-tab="file"]');
     await page.click('button[data-tavro-command="properties"]');
     await page.fill('dialog input[name="title"]', '  Class 7B marks ');
     await page.fill('dialog input[name="author"]', 'Ana');

@@ -8,3 +8,4 @@ import './analysis-commands';
 import './selection-commands';
 import './chart-data';
 import './rule-lists';
+import './cell-formats';

@@ -1,18 +1,30 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
-import { clipboardFeature } from './clipboard/index';
 import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
+import { autosumFeature } from './autosum/index';
 import { chartsFeature } from './charts/charts-feature';
+import { clipboardFeature } from './clipboard/index';
 import { conditionalFormatsFeature } from './conditional-formats';
+import { findFeature } from './find/index';
+import { formattingFeature } from './formatting/index';
+import { languageFeature } from './language/index';
+import { namesFeature } from './names/index';
 import { objectsFeature } from './objects/index';
+import { protectionFeature } from './protection/index';
+import { reviewFeature } from './review/index';
 import { scenariosFeature } from './scenarios/index';
 import { statusBarFeature } from './status-bar/index';
 import { validationFeature } from './validation';
+import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
 
 export const FEATURES: readonly Feature[] = [
+  formattingFeature,
   clipboardFeature,
+  autosumFeature,
+  findFeature,
   statusBarFeature,
+  namesFeature,
   auditingFeature,
   whatIfFeature,
   scenariosFeature,
@@ -20,4 +32,8 @@ export const FEATURES: readonly Feature[] = [
   chartsFeature,
   conditionalFormatsFeature,
   validationFeature,
+  reviewFeature,
+  protectionFeature,
+  viewFeature,
+  languageFeature,
 ];

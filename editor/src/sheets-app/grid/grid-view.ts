@@ -158,6 +158,7 @@ export class GridView {
     this.#nameBox = doc.createElement('input');
     this.#nameBox.className = 'name-box';
     this.#nameBox.setAttribute('aria-label', t('grid.nameBox', 'Name box'));
+    Object.assign(this.#nameBox.dataset, { textKey: 'grid.nameBox', textAttr: 'aria-label', textFallback: 'Name box' });
     this.#nameBox.spellcheck = false;
     const fx = doc.createElement('span');
     fx.className = 'formula-fx';

@@ -7,6 +7,11 @@ import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/sce
 import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
 import type { JsonRecord, RangeRecord } from '../../engine/workbook-model';
 import type { ApplyValidationCommand, ClearConditionalRulesCommand, ClearValidationCommand, SetConditionalRulesCommand } from './rule-lists';
+import type { ApplyStyleCommand, ChangeCaseCommand } from '../features/formatting/style-command';
+import type { ViewCommand } from '../features/view/view-commands';
+import type { DefinedNameCommand } from '../features/names/name-commands';
+import type { ProtectionCommand } from '../features/protection/protection-commands';
+import type { ReplaceCommand } from '../features/find/replace-command';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -178,6 +183,12 @@ export type SheetsCommand =
   | ClearConditionalRulesCommand
   | ApplyValidationCommand
   | ClearValidationCommand
-  | ClipboardCommand;
+  | ClipboardCommand
+  | ApplyStyleCommand
+  | ChangeCaseCommand
+  | ViewCommand
+  | DefinedNameCommand
+  | ProtectionCommand
+  | ReplaceCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -12,6 +12,11 @@ import { insertObject, removeObject, updateObject } from '../features/objects/ob
 import { deleteScenario, saveScenario } from '../features/scenarios/scenario-commands';
 import { whatIfResult } from '../features/what-if/what-if-command';
 import { autoFitLines, clearRanges, enterWrapped, moveCells, toggleGroup } from './grid-edits';
+import { applyStyle, changeCase } from '../features/formatting/style-command';
+import { VIEW_HANDLERS } from '../features/view/view-commands';
+import { NAME_HANDLERS } from '../features/names/name-commands';
+import { PROTECTION_HANDLERS } from '../features/protection/protection-commands';
+import { replaceCells } from '../features/find/replace-command';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -46,4 +51,10 @@ export const HANDLERS: HandlerTable = {
   pasteText,
   fill,
   fillSteps,
+  applyStyle,
+  changeCase,
+  ...VIEW_HANDLERS,
+  ...NAME_HANDLERS,
+  ...PROTECTION_HANDLERS,
+  replaceCells,
 };

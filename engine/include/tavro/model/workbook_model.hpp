@@ -152,6 +152,12 @@ class WorkbookModel {
   };
   std::vector<ClearedCell> clearRange(std::string_view sheetId, const Range& range, bool all);
   StyleResult applyStyle(std::string_view sheetId, const Range& range, const JsonObject& patch);
+  // Whole rows or columns (line_styles.cpp): merges the patch into each line's default style
+  // and into the cells stored on those lines, never visiting the empty positions.
+  StyleResult applyLineStyle(std::string_view sheetId, LineAxis axis, int first, int last,
+                             const JsonObject& patch);
+  // The style id a cell without a style of its own shows at (row, col); 0 for none.
+  [[nodiscard]] static std::uint32_t lineStyleAt(const SheetFeatures& features, int row, int col);
   [[nodiscard]] Range usedRange(std::string_view sheetId) const;
 
   // --- dimensions and lines ---
@@ -390,6 +396,9 @@ class WorkbookModel {
   int indexOf(std::string_view id) const;
   Sheet* editSheet(std::string_view id);
   static SheetFeatures& editFeatures(Sheet& sheet);
+  // Merges a style patch into the given positions of one sheet (cell_ops.cpp).
+  long long restylePositions(Sheet& sheet, const std::vector<std::pair<int, int>>& positions,
+                             const JsonObject& patch, bool& madeRecords);
   std::shared_ptr<Sheet> makeSheet(std::string_view name) const;
   JsonValue cellRecord(const Cell& cell) const;
   std::optional<Cell> encodeCell(const JsonValue& record);
