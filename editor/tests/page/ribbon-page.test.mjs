@@ -33,7 +33,7 @@ async function openEditor(width = 1280) {
   const recorded = await openRecordedPage(browser.context);
   const { page } = recorded;
   await page.setViewportSize({ width, height: 720 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   return recorded;
 }
