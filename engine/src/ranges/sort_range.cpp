@@ -123,8 +123,7 @@ std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::Calcula
   std::vector<Column> levels;
   for (std::size_t i = 0; i < columns.size(); ++i)
     levels.push_back(keysOf(model, engine, sheetId, rows, columns[i],
-                            i < descending.size() && descending[i], columns.size() > 1,
-                            collation));
+                            i < descending.size() && descending[i], columns.size() > 1, collation));
   std::vector<int> order(static_cast<std::size_t>(rows.maxRow - rows.minRow + 1));
   std::iota(order.begin(), order.end(), 0);
   if (levels.size() == 1 && levels[0].allNumbers) {

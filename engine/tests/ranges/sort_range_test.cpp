@@ -31,7 +31,7 @@ TEST(SortCollation, OrdersPairsAsTheRuleSays) {
     int expected;
   };
   const Case cases[] = {
-      {2.0, 10.0, -1},               // numbers by size
+      {2.0, 10.0, -1},              // numbers by size
       {2.0, std::string("1"), -1},  // every number before every text
       {std::string("item2"), std::string("item10"), -1},
       {std::string("item02"), std::string("item2"), 1},  // equal runs: fewer zeros first
@@ -41,9 +41,9 @@ TEST(SortCollation, OrdersPairsAsTheRuleSays) {
       {std::string("ä"), std::string("b"), -1},
       {true, std::string("zzz"), 1},  // logicals after texts
       {false, true, -1},
-      {tavro::makeError(tavro::ErrorCode::NA), true, 1},  // errors after logicals
+      {tavro::makeError(tavro::ErrorCode::NA), true, 1},            // errors after logicals
       {tavro::Blank{}, tavro::makeError(tavro::ErrorCode::NA), 1},  // blanks last
-      {tavro::Blank{}, std::string(""), 1},  // an empty text is a text
+      {tavro::Blank{}, std::string(""), 1},                         // an empty text is a text
       {-1.5, -1.25, -1},
   };
   for (const Case& c : cases) {

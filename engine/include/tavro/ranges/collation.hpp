@@ -33,7 +33,7 @@ enum class ValueRank : std::uint8_t { Number, Text, Logical, Error, Blank };
 struct CollationKey {
   ValueRank rank = ValueRank::Blank;
   bool isNumber = false;
-  double number = 0;  // a number, or 0/1 for a logical
+  double number = 0;   // a number, or 0/1 for a logical
   std::string folded;  // folded text of a text or an error
 };
 // `withNumberText` is kept for callers that still pass it; numbers never compare as text.

@@ -11,8 +11,8 @@
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/described.hpp"
 #include "tavro/model/workbook_model.hpp"
-#include "tavro/ranges/collation.hpp"
 #include "tavro/outcome.hpp"
+#include "tavro/ranges/collation.hpp"
 
 namespace tavro::ranges {
 
