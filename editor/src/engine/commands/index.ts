@@ -4,3 +4,4 @@ import './range-edits';
 import './export-commands';
 import './document-parts';
 import './function-list';
+import './row-tools';

@@ -16,6 +16,8 @@ export interface SortRangeArgs {
   hasHeader?: boolean;
   // Unset: 100,000 cells; 0 lifts the limit.
   maxCells?: number | null;
+  // The interface language: "hr" and "sl" sort č, ć, đ, š, ž as letters of their own.
+  locale?: string | null;
 }
 
 export interface SortRangeResult {

@@ -1,4 +1,5 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
 import type { Feature } from './feature';
+import { sheetsFeature } from './sheets/index';
 
-export const FEATURES: readonly Feature[] = [];
+export const FEATURES: readonly Feature[] = [sheetsFeature];

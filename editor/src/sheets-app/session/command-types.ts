@@ -2,6 +2,7 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
+import type { SheetTabsCommand } from '../features/sheets/commands';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -64,6 +65,7 @@ export type SheetsCommand =
   | AddSheetCommand
   | RenameSheetCommand
   | DeleteSheetCommand
-  | WorkbookPropertiesCommand;
+  | WorkbookPropertiesCommand
+  | SheetTabsCommand;
 
 export type CommandType = SheetsCommand['type'];

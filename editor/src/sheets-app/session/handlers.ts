@@ -5,6 +5,7 @@ import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { SHEET_TAB_HANDLERS } from '../features/sheets/commands';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -18,4 +19,5 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  ...SHEET_TAB_HANDLERS,
 };
