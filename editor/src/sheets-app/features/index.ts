@@ -1,5 +1,6 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
 import type { Feature } from './feature';
 import { sheetsFeature } from './sheets/index';
+import { linesFeature } from './lines/index';
 
-export const FEATURES: readonly Feature[] = [sheetsFeature];
+export const FEATURES: readonly Feature[] = [sheetsFeature, linesFeature];

@@ -3,6 +3,7 @@
 import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
 import type { SheetTabsCommand } from '../features/sheets/commands';
+import type { LineToolsCommand } from '../features/lines/commands';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -66,6 +67,7 @@ export type SheetsCommand =
   | RenameSheetCommand
   | DeleteSheetCommand
   | WorkbookPropertiesCommand
-  | SheetTabsCommand;
+  | SheetTabsCommand
+  | LineToolsCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -6,6 +6,7 @@ import { addSheet, deleteSheet, renameSheet } from './sheets';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
 import { SHEET_TAB_HANDLERS } from '../features/sheets/commands';
+import { LINE_TOOL_HANDLERS } from '../features/lines/commands';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -20,4 +21,5 @@ export const HANDLERS: HandlerTable = {
   deleteSheet,
   workbookProperties,
   ...SHEET_TAB_HANDLERS,
+  ...LINE_TOOL_HANDLERS,
 };
