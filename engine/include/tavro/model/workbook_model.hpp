@@ -297,6 +297,10 @@ class WorkbookModel {
   std::optional<std::string> renameTableColumn(std::string_view sheetId, std::string_view id,
                                                int col, std::string_view newName);
   bool removeTable(std::string_view sheetId, std::string_view id);
+  // Style ("green", "blue", "orange", "gray"), banded rows, filter buttons (turning them off
+  // clears the criteria) and the criteria of a table; other keys are refused. False for an
+  // unknown table or a bad value.
+  bool setTableOptions(std::string_view sheetId, std::string_view id, const JsonObject& patch);
   [[nodiscard]] JsonValue defaultTableTotals(std::string_view sheetId, std::string_view id) const;
   bool applyTableTotals(std::string_view sheetId, std::string_view id);
   bool setTableTotals(std::string_view sheetId, std::string_view id, bool show,
