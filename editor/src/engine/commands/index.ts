@@ -5,3 +5,4 @@ import './export-commands';
 import './document-parts';
 import './function-list';
 import './row-tools';
+import './table-options';

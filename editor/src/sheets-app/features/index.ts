@@ -2,5 +2,6 @@
 import type { Feature } from './feature';
 import { sheetsFeature } from './sheets/index';
 import { linesFeature } from './lines/index';
+import { sortFilterFeature } from './sort-filter/index';
 
-export const FEATURES: readonly Feature[] = [sheetsFeature, linesFeature];
+export const FEATURES: readonly Feature[] = [sheetsFeature, linesFeature, sortFilterFeature];

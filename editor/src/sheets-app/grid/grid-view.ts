@@ -98,6 +98,8 @@ export class GridView {
   #used: { range: RangeRecord | null; stale?: boolean } | null = null;
   // Frames painted, the last one's paint time (ms) and when it ended, for the benchmark.
   readonly stats = { frames: 0, last: 0, endedAt: 0 };
+  // Called after every painted frame, for overlays that follow the cells (filter buttons).
+  readonly painted = new Set<() => void>();
 
   readonly root: HTMLElement;
   readonly #cells: HTMLCanvasElement;
@@ -547,6 +549,7 @@ export class GridView {
     this.stats.frames++;
     this.stats.endedAt = performance.now();
     this.stats.last = this.stats.endedAt - started;
+    for (const listener of this.painted) listener();
   }
 
   #updateChrome(selection: Selection): void {

@@ -4,6 +4,7 @@ import type { CellInput } from '../../engine/core-commands';
 import type { RangeRecord } from '../../engine/workbook-model';
 import type { SheetTabsCommand } from '../features/sheets/commands';
 import type { LineToolsCommand } from '../features/lines/commands';
+import type { SortFilterCommand } from '../features/sort-filter/commands';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -68,6 +69,7 @@ export type SheetsCommand =
   | DeleteSheetCommand
   | WorkbookPropertiesCommand
   | SheetTabsCommand
-  | LineToolsCommand;
+  | LineToolsCommand
+  | SortFilterCommand;
 
 export type CommandType = SheetsCommand['type'];

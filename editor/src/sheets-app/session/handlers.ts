@@ -7,6 +7,7 @@ import { lines } from './structure';
 import { workbookProperties } from './workbook';
 import { SHEET_TAB_HANDLERS } from '../features/sheets/commands';
 import { LINE_TOOL_HANDLERS } from '../features/lines/commands';
+import { SORT_FILTER_HANDLERS } from '../features/sort-filter/commands';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -22,4 +23,5 @@ export const HANDLERS: HandlerTable = {
   workbookProperties,
   ...SHEET_TAB_HANDLERS,
   ...LINE_TOOL_HANDLERS,
+  ...SORT_FILTER_HANDLERS,
 };

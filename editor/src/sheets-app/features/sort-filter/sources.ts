@@ -1,0 +1,49 @@
+// The filter sources of the shown sheet, read from the core once per change, not per frame.
+import type { FilterSource } from '../../../engine/commands/range-commands';
+import type { SheetsApp } from '../feature';
+
+export class FilterSources {
+  readonly #app: SheetsApp;
+  #sheet = '';
+  #list: FilterSource[] | null = null;
+  readonly listeners = new Set<() => void>();
+
+  constructor(app: SheetsApp) {
+    this.#app = app;
+    const stale = (): void => {
+      this.#list = null;
+      for (const listener of this.listeners) listener();
+    };
+    app.session.events.on('changed', stale);
+    app.session.events.on('loaded', stale);
+    app.session.events.on('selection', (selection) => {
+      if (selection.sheetId !== this.#sheet) stale();
+    });
+  }
+
+  list(): FilterSource[] {
+    const sheet = this.#app.session.selection.sheetId;
+    if (this.#list && sheet === this.#sheet) return this.#list;
+    this.#sheet = sheet;
+    const answer = this.#app.session.runner.run('filterSources', { sheet });
+    this.#list = answer.ok ? answer.result : [];
+    return this.#list;
+  }
+
+  // The source whose range holds the cell; a table wins over the sheet's filter.
+  at(row: number, col: number): FilterSource | null {
+    const inside = this.list().filter((s) => row >= s.range.minRow && row <= s.range.maxRow && col >= s.range.minCol && col <= s.range.maxCol);
+    return inside.find((s) => s.kind === 'table') ?? inside[0] ?? null;
+  }
+}
+
+export function hasCriterion(source: FilterSource, column: number): boolean {
+  const criteria = source.criteria;
+  return !!criteria && typeof criteria === 'object' && Object.prototype.hasOwnProperty.call(criteria, String(column));
+}
+
+export function criterionOf(source: FilterSource, column: number): Record<string, unknown> | null {
+  if (!hasCriterion(source, column)) return null;
+  const value = (source.criteria as Record<string, unknown>)[String(column)];
+  return value && typeof value === 'object' ? (value as Record<string, unknown>) : null;
+}
