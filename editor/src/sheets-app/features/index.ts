@@ -3,5 +3,7 @@ import type { Feature } from './feature';
 import { sheetsFeature } from './sheets/index';
 import { linesFeature } from './lines/index';
 import { sortFilterFeature } from './sort-filter/index';
+import { tablesFeature } from './tables/index';
+import { dataToolsFeature } from './data-tools/index';
 
-export const FEATURES: readonly Feature[] = [sheetsFeature, linesFeature, sortFilterFeature];
+export const FEATURES: readonly Feature[] = [sheetsFeature, linesFeature, sortFilterFeature, dataToolsFeature, tablesFeature];

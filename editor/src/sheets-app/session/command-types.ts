@@ -5,6 +5,8 @@ import type { RangeRecord } from '../../engine/workbook-model';
 import type { SheetTabsCommand } from '../features/sheets/commands';
 import type { LineToolsCommand } from '../features/lines/commands';
 import type { SortFilterCommand } from '../features/sort-filter/commands';
+import type { TablesCommand } from '../features/tables/commands';
+import type { DataToolsCommand } from '../features/data-tools/commands';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -70,6 +72,8 @@ export type SheetsCommand =
   | WorkbookPropertiesCommand
   | SheetTabsCommand
   | LineToolsCommand
-  | SortFilterCommand;
+  | SortFilterCommand
+  | TablesCommand
+  | DataToolsCommand;
 
 export type CommandType = SheetsCommand['type'];

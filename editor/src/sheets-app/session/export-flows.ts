@@ -73,11 +73,13 @@ export class ExportFlows {
     }
   }
 
-  async exportCsv(): Promise<boolean> {
+  // The choices come from the CSV dialog, else from storage; they are stored after a success.
+  async exportCsv(chosen?: { delimiter: string; bom: boolean }): Promise<boolean> {
     if (!this.adapter?.exportCsv || !this.writer) return false;
     const model = this.session.model;
     const sheet = model.sheetById(model.activeSheetId);
-    const choices = csvChoices(this.storage);
+    const stored = csvChoices(this.storage);
+    const choices = chosen && DELIMITERS.has(chosen.delimiter) ? { delimiter: chosen.delimiter, bom: chosen.bom === true } : stored;
     try {
       const text = await this.writer.csv(this.source(), { sheet: model.activeSheetId, ...choices });
       const title = typeof sheet?.['name'] === 'string' && sheet['name'] ? sheet['name'] : 'Sheet1';

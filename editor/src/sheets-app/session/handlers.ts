@@ -8,6 +8,8 @@ import { workbookProperties } from './workbook';
 import { SHEET_TAB_HANDLERS } from '../features/sheets/commands';
 import { LINE_TOOL_HANDLERS } from '../features/lines/commands';
 import { SORT_FILTER_HANDLERS } from '../features/sort-filter/commands';
+import { TABLE_HANDLERS } from '../features/tables/commands';
+import { DATA_TOOL_HANDLERS } from '../features/data-tools/commands';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -24,4 +26,6 @@ export const HANDLERS: HandlerTable = {
   ...SHEET_TAB_HANDLERS,
   ...LINE_TOOL_HANDLERS,
   ...SORT_FILTER_HANDLERS,
+  ...TABLE_HANDLERS,
+  ...DATA_TOOL_HANDLERS,
 };

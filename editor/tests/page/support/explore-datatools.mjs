@@ -6,19 +6,15 @@ import { launchBrowser, openRecordedPage, siteDir, startServer } from './harness
 const out = process.argv[2] ?? '/tmp';
 const server = await startServer(siteDir());
 const browser = await launchBrowser(['--force-device-scale-factor=1']);
+/** @param {import('playwright-core').Page} page @param {string} id */
+const act = (page, id) => page.evaluate((name) => /** @type {HTMLButtonElement} */ (document.querySelector(`[data-tavro-action="${name}"]`))?.click(), id);
 try {
   const { page, errors } = await openRecordedPage(browser.context);
   await page.setViewportSize({ width: 1100, height: 700 });
   await page.goto(`${server.url}?activity=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: 15000 });
-  const cells = [
-    [0, 0, { v: 'Name' }], [0, 1, { v: 'Class' }], [0, 2, { v: 'Score' }],
-    [1, 0, { v: 'Šime' }], [1, 1, { v: 'B' }], [1, 2, { v: 7 }],
-    [2, 0, { v: 'Ana' }], [2, 1, { v: 'A' }], [2, 2, { v: 9 }],
-    [3, 0, { v: 'Čedo' }], [3, 1, { v: 'B' }], [3, 2, { v: 4 }],
-    [4, 0, { v: 'Ivo' }], [4, 1, { v: 'A' }], [4, 2, { v: 8 }],
-    [5, 0, { v: 'Zora' }], [5, 1, { v: 'C' }], [5, 2, { v: 6 }],
-  ];
+  const rows = [['Name', 'Class', 'Score'], ['Šime', 'B', 7], ['Ana', 'A', 9], ['Čedo', 'B', 4], ['Ivo', 'A', 8], ['Zora', 'C', 6], ['Cvita', 'C', 5]];
+  const cells = rows.flatMap((r, i) => r.map((v, j) => [i, j, { v }]));
   await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), {
     sheets: [
       { id: 's1', name: 'Scores', cells, tabColor: '#d04d8a' },
@@ -27,15 +23,27 @@ try {
     ],
   });
   await page.waitForTimeout(300);
-  await page.screenshot({ path: `${out}/tabs.png` });
+  await page.screenshot({ path: `${out}/tabs.png`, clip: { x: 0, y: 560, width: 1100, height: 140 } });
   await page.locator('.sheet-tab', { hasText: 'Summary' }).click({ modifiers: ['Control'] });
   await page.waitForTimeout(200);
   await page.screenshot({ path: `${out}/tabs-grouped.png`, clip: { x: 0, y: 600, width: 1100, height: 100 } });
   await page.locator('.sheet-tab', { hasText: 'Scores' }).click();
-  await page.click('button[data-tavro-action="filter"]');
+  await act(page, 'filter');
   await page.waitForTimeout(300);
+  await page.locator('.filter-panel input[type=search]').fill('o');
+  await page.waitForTimeout(100);
   await page.screenshot({ path: `${out}/filter-panel.png` });
-  console.log(JSON.stringify({ errors, actions: await page.locator('[data-tavro-action]').count() }));
+  await page.keyboard.press('Escape');
+  const box = await page.locator('.grid-cells').boundingBox();
+  if (!box) throw new Error('no grid');
+  await page.mouse.click(box.x + 140, box.y + 40);
+  await act(page, 'insert-table');
+  await page.waitForTimeout(200);
+  await page.screenshot({ path: `${out}/table-dialog.png` });
+  await page.locator('.tavro-ui-dialog .tavro-ui-button-primary').click();
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: `${out}/table.png`, clip: { x: 0, y: 120, width: 600, height: 260 } });
+  console.log(JSON.stringify({ errors, doc: await page.evaluate(() => JSON.stringify(/** @type {any} */ (window).TavroSheetsApp.currentSheet()?.tables ?? null)) }));
 } finally {
   await browser.close();
   await server.stop();

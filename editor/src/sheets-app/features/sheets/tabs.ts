@@ -242,7 +242,9 @@ export class SheetTabs {
   }
 
   #widen(command: SheetsCommand): SheetsCommand {
-    if (this.#group.members.length < 2 || command.type === 'groupEdit') return command;
+    // Cell entry, clearing, formatting and paste go to every grouped sheet; tools that read the
+    // sheet's own data (text to columns) stay on the active one.
+    if (this.#group.members.length < 2 || command.type === 'groupEdit' || command.type === 'textToColumns') return command;
     const sheet = (command as { sheet?: unknown }).sheet;
     if (sheet !== this.active || HANDLERS[command.type].kind !== 'range') return command;
     const members = this.#group.members.filter((id) => this.#app.session.model.sheetById(id));

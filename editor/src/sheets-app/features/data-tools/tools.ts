@@ -1,0 +1,111 @@
+// The Data ▸ Data Tools actions: transpose, text to columns, delete empty rows, remove
+// duplicates. The work is the core's; these pick the range, ask and report.
+import { CELL_FLAG } from '../../../engine/viewport';
+import type { RangeRecord } from '../../../engine/workbook-model';
+import { t } from '../../../ui/texts';
+import { inRange, rangesMeet } from '../../view/selection';
+import type { SheetsApp } from '../feature';
+import { readRange } from '../lines/range-read';
+import { checkbox, openSmallDialog, selectInput } from '../menus/small-dialog';
+import { lastOutcome, rowToolToast, transposedArea, type RowToolCommand } from './commands';
+
+export function runRowTool(app: SheetsApp, type: RowToolCommand['type']): void {
+  const sel = app.session.selection;
+  lastOutcome.removed = 0;
+  const result = app.session.dispatch({ type, sheet: sel.sheetId, range: sel.range });
+  if (!result.ok && result.reason) {
+    app.toast(result.reason, 'error');
+    return;
+  }
+  app.toast(rowToolToast(type, result.ok ? lastOutcome.removed : 0), 'info');
+}
+
+function structuredAreas(app: SheetsApp, sheet: string): RangeRecord[] {
+  const record = app.session.model.sheetById(sheet) ?? {};
+  const out: RangeRecord[] = [];
+  const add = (list: unknown, field: string | null): void => {
+    if (!Array.isArray(list)) return;
+    for (const item of list) {
+      const value = field ? (item as Record<string, unknown> | null)?.[field] : item;
+      if (value && typeof value === 'object' && typeof (value as RangeRecord).minRow === 'number') out.push(value as RangeRecord);
+    }
+  };
+  add(record['merges'], null);
+  add(record['tables'], 'range');
+  add(record['pivots'], 'outputRange');
+  return out;
+}
+
+export function transposeSelection(app: SheetsApp): void {
+  const sel = app.session.selection;
+  const source = sel.range;
+  const area = transposedArea(source);
+  const overwrite = t('tools.transposeOverwrite', 'Transpose would overwrite existing data or a structured range.');
+  if (structuredAreas(app, sel.sheetId).some((s) => rangesMeet(s, source) || rangesMeet(s, area))) {
+    app.toast(overwrite, 'error');
+    return;
+  }
+  const cells = (area.maxRow - area.minRow + 1) * (area.maxCol - area.minCol + 1);
+  if (cells <= 100000) {
+    const read = readRange(app, sel.sheetId, area);
+    if (read) {
+      for (let i = 0; i < read.kinds.length; i++) {
+        const row = area.minRow + Math.floor(i / read.cols);
+        const col = area.minCol + (i % read.cols);
+        const flags = read.flags[i] ?? 0;
+        if (flags & (CELL_FLAG.SPILL_MEMBER | CELL_FLAG.SPILL_ANCHOR)) {
+          app.toast(overwrite, 'error');
+          return;
+        }
+        if (!inRange(source, row, col) && ((read.kinds[i] ?? 0) !== 0 || flags & CELL_FLAG.FORMULA)) {
+          app.toast(overwrite, 'error');
+          return;
+        }
+      }
+    }
+  }
+  const result = app.dispatch({ type: 'transposeCells', sheet: sel.sheetId, range: source });
+  if (result.ok) app.grid?.select(app.session.selection, false);
+}
+
+const DELIMITERS: Record<string, string> = { comma: ',', semicolon: ';', tab: '\t', space: ' ' };
+
+export function showTextToColumns(app: SheetsApp): void {
+  const doc = app.doc;
+  const sel = app.session.selection;
+  const range = sel.range;
+  const kind = selectInput(
+    doc,
+    [
+      ['comma', t('tools.comma', 'Comma')],
+      ['semicolon', t('tools.semicolon', 'Semicolon')],
+      ['tab', t('tools.tab', 'Tab')],
+      ['space', t('tools.space', 'Space')],
+      ['custom', t('tools.custom', 'Other')],
+    ],
+    'comma',
+  );
+  const custom = doc.createElement('input');
+  custom.maxLength = 8;
+  const merge = checkbox(doc, false);
+  const preview = doc.createElement('pre');
+  preview.className = 'text-columns-preview';
+  const delimiter = (): string => (kind.value === 'custom' ? custom.value || ',' : (DELIMITERS[kind.value] ?? ','));
+  const refresh = (): void => {
+    custom.disabled = kind.value !== 'custom';
+    const answer = app.session.runner.run('previewTextToColumns', { sheet: sel.sheetId, range, delimiter: delimiter(), mergeDelimiters: merge.checked });
+    preview.textContent = answer.ok ? answer.result.rows.map((parts) => parts.join('  |  ')).join('\n') : answer.error;
+  };
+  const dialog = openSmallDialog(doc, t('tools.textToColumns', 'Text to Columns'), () => {
+    const answer = app.session.dispatch({ type: 'textToColumns', sheet: sel.sheetId, range, delimiter: delimiter(), mergeDelimiters: merge.checked });
+    return answer.ok ? null : answer.reason;
+  });
+  dialog.field(t('tools.delimiter', 'Delimiter'), kind);
+  dialog.field(t('tools.customDelimiter', 'Other delimiter'), custom);
+  dialog.field(t('tools.merge', 'Treat consecutive delimiters as one'), merge);
+  dialog.field(t('tools.preview', 'Preview'), preview);
+  for (const el of [kind, custom, merge]) el.addEventListener('input', refresh);
+  kind.addEventListener('change', refresh);
+  merge.addEventListener('change', refresh);
+  refresh();
+}
