@@ -55,7 +55,7 @@ export const lines: CommandHandler<LinesCommand> = {
     const rows = command.type.endsWith('Rows');
     const limit = rows ? MAX_ROWS : MAX_COLS;
     const { index, count } = command;
-    if (!Number.isInteger(index) || !Number.isInteger(count) || index < 0 || count < 1) {
+    if (!Number.isInteger(index) || !Number.isInteger(count) || index < 0 || count < 1 || index >= limit) {
       return t('limits.outside', 'The range lies outside the sheet.');
     }
     if (index + count > limit) {
