@@ -3,6 +3,7 @@
 import { CELL_FLAG } from '../../../engine/viewport';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
+import { mergeCells } from './commands';
 import { readRange } from './range-read';
 
 const ASK_LIMIT = 100000;
@@ -25,8 +26,15 @@ export function mergeSelection(app: SheetsApp): void {
       }
     }
   }
+  // Refusals come before the question, so nobody confirms a merge that cannot happen.
+  const command = { type: 'mergeCells' as const, sheet: sel.sheetId, range: r };
+  const refusal = mergeCells.check?.({ model: app.session.model, runner: app.session.runner, selection: sel }, command);
+  if (refusal) {
+    app.toast(refusal, 'error');
+    return;
+  }
   if (others && !app.win.confirm(t('merge.confirm', 'Merging would remove the contents of cells outside the top-left cell. Continue?'))) return;
-  const result = app.dispatch({ type: 'mergeCells', sheet: sel.sheetId, range: r });
+  const result = app.dispatch(command);
   if (result.ok) app.grid?.select({ ...sel, range: { ...r } }, false);
 }
 
