@@ -243,7 +243,8 @@ describe('tables', () => {
     await dialog.waitFor({ state: 'detached' });
     const table = () => page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().tables[0]);
     assert.deepEqual((await table()).range, { minRow: 0, maxRow: 5, minCol: 0, maxCol: 2 });
-    assert.equal(await page.locator('.filter-button').count(), 3);
+    await frame(page);
+    assert.equal(await page.locator('.filter-button:not([hidden])').count(), 3);
     // Tab in the last data cell: a new row, with the active cell at its start.
     const c6 = centre(box, 5, 2);
     await page.mouse.click(c6.x, c6.y);

@@ -46,7 +46,10 @@ export const sheetsFeature: Feature = {
   install(app) {
     if (!app.grid) return;
     tabs = new SheetTabs(app);
-    app.grid.root.append(tabs.element);
+    // In the status bar under the grid, so the grid keeps its height.
+    const bar = app.doc.querySelector('.status-bar');
+    if (bar) bar.prepend(tabs.element);
+    else app.grid.root.append(tabs.element);
   },
 };
 

@@ -27,6 +27,7 @@ export class SheetTabs {
   #group: SheetGroup;
   readonly #views = new Map<string, Selection>();
   #renaming: string | null = null;
+  #shown = '';
   #drag: { id: string; pointer: number; x: number; moved: boolean; before: number } | null = null;
 
   constructor(app: SheetsApp) {
@@ -62,6 +63,8 @@ export class SheetTabs {
       this.render();
     });
     events.on('selection', (selection) => {
+      // Only a change of sheet redraws the tabs, not every move of the cell cursor.
+      if (selection.sheetId === this.#shown) return;
       if (!this.#group.members.includes(selection.sheetId)) this.#group = singleGroup(selection.sheetId);
       this.render();
     });
@@ -110,6 +113,7 @@ export class SheetTabs {
     if (this.#renaming) return;
     const doc = this.#app.doc;
     const active = this.active;
+    this.#shown = active;
     const sheets = this.#sheets();
     this.#group = settleGroup(this.#group, this.#visible(), active);
     const grouped = this.#group.members.length > 1;

@@ -48,6 +48,9 @@ export interface AdvancedFilterCommand {
 export type SortFilterCommand = SortCellsCommand | EnableFilterCommand | FilterCriterionCommand | ClearFiltersCommand | AdvancedFilterCommand;
 
 export const MAX_FILTER_CELLS = 200000;
+// Sorting a hundred thousand rows of five columns is an everyday class list export; the core's
+// own default (100,000 cells) would refuse it.
+export const MAX_SORT_CELLS = 1000000;
 
 const failed = (reason?: string): { ok: false; reason: string } => ({ ok: false, reason: reason || t('command.failed', 'The change could not be made.') });
 
@@ -77,8 +80,9 @@ export const sortCells: CommandHandler<SortCellsCommand> = {
   // Sorting moves comments and calculated-column exceptions too: one whole-workbook entry.
   kind: 'workbook',
   label: (c) => c.label,
+  check: (_x, c) => (rangeArea(c.range) > MAX_SORT_CELLS ? t('sort.tooLarge', 'Sort is limited to 1,000,000 cells per operation.') : null),
   run({ runner }, c) {
-    const answer = runner.run('sortRange', { sheet: c.sheet, range: c.range, levels: c.levels, hasHeader: c.hasHeader, locale: textLanguage() });
+    const answer = runner.run('sortRange', { sheet: c.sheet, range: c.range, levels: c.levels, hasHeader: c.hasHeader, locale: textLanguage(), maxCells: 0 });
     if (!answer.ok) return failed(answer.error);
     reapplyFilters(runner, c.sheet);
     return { ok: true };

@@ -2,8 +2,8 @@
 import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { CommandHandler, RunResult } from '../../session/handler';
-import { cellSelection } from '../../view/selection';
-import { reapplyFilters } from '../sort-filter/commands';
+import { cellSelection, rangesMeet } from '../../view/selection';
+import { autoFilterOf, reapplyFilters } from '../sort-filter/commands';
 
 export type TableStyle = 'green' | 'blue' | 'orange' | 'gray';
 
@@ -66,6 +66,9 @@ export const createTable: CommandHandler<CreateTableCommand> = {
       // The new header row reads Column1, Column2, …
       for (let col = range.minCol; col <= range.maxCol; col++) model.setRaw(c.sheet, range.minRow, col, `Column${col - range.minCol + 1}`);
     }
+    // A sheet filter over the same cells gives way to the table's own filter buttons.
+    const auto = autoFilterOf(model, c.sheet);
+    if (auto && rangesMeet(auto.range, range)) model.clearAutoFilter(c.sheet);
     const table = model.addTable(c.sheet, range, { name: c.name.trim(), style: c.style, bandedRows: c.bandedRows, showFilter: c.showFilter });
     if (!table) return failed(t('tables.overlap', 'Tables cannot overlap.'));
     const id = String(table['id'] ?? '');

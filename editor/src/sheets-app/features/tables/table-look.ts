@@ -26,9 +26,13 @@ export function installTableLook(app: SheetsApp): void {
   };
   app.session.events.on('changed', stale);
   app.session.events.on('loaded', stale);
-  app.session.events.on('selection', stale);
+  let sheet = '';
+  app.session.events.on('selection', (selection) => {
+    if (selection.sheetId !== sheet) stale();
+  });
   const read = (): TableView[] => {
-    const list: unknown = app.session.model.sheetById(app.session.selection.sheetId)?.['tables'];
+    sheet = app.session.selection.sheetId;
+    const list: unknown = app.session.model.sheetById(sheet)?.['tables'];
     if (!Array.isArray(list)) return [];
     return (list as unknown[])
       .filter((x): x is Record<string, unknown> => !!x && typeof x === 'object')
