@@ -31,7 +31,7 @@ function sortSheet(rows) {
 function filterSheet(rows) {
   /** @type {[number, number, Record<string, unknown>][]} */
   const cells = [[0, 0, { v: 'Class' }], [0, 1, { v: 'Score' }]];
-  for (let r = 1; r <= rows; r++) {
+  for (let r = 1; r < rows; r++) {
     cells.push([r, 0, { v: `class ${r % 40}` }]);
     cells.push([r, 1, { v: r % 997 }]);
   }
@@ -83,7 +83,8 @@ try {
   const filtering = await page.evaluate(
     ({ rows, repeats }) => {
       const app = /** @type {any} */ (window).TavroSheetsApp;
-      const range = { minRow: 0, maxRow: rows, minCol: 0, maxCol: 1 };
+      // 200,000 rows of one column: the filter's own limit is 200,000 cells.
+      const range = { minRow: 0, maxRow: rows - 1, minCol: 0, maxCol: 0 };
       if (!app.dispatch({ type: 'enableFilter', sheet: 's1', range }).ok) throw new Error('no filter');
       /** @type {number[]} */
       const apply = [];
@@ -101,7 +102,7 @@ try {
       const inside = [];
       for (let i = 0; i < repeats; i++) {
         let started = performance.now();
-        app.dispatch({ type: 'setCells', sheet: 's1', row: 5 + i, col: 5, rows: [[String(i)]] });
+        app.dispatch({ type: 'setCells', sheet: 's1', row: 5 + i, col: 1, rows: [[String(i)]] });
         outside.push(performance.now() - started);
         started = performance.now();
         app.dispatch({ type: 'setCells', sheet: 's1', row: 5 + i, col: 0, rows: [[`class ${i}`]] });

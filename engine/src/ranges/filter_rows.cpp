@@ -55,6 +55,38 @@ std::string numberLabel(double x) {
   return s;
 }
 
+// Whether a criterion judges a row by its own value alone (no column average or threshold).
+bool judgesRowAlone(const JsonValue& criterion) {
+  const JsonValue* type = criterion.get("type");
+  if (!type || !type->isString()) return true;
+  if (type->asString() == "top10") return false;
+  if (type->asString() != "dynamic") return true;
+  const JsonValue* d = criterion.get("dynamicType");
+  return !(d && d->isString() &&
+           (d->asString() == "aboveAverage" || d->asString() == "belowAverage"));
+}
+
+// True when every criterion judges a row alone and no filtered column holds a formula (whose
+// value an edit elsewhere in the column could change).
+bool everyCriterionAlone(const model::Sheet& sheet, const std::vector<FilterSource>& sources) {
+  for (const FilterSource& s : sources) {
+    if (!s.criteria.isObject() || !s.dataRows) continue;
+    for (const auto& m : s.criteria.asObject().members()) {
+      if (!judgesRowAlone(m.value)) return false;
+      const std::optional<int> col = columnOf(m.key);
+      if (!col) continue;
+      bool formula = false;
+      sheet.cells.forEachInRange({s.dataRows->minRow, s.dataRows->maxRow, *col, *col},
+                                 [&](int, int, const model::Cell& cell) {
+                                   formula = formula || cell.formula != 0 ||
+                                             cell.kind == model::ValueKind::Rich;
+                                 });
+      if (formula) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string filterValueKey(const Value& v) {
@@ -122,11 +154,24 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
       lastRow = std::max(lastRow, s.dataRows->maxRow);
     }
   }
+  // After an edit, only the changed rows can change their state when no criterion looks at the
+  // whole column.
+  if (query.changedRows && everyCriterionAlone(*model.sheetById(query.sheet), sources)) {
+    firstRow = std::max(firstRow, query.changedRows->minRow);
+    lastRow = std::min(lastRow, query.changedRows->maxRow);
+    out.window = model::Range{std::max(0, query.changedRows->minRow),
+                              std::min(model::MAX_ROWS - 1, query.changedRows->maxRow), 0,
+                              model::MAX_COLS - 1};
+    if (lastRow < firstRow) return R::done(std::move(out));
+  }
   if (lastRow >= firstRow) hidden.assign(static_cast<std::size_t>(lastRow - firstRow + 1), 0);
 
   for (const FilterSource& s : sources) {
     if (!s.dataRows || !s.criteria.isObject()) continue;
-    const model::Range& rows = *s.dataRows;
+    model::Range rows = *s.dataRows;
+    rows.minRow = std::max(rows.minRow, firstRow);
+    rows.maxRow = std::min(rows.maxRow, lastRow);
+    if (rows.minRow > rows.maxRow) continue;
     for (const auto& member : s.criteria.asObject().members()) {
       const std::optional<int> col = columnOf(member.key);
       if (!col || *col < s.range.minCol || *col > s.range.maxCol) continue;
@@ -170,9 +215,17 @@ Outcome<FilterApplied> applyFilters(model::WorkbookModel& model, calc::Calculati
   if (auto refusal = protectionRefusal(*sheet, "filter")) return R::refused(*refusal);
   Outcome<FilterEvaluation> evaluated = evaluateFilters(model, engine, query);
   if (!evaluated.ok()) return R::refused(evaluated.refusal);
-  model.setFilteredRowList(query.sheet, evaluated.value->hiddenRows);
-  return R::done(FilterApplied{static_cast<int>(evaluated.value->hiddenRows.size()),
-                               std::move(evaluated.value->unknown)});
+  std::vector<int> rows = std::move(evaluated.value->hiddenRows);
+  if (const auto& window = evaluated.value->window) {
+    // Rows outside the evaluated window keep their state.
+    sheet->features->filteredRows.forEach([&](int row) {
+      if (row < window->minRow || row > window->maxRow) rows.push_back(row);
+    });
+    std::sort(rows.begin(), rows.end());
+  }
+  const int count = static_cast<int>(rows.size());
+  model.setFilteredRowList(query.sheet, rows);
+  return R::done(FilterApplied{count, std::move(evaluated.value->unknown)});
 }
 
 Outcome<FilterValueList> filterValues(const model::WorkbookModel& model,

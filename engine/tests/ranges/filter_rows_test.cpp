@@ -103,14 +103,15 @@ TEST(FilterRows, SourcesHideRowsByCalculatedValues) {
   EXPECT_EQ(sources[0].kind, "autoFilter");
   EXPECT_EQ(sources[0].dataRows, (Range{1, 6, 0, 1}));
   EXPECT_EQ(sources[1].kind, "table");
-  auto out = tavro::ranges::evaluateFilters(b.model, b.engine, {b.sheet, std::nullopt});
+  auto out =
+      tavro::ranges::evaluateFilters(b.model, b.engine, {b.sheet, std::nullopt, std::nullopt});
   ASSERT_TRUE(out.ok()) << out.refusal;
   // Row 3 holds =B2+B3 (14) and passes; rows with 2 and 1 fail.
   EXPECT_EQ(out.value->hiddenRows, (std::vector<int>{4, 6}));
 
   ASSERT_TRUE(b.model.setFilterCriteria(
       b.sheet, 0, json(R"({"type":"values","allowed":["string:Ana","blank:"]})")));
-  auto both = tavro::ranges::applyFilters(b.model, b.engine, {b.sheet, std::nullopt});
+  auto both = tavro::ranges::applyFilters(b.model, b.engine, {b.sheet, std::nullopt, std::nullopt});
   ASSERT_TRUE(both.ok()) << both.refusal;
   EXPECT_EQ(both.value->hiddenRows, 4);
   const auto& rows = b.model.sheetById(b.sheet)->features->filteredRows;
@@ -123,7 +124,8 @@ TEST(FilterRows, IconCriteriaAreReportedNotJudged) {
   Book b;
   filtered(b);
   b.model.setFilterCriteria(b.sheet, 1, json(R"({"type":"icon","iconSet":"3Arrows","iconId":0})"));
-  auto out = tavro::ranges::evaluateFilters(b.model, b.engine, {b.sheet, std::nullopt});
+  auto out =
+      tavro::ranges::evaluateFilters(b.model, b.engine, {b.sheet, std::nullopt, std::nullopt});
   ASSERT_TRUE(out.ok());
   EXPECT_TRUE(out.value->hiddenRows.empty());
   ASSERT_EQ(out.value->unknown.size(), 1u);
@@ -134,7 +136,7 @@ TEST(FilterRows, RefusedOnAProtectedSheetWithoutTheFilterPermission) {
   Book b;
   filtered(b);
   b.model.setSheetProtection(b.sheet, true, json(R"({"allow":{"sort":true}})"));
-  auto out = tavro::ranges::applyFilters(b.model, b.engine, {b.sheet, std::nullopt});
+  auto out = tavro::ranges::applyFilters(b.model, b.engine, {b.sheet, std::nullopt, std::nullopt});
   EXPECT_EQ(out.refusal, "Protected sheet: Sheet1");
 }
 
@@ -180,3 +182,52 @@ TEST(FilterValues, RefusesPastOneThousandDistinctValues) {
 }
 
 }  // namespace
+
+// After an edit only the changed rows are judged again, unless a criterion looks at the column.
+TEST(FilterRows, ChangedRowsAloneAreJudgedAgain) {
+  struct Case {
+    const char* criterion;
+    bool windowed;
+    std::vector<int> hidden;  // after B3 and B5 both change but only row 3 is reported
+  };
+  const Case cases[] = {
+      // Row 5 changed too but was not reported: it keeps its old state (shown).
+      {R"({"type":"condition","operator":"greater","value":5})", true, {1, 3}},
+      // The top two depend on every row: all rows are judged.
+      {R"({"type":"top10","top":true,"value":2})", false, {1, 3, 5}},
+  };
+  for (const Case& c : cases) {
+    Book b;
+    b.rows(0, 0, {{"Score"}, {1}, {7}, {9}, {6}, {8}});
+    b.model.setAutoFilter(b.sheet, Range{0, 5, 0, 0}, JsonValue(tavro::model::JsonObject{}));
+    ASSERT_TRUE(b.model.setFilterCriteria(b.sheet, 0, json(c.criterion)));
+    ASSERT_TRUE(
+        tavro::ranges::applyFilters(b.model, b.engine, {b.sheet, std::nullopt, std::nullopt}).ok());
+    b.put(3, 0, JsonValue(2.0));
+    b.put(5, 0, JsonValue(0.0));
+    b.engine.invalidateAll();
+    tavro::ranges::FilterQuery q{b.sheet, std::nullopt, Range{3, 3, 0, 0}};
+    auto evaluated = tavro::ranges::evaluateFilters(b.model, b.engine, q);
+    ASSERT_TRUE(evaluated.ok());
+    EXPECT_EQ(evaluated.value->window.has_value(), c.windowed) << c.criterion;
+    ASSERT_TRUE(tavro::ranges::applyFilters(b.model, b.engine, q).ok());
+    std::vector<int> hidden;
+    b.model.sheetById(b.sheet)->features->filteredRows.forEach([&](int r) { hidden.push_back(r); });
+    std::sort(hidden.begin(), hidden.end());
+    EXPECT_EQ(hidden, c.hidden) << c.criterion;
+  }
+}
+
+// A formula in a filtered column may change with any edit: everything is judged again.
+TEST(FilterRows, FormulasInAFilteredColumnJudgeEveryRow) {
+  Book b;
+  b.rows(0, 0, {{"Score"}, {1}, {"=A2*10"}, {9}});
+  b.model.setAutoFilter(b.sheet, Range{0, 3, 0, 0}, JsonValue(tavro::model::JsonObject{}));
+  ASSERT_TRUE(b.model.setFilterCriteria(
+      b.sheet, 0, json(R"({"type":"condition","operator":"greater","value":5})")));
+  tavro::ranges::FilterQuery q{b.sheet, std::nullopt, Range{1, 1, 0, 0}};
+  auto evaluated = tavro::ranges::evaluateFilters(b.model, b.engine, q);
+  ASSERT_TRUE(evaluated.ok());
+  EXPECT_FALSE(evaluated.value->window.has_value());
+  EXPECT_EQ(evaluated.value->hiddenRows, (std::vector<int>{1}));
+}

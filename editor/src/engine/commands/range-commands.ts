@@ -44,11 +44,15 @@ export interface FilterQuery {
   sheet: string;
   // Days since 1899-12-30; unset is today's UTC date.
   today?: number | null;
+  // Only these rows changed: when every criterion judges a row alone, only they are judged again.
+  changedRows?: RangeRecord | null;
 }
 
 export interface FilterEvaluation {
   hiddenRows: number[];
   unknown: FilterUnknown[];
+  // The rows judged, when only the changed rows were.
+  window?: RangeRecord | null;
 }
 
 export interface FilterApplied {

@@ -37,11 +37,17 @@ struct FilterQuery {
   std::string sheet;
   // Today as days since 1899-12-30, for the date criteria; unset is today's UTC date.
   std::optional<double> today;
+  // Only these rows changed (after an edit): when every criterion judges a row by itself, only
+  // they are evaluated again and the other rows keep their state. Criteria that depend on the
+  // whole column (top/bottom, above/below average) evaluate everything.
+  std::optional<model::Range> changedRows;
 };
 
 struct FilterEvaluation {
   std::vector<int> hiddenRows;  // ascending
   std::vector<FilterUnknown> unknown;
+  // The rows evaluated when only changed rows were (hiddenRows lies inside them).
+  std::optional<model::Range> window;
 };
 
 struct FilterApplied {
@@ -122,14 +128,16 @@ struct Described<ranges::FilterUnknown> {
 };
 template <>
 struct Described<ranges::FilterQuery> {
-  static constexpr auto fields = std::make_tuple(field("sheet", &ranges::FilterQuery::sheet),
-                                                 field("today", &ranges::FilterQuery::today));
+  static constexpr auto fields = std::make_tuple(
+      field("sheet", &ranges::FilterQuery::sheet), field("today", &ranges::FilterQuery::today),
+      field("changedRows", &ranges::FilterQuery::changedRows));
 };
 template <>
 struct Described<ranges::FilterEvaluation> {
   static constexpr auto fields =
       std::make_tuple(field("hiddenRows", &ranges::FilterEvaluation::hiddenRows),
-                      field("unknown", &ranges::FilterEvaluation::unknown));
+                      field("unknown", &ranges::FilterEvaluation::unknown),
+                      field("window", &ranges::FilterEvaluation::window));
 };
 template <>
 struct Described<ranges::FilterApplied> {

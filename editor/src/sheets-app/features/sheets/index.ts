@@ -40,7 +40,7 @@ export const sheetsFeature: Feature = {
       fallback: 'Unhide Sheet',
       icon: 'eye',
       run: withTabs((s) => s.showUnhide()),
-      enabled: (app) => structureOpen(app) && app.session.model.sheetIds().some((id) => app.session.model.sheetById(id)?.['hidden'] === true),
+      enabled: (app) => structureOpen(app) && (tabs?.anyHidden() ?? false),
     },
   ],
   install(app) {

@@ -1,5 +1,6 @@
 // The sheet tabs under the grid: switching, grouping with Ctrl/Shift+click, renaming in place,
 // moving by dragging, and the tab menu. Names are shown as text nodes only.
+import { SHEET_PARTS } from '../../../engine/core-commands';
 import { t, tf } from '../../../ui/texts';
 import { HANDLERS } from '../../session/handlers';
 import { cellSelection, type Selection } from '../../view/selection';
@@ -56,8 +57,16 @@ export class SheetTabs {
     this.#indicator.hidden = true;
     this.element.append(first, add, this.#list, this.#indicator, this.#mark);
     const events = app.session.events;
-    events.on('changed', () => this.render());
+    // Only changes to the sheet list or a tab's look redraw the tabs: reading every sheet's
+    // summary on each edit would cost a parse of its filtered rows.
+    events.on('changed', ({ changes }) => {
+      if (!changes || changes.all || changes.workbook !== 0 || changes.sheets.some((s) => (s.parts & SHEET_PARTS.layout) !== 0)) {
+        this.#info = null;
+        this.render();
+      }
+    });
     events.on('loaded', () => {
+      this.#info = null;
       this.#views.clear();
       this.#group = singleGroup(app.session.model.activeSheetId);
       this.render();
@@ -86,9 +95,16 @@ export class SheetTabs {
     return button;
   }
 
+  #info: SheetInfo[] | null = null;
+
+  anyHidden(): boolean {
+    return this.#sheets().some((s) => s.hidden);
+  }
+
   #sheets(): SheetInfo[] {
+    if (this.#info) return this.#info;
     const model = this.#app.session.model;
-    return model.sheetIds().map((id) => {
+    this.#info = model.sheetIds().map((id) => {
       const record = model.sheetById(id) ?? {};
       return {
         id,
@@ -97,6 +113,7 @@ export class SheetTabs {
         color: typeof record['tabColor'] === 'string' ? record['tabColor'] : '',
       };
     });
+    return this.#info;
   }
 
   #visible(): string[] {

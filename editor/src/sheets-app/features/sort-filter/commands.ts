@@ -1,7 +1,7 @@
 // Sorting and filtering commands. Every filter change re-applies the sheet's filters inside the
 // same history entry, so undo brings back the rows it hid or showed.
 import type { CoreCommandRunner } from '../../../engine/core-commands';
-import type { SortLevel } from '../../../engine/commands/range-commands';
+import type { FilterSource, SortLevel } from '../../../engine/commands/range-commands';
 import type { JsonRecord, RangeRecord, WorkbookModel } from '../../../engine/workbook-model';
 import { t, textLanguage } from '../../../ui/texts';
 import type { CommandHandler } from '../../session/handler';
@@ -124,13 +124,10 @@ export const setFilterCriterion: CommandHandler<FilterCriterionCommand> = {
   },
 };
 
-// Whether Clear Filter (Remove Filter) would change anything on the sheet.
-export function hasFilterWork(model: WorkbookModel, sheet: string, remove: boolean): boolean {
-  const auto = autoFilterOf(model, sheet);
-  if (auto && (remove || Object.keys(auto.criteria).length > 0)) return true;
-  return tablesOf(model, sheet).some((table) =>
-    remove ? table['showFilter'] !== false : Object.keys(criteriaOf(table['criteria'])).length > 0,
-  );
+// Whether Clear Filter (Remove Filter) would change anything, judged from the sheet's filter
+// sources (a small core answer, unlike the sheet's summary with its filtered rows).
+export function hasFilterWork(sources: readonly FilterSource[], remove: boolean): boolean {
+  return sources.some((source) => remove || Object.keys(criteriaOf(source.criteria)).length > 0);
 }
 
 export const clearFilters: CommandHandler<ClearFiltersCommand> = {

@@ -58,9 +58,9 @@ export function enableOrOpenFilter(app: SheetsApp, panel: FilterPanel, sources: 
   if (result.ok) openPanelAt(app, panel, sources, '', col >= range.minCol && col <= range.maxCol ? col : range.minCol);
 }
 
-export function clearOrRemoveFilter(app: SheetsApp, remove: boolean): void {
+export function clearOrRemoveFilter(app: SheetsApp, sources: FilterSources, remove: boolean): void {
   const sheet = app.session.selection.sheetId;
-  if (!hasFilterWork(app.session.model, sheet, remove)) return;
+  if (!hasFilterWork(sources.list(), remove)) return;
   app.dispatch({ type: remove ? 'removeFilter' : 'clearFilters', sheet });
 }
 
@@ -77,7 +77,21 @@ export function refilterAfter(app: SheetsApp, sources: FilterSources, changes: C
     changes.lines.some((l) => l.sheet === sheet) ||
     changes.cells.some((c) => c.sheet === sheet && list.some((s) => rangesMeet(s.range, c.range)));
   if (!touched) return;
-  const answer = app.session.runner.run('applyFilters', { sheet });
+  // A plain cell edit names its rows: only they are judged again (the core widens this to every
+  // row when a criterion looks at the whole column).
+  let changedRows: RangeRecord | null = null;
+  if (changes && !changes.all && changes.lines.length === 0 && changes.sheets.length === 0) {
+    const mine = changes.cells.filter((c) => c.sheet === sheet);
+    if (mine.length > 0) {
+      changedRows = {
+        minRow: Math.min(...mine.map((c) => c.range.minRow)),
+        maxRow: Math.max(...mine.map((c) => c.range.maxRow)),
+        minCol: 0,
+        maxCol: 0,
+      };
+    }
+  }
+  const answer = app.session.runner.run('applyFilters', { sheet, changedRows });
   if (answer.ok && answer.changes.sheets.length > 0) app.grid?.changed(answer.changes);
 }
 

@@ -18,8 +18,6 @@ function action(id: string, textKey: string, fallback: string, icon: string, run
   return { id, tab: 'data', group: 'sort-filter', textKey, fallback, icon, run, ...(enabled ? { enabled } : {}) };
 }
 
-const sheetOf = (app: SheetsApp): string => app.session.selection.sheetId;
-
 export const sortFilterFeature: Feature = {
   id: 'sort-filter',
   actions: [
@@ -29,7 +27,14 @@ export const sortFilterFeature: Feature = {
     action('filter', 'filter.filter', 'Filter', 'filter', (app) => {
       if (parts) enableOrOpenFilter(app, parts.panel, parts.sources);
     }),
-    action('clear-filter', 'filter.clearFilter', 'Clear', 'filter-x', (app) => clearOrRemoveFilter(app, false), (app) => hasFilterWork(app.session.model, sheetOf(app), false)),
+    action(
+      'clear-filter',
+      'filter.clearFilter',
+      'Clear',
+      'filter-x',
+      (app) => parts && clearOrRemoveFilter(app, parts.sources, false),
+      () => hasFilterWork(parts?.sources.list() ?? [], false),
+    ),
     action(
       'reapply-filter',
       'filter.reapply',
@@ -40,7 +45,14 @@ export const sortFilterFeature: Feature = {
       },
       () => (parts?.sources.list().length ?? 0) > 0,
     ),
-    action('remove-filter', 'filter.remove', 'Remove Filter', 'funnel-x', (app) => clearOrRemoveFilter(app, true), (app) => hasFilterWork(app.session.model, sheetOf(app), true)),
+    action(
+      'remove-filter',
+      'filter.remove',
+      'Remove Filter',
+      'funnel-x',
+      (app) => parts && clearOrRemoveFilter(app, parts.sources, true),
+      () => hasFilterWork(parts?.sources.list() ?? [], true),
+    ),
     action('advanced-filter', 'filter.advancedMenu', 'Advanced…', 'list-filter', showAdvancedFilter),
   ],
   install(app) {

@@ -21,10 +21,16 @@ export class FilterSources {
     });
   }
 
+  #revision = -1;
+
+  // Keyed by the session's revision as well, so a reader that hears of a change before this
+  // object does (the ribbon's enabled states) still gets the new sources.
   list(): FilterSource[] {
     const sheet = this.#app.session.selection.sheetId;
-    if (this.#list && sheet === this.#sheet) return this.#list;
+    const revision = this.#app.session.revision;
+    if (this.#list && sheet === this.#sheet && revision === this.#revision) return this.#list;
     this.#sheet = sheet;
+    this.#revision = revision;
     const answer = this.#app.session.runner.run('filterSources', { sheet });
     this.#list = answer.ok ? answer.result : [];
     return this.#list;

@@ -1,5 +1,6 @@
 // The tables' look over the cells: header fill, banded rows and the line above the totals row,
 // painted on a layer that multiplies with the cells below, so texts stay as painted.
+import { SHEET_PARTS } from '../../../engine/core-commands';
 import { MAX_ROWS, type RangeRecord } from '../../../engine/workbook-model';
 import type { SheetsApp } from '../feature';
 import { TABLE_LOOK, type TableStyle } from './commands';
@@ -24,7 +25,10 @@ export function installTableLook(app: SheetsApp): void {
   const stale = (): void => {
     tables = null;
   };
-  app.session.events.on('changed', stale);
+  // Only changes that can move a table are worth a new read of the sheet's tables.
+  app.session.events.on('changed', ({ changes }) => {
+    if (!changes || changes.all || changes.workbook !== 0 || changes.lines.length > 0 || changes.sheets.some((s) => (s.parts & SHEET_PARTS.tables) !== 0)) stale();
+  });
   app.session.events.on('loaded', stale);
   let sheet = '';
   app.session.events.on('selection', (selection) => {

@@ -1,6 +1,6 @@
 // @ts-check
 // Opens the editor with a small workbook and takes pictures of the sheet tabs, the filter panel
-// and a table, for looking at by hand: node tests/page/support/explore-datatools.mjs OUTDIR
+// and a table, for looking at by hand: node tests/page/support/datatools-screenshots.mjs OUTDIR
 import { launchBrowser, openRecordedPage, siteDir, startServer } from './harness.mjs';
 
 const out = process.argv[2] ?? '/tmp';
@@ -23,7 +23,7 @@ try {
     ],
   });
   await page.waitForTimeout(300);
-  await page.screenshot({ path: `${out}/tabs.png`, clip: { x: 0, y: 560, width: 1100, height: 140 } });
+  await page.screenshot({ path: `${out}/tabs.png`, clip: { x: 0, y: 600, width: 1100, height: 100 } });
   await page.locator('.sheet-tab', { hasText: 'Summary' }).click({ modifiers: ['Control'] });
   await page.waitForTimeout(200);
   await page.screenshot({ path: `${out}/tabs-grouped.png`, clip: { x: 0, y: 600, width: 1100, height: 100 } });
@@ -43,6 +43,16 @@ try {
   await page.locator('.tavro-ui-dialog .tavro-ui-button-primary').click();
   await page.waitForTimeout(300);
   await page.screenshot({ path: `${out}/table.png`, clip: { x: 0, y: 120, width: 600, height: 260 } });
+  // A totals row, then a filter on the table's Score column.
+  await act(page, 'table-totals');
+  await page.waitForTimeout(200);
+  await page.locator('.filter-button').nth(2).click();
+  await page.locator('.filter-panel select').selectOption('greater');
+  await page.locator('.filter-panel input:not([type])').first().fill('5');
+  await page.screenshot({ path: `${out}/table-filter-panel.png` });
+  await page.locator('.filter-panel button', { hasText: 'Apply' }).click();
+  await page.waitForTimeout(200);
+  await page.screenshot({ path: `${out}/table-filtered.png`, clip: { x: 0, y: 120, width: 600, height: 260 } });
   console.log(JSON.stringify({ errors, doc: await page.evaluate(() => JSON.stringify(/** @type {any} */ (window).TavroSheetsApp.currentSheet()?.tables ?? null)) }));
 } finally {
   await browser.close();
