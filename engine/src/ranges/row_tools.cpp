@@ -132,36 +132,26 @@ std::string valueKey(const Value& v) {
 
 }  // namespace
 
-Outcome<RowToolResult> deleteEmptyRows(model::WorkbookModel& model, calc::CalculationEngine& engine,
-                                       const RowToolRequest& request) {
-  using R = Outcome<RowToolResult>;
-  const model::Sheet* sheet = model.sheetById(request.sheet);
-  if (!sheet) return R::refused(std::string(kNoSheet));
-  if (!rangeInsideSheet(request.range)) return R::refused(std::string(kOutsideSheet));
-  if (auto refusal =
-          protectionRefusal(*sheet, spansWholeRows(request.range) ? "deleteRows" : "editCells"))
-    return R::refused(*refusal);
-  const auto area = scanArea(model, request.sheet, request.range);
-  if (!area) return R::done(RowToolResult{});
-  std::vector<bool> remove = occupiedRows(model, engine, request.sheet, *sheet, *area);
+namespace {
+
+// Which rows of the scanned part of the range go: true to remove.
+using RowChoice = std::vector<bool> (*)(const model::WorkbookModel&, calc::CalculationEngine&,
+                                        const std::string&, const model::Sheet&, const Range&);
+
+std::vector<bool> emptyRows(const model::WorkbookModel& model, calc::CalculationEngine& engine,
+                            const std::string& sheetId, const model::Sheet& sheet,
+                            const Range& area) {
+  std::vector<bool> remove = occupiedRows(model, engine, sheetId, sheet, area);
   remove.flip();
-  return removeRows(model, engine, request.sheet, request.range, *area, remove);
+  return remove;
 }
 
-Outcome<RowToolResult> removeDuplicateRows(model::WorkbookModel& model,
-                                           calc::CalculationEngine& engine,
-                                           const RowToolRequest& request) {
-  using R = Outcome<RowToolResult>;
-  const model::Sheet* sheet = model.sheetById(request.sheet);
-  if (!sheet) return R::refused(std::string(kNoSheet));
-  if (!rangeInsideSheet(request.range)) return R::refused(std::string(kOutsideSheet));
-  if (auto refusal =
-          protectionRefusal(*sheet, spansWholeRows(request.range) ? "deleteRows" : "editCells"))
-    return R::refused(*refusal);
-  const auto area = scanArea(model, request.sheet, request.range);
-  if (!area) return R::done(RowToolResult{});
-  const auto width = static_cast<std::size_t>(area->maxCol - area->minCol + 1);
-  const std::vector<Value> values = calculatedValues(model, engine, request.sheet, *area);
+// A row whose list of calculated values equals an earlier row's.
+std::vector<bool> duplicateRows(const model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                const std::string& sheetId, const model::Sheet&,
+                                const Range& area) {
+  const auto width = static_cast<std::size_t>(area.maxCol - area.minCol + 1);
+  const std::vector<Value> values = calculatedValues(model, engine, sheetId, area);
   std::vector<bool> remove(values.size() / width, false);
   std::unordered_set<std::string> seen;
   for (std::size_t r = 0; r < remove.size(); ++r) {
@@ -172,7 +162,35 @@ Outcome<RowToolResult> removeDuplicateRows(model::WorkbookModel& model,
     }
     remove[r] = !seen.insert(std::move(key)).second;
   }
+  return remove;
+}
+
+Outcome<RowToolResult> runRowTool(model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                  const RowToolRequest& request, RowChoice choose) {
+  using R = Outcome<RowToolResult>;
+  const model::Sheet* sheet = model.sheetById(request.sheet);
+  if (!sheet) return R::refused(std::string(kNoSheet));
+  if (!rangeInsideSheet(request.range)) return R::refused(std::string(kOutsideSheet));
+  if (auto refusal =
+          protectionRefusal(*sheet, spansWholeRows(request.range) ? "deleteRows" : "editCells"))
+    return R::refused(*refusal);
+  const auto area = scanArea(model, request.sheet, request.range);
+  if (!area) return R::done(RowToolResult{});
+  const std::vector<bool> remove = choose(model, engine, request.sheet, *sheet, *area);
   return removeRows(model, engine, request.sheet, request.range, *area, remove);
+}
+
+}  // namespace
+
+Outcome<RowToolResult> deleteEmptyRows(model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                       const RowToolRequest& request) {
+  return runRowTool(model, engine, request, emptyRows);
+}
+
+Outcome<RowToolResult> removeDuplicateRows(model::WorkbookModel& model,
+                                           calc::CalculationEngine& engine,
+                                           const RowToolRequest& request) {
+  return runRowTool(model, engine, request, duplicateRows);
 }
 
 std::vector<std::string> splitTextParts(std::string_view text, std::string_view delimiter,

@@ -1,11 +1,11 @@
 // The Data ▸ Data Tools actions: transpose, text to columns, delete empty rows, remove
 // duplicates. The work is the core's; these pick the range, ask and report.
 import { CELL_FLAG } from '../../../engine/viewport';
-import type { RangeRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import { inRange, rangesMeet } from '../../view/selection';
 import type { SheetsApp } from '../feature';
 import { readRange } from '../lines/range-read';
+import { structuredAreas } from '../menus/sheet-areas';
 import { checkbox, openSmallDialog, selectInput } from '../menus/small-dialog';
 import { lastOutcome, rowToolToast, transposedArea, type RowToolCommand } from './commands';
 
@@ -20,28 +20,12 @@ export function runRowTool(app: SheetsApp, type: RowToolCommand['type']): void {
   app.toast(rowToolToast(type, result.ok ? lastOutcome.removed : 0), 'info');
 }
 
-function structuredAreas(app: SheetsApp, sheet: string): RangeRecord[] {
-  const record = app.session.model.sheetById(sheet) ?? {};
-  const out: RangeRecord[] = [];
-  const add = (list: unknown, field: string | null): void => {
-    if (!Array.isArray(list)) return;
-    for (const item of list) {
-      const value = field ? (item as Record<string, unknown> | null)?.[field] : item;
-      if (value && typeof value === 'object' && typeof (value as RangeRecord).minRow === 'number') out.push(value as RangeRecord);
-    }
-  };
-  add(record['merges'], null);
-  add(record['tables'], 'range');
-  add(record['pivots'], 'outputRange');
-  return out;
-}
-
 export function transposeSelection(app: SheetsApp): void {
   const sel = app.session.selection;
   const source = sel.range;
   const area = transposedArea(source);
   const overwrite = t('tools.transposeOverwrite', 'Transpose would overwrite existing data or a structured range.');
-  if (structuredAreas(app, sel.sheetId).some((s) => rangesMeet(s, source) || rangesMeet(s, area))) {
+  if (structuredAreas(app.session.model.sheetById(sel.sheetId)).some((s) => rangesMeet(s, source) || rangesMeet(s, area))) {
     app.toast(overwrite, 'error');
     return;
   }

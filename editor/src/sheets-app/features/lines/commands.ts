@@ -4,6 +4,7 @@ import { t } from '../../../ui/texts';
 import type { CommandHandler } from '../../session/handler';
 import { rangeArea, rangeInSheet } from '../../session/limits';
 import { rangesMeet } from '../../view/selection';
+import { sheetAreas } from '../menus/sheet-areas';
 import { borderPatches, type BorderEdges } from './borders';
 
 export interface HideLinesCommand {
@@ -99,17 +100,6 @@ export const outlineGroup: CommandHandler<OutlineCommand> = {
   },
 };
 
-function areasOf(sheet: Record<string, unknown> | null, key: string, field: string | null): RangeRecord[] {
-  const list = sheet?.[key];
-  if (!Array.isArray(list)) return [];
-  const out: RangeRecord[] = [];
-  for (const item of list) {
-    const value = field ? (item as Record<string, unknown> | null)?.[field] : item;
-    if (value && typeof value === 'object' && typeof (value as RangeRecord).minRow === 'number') out.push(value as RangeRecord);
-  }
-  return out;
-}
-
 export const mergeCells: CommandHandler<MergeCommand> = {
   kind: 'range',
   label: (c) => (c.type === 'mergeCells' ? 'Merge cells' : 'Unmerge cells'),
@@ -119,19 +109,19 @@ export const mergeCells: CommandHandler<MergeCommand> = {
     if (c.type === 'unmergeCells') return null;
     const sheet = model.sheetById(c.sheet);
     const r = c.range;
-    for (const m of areasOf(sheet, 'merges', null)) {
+    for (const m of sheetAreas(sheet, 'merges', null)) {
       const inside = m.minRow >= r.minRow && m.maxRow <= r.maxRow && m.minCol >= r.minCol && m.maxCol <= r.maxCol;
       if (rangesMeet(m, r) && !inside) return t('merge.partial', 'Paste intersects a merged cell.');
     }
     // Its own message: the generic merge text speaks of pasting.
-    if (areasOf(sheet, 'tables', 'range').some((x) => rangesMeet(x, r))) return t('merge.table', 'Cells inside a table cannot be merged. Convert the table to a range first.');
-    if (areasOf(sheet, 'pivots', 'outputRange').some((x) => rangesMeet(x, r))) return t('merge.pivot', 'Cells of a Pivot Table cannot be merged.');
+    if (sheetAreas(sheet, 'tables', 'range').some((x) => rangesMeet(x, r))) return t('merge.table', 'Cells inside a table cannot be merged. Convert the table to a range first.');
+    if (sheetAreas(sheet, 'pivots', 'outputRange').some((x) => rangesMeet(x, r))) return t('merge.pivot', 'Cells of a Pivot Table cannot be merged.');
     return null;
   },
   run({ model }, c) {
     if (c.type === 'unmergeCells') {
       const sheet = model.sheetById(c.sheet);
-      const meeting = areasOf(sheet, 'merges', null).filter((m) => rangesMeet(m, c.range));
+      const meeting = sheetAreas(sheet, 'merges', null).filter((m) => rangesMeet(m, c.range));
       if (meeting.length === 0) return failed();
       for (const m of meeting) model.unmergeRange(c.sheet, m);
       return { ok: true };
@@ -142,7 +132,7 @@ export const mergeCells: CommandHandler<MergeCommand> = {
       if (r.maxCol > r.minCol) model.clearRange(c.sheet, { ...r, maxRow: r.minRow, minCol: r.minCol + 1 });
       if (r.maxRow > r.minRow) model.clearRange(c.sheet, { ...r, minRow: r.minRow + 1 });
     }
-    for (const m of areasOf(model.sheetById(c.sheet), 'merges', null)) if (rangesMeet(m, r)) model.unmergeRange(c.sheet, m);
+    for (const m of sheetAreas(model.sheetById(c.sheet), 'merges', null)) if (rangesMeet(m, r)) model.unmergeRange(c.sheet, m);
     return model.mergeRange(c.sheet, r) ? { ok: true } : failed();
   },
 };

@@ -2,7 +2,6 @@
 // re-filtering after edits that touch a filter source.
 import type { ChangeSet } from '../../../engine/core-commands';
 import type { RangeRecord } from '../../../engine/workbook-model';
-import { cellText } from '../../../engine/viewport';
 import { t } from '../../../ui/texts';
 import { cellRef, colLetters } from '../../view/formula-refs';
 import { parseNameBox } from '../../view/name-box';
@@ -15,6 +14,7 @@ import { OPERATORS } from './criteria';
 import type { FilterPanel } from './filter-panel';
 import type { FilterSources } from './sources';
 import { growRegion, regionWindow } from './region';
+import { headerTexts } from './sort-actions';
 
 function anchorFor(app: SheetsApp, row: number, col: number): { left: number; bottom: number } {
   const grid = app.grid;
@@ -119,16 +119,12 @@ export function showAdvancedFilter(app: SheetsApp): void {
     const parsed = parseNameBox(rangeText.value);
     if (!parsed) return;
     const r = parsed.range;
-    const read = readRange(app, sel.sheetId, { ...r, maxRow: r.minRow, maxCol: Math.min(r.maxCol, r.minCol + 499) });
-    const options: HTMLOptionElement[] = [];
-    for (let col = r.minCol; col <= r.maxCol && col < r.minCol + 500; col++) {
-      const text = read ? cellText(read, col - r.minCol).trim() : '';
-      options.push(Object.assign(doc.createElement('option'), { value: String(col), textContent: text || colLetters(col) }));
-    }
-    column.replaceChildren(...options);
+    const names = headerTexts(app, sel.sheetId, r);
+    column.replaceChildren(...names.map((text, i) => Object.assign(doc.createElement('option'), { value: String(r.minCol + i), textContent: text })));
     const active = sel.active.col;
     column.value = String(active >= r.minCol && active <= r.maxCol ? active : r.minCol);
   };
+
   const typed = (text: string): string | number => (text.trim() !== '' && Number.isFinite(Number(text)) ? Number(text) : text);
   const dialog = openSmallDialog(doc, t('filter.advanced', 'Advanced Filter'), () => {
     const parsed = parseNameBox(rangeText.value);

@@ -44,7 +44,8 @@ export function sortSelection(app: SheetsApp, descending: boolean): void {
   }
 }
 
-function headerTexts(app: SheetsApp, sheet: string, range: RangeRecord): string[] {
+// The texts of a range's first row (column letters where empty), for naming columns in dialogs.
+export function headerTexts(app: SheetsApp, sheet: string, range: RangeRecord): string[] {
   const read = readRange(app, sheet, { ...range, maxRow: range.minRow, maxCol: Math.min(range.maxCol, range.minCol + 499) });
   const out: string[] = [];
   for (let col = range.minCol; col <= range.maxCol && col < range.minCol + 500; col++) {

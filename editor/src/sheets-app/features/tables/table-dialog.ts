@@ -8,6 +8,7 @@ import { parseNameBox } from '../../view/name-box';
 import { rangeLabel } from '../../view/selection';
 import type { SheetsApp } from '../feature';
 import { readRange } from '../lines/range-read';
+import { sheetAreas } from '../menus/sheet-areas';
 import { checkbox, openSmallDialog, selectInput } from '../menus/small-dialog';
 import { growRegion, regionWindow } from '../sort-filter/region';
 import type { TableStyle } from './commands';
@@ -23,13 +24,6 @@ const PROBLEMS: Record<TableProblem, [string, string]> = {
   structured: ['tables.structured', 'The table would overlap a merged cell, Pivot Table, sparkline or spilled range.'],
   headerFormula: ['tables.headerFormula', 'Select a header row with values before creating the table.'],
 };
-
-function recordRanges(list: unknown, field: string | null): RangeRecord[] {
-  if (!Array.isArray(list)) return [];
-  return list
-    .map((item) => (field ? (item as Record<string, unknown> | null)?.[field] : item))
-    .filter((r): r is RangeRecord => !!r && typeof r === 'object' && typeof (r as RangeRecord).minRow === 'number');
-}
 
 export function showTableDialog(app: SheetsApp, tableId: string | null): void {
   const doc = app.doc;
@@ -85,8 +79,8 @@ export function showTableDialog(app: SheetsApp, tableId: string | null): void {
         { range, name: name.value, hasHeaders: headers.checked, showTotals: totals.checked, editing: existing !== null },
         {
           otherNames: others.map((x) => x.name),
-          otherTables: recordRanges(record['tables'], 'range').filter((_, i) => String(((record['tables'] as Record<string, unknown>[])[i] ?? {})['id']) !== tableId),
-          structured: [...recordRanges(record['merges'], null), ...recordRanges(record['pivots'], 'outputRange')],
+          otherTables: sheetAreas(record, 'tables', 'range').filter((_, i) => String(((record['tables'] as Record<string, unknown>[])[i] ?? {})['id']) !== tableId),
+          structured: [...sheetAreas(record, 'merges'), ...sheetAreas(record, 'pivots', 'outputRange')],
           lastUsedRow: used ? used.maxRow : -1,
           headerHasFormula: header ? [...header.flags].some((f) => (f & CELL_FLAG.FORMULA) !== 0) : false,
         },
