@@ -55,6 +55,23 @@ describe('data tools through the session', () => {
     assert.deepEqual(column(session, 1, 0, 1), [7, 9]);
   });
 
+  test('transpose moves A1:B3 to A1:C2 and formulas elsewhere follow the moved cells', () => {
+    const session = sessions.newSession({
+      sheets: [{ id: 's1', name: 'Data', cells: [...rows([[1, 2], [3, 4], [5, 6]]), [5, 0, { f: '=A3*10' }]] }],
+    });
+    const result = session.dispatch({ type: 'transposeCells', sheet: 's1', range: { minRow: 0, maxRow: 2, minCol: 0, maxCol: 1 } });
+    assert.ok(result.ok && result.entry);
+    assert.equal(result.entry.label, 'Transpose');
+    assert.deepEqual(session.selection.range, { minRow: 0, maxRow: 1, minCol: 0, maxCol: 2 });
+    assert.deepEqual([0, 1, 2].map((c) => session.model.getCell('s1', 0, c)?.v), [1, 3, 5]);
+    assert.equal(session.model.getCell('s1', 2, 0), null);
+    assert.equal(session.model.getCell('s1', 5, 0)?.f, '=C1*10');
+    assert.equal(session.calcEngine.evaluateCell('s1', 5, 0), 50);
+    const refused = session.dispatch({ type: 'transposeCells', sheet: 's1', range: { minRow: 0, maxRow: 5, minCol: 0, maxCol: 0 } });
+    assert.equal(refused.ok, false);
+    assert.equal(refused.ok ? '' : refused.reason, 'Transpose would overwrite existing data or a structured range.');
+  });
+
   test('grouped sheets: one edit writes every grouped sheet as one entry', () => {
     const session = sessions.newSession({
       sheets: [

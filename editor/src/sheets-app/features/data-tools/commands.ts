@@ -1,9 +1,8 @@
 // The Data tab's tools as commands: each is one core operation and one history entry.
-import type { CopiedBlock } from '../../../engine/commands/range-edits';
-import { MAX_COLS, MAX_ROWS, type RangeRecord } from '../../../engine/workbook-model';
+import type { RangeRecord } from '../../../engine/workbook-model';
 import { t, tf } from '../../../ui/texts';
 import type { CommandHandler } from '../../session/handler';
-import { rangeArea, rangeInSheet } from '../../session/limits';
+import { rangeInSheet } from '../../session/limits';
 import { cellSelection } from '../../view/selection';
 
 export interface RowToolCommand {
@@ -28,9 +27,21 @@ export interface TransposeCommand {
 
 export type DataToolsCommand = RowToolCommand | TextToColumnsCommand | TransposeCommand;
 
-export const MAX_TRANSPOSE_CELLS = 100000;
+// The core answers its refusals in English; these are shown in the interface language.
+const CORE_REFUSALS: Record<string, string> = {
+  'Transpose is limited to 100,000 cells.': 'tools.transposeLimit',
+  'The transposed range exceeds the sheet limits.': 'tools.transposeOutside',
+  'Transpose would overwrite existing data or a structured range.': 'tools.transposeOverwrite',
+  'Select text cells for Text to Columns.': 'tools.splitNeedsText',
+  'Text to Columns exceeds the sheet limits.': 'tools.splitOutside',
+  'Text to Columns would overwrite existing data or a structured range.': 'tools.splitOverwrite',
+  'The range holds merged cells or a Pivot Table; select whole rows or a range without them.': 'tools.rowsStructured',
+};
 
-const failed = (reason?: string): { ok: false; reason: string } => ({ ok: false, reason: reason || t('command.failed', 'The change could not be made.') });
+const failed = (reason?: string): { ok: false; reason: string } => {
+  const key = reason ? CORE_REFUSALS[reason] : undefined;
+  return { ok: false, reason: key && reason ? t(key, reason) : reason || t('command.failed', 'The change could not be made.') };
+};
 
 // What the last row tool did, for its toast (read right after a successful dispatch).
 export const lastOutcome = { removed: 0 };
@@ -44,7 +55,7 @@ export const rowTool: CommandHandler<RowToolCommand> = {
     if (!answer.ok) return failed(answer.error);
     lastOutcome.removed = answer.result.removed;
     // Nothing removed: the session records nothing.
-    if (answer.result.removed === 0) return failed('');
+    if (answer.result.removed === 0) return { ok: false, reason: '' };
     return { ok: true };
   },
 };
@@ -61,35 +72,17 @@ export const textToColumns: CommandHandler<TextToColumnsCommand> = {
   },
 };
 
-// Rotates the range about its top-left cell: (r, c) goes to (top + c, left + r).
-export function transposedArea(range: RangeRecord): RangeRecord {
-  return {
-    minRow: range.minRow,
-    maxRow: range.minRow + (range.maxCol - range.minCol),
-    minCol: range.minCol,
-    maxCol: range.minCol + (range.maxRow - range.minRow),
-  };
-}
-
+// Rotates the range about its top-left cell: (r, c) goes to (top + c, left + r). The core moves
+// the cells and makes every reference to them follow; its refusals are the user's messages.
 export const transposeCells: CommandHandler<TransposeCommand> = {
   kind: 'workbook',
   label: () => 'Transpose',
   protectedBy: (c) => ({ sheetId: c.sheet, action: 'editCells' }),
-  check(_x, c) {
-    if (!rangeInSheet(c.range)) return t('limits.outside', 'The range lies outside the sheet.');
-    if (rangeArea(c.range) > MAX_TRANSPOSE_CELLS) return t('tools.transposeLimit', 'Transpose is limited to 100,000 cells.');
-    const area = transposedArea(c.range);
-    if (area.maxRow >= MAX_ROWS || area.maxCol >= MAX_COLS) return t('tools.transposeOutside', 'The transposed range exceeds the sheet limits.');
-    return null;
-  },
-  run({ runner, model }, c) {
-    const copied = runner.run('copyBlock', { sheet: c.sheet, range: c.range, cut: false });
-    if (!copied.ok) return failed(copied.error);
-    const block: CopiedBlock = copied.result;
-    model.clearRange(c.sheet, c.range, { all: true });
-    const pasted = runner.run('pasteBlock', { block, sheet: c.sheet, row: c.range.minRow, col: c.range.minCol, mode: 'transpose' });
-    if (!pasted.ok) return failed(pasted.error);
-    const area = transposedArea(c.range);
+  check: (_x, c) => (rangeInSheet(c.range) ? null : t('limits.outside', 'The range lies outside the sheet.')),
+  run({ runner }, c) {
+    const answer = runner.run('transposeRange', { sheet: c.sheet, range: c.range });
+    if (!answer.ok) return failed(answer.error);
+    const area = answer.result.range;
     return { ok: true, selection: { ...cellSelection(c.sheet, area.minRow, area.minCol), range: area } };
   },
 };

@@ -2,6 +2,10 @@
 import { registerTexts } from '../../../ui/texts';
 
 const en = {
+  "tools.splitNeedsText": "Select text cells for Text to Columns.",
+  "tools.splitOutside": "Text to Columns exceeds the sheet limits.",
+  "tools.splitOverwrite": "Text to Columns would overwrite existing data or a structured range.",
+  "tools.rowsStructured": "The range holds merged cells or a Pivot Table; select whole rows or a range without them.",
   "tools.transpose": "Transpose",
   "tools.textToColumnsMenu": "Text to Columns…",
   "tools.textToColumns": "Text to Columns",
@@ -31,6 +35,10 @@ const en = {
 };
 
 const hr: typeof en = {
+  "tools.splitNeedsText": "Za tekst u stupce odaberite ćelije s tekstom.",
+  "tools.splitOutside": "Tekst u stupce prelazi granice lista.",
+  "tools.splitOverwrite": "Tekst u stupce prepisao bi postojeće podatke ili strukturirani raspon.",
+  "tools.rowsStructured": "Raspon sadrži spojene ćelije ili zaokretnu tablicu; odaberite cijele retke ili raspon bez njih.",
   "tools.transpose": "Transponiraj",
   "tools.textToColumnsMenu": "Tekst u stupce…",
   "tools.textToColumns": "Tekst u stupce",
@@ -60,6 +68,10 @@ const hr: typeof en = {
 };
 
 const sl: typeof en = {
+  "tools.splitNeedsText": "Za besedilo v stolpce izberite celice z besedilom.",
+  "tools.splitOutside": "Besedilo v stolpce presega meje lista.",
+  "tools.splitOverwrite": "Besedilo v stolpce bi prepisalo obstoječe podatke ali strukturiran obseg.",
+  "tools.rowsStructured": "Obseg vsebuje spojene celice ali vrtilno tabelo; izberite cele vrstice ali obseg brez njih.",
   "tools.transpose": "Transponiraj",
   "tools.textToColumnsMenu": "Besedilo v stolpce…",
   "tools.textToColumns": "Besedilo v stolpce",

@@ -1,13 +1,9 @@
 // The Data ▸ Data Tools actions: transpose, text to columns, delete empty rows, remove
 // duplicates. The work is the core's; these pick the range, ask and report.
-import { CELL_FLAG } from '../../../engine/viewport';
 import { t } from '../../../ui/texts';
-import { inRange, rangesMeet } from '../../view/selection';
 import type { SheetsApp } from '../feature';
-import { readRange } from '../lines/range-read';
-import { structuredAreas } from '../menus/sheet-areas';
 import { checkbox, openSmallDialog, selectInput } from '../menus/small-dialog';
-import { lastOutcome, rowToolToast, transposedArea, type RowToolCommand } from './commands';
+import { lastOutcome, rowToolToast, type RowToolCommand } from './commands';
 
 export function runRowTool(app: SheetsApp, type: RowToolCommand['type']): void {
   const sel = app.session.selection;
@@ -22,33 +18,7 @@ export function runRowTool(app: SheetsApp, type: RowToolCommand['type']): void {
 
 export function transposeSelection(app: SheetsApp): void {
   const sel = app.session.selection;
-  const source = sel.range;
-  const area = transposedArea(source);
-  const overwrite = t('tools.transposeOverwrite', 'Transpose would overwrite existing data or a structured range.');
-  if (structuredAreas(app.session.model.sheetById(sel.sheetId)).some((s) => rangesMeet(s, source) || rangesMeet(s, area))) {
-    app.toast(overwrite, 'error');
-    return;
-  }
-  const cells = (area.maxRow - area.minRow + 1) * (area.maxCol - area.minCol + 1);
-  if (cells <= 100000) {
-    const read = readRange(app, sel.sheetId, area);
-    if (read) {
-      for (let i = 0; i < read.kinds.length; i++) {
-        const row = area.minRow + Math.floor(i / read.cols);
-        const col = area.minCol + (i % read.cols);
-        const flags = read.flags[i] ?? 0;
-        if (flags & (CELL_FLAG.SPILL_MEMBER | CELL_FLAG.SPILL_ANCHOR)) {
-          app.toast(overwrite, 'error');
-          return;
-        }
-        if (!inRange(source, row, col) && ((read.kinds[i] ?? 0) !== 0 || flags & CELL_FLAG.FORMULA)) {
-          app.toast(overwrite, 'error');
-          return;
-        }
-      }
-    }
-  }
-  const result = app.dispatch({ type: 'transposeCells', sheet: sel.sheetId, range: source });
+  const result = app.dispatch({ type: 'transposeCells', sheet: sel.sheetId, range: sel.range });
   if (result.ok) app.grid?.select(app.session.selection, false);
 }
 

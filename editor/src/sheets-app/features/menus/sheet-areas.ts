@@ -13,8 +13,3 @@ export function sheetAreas(sheet: Record<string, unknown> | null, key: string, f
   }
   return out;
 }
-
-// Merged ranges, tables and Pivot Table outputs of the sheet.
-export function structuredAreas(sheet: Record<string, unknown> | null): RangeRecord[] {
-  return [...sheetAreas(sheet, 'merges'), ...sheetAreas(sheet, 'tables', 'range'), ...sheetAreas(sheet, 'pivots', 'outputRange')];
-}
