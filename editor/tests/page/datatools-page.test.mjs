@@ -157,6 +157,24 @@ const scores = {
   ],
 };
 
+describe('rows and columns', () => {
+  test('a double-click on a column edge fits the widest text; the header menu hides and shows', async () => {
+    const { page, box } = await open({ sheets: [{ id: 's1', name: 'A', cells: cellsOf([['a much longer text than the column'], ['short']]) }] });
+    const edge = { x: box.x + COL, y: box.y - 12 };
+    await page.mouse.dblclick(edge.x, edge.y);
+    const width = await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().colWidths);
+    assert.equal(width.length, 1);
+    assert.equal(width[0][0], 0);
+    assert.ok(width[0][1] > 150 && width[0][1] < 320, String(width[0][1]));
+    // Right-click on the header of row 2: the menu acts on that whole row.
+    await page.mouse.click(box.x - 20, box.y + ROW + ROW / 2, { button: 'right' });
+    await page.locator('.tavro-popup-menu button', { hasText: 'Hide Rows' }).click();
+    assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenRows), [1]);
+    await act(page, 'unhide-rows');
+    assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenRows ?? []), []);
+  });
+});
+
 describe('sort and filter', () => {
   test('the filter panel lists values as text, searches, and applies what is checked', async () => {
     const { page, box, errors } = await open({
