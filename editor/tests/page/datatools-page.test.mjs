@@ -291,6 +291,13 @@ describe('tables', () => {
     await page.waitForTimeout(50);
     assert.equal((await table()).range.maxRow, 8);
     assert.equal(await value(page, null, 8, 0), 'Total');
+    // The manager lists it; Go To selects the whole table.
+    await act(page, 'table-manager');
+    const manager = page.locator('.table-manager');
+    assert.match((await manager.locator('.filter-summary').textContent()) ?? '', /Showing 1 of 1 tables/);
+    assert.equal(await manager.locator('strong').textContent(), 'Table1');
+    await manager.locator('button', { hasText: 'Go To' }).click();
+    assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.selection().range), { minRow: 0, maxRow: 8, minCol: 0, maxCol: 2 });
     assert.deepEqual(errors, []);
   });
 

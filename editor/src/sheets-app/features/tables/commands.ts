@@ -42,7 +42,13 @@ export interface TableToRangeCommand {
   tableId: string;
 }
 
-export type TablesCommand = CreateTableCommand | EditTableCommand | TableRowCommand | TableToRangeCommand;
+export interface ResetExceptionsCommand {
+  type: 'resetTableExceptions';
+  sheet: string;
+  tableId: string;
+}
+
+export type TablesCommand = CreateTableCommand | EditTableCommand | TableRowCommand | TableToRangeCommand | ResetExceptionsCommand;
 
 export const TABLE_LOOK: Record<TableStyle, { header: string; band: string; line: string }> = {
   green: { header: '#b9dfc8', band: '#eaf5ee', line: '#1f7a4d' },
@@ -141,4 +147,18 @@ export const convertTableToRange: CommandHandler<TableToRangeCommand> = {
   },
 };
 
-export const TABLE_HANDLERS = { createTable, editTable, addTableRow, convertTableToRange };
+// How many exceptions the last reset cleared, for its toast.
+export const lastReset = { cleared: 0 };
+
+export const resetTableExceptions: CommandHandler<ResetExceptionsCommand> = {
+  kind: 'workbook',
+  label: () => 'Reset calculated column exceptions',
+  protectedBy: (c) => ({ sheetId: c.sheet, action: 'editCells' }),
+  run({ model }, c) {
+    lastReset.cleared = model.resetCalculatedColumnExceptions(c.sheet, c.tableId, null);
+    // Nothing cleared: nothing to record.
+    return lastReset.cleared > 0 ? { ok: true } : { ok: false, reason: '' };
+  },
+};
+
+export const TABLE_HANDLERS = { createTable, editTable, addTableRow, convertTableToRange, resetTableExceptions };

@@ -3,6 +3,7 @@
 import { t } from '../../../ui/texts';
 import type { Feature, SheetsApp } from '../feature';
 import { showTableDialog } from './table-dialog';
+import { showTableManager } from './table-manager';
 import { installTableKeys } from './table-keys';
 import { installTableLook } from './table-look';
 import './texts';
@@ -54,6 +55,7 @@ export const tablesFeature: Feature = {
       },
       enabled: (app) => activeTable(app) !== null,
     },
+    { id: 'table-manager', tab: 'insert', group: 'tables', textKey: 'tables.managerMenu', fallback: 'Table Manager…', icon: 'list', run: showTableManager },
   ],
   install(app) {
     installTableLook(app);

@@ -2,6 +2,17 @@
 import { registerTexts } from '../../../ui/texts';
 
 const en = {
+  "tables.manager": "Table Manager",
+  "tables.managerMenu": "Table Manager…",
+  "tables.none": "No tables on this sheet.",
+  "tables.showing": "Showing {shown} of {total} tables",
+  "tables.noFilter": "no filter",
+  "tables.exceptions": "{count} exceptions",
+  "tables.goTo": "Go To",
+  "tables.editMenu": "Edit",
+  "tables.resetExceptions": "Reset exceptions",
+  "tables.resetDone": "{count} exceptions reset",
+  "tables.noMatch": "No matching tables.",
   "tables.insert": "Table",
   "tables.totalsRow": "Totals Row",
   "tables.toRange": "Convert to Range",
@@ -33,6 +44,17 @@ const en = {
 };
 
 const hr: typeof en = {
+  "tables.manager": "Upravitelj tablica",
+  "tables.managerMenu": "Upravitelj tablica…",
+  "tables.none": "Na ovom listu nema tablica.",
+  "tables.showing": "Prikazano {shown} od {total} tablica",
+  "tables.noFilter": "bez filtra",
+  "tables.exceptions": "iznimaka: {count}",
+  "tables.goTo": "Idi na",
+  "tables.editMenu": "Uredi",
+  "tables.resetExceptions": "Poništi iznimke",
+  "tables.resetDone": "Poništeno iznimaka: {count}",
+  "tables.noMatch": "Nema odgovarajućih tablica.",
   "tables.insert": "Tablica",
   "tables.totalsRow": "Redak zbroja",
   "tables.toRange": "Pretvori u raspon",
@@ -64,6 +86,17 @@ const hr: typeof en = {
 };
 
 const sl: typeof en = {
+  "tables.manager": "Upravitelj tabel",
+  "tables.managerMenu": "Upravitelj tabel…",
+  "tables.none": "Na tem listu ni tabel.",
+  "tables.showing": "Prikazano {shown} od {total} tabel",
+  "tables.noFilter": "brez filtra",
+  "tables.exceptions": "izjem: {count}",
+  "tables.goTo": "Pojdi na",
+  "tables.editMenu": "Uredi",
+  "tables.resetExceptions": "Ponastavi izjeme",
+  "tables.resetDone": "Ponastavljenih izjem: {count}",
+  "tables.noMatch": "Ni ustreznih tabel.",
   "tables.insert": "Tabela",
   "tables.totalsRow": "Vrstica vsot",
   "tables.toRange": "Pretvori v obseg",
