@@ -112,7 +112,7 @@ void BM_FilterMillionRows(benchmark::State& state) {
   tavro::calc::CalculationEngine engine(&m);
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        tavro::ranges::applyFilters(m, engine, {sheet, std::nullopt, std::nullopt}));
+        tavro::ranges::applyFilters(m, engine, {sheet, std::nullopt, std::nullopt, std::nullopt}));
   state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_FilterMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);

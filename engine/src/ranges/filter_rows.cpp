@@ -140,6 +140,7 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
   using R = Outcome<FilterEvaluation>;
   if (!model.sheetById(query.sheet)) return R::refused(std::string(kNoSheet));
   const double today = query.today.value_or(todaySerial());
+  const Collation collation = collationFor(query.locale.value_or(std::string()));
   const std::vector<FilterSource> sources = filterSources(model, query.sheet);
   std::vector<model::Range> tableRanges;
   for (const FilterSource& s : sources)
@@ -198,7 +199,8 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
         const Value& v = values[static_cast<std::size_t>(row - rows.minRow)];
         const model::JsonObject* style = nullptr;
         if (needsStyle) style = model.cellView(query.sheet, row, *col).style;
-        if (!criterionPasses(criterion, v, context, today, styleFormat(style), style)) h = 1;
+        if (!criterionPasses(criterion, v, context, today, styleFormat(style), style, collation))
+          h = 1;
       }
     }
   }
@@ -233,6 +235,7 @@ Outcome<FilterValueList> filterValues(const model::WorkbookModel& model,
                                       const FilterValuesQuery& query) {
   using R = Outcome<FilterValueList>;
   if (!model.sheetById(query.sheet)) return R::refused(std::string(kNoSheet));
+  const Collation collation = collationFor(query.locale.value_or(std::string()));
   const std::vector<FilterSource> sources = filterSources(model, query.sheet);
   const auto source = std::find_if(sources.begin(), sources.end(), [&](const FilterSource& s) {
     return query.tableId.empty() ? s.kind == "autoFilter" : s.tableId == query.tableId;
@@ -262,7 +265,7 @@ Outcome<FilterValueList> filterValues(const model::WorkbookModel& model,
       if (entries.size() == kMaxFilterValues) return R::refused(std::string(kTooManyFilterValues));
       const bool blank = key == "blank:";
       entries.push_back(Entry{FilterValueItem{std::move(key), filterValueLabel(v), 0, true},
-                              collationKey(v, true), blank});
+                              collationKey(v, true, collation), blank});
     }
     ++entries[it->second].item.count;
   }

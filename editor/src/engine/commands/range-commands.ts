@@ -46,6 +46,8 @@ export interface FilterQuery {
   today?: number | null;
   // Only these rows changed: when every criterion judges a row alone, only they are judged again.
   changedRows?: RangeRecord | null;
+  // The interface language: "hr" and "sl" tell č, ć, đ, š, ž from c, d, s, z in "equal".
+  locale?: string | null;
 }
 
 export interface FilterEvaluation {
@@ -64,6 +66,8 @@ export interface FilterValuesArgs {
   sheet: string;
   tableId?: string;
   column: number;
+  // The interface language: the list follows its alphabet.
+  locale?: string | null;
 }
 
 export interface FilterValueItem {

@@ -11,6 +11,7 @@
 #include "tavro/described.hpp"
 #include "tavro/model/workbook_model.hpp"
 #include "tavro/outcome.hpp"
+#include "tavro/ranges/collation.hpp"
 
 namespace tavro::ranges {
 
@@ -41,6 +42,8 @@ struct FilterQuery {
   // they are evaluated again and the other rows keep their state. Criteria that depend on the
   // whole column (top/bottom, above/below average) evaluate everything.
   std::optional<model::Range> changedRows;
+  // The interface language: "equal" compares texts by its alphabet ("hr", "sl": č is not c).
+  std::optional<std::string> locale;
 };
 
 struct FilterEvaluation {
@@ -68,7 +71,8 @@ ColumnContext columnContext(const model::JsonValue& criterion, const std::vector
 // Does one criterion let a calculated value pass? `numFormat` and `style` are the cell's.
 bool criterionPasses(const model::JsonValue& criterion, const Value& value,
                      const ColumnContext& context, double today, std::string_view numFormat = {},
-                     const model::JsonObject* style = nullptr);
+                     const model::JsonObject* style = nullptr,
+                     Collation collation = Collation::Default);
 // Today's UTC date as days since 1899-12-30.
 double todaySerial();
 
@@ -84,6 +88,8 @@ struct FilterValuesQuery {
   std::string sheet;
   std::string tableId;  // empty: the sheet's auto-filter
   int column = 0;       // absolute
+  // The interface language: the list is in its alphabetical order.
+  std::optional<std::string> locale;
 };
 struct FilterValueItem {
   std::string key;
@@ -150,7 +156,8 @@ struct Described<ranges::FilterValuesQuery> {
   static constexpr auto fields =
       std::make_tuple(field("sheet", &ranges::FilterValuesQuery::sheet),
                       field("tableId", &ranges::FilterValuesQuery::tableId),
-                      field("column", &ranges::FilterValuesQuery::column));
+                      field("column", &ranges::FilterValuesQuery::column),
+                      field("locale", &ranges::FilterValuesQuery::locale));
 };
 template <>
 struct Described<ranges::FilterValueItem> {

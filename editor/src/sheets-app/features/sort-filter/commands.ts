@@ -55,7 +55,7 @@ export const MAX_SORT_CELLS = 1000000;
 const failed = (reason?: string): { ok: false; reason: string } => ({ ok: false, reason: reason || t('command.failed', 'The change could not be made.') });
 
 export function reapplyFilters(runner: CoreCommandRunner, sheet: string): string | null {
-  const answer = runner.run('applyFilters', { sheet });
+  const answer = runner.run('applyFilters', { sheet, locale: textLanguage() });
   return answer.ok ? null : answer.error;
 }
 

@@ -2,7 +2,7 @@
 // re-filtering after edits that touch a filter source.
 import type { ChangeSet } from '../../../engine/core-commands';
 import type { RangeRecord } from '../../../engine/workbook-model';
-import { t } from '../../../ui/texts';
+import { t, textLanguage } from '../../../ui/texts';
 import { cellRef, colLetters } from '../../view/formula-refs';
 import { parseNameBox } from '../../view/name-box';
 import { rangeLabel, rangesMeet } from '../../view/selection';
@@ -91,7 +91,7 @@ export function refilterAfter(app: SheetsApp, sources: FilterSources, changes: C
       };
     }
   }
-  const answer = app.session.runner.run('applyFilters', { sheet, changedRows });
+  const answer = app.session.runner.run('applyFilters', { sheet, changedRows, locale: textLanguage() });
   if (answer.ok && answer.changes.sheets.length > 0) app.grid?.changed(answer.changes);
 }
 

@@ -1,7 +1,7 @@
 // The filter panel of one column of a filter source: sorting by the column, a condition, and the
 // searchable list of the column's distinct values (at most 1,000, shown as text).
 import type { FilterValueItem } from '../../../engine/commands/range-commands';
-import { t } from '../../../ui/texts';
+import { t, textLanguage } from '../../../ui/texts';
 import { colLetters } from '../../view/formula-refs';
 import type { SheetsApp } from '../feature';
 import { choiceOf, criterionFor, DATE_TYPES, OPERATORS, type PanelChoice } from './criteria';
@@ -144,7 +144,7 @@ export class FilterPanel {
 
     let items: FilterValueItem[] = [];
     let refusal = '';
-    const answer = app.session.runner.run('filterValues', { sheet, tableId, column });
+    const answer = app.session.runner.run('filterValues', { sheet, tableId, column, locale: textLanguage() });
     if (answer.ok) items = answer.result.items;
     else refusal = answer.error;
     const checked = new Set(items.filter((i) => i.checked).map((i) => i.key));
