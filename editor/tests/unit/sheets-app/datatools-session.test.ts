@@ -88,6 +88,21 @@ describe('data tools through the session', () => {
     for (const id of ['s1', 's2', 's3']) assert.equal(session.model.getCell(id, 0, 0), null);
   });
 
+  test('hiding the last visible sheet is refused; a protected sheet without the filter right refuses a filter', () => {
+    const session = sessions.newSession({
+      sheets: [
+        { id: 's1', name: 'A', cells: rows([['h'], [1]]), protected: true, protection: { allow: {} } },
+        { id: 's2', name: 'B', cells: [], hidden: true },
+      ],
+    });
+    const hide = session.dispatch({ type: 'setSheetHidden', sheet: 's1', hidden: true });
+    assert.equal(hide.ok ? '' : hide.reason, 'At least one sheet must remain visible.');
+    const filter = session.dispatch({ type: 'enableFilter', sheet: 's1', range: { minRow: 0, maxRow: 1, minCol: 0, maxCol: 0 } });
+    assert.equal(filter.ok ? '' : filter.reason, 'Protected sheet: A');
+    assert.equal(session.model.sheetById('s1')?.['autoFilter'] ?? null, null);
+    assert.equal(session.history.undoEntries.length, 0);
+  });
+
   test('insert refuses to push cells off the end of the sheet, with its own message', () => {
     const session = sessions.newSession({ sheets: [{ id: 's1', name: 'A', cells: [[1048575, 0, { v: 'last' }]] }] });
     const rowsRefusal = session.dispatch({ type: 'insertRows', sheet: 's1', index: 5, count: 1 });

@@ -99,8 +99,9 @@ export const enableFilter: CommandHandler<EnableFilterCommand> = {
   },
   run({ model, runner }, c) {
     if (!model.setAutoFilter(c.sheet, c.range, {})) return failed();
-    reapplyFilters(runner, c.sheet);
-    return { ok: true };
+    // A sheet that may not be filtered refuses here; the session rolls the change back.
+    const why = reapplyFilters(runner, c.sheet);
+    return why ? failed(why) : { ok: true };
   },
 };
 
@@ -145,8 +146,8 @@ export const clearFilters: CommandHandler<ClearFiltersCommand> = {
       const patch: JsonRecord = remove ? { showFilter: false } : { criteria: {} };
       runner.run('setTableOptions', { sheet: c.sheet, tableId: id, patch });
     }
-    reapplyFilters(runner, c.sheet);
-    return { ok: true };
+    const why = reapplyFilters(runner, c.sheet);
+    return why ? failed(why) : { ok: true };
   },
 };
 
@@ -159,8 +160,8 @@ export const advancedFilter: CommandHandler<AdvancedFilterCommand> = {
       : t('filter.needsRows', 'Filter requires a header and at least one data row.'),
   run({ model, runner }, c) {
     if (!model.setAutoFilter(c.sheet, c.range, { [String(c.column)]: c.criterion })) return failed();
-    reapplyFilters(runner, c.sheet);
-    return { ok: true };
+    const why = reapplyFilters(runner, c.sheet);
+    return why ? failed(why) : { ok: true };
   },
 };
 
