@@ -65,7 +65,12 @@ export class ExportFlows {
     try {
       const result = await this.adapter.exportOds({ title: this.session.model.title || 'Book1', prepareOds: () => source });
       if (canceled(result)) return false;
-      this.toast(t('export.odsDone', 'ODS exported.'), 'info');
+      const warnings = typeof result === 'object' && result !== null ? Reflect.get(result, 'warnings') : null;
+      if (Array.isArray(warnings) && warnings.length > 0) {
+        this.toast(t('export.odsLimited', 'ODS exported with limitations; see the export warnings.'), 'info');
+      } else {
+        this.toast(t('export.odsDone', 'ODS exported.'), 'info');
+      }
       return true;
     } catch (error) {
       this.toast(message(error, t('export.failed', 'The export failed.')), 'error');

@@ -2,6 +2,7 @@
 import { registerTexts } from '../../../ui/texts';
 
 const en = {
+  "export.odsLimited": "ODS exported with limitations; see the export warnings.",
   "tools.splitNeedsText": "Select text cells for Text to Columns.",
   "tools.splitOutside": "Text to Columns exceeds the sheet limits.",
   "tools.splitOverwrite": "Text to Columns would overwrite existing data or a structured range.",
@@ -35,6 +36,7 @@ const en = {
 };
 
 const hr: typeof en = {
+  "export.odsLimited": "ODS je izvezen s ograničenjima; pogledajte upozorenja izvoza.",
   "tools.splitNeedsText": "Za tekst u stupce odaberite ćelije s tekstom.",
   "tools.splitOutside": "Tekst u stupce prelazi granice lista.",
   "tools.splitOverwrite": "Tekst u stupce prepisao bi postojeće podatke ili strukturirani raspon.",
@@ -68,6 +70,7 @@ const hr: typeof en = {
 };
 
 const sl: typeof en = {
+  "export.odsLimited": "ODS je izvožen z omejitvami; oglejte si opozorila izvoza.",
   "tools.splitNeedsText": "Za besedilo v stolpce izberite celice z besedilom.",
   "tools.splitOutside": "Besedilo v stolpce presega meje lista.",
   "tools.splitOverwrite": "Besedilo v stolpce bi prepisalo obstoječe podatke ali strukturiran obseg.",
