@@ -172,6 +172,15 @@ describe('rows and columns', () => {
     assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenRows), [1]);
     await act(page, 'unhide-rows');
     assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenRows ?? []), []);
+    // Rows 2:3 grouped, collapsed and opened again.
+    const a2 = { x: box.x + 10, y: box.y + ROW + ROW / 2 };
+    await page.mouse.click(a2.x, a2.y);
+    await page.keyboard.press('Shift+ArrowDown');
+    await act(page, 'group-lines');
+    await act(page, 'hide-detail');
+    assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenRows), [1, 2]);
+    await act(page, 'show-detail');
+    assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenRows ?? []), []);
   });
 });
 

@@ -33,6 +33,14 @@ export interface OutlineCommand {
   group: boolean;
 }
 
+export interface CollapseCommand {
+  type: 'collapseGroup';
+  sheet: string;
+  axis: 'row' | 'col';
+  groupId: string;
+  collapsed: boolean;
+}
+
 export interface MergeCommand {
   type: 'mergeCells' | 'unmergeCells';
   sheet: string;
@@ -47,7 +55,7 @@ export interface BordersCommand {
   label: 'Borders' | 'More Borders';
 }
 
-export type LineToolsCommand = HideLinesCommand | UnhideAllCommand | OutlineCommand | MergeCommand | BordersCommand;
+export type LineToolsCommand = HideLinesCommand | UnhideAllCommand | OutlineCommand | CollapseCommand | MergeCommand | BordersCommand;
 
 const failed = (): { ok: false; reason: string } => ({ ok: false, reason: t('command.failed', 'The change could not be made.') });
 const MAX_STYLED = 100000;
@@ -152,7 +160,15 @@ export const setBorders: CommandHandler<BordersCommand> = {
   },
 };
 
+export const collapseGroup: CommandHandler<CollapseCommand> = {
+  kind: 'dimensions',
+  label: (c) => (c.collapsed ? 'Collapse group' : 'Expand group'),
+  protectedBy: (c) => ({ sheetId: c.sheet, action: c.axis === 'row' ? 'formatRows' : 'formatColumns' }),
+  run: ({ model }, c) => (model.setGroupCollapsed(c.sheet, c.axis, c.groupId, c.collapsed) ? { ok: true } : failed()),
+};
+
 export const LINE_TOOL_HANDLERS = {
+  collapseGroup,
   setLinesHidden,
   unhideAllLines,
   outlineGroup,

@@ -7,7 +7,7 @@ import { showPopupMenu } from '../menus/popup-menu';
 import { edgesForAction, type BorderAction } from './borders';
 import { showMoreBorders } from './borders-dialog';
 import { installHeaderInput } from './header-input';
-import { askLineSize, deleteLines, groupLines, hideLines, insertLines, unhideAll } from './line-actions';
+import { askLineSize, deleteLines, groupLines, hideLines, insertLines, toggleDetail, unhideAll } from './line-actions';
 import { mergeSelection, unmergeSelection } from './merge';
 import './texts';
 
@@ -53,6 +53,8 @@ export const linesFeature: Feature = {
     { id: 'borders', tab: 'home', group: 'font', textKey: 'borders.menu', fallback: 'Borders', icon: 'square-dashed', run: showBordersMenu },
     { id: 'group-lines', tab: 'data', group: 'outline', textKey: 'lines.group', fallback: 'Group', icon: 'group', run: (app) => groupLines(app, true) },
     { id: 'ungroup-lines', tab: 'data', group: 'outline', textKey: 'lines.ungroup', fallback: 'Ungroup', icon: 'ungroup', run: (app) => groupLines(app, false) },
+    { id: 'hide-detail', tab: 'data', group: 'outline', textKey: 'lines.hideDetail', fallback: 'Hide Detail', icon: 'minus-square', run: (app) => toggleDetail(app, true) },
+    { id: 'show-detail', tab: 'data', group: 'outline', textKey: 'lines.showDetail', fallback: 'Show Detail', icon: 'plus-square', run: (app) => toggleDetail(app, false) },
   ],
   install: installHeaderInput,
 };

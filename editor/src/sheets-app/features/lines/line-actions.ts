@@ -108,3 +108,33 @@ export function askLineSize(app: SheetsApp, axis: Axis): void {
   dialog.field(title, input);
   input.select();
 }
+
+interface OutlineGroup {
+  id: string;
+  start: number;
+  end: number;
+  collapsed: boolean;
+}
+
+function groupsOf(app: SheetsApp, axis: Axis): OutlineGroup[] {
+  const list: unknown = app.session.model.sheetById(sheetOf(app))?.[axis === 'row' ? 'rowGroups' : 'colGroups'];
+  if (!Array.isArray(list)) return [];
+  return (list as Record<string, unknown>[])
+    .filter((g) => g && typeof g['start'] === 'number' && typeof g['end'] === 'number')
+    .map((g) => ({ id: String(g['id'] ?? ''), start: Number(g['start']), end: Number(g['end']), collapsed: g['collapsed'] === true }));
+}
+
+// Collapses the innermost open group holding the active line, or opens the innermost collapsed
+// group holding it or ending right before or after it (where its summary line shows).
+export function toggleDetail(app: SheetsApp, collapsed: boolean): void {
+  const sel = app.session.selection;
+  const axis: Axis = wholeColumns(sel) && !wholeRows(sel) ? 'col' : 'row';
+  const at = axis === 'row' ? sel.active.row : sel.active.col;
+  const near = (g: OutlineGroup): boolean => (collapsed ? at >= g.start && at <= g.end : at >= g.start - 1 && at <= g.end + 1);
+  const candidates = groupsOf(app, axis)
+    .filter((g) => g.collapsed !== collapsed && near(g))
+    .sort((a, b) => a.end - a.start - (b.end - b.start));
+  const group = candidates[0];
+  if (!group) return;
+  app.dispatch({ type: 'collapseGroup', sheet: sel.sheetId, axis, groupId: group.id, collapsed });
+}

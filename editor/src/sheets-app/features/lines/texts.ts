@@ -2,6 +2,8 @@
 import { registerTexts } from '../../../ui/texts';
 
 const en = {
+  "lines.hideDetail": "Hide Detail",
+  "lines.showDetail": "Show Detail",
   'lines.rowLimit': 'Cannot insert beyond the worksheet row limit.',
   'lines.colLimit': 'Cannot insert beyond the worksheet column limit.',
   'lines.pushRows': 'Cannot insert rows: cells or objects at the bottom of the sheet would be pushed off it.',
@@ -60,6 +62,8 @@ const en = {
 };
 
 const hr: typeof en = {
+  "lines.hideDetail": "Sakrij detalje",
+  "lines.showDetail": "Prikaži detalje",
   'lines.rowLimit': 'Nije moguće umetati izvan granice redaka radnog lista.',
   'lines.colLimit': 'Nije moguće umetati izvan granice stupaca radnog lista.',
   'lines.pushRows': 'Nije moguće umetnuti retke: ćelije ili objekti na dnu lista bili bi izgurani s lista.',
@@ -118,6 +122,8 @@ const hr: typeof en = {
 };
 
 const sl: typeof en = {
+  "lines.hideDetail": "Skrij podrobnosti",
+  "lines.showDetail": "Pokaži podrobnosti",
   'lines.rowLimit': 'Vstavljanje čez mejo vrstic delovnega lista ni mogoče.',
   'lines.colLimit': 'Vstavljanje čez mejo stolpcev delovnega lista ni mogoče.',
   'lines.pushRows': 'Vrstic ni mogoče vstaviti: celice ali predmeti na dnu lista bi bili potisnjeni z lista.',
