@@ -28,18 +28,6 @@ std::optional<Range> scanArea(const model::WorkbookModel& model, const std::stri
   return area;
 }
 
-std::vector<Range> structuredAreas(const model::Sheet& sheet, bool withTables) {
-  std::vector<Range> out(sheet.features->merges.begin(), sheet.features->merges.end());
-  for (const model::JsonValue& p : sheet.features->pivots)
-    if (const model::JsonValue* r = p.get("outputRange"); r && r->isObject())
-      out.push_back(model::normalizeRange(*r));
-  if (withTables)
-    for (const model::JsonValue& t : sheet.features->tables)
-      if (const model::JsonValue* r = t.get("range"); r && r->isObject())
-        out.push_back(model::normalizeRange(*r));
-  return out;
-}
-
 // Rows of the area (from its first row) with a value, a formula, a spilled value or a comment,
 // or inside a merged range, table or Pivot Table output.
 std::vector<bool> occupiedRows(const model::WorkbookModel& model, calc::CalculationEngine& engine,

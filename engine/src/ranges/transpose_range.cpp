@@ -13,18 +13,8 @@ using model::JsonValue;
 using model::Range;
 
 bool meetsStructure(const model::Sheet& sheet, const Range& a, const Range& b) {
-  const auto meets = [&](const Range& r) {
-    return model::rangesOverlap(r, a) || model::rangesOverlap(r, b);
-  };
-  for (const Range& m : sheet.features->merges)
-    if (meets(m)) return true;
-  for (const JsonValue& t : sheet.features->tables)
-    if (const JsonValue* r = t.get("range"); r && r->isObject() && meets(model::normalizeRange(*r)))
-      return true;
-  for (const JsonValue& p : sheet.features->pivots)
-    if (const JsonValue* r = p.get("outputRange");
-        r && r->isObject() && meets(model::normalizeRange(*r)))
-      return true;
+  for (const Range& r : structuredAreas(sheet, true))
+    if (model::rangesOverlap(r, a) || model::rangesOverlap(r, b)) return true;
   return false;
 }
 
