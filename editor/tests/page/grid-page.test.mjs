@@ -265,11 +265,14 @@ describe('moving around', () => {
     await page.mouse.click(box.x + 2 * COL + 10, box.y - 12);
     s = await state(page);
     assert.deepEqual([s.range.minCol, s.range.maxCol, s.range.minRow, s.range.maxRow], [2, 2, 0, 1048575]);
+    // The name box follows the selection on the next painted frame.
+    await frame(page);
     assert.equal(await page.locator('.name-box').inputValue(), 'C:C');
     await page.mouse.click(box.x - 20, box.y + 3 * ROW + ROW / 2);
     s = await state(page);
     assert.deepEqual([s.range.minRow, s.range.maxRow, s.range.minCol, s.range.maxCol], [3, 3, 0, 16383]);
     await page.locator('.grid-corner').click();
+    await frame(page);
     assert.equal(await page.locator('.name-box').inputValue(), 'All cells');
   });
 
