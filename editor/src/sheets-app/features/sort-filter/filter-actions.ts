@@ -1,5 +1,6 @@
 // The Filter command, Clear and Remove Filter, Reapply, the Advanced Filter dialog, and
 // re-filtering after edits that touch a filter source.
+import type { FilterSource } from '../../../engine/commands/range-commands';
 import type { ChangeSet } from '../../../engine/core-commands';
 import type { RangeRecord } from '../../../engine/workbook-model';
 import { t, textLanguage } from '../../../ui/texts';
@@ -68,31 +69,38 @@ export function clearOrRemoveFilter(app: SheetsApp, sources: FilterSources, remo
 // edits elsewhere leave the filters alone. The filtered rows change only when the answer
 // differs, so the engine's caches stay.
 export function refilterAfter(app: SheetsApp, sources: FilterSources, changes: ChangeSet | null): void {
-  const sheet = app.session.selection.sheetId;
-  const list = sources.list();
-  if (list.length === 0) return;
-  const touched =
-    !changes ||
-    changes.all ||
-    changes.lines.some((l) => l.sheet === sheet) ||
-    changes.cells.some((c) => c.sheet === sheet && list.some((s) => rangesMeet(s.range, c.range)));
-  if (!touched) return;
-  // A plain cell edit names its rows: only they are judged again (the core widens this to every
-  // row when a criterion looks at the whole column).
-  let changedRows: RangeRecord | null = null;
-  if (changes && !changes.all && changes.lines.length === 0 && changes.sheets.length === 0) {
-    const mine = changes.cells.filter((c) => c.sheet === sheet);
-    if (mine.length > 0) {
-      changedRows = {
-        minRow: Math.min(...mine.map((c) => c.range.minRow)),
-        maxRow: Math.max(...mine.map((c) => c.range.maxRow)),
-        minCol: 0,
-        maxCol: 0,
-      };
-    }
+  const active = app.session.selection.sheetId;
+  // The shown sheet, and any other sheet the change wrote (a grouped edit writes several).
+  const sheets = new Set([active, ...(changes?.cells.map((c) => c.sheet) ?? [])]);
+  for (const sheet of sheets) {
+    const list = sheet === active ? sources.list() : otherSources(app, sheet);
+    if (list.length === 0) continue;
+    const touched =
+      !changes ||
+      changes.all ||
+      changes.lines.some((l) => l.sheet === sheet) ||
+      changes.cells.some((c) => c.sheet === sheet && list.some((s) => rangesMeet(s.range, c.range)));
+    if (!touched) continue;
+    const answer = app.session.runner.run('applyFilters', { sheet, changedRows: changedRowsOf(changes, sheet), locale: textLanguage() });
+    if (sheet === active && answer.ok && answer.changes.sheets.length > 0) app.grid?.changed(answer.changes);
   }
-  const answer = app.session.runner.run('applyFilters', { sheet, changedRows, locale: textLanguage() });
-  if (answer.ok && answer.changes.sheets.length > 0) app.grid?.changed(answer.changes);
+}
+
+function otherSources(app: SheetsApp, sheet: string): FilterSource[] {
+  const answer = app.session.runner.run('filterSources', { sheet });
+  return answer.ok ? answer.result : [];
+}
+
+// A plain cell edit names its rows: only they are judged again (the core widens this to every
+// row when a criterion looks at the whole column).
+function changedRowsOf(changes: ChangeSet | null, sheet: string): RangeRecord | null {
+  if (!changes || changes.all || changes.lines.length > 0 || changes.sheets.length > 0) return null;
+  let rows: RangeRecord | null = null;
+  for (const c of changes.cells) {
+    if (c.sheet !== sheet) continue;
+    rows = { minRow: Math.min(rows?.minRow ?? c.range.minRow, c.range.minRow), maxRow: Math.max(rows?.maxRow ?? c.range.maxRow, c.range.maxRow), minCol: 0, maxCol: 0 };
+  }
+  return rows;
 }
 
 export function showAdvancedFilter(app: SheetsApp): void {
