@@ -95,12 +95,14 @@ function otherSources(app: SheetsApp, sheet: string): FilterSource[] {
 // row when a criterion looks at the whole column).
 function changedRowsOf(changes: ChangeSet | null, sheet: string): RangeRecord | null {
   if (!changes || changes.all || changes.lines.length > 0 || changes.sheets.length > 0) return null;
-  let rows: RangeRecord | null = null;
+  let minRow = Infinity;
+  let maxRow = -1;
   for (const c of changes.cells) {
     if (c.sheet !== sheet) continue;
-    rows = { minRow: Math.min(rows?.minRow ?? c.range.minRow, c.range.minRow), maxRow: Math.max(rows?.maxRow ?? c.range.maxRow, c.range.maxRow), minCol: 0, maxCol: 0 };
+    minRow = Math.min(minRow, c.range.minRow);
+    maxRow = Math.max(maxRow, c.range.maxRow);
   }
-  return rows;
+  return maxRow < 0 ? null : { minRow, maxRow, minCol: 0, maxCol: 0 };
 }
 
 export function showAdvancedFilter(app: SheetsApp): void {
