@@ -8,7 +8,7 @@ want_build=(build-essential cmake ninja-build pkg-config clang lld ccache
   nlohmann-json3-dev libfmt-dev libboost1.81-dev
   libgtest-dev googletest libbenchmark-dev
   libssl-dev libzip-dev libexpat1-dev libxlsxwriter-dev)
-want_test=(xvfb xauth imagemagick xdotool x11-utils chromium unzip python3
+want_test=(xvfb xauth imagemagick xdotool x11-utils chromium unzip python3 zbar-tools
   libclang-rt-14-dev
   libreoffice-calc-nogui gnumeric)
 

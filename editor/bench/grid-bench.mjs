@@ -3,6 +3,7 @@
 // formulas, (2) the time from typing a number into a cell that 10,000 formulas depend on until
 // their results are repainted. Prints figures; it is not a test and asserts nothing.
 // Needs the built site (npm run build, and the engine module in build/site/engine).
+import os from 'node:os';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
 
 const TIMEOUT = 60000;
@@ -34,6 +35,46 @@ function dependentsSheet() {
   return /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({ sheets: [{ id: 's1', name: 'Sheet1', cells }] });
 }
 
+/**
+ * Ends tracing and sums the renderer main thread's top-level tasks between one main-thread
+ * frame start and the next.
+ * @param {import('playwright-core').CDPSession} cdp
+ */
+async function mainThreadFrames(cdp) {
+  const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.end');
+  const { stream } = /** @type {{ stream: string }} */ (await done);
+  let text = '';
+  for (;;) {
+    const chunk = await cdp.send('IO.read', { handle: stream });
+    text += chunk.base64Encoded ? Buffer.from(chunk.data, 'base64').toString('utf8') : chunk.data;
+    if (chunk.eof) break;
+  }
+  await cdp.send('IO.close', { handle: stream });
+  const parsed = JSON.parse(text);
+  /** @type {any[]} */
+  const events = Array.isArray(parsed) ? parsed : parsed.traceEvents;
+  const main = events.find((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  if (!main) return [];
+  const onMain = events.filter((e) => e.pid === main.pid && e.tid === main.tid);
+  const starts = onMain.filter((e) => e.name === 'BeginMainThreadFrame').map((e) => e.ts).sort((a, b) => a - b);
+  const tasks = onMain.filter((e) => e.ph === 'X' && (e.name === 'ThreadControllerImpl::RunTask' || e.name === 'RunTask'));
+  /** @type {number[]} */
+  const perFrame = [];
+  for (let i = 0; i + 1 < starts.length; i++) {
+    const from = starts[i];
+    const to = starts[i + 1];
+    let busy = 0;
+    for (const t of tasks) {
+      const a = Math.max(from, t.ts);
+      const b = Math.min(to, t.ts + (t.dur ?? 0));
+      if (b > a) busy += b - a;
+    }
+    perFrame.push(busy / 1000);
+  }
+  return perFrame;
+}
+
 /** @param {number[]} times */
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
@@ -42,6 +83,7 @@ function summary(times) {
   return { n: times.length, median: fix(at(0.5)), p95: fix(at(0.95)), max: fix(at(1)), mean: fix(times.reduce((a, b) => a + b, 0) / Math.max(1, times.length)) };
 }
 
+const loadBefore = os.loadavg().map((n) => n.toFixed(2)).join(' ');
 const site = siteDir();
 requireBuiltSite(site);
 const server = await startServer(site);
@@ -56,35 +98,75 @@ try {
   const loadStarted = Date.now();
   await page.evaluate(scrollSheet, ROWS);
   const loadMs = Date.now() - loadStarted;
+  // The renderer's own record of the scroll: main-thread work per frame, style, layout and
+  // painting included (Chromium tracing).
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Tracing.start', {
+    categories: 'toplevel,devtools.timeline,disabled-by-default-devtools.timeline.frame',
+    transferMode: 'ReturnAsStream',
+  });
   const scrolling = await page.evaluate(async (frames) => {
     const w = /** @type {any} */ (window);
     const scroller = /** @type {HTMLElement} */ (document.querySelector('.grid-scroll'));
     const grid = w.TavroGrid;
     const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
     await nextFrame();
+    await nextFrame();
     const reads0 = grid.paintStats().tileReads;
     /** @type {number[]} */
     const paint = [];
     /** @type {number[]} */
     const intervals = [];
-    let last = performance.now();
-    // A steady fling: 9 rows a frame, about 540 rows a second, so new tiles keep coming in
-    // (a tile is 32 rows); every 50th frame jumps far down the sheet like a dragged thumb.
-    for (let i = 0; i < frames; i++) {
-      if (i % 50 === 49) scroller.scrollTop = Math.min(scroller.scrollHeight, scroller.scrollTop + 22 * 2000);
-      else scroller.scrollTop += 22 * 9;
-      const before = grid.paintStats().frames;
-      await nextFrame();
-      // The scroll event comes in the frame's own steps, so its paint is in this frame; if not, the next.
-      if (grid.paintStats().frames === before) await nextFrame();
-      const stats = grid.paintStats();
-      if (stats.frames > before) paint.push(stats.last);
-      const now = performance.now();
-      intervals.push(now - last);
-      last = now;
-    }
-    return { paint, intervals, top: scroller.scrollTop, reads: grid.paintStats().tileReads - reads0 };
+    /** @type {number[]} */
+    const work = [];
+    let painted = grid.paintStats().frames;
+    // Each frame's own callback moves the view, as a steady fling would: the scroll event then
+    // comes in the next frame and the grid paints in it. The gap between two frames' start times
+    // is the frame time a person sees; 9 rows a frame (about 540 rows a second) keeps new tiles
+    // coming in (a tile is 32 rows), and every 50th frame jumps far down like a dragged thumb.
+    await new Promise((resolve) => {
+      let last = 0;
+      let i = 0;
+      const step = (/** @type {number} */ ts) => {
+        const stats = grid.paintStats();
+        if (last > 0) {
+          intervals.push(ts - last);
+          if (stats.frames > painted) {
+            paint.push(stats.last);
+            // From the previous frame's start to the end of its paint: the script work of it.
+            work.push(stats.endedAt - last);
+          }
+        }
+        painted = stats.frames;
+        last = ts;
+        if (i === frames) return resolve(null);
+        if (i % 50 === 49) scroller.scrollTop = Math.min(scroller.scrollHeight, scroller.scrollTop + 22 * 2000);
+        else scroller.scrollTop += 22 * 9;
+        i++;
+        requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
+    return { paint, intervals, work, top: scroller.scrollTop, reads: grid.paintStats().tileReads - reads0 };
   }, FRAMES);
+
+  const traced = await mainThreadFrames(cdp);
+
+  // --- the status bar over a whole column of 100,000 formulas (one core call per selection) ---
+  const box = await page.locator('.grid-cells').boundingBox();
+  /** @type {number[]} */
+  const statusMs = [];
+  let figures = '';
+  for (const col of [3, 2, 3, 2]) {
+    if (!box) break;
+    const started = Date.now();
+    await page.mouse.click(box.x + col * 96 + 40, box.y - 12);
+    figures = await page.evaluate(async () => {
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      return document.querySelector('.status-figures')?.textContent ?? '';
+    });
+    statusMs.push(Date.now() - started);
+  }
 
   // --- typing into a cell with 10,000 dependents ---
   await page.evaluate(dependentsSheet);
@@ -120,10 +202,14 @@ try {
     return { reaction, lastShown: shown.at(-1) };
   }, EDITS);
 
+  console.log(`load average before: ${loadBefore}, after: ${os.loadavg().map((n) => n.toFixed(2)).join(' ')} (${os.cpus().length} cores)`);
   console.log(`grid benchmark (headless Chromium, ${ROWS.toLocaleString('en')} rows x 4 columns, 3 of them formulas)`);
   console.log(`  workbook load                       ${loadMs} ms`);
   console.log(`  paint per scrolled frame (ms)       ${JSON.stringify(summary(scrolling.paint))}`);
-  console.log(`  frame interval while scrolling (ms) ${JSON.stringify(summary(scrolling.intervals))}`);
+  console.log(`  frame time while scrolling (ms)     ${JSON.stringify(summary(scrolling.intervals))}`);
+  console.log(`  script work per frame (ms)          ${JSON.stringify(summary(scrolling.work))}`);
+  console.log(`  main-thread work per frame (ms)     ${JSON.stringify(summary(traced))} (tracing)`);
+  console.log(`  whole-column selection until the status bar shows its figures (ms) ${JSON.stringify(statusMs)} (first D, C, then again): ${figures}`);
   console.log(`  tile reads during the scroll        ${scrolling.reads} (final scrollTop ${scrolling.top}px)`);
   console.log(`  type a number into A1 with 10,000 dependents -> results repainted (ms) ${JSON.stringify(summary(editing.reaction))}`);
   console.log(`  last repainted dependent B21 shows  ${editing.lastShown}`);

@@ -1,9 +1,11 @@
 // Entry point of the editor document. Components publish their services in a fixed order: the
 // icons, the shared interface components (texts, accessibility, colours, widget kit, fonts), then
 // the calculation core (formula engine, workbook model, calculation engine, the grid's viewport
-// reads, charts), then the packages, and last the editor shell over them.
+// reads, the analysis engine, charts), then the packages, and last the editor shell over them.
+import { createAnalysisEngineService } from './engine/analysis-engine';
 import { createCalculationEngineService } from './engine/calculation-engine';
 import { createChartsService } from './engine/charts';
+import { createChartRendering } from './charts/embedded-render';
 import { hasCoreCommands } from './engine/core-commands';
 import { createFormulaEngine } from './engine/formula-engine';
 import { findEngineFactory, loadEngine, type EngineModule } from './engine/load-engine';
@@ -31,11 +33,13 @@ async function start(): Promise<void> {
   try {
     const factory = findEngineFactory(globalThis);
     module = await loadEngine(factory, new URL('../engine/', document.baseURI));
-    publishService('TavroCharts', createChartsService(module));
+    const charts = createChartsService(module);
+    publishService('TavroCharts', { ...charts, ...createChartRendering(charts) });
     const engine = publishService('TavroFormulaEngine', createFormulaEngine(module));
     publishService('TavroWorkbookModel', createWorkbookModelService(module));
     publishService('TavroCalculationEngine', createCalculationEngineService(module));
     publishService('TavroViewport', createViewportService(module));
+    if (hasCoreCommands(module)) publishService('TavroAnalysisEngine', createAnalysisEngineService(module));
     version = engine.engineVersion();
     if (status) showEngineReady(status, version);
   } catch (error) {

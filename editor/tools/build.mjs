@@ -27,19 +27,26 @@ const result = await build({
 });
 if (result.warnings.length > 0) process.exitCode = 1;
 
-// The export worker runs the core's writers away from the page's thread.
-const worker = await build({
-  entryPoints: [path.join(editorDir, 'src', 'export', 'export-worker.ts')],
-  outfile: path.join(outDir, 'export-worker.js'),
-  bundle: true,
-  format: 'iife',
-  platform: 'browser',
-  target: ['es2022'],
-  charset: 'utf8',
-  legalComments: 'none',
-  logLevel: 'warning',
-});
-if (worker.warnings.length > 0) process.exitCode = 1;
+// The workers run the core's writers and the solver away from the page's thread.
+/** @type {[string, string][]} */
+const workers = [
+  [path.join(editorDir, 'src', 'export', 'export-worker.ts'), 'export-worker.js'],
+  [path.join(editorDir, 'src', 'sheets-app', 'features', 'what-if', 'solver-worker.ts'), 'solver-worker.js'],
+];
+for (const [entry, name] of workers) {
+  const worker = await build({
+    entryPoints: [entry],
+    outfile: path.join(outDir, name),
+    bundle: true,
+    format: 'iife',
+    platform: 'browser',
+    target: ['es2022'],
+    charset: 'utf8',
+    legalComments: 'none',
+    logLevel: 'warning',
+  });
+  if (worker.warnings.length > 0) process.exitCode = 1;
+}
 
 await cp(path.join(editorDir, 'index-study.html'), path.join(outDir, 'index-study.html'));
 for (const name of await readdir(path.join(editorDir, 'styles'))) {

@@ -36,7 +36,9 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 std::string_view stripPrefixes(std::string_view word) {
-  static constexpr std::array<std::string_view, 3> kPrefixes = {"_xlfn.", "_xlws.", "_xlpm."};
+  // _xlop. marks an optional LAMBDA parameter.
+  static constexpr std::array<std::string_view, 4> kPrefixes = {"_xlfn.", "_xlws.", "_xlpm.",
+                                                                "_xlop."};
   for (bool again = true; again;) {
     again = false;
     for (std::string_view prefix : kPrefixes) {

@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "corpus_classes.hpp"
@@ -146,8 +147,17 @@ std::string percentOfJudged(const Tally& t) {
 
 // The cells a formula refers to by A1 references (with an optional sheet), ranges included
 // up to a limit, with the values Excel saved in them.
+struct CellAt {
+  std::size_t sheet;
+  int32_t row, col;
+  bool operator<(const CellAt& o) const {
+    return std::tie(sheet, row, col) < std::tie(o.sheet, o.row, o.col);
+  }
+};
+
 std::vector<Value> referencedValues(std::string_view formula, const std::vector<SheetCells>& sheets,
-                                    std::size_t own) {
+                                    std::size_t own, bool* blankReference = nullptr,
+                                    std::vector<CellAt>* positions = nullptr) {
   std::vector<Value> out;
   const auto sheetIndex = [&](std::string_view name) -> std::optional<std::size_t> {
     if (name.empty()) return own;
@@ -234,7 +244,9 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
         if (auto at = sheetIndex(sheet)) {
           for (const auto& [key, cell] : sheets[*at].cells) {
             const int32_t line = letters ? key.second : key.first;
-            if (line >= std::min(a, b) && line <= std::max(a, b)) out.push_back(cell.value);
+            if (line < std::min(a, b) || line > std::max(a, b)) continue;
+            out.push_back(cell.value);
+            if (positions) positions->push_back({*at, key.first, key.second});
           }
         }
         i = m;
@@ -251,6 +263,7 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
     }
     if (auto at = sheetIndex(sheet)) {
       const auto& cells = sheets[*at].cells;
+      if (blankReference && r1 == r2 && c1 == c2 && !cells.count({r1, c1})) *blankReference = true;
       const int64_t count = (int64_t(std::abs(r2 - r1)) + 1) * (int64_t(std::abs(c2 - c1)) + 1);
       if (count <= 5000) {
         for (int32_t r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
@@ -260,6 +273,7 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
             // A formula whose saved result is empty gave the empty text.
             const bool emptyText = !it->second.formula.empty() && tavro::isBlank(it->second.value);
             out.push_back(emptyText ? Value(std::string()) : it->second.value);
+            if (positions) positions->push_back({*at, r, cc});
           }
       }
     }
@@ -329,43 +343,86 @@ int main(int argc, char** argv) {
     const std::vector<std::string> sheetIds = model.sheetIds();
     tavro::calc::CalculationEngine engine(&model);
     Tally file;
+    // Every formula is judged first; a difference no class explains that reads a cell which
+    // itself differs for a classed reason then takes that reason (it only inherits it).
+    struct Outcome {
+      std::size_t sheet;
+      CellPoint point;
+      std::string formula;
+      Value ours, saved;
+      bool ok;
+      std::set<std::string> functions;
+      corpus::Judgement judgement;
+      std::vector<CellAt> reads;
+    };
+    std::vector<Outcome> outcomes;
+    std::map<CellAt, std::size_t> outcomeAt;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
       std::vector<std::pair<CellPoint, std::string>> formulas;
       for (const auto& [key, cell] : sheets[s].cells) {
         if (!cell.formula.empty()) formulas.push_back({{key.first, key.second}, cell.formula});
       }
       for (const auto& [point, formula] : formulas) {
-        const Value saved = sheets[s].cells[{point.row, point.col}].value;
-        const Value ours = s < sheetIds.size()
-                               ? engine.evaluateCell(sheetIds[s], point.row, point.col)
-                               : tavro::makeError(tavro::ErrorCode::Ref);
-        const bool ok = agrees(ours, saved);
-        const std::set<std::string> functions = functionsOf(formula);
-        corpus::Judgement judgement{corpus::Verdict::Agree, ""};
-        if (!ok) {
-          const std::vector<Value> referenced = referencedValues(formula, sheets, s);
-          judgement = corpus::judge(ours, saved, corpus::Evidence{formula, functions, referenced});
-          ++byClass[judgement.why];
-          if (corpus::isErrorValue(ours, tavro::ErrorCode::Name) &&
-              !corpus::isErrorValue(saved, tavro::ErrorCode::Name))
-            for (const auto& name : functions)
-              if (!tavro::FunctionRegistry::instance().isKnown(name)) ++missingNames[name];
+        Outcome o{s,
+                  point,
+                  formula,
+                  {},
+                  sheets[s].cells[{point.row, point.col}].value,
+                  false,
+                  functionsOf(formula),
+                  {corpus::Verdict::Agree, ""},
+                  {}};
+        o.ours = s < sheetIds.size() ? engine.evaluateCell(sheetIds[s], point.row, point.col)
+                                     : tavro::makeError(tavro::ErrorCode::Ref);
+        o.ok = agrees(o.ours, o.saved);
+        if (!o.ok) {
+          bool blankReference = false;
+          const std::vector<Value> referenced =
+              referencedValues(formula, sheets, s, &blankReference, &o.reads);
+          o.judgement = corpus::judge(
+              o.ours, o.saved, corpus::Evidence{formula, o.functions, referenced, blankReference});
         }
-        const corpus::Verdict verdict = judgement.verdict;
-        if (!ok && showMismatches) {
-          std::printf("  %s!R%dC%d %s: %s, Excel %s [%s]\n", sheets[s].name.c_str(), point.row + 1,
-                      point.col + 1, formula.c_str(), describe(ours).c_str(),
-                      describe(saved).c_str(), judgement.why);
-        }
-        Tally one;
-        one.total = 1;
-        one.agreed = ok ? 1 : 0;
-        one.byRule = verdict == corpus::Verdict::ByRule ? 1 : 0;
-        one.outside = verdict == corpus::Verdict::Outside ? 1 : 0;
-        one.limit = verdict == corpus::Verdict::Limit ? 1 : 0;
-        file.add(one);
-        for (const auto& name : functions) byFunction[name].add(one);
+        outcomeAt[{s, point.row, point.col}] = outcomes.size();
+        outcomes.push_back(std::move(o));
       }
+    }
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (Outcome& o : outcomes) {
+        if (o.ok || o.judgement.verdict != corpus::Verdict::Fault) continue;
+        for (const CellAt& at : o.reads) {
+          const auto it = outcomeAt.find(at);
+          if (it == outcomeAt.end()) continue;
+          const Outcome& source = outcomes[it->second];
+          if (source.ok || source.judgement.verdict == corpus::Verdict::Fault) continue;
+          o.judgement = source.judgement;
+          changed = true;
+          break;
+        }
+      }
+    }
+    for (const Outcome& o : outcomes) {
+      const corpus::Judgement& judgement = o.judgement;
+      if (!o.ok) {
+        ++byClass[judgement.why];
+        if (corpus::isErrorValue(o.ours, tavro::ErrorCode::Name) &&
+            !corpus::isErrorValue(o.saved, tavro::ErrorCode::Name))
+          for (const auto& name : o.functions)
+            if (!tavro::FunctionRegistry::instance().isKnown(name)) ++missingNames[name];
+        if (showMismatches)
+          std::printf("  %s!R%dC%d %s: %s, Excel %s [%s]\n", sheets[o.sheet].name.c_str(),
+                      o.point.row + 1, o.point.col + 1, o.formula.c_str(), describe(o.ours).c_str(),
+                      describe(o.saved).c_str(), judgement.why);
+      }
+      const corpus::Verdict verdict = judgement.verdict;
+      Tally one;
+      one.total = 1;
+      one.agreed = o.ok ? 1 : 0;
+      one.byRule = verdict == corpus::Verdict::ByRule ? 1 : 0;
+      one.outside = verdict == corpus::Verdict::Outside ? 1 : 0;
+      one.limit = verdict == corpus::Verdict::Limit ? 1 : 0;
+      file.add(one);
+      for (const auto& name : o.functions) byFunction[name].add(one);
     }
     overall.add(file);
     byFamily[family].add(file);

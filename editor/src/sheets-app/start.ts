@@ -29,8 +29,13 @@ import { FEATURES } from './features/index';
 import { installFeatures, installRibbonActions } from './features/ribbon-host';
 
 export const START_FAILED = 'Tavro Calculate engine/shared charts failed to load.';
-// The analysis engine joins this list when it is published.
-export const REQUIRED_SERVICES = ['TavroFormulaEngine', 'TavroWorkbookModel', 'TavroCalculationEngine', 'TavroCharts'] as const;
+export const REQUIRED_SERVICES = [
+  'TavroFormulaEngine',
+  'TavroWorkbookModel',
+  'TavroCalculationEngine',
+  'TavroAnalysisEngine',
+  'TavroCharts',
+] as const;
 
 export class ShellStartError extends Error {
   override readonly name = 'ShellStartError';
@@ -163,8 +168,8 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
           if (offers(adapter, 'openExternal')) void adapter.openExternal(url);
           else win.open(url, '_blank', 'noopener,noreferrer');
         },
-        dispatchEdit: (sheet, row, col, text, label) =>
-          commitCellText(session, dispatch, { error: (m) => toast(m, 'error'), info: (m) => toast(m, 'info') }, { sheet, row, col }, text, label),
+        dispatchEdit: (sheet, row, col, text, label, growRow) =>
+          commitCellText(session, dispatch, { error: (m) => toast(m, 'error'), info: (m) => toast(m, 'info') }, { sheet, row, col }, text, label, growRow),
       })
     : null;
   if (grid) {

@@ -7,59 +7,19 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { cell, COL, frame, gridSession, ROW } from './support/grid-session.mjs';
 
-const TIMEOUT = 15000;
-const COL = 96;
-const ROW = 22;
 const here = path.dirname(fileURLToPath(import.meta.url));
+const { openGrid } = gridSession();
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1', '--font-render-hinting=none']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-/** @param {unknown} [workbook] */
-async function openGrid(workbook) {
-  const recorded = await openRecordedPage(browser.context);
-  const { page } = recorded;
-  await page.setViewportSize({ width: 1000, height: 640 });
-  await page.addInitScript(() => {
-    const w = /** @type {any} */ (window);
-    w.__opened = [];
-    w.open = (/** @type {string} */ url) => {
-      w.__opened.push(url);
-      return null;
-    };
-  });
-  await page.goto(`${server.url}?activity=1`);
-  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
-  if (workbook) {
-    await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
-  }
-  await frame(page);
-  const box = await page.locator('.grid-cells').boundingBox();
-  assert.ok(box);
-  return { ...recorded, box };
-}
-
-/** @param {import('playwright-core').Page} page */
-function frame(page) {
-  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
+/** The name box's text once a paint has shown the expected one (it follows the selection by frame). */
+async function nameBoxSoon(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ expected) {
+  const input = page.locator('.name-box');
+  for (let i = 0; i < 60 && (await input.inputValue()) !== expected; i++) await frame(page);
+  return input.inputValue();
 }
 
 /** The centre of a cell on a sheet of default sizes, from the canvas origin. */
@@ -80,14 +40,6 @@ function state(page) {
       focus: document.activeElement?.className ?? '',
     };
   });
-}
-
-/** @param {import('playwright-core').Page} page @param {number} row @param {number} col */
-function cell(page, row, col) {
-  return page.evaluate(([r, c]) => {
-    const bridge = /** @type {any} */ (window).TavroCalculateActivityBridge;
-    return { cell: bridge.cell(null, r, c), value: bridge.value(null, r, c) };
-  }, [row, col]);
 }
 
 /** @param {import('playwright-core').Page} page @param {string[]} keys */
@@ -113,7 +65,7 @@ describe('typing into the grid', () => {
     assert.equal(label, 'Cell A3. Formula =A1+A2. Result 42');
     assert.equal(await page.locator('.grid-live').textContent(), 'Cell A3. Formula =A1+A2. Result 42');
     assert.equal(await page.locator('.formula-input textarea').inputValue(), '=A1+A2');
-    assert.equal(await page.locator('.name-box').inputValue(), 'A3');
+    assert.equal(await nameBoxSoon(page, 'A3'), 'A3');
     assert.deepEqual(errors, []);
   });
 
@@ -265,15 +217,12 @@ describe('moving around', () => {
     await page.mouse.click(box.x + 2 * COL + 10, box.y - 12);
     s = await state(page);
     assert.deepEqual([s.range.minCol, s.range.maxCol, s.range.minRow, s.range.maxRow], [2, 2, 0, 1048575]);
-    // The name box follows the selection on the next painted frame.
-    await frame(page);
-    assert.equal(await page.locator('.name-box').inputValue(), 'C:C');
+    assert.equal(await nameBoxSoon(page, 'C:C'), 'C:C');
     await page.mouse.click(box.x - 20, box.y + 3 * ROW + ROW / 2);
     s = await state(page);
     assert.deepEqual([s.range.minRow, s.range.maxRow, s.range.minCol, s.range.maxCol], [3, 3, 0, 16383]);
     await page.locator('.grid-corner').click();
-    await frame(page);
-    assert.equal(await page.locator('.name-box').inputValue(), 'All cells');
+    assert.equal(await nameBoxSoon(page, 'All cells'), 'All cells');
   });
 
   test('the scroll track of an empty sheet is the view; a value in A1 grows it to 31 rows and 11 columns', async () => {
@@ -436,7 +385,7 @@ describe('merged cells and frozen panes', () => {
     let s = await state(page);
     assert.equal(s.active, '0:0');
     assert.deepEqual(s.range, { minRow: 0, maxRow: 1, minCol: 0, maxCol: 2 });
-    assert.equal(await page.locator('.name-box').inputValue(), 'A1:C2');
+    assert.equal(await nameBoxSoon(page, 'A1:C2'), 'A1:C2');
     await page.keyboard.type('New title');
     await page.keyboard.press('Enter');
     assert.equal((await cell(page, 0, 0)).value, 'New title');
@@ -486,7 +435,10 @@ describe('commit rules', () => {
     await page.keyboard.type('50');
     await page.keyboard.press('Enter');
     assert.equal((await cell(page, 0, 0)).cell, null);
-    assert.equal(await page.locator('#toast').textContent(), 'Error alert: From 1 to 10.');
+    const card = page.locator('.tavro-notice-card');
+    assert.equal(await card.getAttribute('data-kind'), 'stop');
+    assert.equal(await card.locator('.tavro-notice-title').textContent(), 'Error alert');
+    assert.equal(await card.locator('.tavro-notice-message').textContent(), 'From 1 to 10.');
     assert.equal((await state(page)).active, '0:0');
     await page.keyboard.type('7');
     await page.keyboard.press('Tab');
@@ -494,12 +446,16 @@ describe('commit rules', () => {
     await page.keyboard.type('50');
     await page.keyboard.press('Enter');
     assert.equal((await cell(page, 0, 1)).value, 50);
-    assert.equal(await page.locator('#toast').textContent(), 'Error alert: The value is not allowed by data validation.');
+    assert.equal(await card.getAttribute('data-kind'), 'warning');
+    assert.equal(await card.locator('.tavro-notice-message').textContent(), 'The value is not allowed by data validation.');
   });
 
   test('a cell inside a spilled array refuses editing; its anchor can be edited', async () => {
     const { page, box } = await openGrid(validated);
     await page.mouse.click(centre(box, 1, 3).x, centre(box, 1, 3).y);
+    await frame(page);
+    // The bar shows the spilled value of the empty cell.
+    assert.equal(await page.locator('.formula-input textarea').inputValue(), '2');
     await page.keyboard.type('9');
     assert.equal(await page.locator('.cell-editor').isVisible(), false);
     assert.equal(await page.locator('#toast').textContent(), 'You cannot change part of a spill range. Edit the source formula.');
@@ -607,6 +563,10 @@ describe('zoom', () => {
     await frame(page);
     assert.equal(await page.locator('.zoom-label').textContent(), '200%');
     assert.equal(await page.getByRole('button', { name: 'Zoom in' }).isDisabled(), true);
+    // The slider sets the zoom in steps of 5 %.
+    await page.locator('.zoom-slider').fill('145');
+    await frame(page);
+    assert.equal(await page.locator('.zoom-label').textContent(), '145%');
     await page.getByRole('button', { name: 'Reset zoom' }).click();
     await frame(page);
     assert.equal(await page.locator('.zoom-label').textContent(), '100%');

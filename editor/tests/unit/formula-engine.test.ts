@@ -112,7 +112,7 @@ const arr = (rows: number, cols: number, values: FormulaValue[]): FormulaValue =
 const cases: [string, FormulaValue][] = [
   ['=1+2*3^2', 19], ['=-2^2', 4], ['=2^3^2', 512], ['=2^-1', 0.5], ['=50%', 0.5], ['=10%%', 0.001],
   ['=1=1=TRUE', true], ['="a""b"', 'a"b'], ['="abc', 'abc'], ['=1 != 2', true], ['=a1+b1', 11],
-  ['=A:A', 1], ['={1,2;3,4}', arr(2, 2, [1, 2, 3, 4])], ['=A1:B1 B1:B2', 10], ['=LAMBDA(x,x+1)(2)', '#VALUE!'],
+  ['=A:A', 1], ['={1,2;3,4}', arr(2, 2, [1, 2, 3, 4])], ['=A1:B1 B1:B2', 10], ['=LAMBDA(x,x+1)(2)', 3],
   ['=Sheet2!A1:B2', 5], ["='My Sheet'!A1:'My Sheet'!B2", 42], ['=Sheet1!A1:Sheet2!B2', '#REF!'],
   ['=SUM(Sheet1:Sheet3!B2)', 22], ['=SUM(,1)', 1], ['=IF(,1)', '#VALUE!'], ['=A1(2)', '#NAME?'],
   ['=1/0', '#DIV/0!'], ['=1E308*10', '#NUM!'], ['=2^1024', '#NUM!'], ['="5"+1', 6], ['="1,5"*2', 3],

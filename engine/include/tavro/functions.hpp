@@ -27,6 +27,10 @@ enum FunctionFlags : uint32_t {
   kFunctionDefault = 0,
   // Sees the Omitted marker instead of Blank for empty argument positions (ISOMITTED).
   kReceivesOmitted = 1u << 0,
+  // Arguments given as references to empty cells arrive as blanks (the empty text, not a
+  // number) rather than as 0: the first argument only, or every argument.
+  kBlankFirstArgument = 1u << 1,
+  kBlankArguments = 1u << 2,
 };
 
 struct FunctionInfo {

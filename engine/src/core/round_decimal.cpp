@@ -1,5 +1,6 @@
 // Rounding on the decimal digits a number prints with, so that 1.005 rounds to 1.01.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tavro/coerce.hpp"
@@ -30,7 +31,11 @@ Value roundDecimal(double value, double placesIn) {
   if (placesIn < -308) return 0.0;
   if (!std::isfinite(value)) return makeError(ErrorCode::Num);
   long long places = static_cast<long long>(std::trunc(placesIn));
-  double magnitude = std::fabs(value);
+  // The digits a number shows are its first 15 significant ones, as in a cell: binary noise
+  // past them (1.05*(0.0284+0.0046)-0.0284 is 0.006249999999999999) does not decide a half.
+  char cut[32];
+  std::snprintf(cut, sizeof cut, "%.14e", std::fabs(value));
+  double magnitude = std::strtod(cut, nullptr);
   double shifted = shiftDecimal(magnitude, places);
   if (shifted >= 9007199254740992.0) return value;
   double floorPart = std::floor(shifted);

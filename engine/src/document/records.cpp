@@ -114,6 +114,8 @@ std::optional<JsonValue> normalizeChartPlacement(const JsonValue& raw, std::stri
   }
   if (!refs.empty()) c.set("seriesSourceRefs", std::move(refs));
   c.set("anchor", normalizeAnchor(raw.get("anchor")));
+  // A locked chart stays locked across saves (the editor refuses to move or change it).
+  if (trueOnlyIfTrue(raw.get("locked"))) c.set("locked", true);
   return JsonValue(std::move(c));
 }
 

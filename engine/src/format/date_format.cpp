@@ -126,15 +126,30 @@ FormattedText formatDate(const Section& s, double value) {
         else appendPadded(out, date.year, 4);
         break;
       case 'm':
-        if (take == 4) out += kMonths[date.month - 1];
-        else if (take == 3) out.append(kMonths[date.month - 1], 3);
-        else if (minutesAt(items, i, i + take)) appendPadded(out, minute, int32_t(take));
-        else appendPadded(out, date.month, int32_t(take));
+        // "mmmmm" is the month's initial; longer runs read as the whole name.
+        if (run == 5) {
+          out += kMonths[date.month - 1][0];
+          take = run;
+        } else if (take == 4) {
+          out += kMonths[date.month - 1];
+          take = run;
+        } else if (take == 3) {
+          out.append(kMonths[date.month - 1], 3);
+        } else if (minutesAt(items, i, i + take)) {
+          appendPadded(out, minute, int32_t(take));
+        } else {
+          appendPadded(out, date.month, int32_t(take));
+        }
         break;
       case 'd':
-        if (take == 4) out += kWeekdays[weekday];
-        else if (take == 3) out.append(kWeekdays[weekday], 3);
-        else appendPadded(out, date.day, int32_t(take));
+        if (take == 4) {
+          out += kWeekdays[weekday];
+          take = run;  // "ddddd" and longer are the weekday's name too
+        } else if (take == 3) {
+          out.append(kWeekdays[weekday], 3);
+        } else {
+          appendPadded(out, date.day, int32_t(take));
+        }
         break;
       case 'h': {
         take = run >= 2 ? 2 : 1;

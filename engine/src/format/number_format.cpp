@@ -55,6 +55,10 @@ bool readItems(std::string_view text, std::vector<Item>& items) {
       i = close;
     } else if (c == '\\') {
       if (i + 1 < text.size()) items.push_back({Item::Kind::Literal, text[++i], 0});
+    } else if (c == '_') {
+      // "_x" leaves the room of the character x: one space in text.
+      if (i + 1 < text.size()) ++i;
+      items.push_back({Item::Kind::Literal, ' ', 0});
     } else if (c == '[') {
       size_t close = text.find(']', i + 1);
       if (close == std::string_view::npos) return false;

@@ -191,6 +191,30 @@ Value Interpreter::evalNode(const Node& node, Scope& scope) {
   return makeError(ErrorCode::Value);
 }
 
+// A reference to an empty cell reads 0 in general, but a comparison or a concatenation sees
+// it as blank: for an empty A1, =A1="" is TRUE and =A1&"x" is "x" (and =A1=0 stays TRUE).
+Value Interpreter::evalOperand(const Node& node, Op op, Scope& scope) {
+  const bool blankAware = op == Op::Concat || op == Op::Eq || op == Op::Ne || op == Op::Lt ||
+                          op == Op::Gt || op == Op::Le || op == Op::Ge;
+  return blankAware ? evalBlankAware(node, scope) : eval(node, scope);
+}
+
+Value Interpreter::evalBlankAware(const Node& node, Scope& scope) {
+  if (node.kind != NodeKind::Ref || node.keepRef) return eval(node, scope);
+  // Only a 0 can be an empty cell: anything else is the cell's value as it is.
+  Value v = eval(node, scope);
+  if (const double* d = std::get_if<double>(&v); !d || *d != 0) return v;
+  RangeRef one = refOfNode(node);
+  one.end = one.start;
+  // A stored 0 (the usual case) needs no second reading.
+  const RawCell raw = scope.getCellRaw(one.start.row, one.start.col, one.sheetName());
+  if (raw.kind == RawCell::Kind::Record && !isBlank(raw.value)) return v;
+  RangeRead read = scope.getDenseRangeValues(one, true);
+  if (!read.ok()) return *read.error;
+  if (read.values.empty()) return v;
+  return std::move(read.values[0]);
+}
+
 // Left-associative chains are walked iteratively: a long sum of terms does not nest frames.
 Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
   if (node.op == Op::Pow) {
@@ -216,9 +240,9 @@ Value Interpreter::evalBinaryChain(const Node& node, Scope& scope) {
     n = n->kids[0].get();
   }
   const Node* const* spine = count <= kInline ? inlineSpine.data() : longSpine.data();
-  Value acc = eval(*n, scope);
+  Value acc = evalOperand(*n, spine[count - 1]->op, scope);
   for (std::size_t i = count; i-- > 0;) {
-    Value right = eval(*spine[i]->kids[1], scope);
+    Value right = evalOperand(*spine[i]->kids[1], spine[i]->op, scope);
     const Op op = spine[i]->op;
     // Numbers meeting numbers, the usual case, need none of the general rules.
     double* x = std::get_if<double>(&acc);
@@ -361,13 +385,31 @@ Value Interpreter::evalOperatorCall(const Node& node, Scope& scope) {
 Value Interpreter::evalCall(const Node& node, Scope& scope) {
   if (!node.fn && (node.text == "SINGLE" || node.text == "ANCHORARRAY"))
     return evalOperatorCall(node, scope);
+  // An invocation of the value its first kid gives (a LAMBDA), with the remaining kids.
+  if (node.text.empty() && !node.kids.empty()) {
+    Value callee = eval(*node.kids[0], scope);
+    if (isError(callee)) return callee;
+    const auto* lambda = std::get_if<LambdaPtr>(&callee);
+    if (!lambda) return makeError(ErrorCode::Value);
+    std::vector<Value> args;
+    args.reserve(node.kids.size() - 1);
+    for (size_t i = 1; i < node.kids.size(); ++i)
+      args.push_back(node.kids[i]->kind == NodeKind::Omitted ? Value(Omitted{})
+                                                             : eval(*node.kids[i], scope));
+    return invokeLambda(**lambda, args, scope);
+  }
   std::vector<Value> args;
   args.reserve(node.kids.size());
+  const uint32_t flags = node.fn ? node.fn->flags : 0;
   for (const auto& kid : node.kids) {
+    const bool blankText =
+        (flags & kBlankArguments) || ((flags & kBlankFirstArgument) && args.empty());
     if (kid->kind == NodeKind::Omitted)
       args.emplace_back(Omitted{});
     else if (kid->keepRef)
       args.push_back(evalKeepRef(*kid, scope));
+    else if (blankText)
+      args.push_back(evalBlankAware(*kid, scope));
     else
       args.push_back(eval(*kid, scope));
   }
@@ -517,7 +559,13 @@ Value Interpreter::evalRowColumn(const Node& node, Scope& scope, bool row) {
   }
   Value v = evalKeepRef(*node.kids[0], scope);
   auto* ref = std::get_if<RangeRef>(&v);
-  if (!ref) return makeError(ErrorCode::Value);
+  // An error (INDIRECT of a bad text is "#REF!") is the result; so is a reference to a sheet
+  // that does not exist.
+  if (!ref) return isError(v) ? v : makeError(ErrorCode::Value);
+  if (!ref->sheetName().empty() &&
+      scope.getCellRaw(ref->minRow(), ref->minCol(), ref->sheetName()).kind ==
+          RawCell::Kind::UnknownSheet)
+    return makeError(ErrorCode::Ref);
   int32_t lo = row ? ref->minRow() : ref->minCol();
   int32_t hi = row ? ref->maxRow() : ref->maxCol();
   if (lo == hi) return double(lo + 1);

@@ -30,6 +30,10 @@ class Interpreter {
  private:
   Value evalNode(const Node& node, Scope& scope);
   Value evalBinaryChain(const Node& node, Scope& scope);
+  // An operand of operator `op`: a comparison or a concatenation sees an empty cell as blank.
+  Value evalOperand(const Node& node, Op op, Scope& scope);
+  // A cell reference read with an empty cell as blank; other nodes evaluated as usual.
+  Value evalBlankAware(const Node& node, Scope& scope);
   Value evalReferenceOp(const Node& node, Scope& scope);
   Value referenceOperand(const Node& node, Scope& scope);
   Value wholeRange(const Node& node, Scope& scope);

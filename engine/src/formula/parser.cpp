@@ -242,7 +242,13 @@ class Parser {
       case Tok::Ident: {
         std::string name = cur_.text;
         advance();
-        if (cur_.kind == Tok::LParen) return parseCall(std::move(name));
+        if (cur_.kind == Tok::LParen) {
+          auto call = parseCall(std::move(name));
+          // A call followed at once by "(" calls the value it gives: LAMBDA(x, x+1)(5).
+          while (call && cur_.kind == Tok::LParen && cur_.begin == lastEnd_)
+            call = parseInvocation(std::move(call));
+          return call;
+        }
         if (name == "TRUE" || name == "FALSE") {
           auto n = makeNode(NodeKind::Literal);
           n->value = name == "TRUE";
@@ -451,6 +457,11 @@ class Parser {
     n->text = std::move(name);
     n->fn = reg.find(n->text);
     n->kids.reserve(4);
+    return parseArguments(std::move(n), keepRefs);
+  }
+
+  // The argument list after "(" into the kids of `n`; an empty position is the omitted marker.
+  std::unique_ptr<Node> parseArguments(std::unique_ptr<Node> n, bool keepRefs) {
     advance();  // "("
     if (cur_.kind == Tok::RParen) {
       advance();
@@ -476,6 +487,13 @@ class Parser {
       if (cur_.kind == Tok::Eof) return fail("Expected )");
       return fail("Unexpected token " + cur_.text);
     }
+  }
+
+  // An invocation: a call node without a name whose first kid gives the function.
+  std::unique_ptr<Node> parseInvocation(std::unique_ptr<Node> callee) {
+    auto n = makeNode(NodeKind::Call);
+    n->kids.push_back(std::move(callee));
+    return parseArguments(std::move(n), false);
   }
 
   std::unique_ptr<Node> compileArgument(std::string_view text) {

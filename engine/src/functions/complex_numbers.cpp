@@ -173,17 +173,23 @@ Value complexFn(CallContext& call) {
     if (!n.ok()) return *n.error;
     parts[i] = n.number;
   }
-  // The suffix is "i" or "j"; absent, empty or an empty cell (which reads as 0) means "i".
+  // The suffix is "i" or "j"; absent, empty or an empty cell means "i", and any number
+  // (0 included) is "#VALUE!". The argument arrives as a reference, so an empty cell is seen.
   char suffix = 'i';
   if (call.count() > 2) {
     Value s = call.scalar(2);
+    if (const auto* ref = std::get_if<RangeRef>(&call.arg(2)); ref && ref->cellCount() == 1) {
+      RangeRead one = call.dense(2, true);
+      if (!one.ok()) return *one.error;
+      s = one.values.empty() ? Value(Blank{}) : one.values[0];
+    }
     if (isError(s)) return s;
     if (auto* t = std::get_if<std::string>(&s)) {
       if (*t == "j")
         suffix = 'j';
       else if (*t != "i" && !t->empty())
         return makeError(ErrorCode::Value);
-    } else if (!isBlank(s) && !(isNumber(s) && std::get<double>(s) == 0)) {
+    } else if (!isBlank(s)) {
       return makeError(ErrorCode::Value);
     }
   }

@@ -18,10 +18,12 @@ struct Unit {
   double factor;
 };
 
+constexpr double kPoint = 0.0254 / 72;  // the typographic point (Picapt)
+
 constexpr Unit kUnits[] = {
     {"g", Group::Mass, 0.001}, {"kg", Group::Mass, 1}, {"lbm", Group::Mass, 0.45359237},
     {"ozm", Group::Mass, 0.028349523125}, {"grain", Group::Mass, 0.00006479891},
-    {"sg", Group::Mass, 14.5939029372}, {"ton", Group::Mass, 1000}, {"shweight", Group::Mass, 45.359237},
+    {"sg", Group::Mass, 14.5939029372}, {"ton", Group::Mass, 907.18474}, {"shweight", Group::Mass, 45.359237},
     {"cwt", Group::Mass, 45.359237}, {"uk_ton", Group::Mass, 1016.0469088}, {"LTON", Group::Mass, 1016.0469088},
     {"brton", Group::Mass, 1016.0469088}, {"uk_cwt", Group::Mass, 50.80234544}, {"lcwt", Group::Mass, 50.80234544},
     {"hweight", Group::Mass, 50.80234544}, {"stone", Group::Mass, 6.35029318}, {"u", Group::Mass, 1.66053906660e-27},
@@ -38,11 +40,11 @@ constexpr Unit kUnits[] = {
     {"yr", Group::Time, 31557600},
 
     {"Pa", Group::Pressure, 1}, {"p", Group::Pressure, 1}, {"atm", Group::Pressure, 101325},
-    {"at", Group::Pressure, 101325}, {"mmHg", Group::Pressure, 133.322387415},
-    {"Torr", Group::Pressure, 133.322387415}, {"psi", Group::Pressure, 6894.757293168},
+    {"at", Group::Pressure, 101325}, {"mmHg", Group::Pressure, 133.322},
+    {"Torr", Group::Pressure, 101325.0 / 760}, {"psi", Group::Pressure, 6894.757293168},
 
     {"N", Group::Force, 1}, {"dyn", Group::Force, 1e-5}, {"dy", Group::Force, 1e-5},
-    {"lbf", Group::Force, 4.4482216152605},
+    {"lbf", Group::Force, 4.4482216152605}, {"pond", Group::Force, 0.00980665},
 
     {"J", Group::Energy, 1}, {"e", Group::Energy, 1e-7}, {"c", Group::Energy, 4.184}, {"cal", Group::Energy, 4.1868},
     {"eV", Group::Energy, 1.602176634e-19}, {"ev", Group::Energy, 1.602176634e-19}, {"Wh", Group::Energy, 3600},
@@ -65,7 +67,16 @@ constexpr Unit kUnits[] = {
     {"ft3", Group::Volume, 0.028316846592}, {"ft^3", Group::Volume, 0.028316846592},
     {"in3", Group::Volume, 1.6387064e-5}, {"in^3", Group::Volume, 1.6387064e-5},
     {"yd3", Group::Volume, 0.764554857984}, {"yd^3", Group::Volume, 0.764554857984},
-    {"barrel", Group::Volume, 158.987294928e-3},
+    {"barrel", Group::Volume, 158.987294928e-3}, {"bushel", Group::Volume, 0.03523907016688},
+    {"ang3", Group::Volume, 1e-30}, {"ang^3", Group::Volume, 1e-30},
+    {"ly3", Group::Volume, 9.4607304725808e15 * 9.4607304725808e15 * 9.4607304725808e15},
+    {"ly^3", Group::Volume, 9.4607304725808e15 * 9.4607304725808e15 * 9.4607304725808e15},
+    {"mi3", Group::Volume, 1609.344 * 1609.344 * 1609.344}, {"mi^3", Group::Volume, 1609.344 * 1609.344 * 1609.344},
+    {"Nmi3", Group::Volume, 1852.0 * 1852 * 1852}, {"Nmi^3", Group::Volume, 1852.0 * 1852 * 1852},
+    {"Picapt3", Group::Volume, kPoint * kPoint * kPoint}, {"Picapt^3", Group::Volume, kPoint * kPoint * kPoint},
+    {"Pica3", Group::Volume, kPoint * kPoint * kPoint}, {"Pica^3", Group::Volume, kPoint * kPoint * kPoint},
+    {"GRT", Group::Volume, 2.8316846592}, {"regton", Group::Volume, 2.8316846592},
+    {"MTON", Group::Volume, 1.13267386368},
 
     {"m2", Group::Area, 1}, {"m^2", Group::Area, 1}, {"ha", Group::Area, 1e4},
     {"ar", Group::Area, 100},  // an are is 100 m2
@@ -73,9 +84,16 @@ constexpr Unit kUnits[] = {
     {"ft2", Group::Area, 0.09290304}, {"ft^2", Group::Area, 0.09290304}, {"in2", Group::Area, 0.00064516},
     {"in^2", Group::Area, 0.00064516}, {"yd2", Group::Area, 0.83612736}, {"yd^2", Group::Area, 0.83612736},
     {"mi2", Group::Area, 2589988.110336}, {"mi^2", Group::Area, 2589988.110336},
+    {"ang2", Group::Area, 1e-20}, {"ang^2", Group::Area, 1e-20}, {"Morgen", Group::Area, 2500},
+    {"ly2", Group::Area, 9.4607304725808e15 * 9.4607304725808e15},
+    {"ly^2", Group::Area, 9.4607304725808e15 * 9.4607304725808e15},
+    {"Nmi2", Group::Area, 1852.0 * 1852}, {"Nmi^2", Group::Area, 1852.0 * 1852},
+    {"Picapt2", Group::Area, kPoint * kPoint}, {"Picapt^2", Group::Area, kPoint * kPoint},
+    {"Pica2", Group::Area, kPoint * kPoint}, {"Pica^2", Group::Area, kPoint * kPoint},
 
     {"m/s", Group::Speed, 1}, {"m/sec", Group::Speed, 1}, {"m/h", Group::Speed, 1.0 / 3600},
     {"m/hr", Group::Speed, 1.0 / 3600}, {"mph", Group::Speed, 0.44704}, {"kn", Group::Speed, 1852.0 / 3600},
+    {"admkn", Group::Speed, 6080 * 0.3048 / 3600},
 
     {"bit", Group::Information, 1}, {"byte", Group::Information, 8},
 };
@@ -96,8 +114,16 @@ constexpr Prefix kDecimalPrefixes[] = {
     {"n", 1e-9},   {"p", 1e-12}, {"f", 1e-15}, {"a", 1e-18},  {"z", 1e-21},  {"y", 1e-24},
 };
 
-constexpr std::string_view kPrefixableUnits[] = {"g", "N", "m", "J", "l", "W", "L", "T", "Pa", "bit",
-                                                 "byte", "m2", "m^2", "m3", "m^3"};
+// The units that take a prefix: the metric ones, as Excel's unit list marks them.
+constexpr std::string_view kPrefixableUnits[] = {
+    "g",   "u",    "m",     "ang",   "ly",   "pc",  "parsec", "Pa",  "p",    "atm", "at",
+    "mmHg", "N",   "dyn",   "dy",    "pond", "J",   "e",      "c",   "cal",  "eV",  "ev",
+    "Wh",  "wh",   "W",     "w",     "T",    "ga",  "l",      "L",   "lt",   "uk_pt", "m3",
+    "m^3", "ang3", "ang^3", "m2",    "m^2",  "ang2", "ang^2", "ar",  "m/h",  "m/hr", "m/s",
+    "m/sec", "mph", "bit",  "byte"};
+
+bool squared(std::string_view u) { return u == "m2" || u == "m^2" || u == "ang2" || u == "ang^2"; }
+bool cubed(std::string_view u) { return u == "m3" || u == "m^3" || u == "ang3" || u == "ang^3"; }
 
 const Unit* findExact(std::string_view name) {
   for (const Unit& u : kUnits)
@@ -124,8 +150,8 @@ std::optional<Resolved> resolveUnit(std::string_view name) {
       if (rest != base) continue;
       const Unit* u = findExact(base);
       double f = p.factor;
-      if (base == "m2" || base == "m^2") f = f * f;
-      else if (base == "m3" || base == "m^3") f = f * f * f;
+      if (squared(base)) f = f * f;
+      else if (cubed(base)) f = f * f * f;
       return Resolved{u->group, f * u->factor};
     }
   }
@@ -144,10 +170,16 @@ constexpr Temperature kTemperatures[] = {
     {"Rank", 5.0 / 9, 0}, {"Reau", 1.25, 273.15},
 };
 
-const Temperature* findTemperature(std::string_view name) {
+// Kelvin, the metric temperature, also takes a decimal prefix ("mK").
+std::optional<Temperature> findTemperature(std::string_view name) {
   for (const Temperature& t : kTemperatures)
-    if (t.name == name) return &t;
-  return nullptr;
+    if (t.name == name) return t;
+  for (const Prefix& p : kDecimalPrefixes) {
+    if (name.size() <= p.name.size() || name.substr(0, p.name.size()) != p.name) continue;
+    const std::string_view rest = name.substr(p.name.size());
+    if (rest == "K" || rest == "kel") return Temperature{name, p.factor, 0};
+  }
+  return std::nullopt;
 }
 
 Value finite(double x) { return std::isfinite(x) ? Value(x) : makeError(ErrorCode::Num); }
@@ -166,8 +198,8 @@ Value convertFn(CallContext& call) {
   NumberOrError n = toNumberOrError(value);
   if (!n.ok()) return *n.error;
 
-  const Temperature* tFrom = findTemperature(*fromName);
-  const Temperature* tTo = findTemperature(*toName);
+  const std::optional<Temperature> tFrom = findTemperature(*fromName);
+  const std::optional<Temperature> tTo = findTemperature(*toName);
   if (tFrom || tTo) {
     if (!tFrom || !tTo) return makeError(ErrorCode::NA);
     double kelvin = n.number * tFrom->factor + tFrom->offset;

@@ -170,16 +170,21 @@ Value database(CallContext& call, Reduce kind) {
     return it == headers.end() ? -1 : int32_t(it - headers.begin());
   };
 
+  // The field is one value: a range of several cells is refused, as in Excel.
+  if (const auto* ref = std::get_if<RangeRef>(&call.arg(1)); ref && ref->cellCount() > 1)
+    return valueError();
   Value field = call.scalar(1);
   if (isError(field)) return field;
   int32_t fieldCol = -1;
   if (isBlankValue(field)) {
     if (kind != Reduce::Count) return valueError();
   } else {
+    // A number selects a column by position, its fraction dropped (6.5 is the sixth).
     auto* d = std::get_if<double>(&field);
-    if (d && std::trunc(*d) == *d) {
-      if (*d < 1 || *d > db->cols) return valueError();
-      fieldCol = int32_t(*d) - 1;
+    if (d) {
+      const double column = std::trunc(*d);
+      if (!(column >= 1 && column <= db->cols)) return valueError();
+      fieldCol = int32_t(column) - 1;
     } else {
       fieldCol = columnOf(headerKey(field));
       if (fieldCol < 0) return valueError();

@@ -109,9 +109,11 @@ Value secondFn(CallContext& call) { return timePart(call, 2); }
 Value daysFn(CallContext& call) {
   TRY_NUM(end, 0, 0);
   TRY_NUM(start, 1, 0);
-  double d = std::trunc(end.v - start.v);
-  if (!std::isfinite(d)) return numError();
-  return d;
+  // Days between the two dates: the times of day do not count (13 Jan 00:00 is 3 days after
+  // 10 Jan 16:30).
+  auto a = dayOf(end.v), b = dayOf(start.v);
+  if (!a || !b) return numError();
+  return double(*a - *b);
 }
 
 Value monthShift(CallContext& call, bool endOfMonth) {
@@ -193,15 +195,26 @@ Value isoweeknumFn(CallContext& call) {
   return double(isoWeek(*day));
 }
 
+// The date a serial shows as: serial 0 is 0 January 1900, serials 1 to 59 are one day later
+// than the calendar and 60 is 29 February 1900, as workbooks count them.
+CivilDate shownDate(int64_t serial) {
+  if (serial == 0) return CivilDate{1900, 1, 0};
+  if (serial == 60) return CivilDate{1900, 2, 29};
+  return civilFromSerial(serial >= 1 && serial < 60 ? serial + 1 : serial);
+}
+int shownMonthLength(const CivilDate& d) {
+  return d.year == 1900 && d.month == 2 ? 29 : daysInMonth(d.year, d.month);
+}
+
 double days360(int64_t start, int64_t end, bool european) {
-  CivilDate a = civilFromSerial(start), b = civilFromSerial(end);
+  CivilDate a = shownDate(start), b = shownDate(end);
   int sd = a.day, ed = b.day;
   if (european) {
     sd = std::min(sd, 30);
     ed = std::min(ed, 30);
   } else {
-    if (a.day == daysInMonth(a.year, a.month)) sd = 30;
-    if (b.day == daysInMonth(b.year, b.month) && sd >= 30) ed = 30;
+    if (a.day == shownMonthLength(a)) sd = 30;
+    if (b.day == shownMonthLength(b) && sd >= 30) ed = 30;
     if (ed == 31 && sd >= 30) ed = 30;
   }
   return double(b.year - a.year) * 360 + double(b.month - a.month) * 30 + double(ed - sd);

@@ -378,10 +378,14 @@ Value binomInv(CallContext& call) {
 
 Value poissonDist(CallContext& call) {
   Reader r(call);
-  double x = r.integer(0), mean = r.number(1);
+  const double given = r.number(0);
+  double x = std::trunc(given), mean = r.number(1);
   bool cumulative = r.flag(2);
   READ_OR_RETURN(r);
-  if (x < 0 || !(mean > 0)) return numError();
+  // A mean of 0 is the distribution that is always 0; a negative count is refused before
+  // truncation (-0.000001 is not 0).
+  if (given < 0 || !(mean >= 0)) return numError();
+  if (mean == 0) return cumulative || x == 0 ? 1.0 : 0.0;
   if (cumulative) return num(upperGamma(x + 1, mean));
   return num(std::exp(-mean + x * std::log(mean) - logGamma(x + 1)));
 }

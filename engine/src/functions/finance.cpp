@@ -49,6 +49,7 @@ std::optional<double> payment(double rate, double nper, double pv, double fv, do
 Value pmtFn(CallContext& call) {
   double rate, nper, pv, fv, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&nper, 0}, {&pv, 0}, {&fv, 0}, {&type, 0}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   auto p = payment(rate, nper, pv, fv, type);
   return p ? Value(*p) : num();
 }
@@ -56,6 +57,7 @@ Value pmtFn(CallContext& call) {
 Value fvFn(CallContext& call) {
   double rate, nper, pmt, pv, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&nper, 0}, {&pmt, 0}, {&pv, 0}, {&type, 0}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   if (nper == 0) return num();
   if (rate == 0) return finite(-(pv + pmt * nper));
   double q = std::pow(1 + rate, nper);
@@ -65,6 +67,7 @@ Value fvFn(CallContext& call) {
 Value pvFn(CallContext& call) {
   double rate, nper, pmt, fv, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&nper, 0}, {&pmt, 0}, {&fv, 0}, {&type, 0}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   if (nper == 0) return num();
   if (rate == 0) return finite(-(fv + pmt * nper));
   double q = std::pow(1 + rate, nper);
@@ -74,6 +77,7 @@ Value pvFn(CallContext& call) {
 Value nperFn(CallContext& call) {
   double rate, pmt, pv, fv, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&pmt, 0}, {&pv, 0}, {&fv, 0}, {&type, 0}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   if (rate == 0) {
     if (pmt == 0) return num();
     return finite(-(pv + fv) / pmt);
@@ -104,6 +108,34 @@ Value newton(double guess, double stepTolerance, F f, D derivative) {
   return num();
 }
 
+// When Newton's method fails from the guess, a root is looked for between rates on a grid
+// from -99.9 % to 1000 %: the sign change nearest the guess is narrowed by bisection.
+template <typename F>
+Value bracketedRoot(double guess, F f) {
+  static constexpr double kGrid[] = {-0.999, -0.99, -0.95, -0.9, -0.8, -0.7, -0.6, -0.5, -0.4,
+                                     -0.3,   -0.2,  -0.1,  -0.05, 0.0, 0.05, 0.1,  0.2,  0.3,
+                                     0.5,    0.75,  1.0,   1.5,  2.0,  3.0,  5.0,  7.5,  10.0};
+  std::optional<std::pair<double, double>> best;
+  for (size_t i = 0; i + 1 < std::size(kGrid); ++i) {
+    auto a = f(kGrid[i]), b = f(kGrid[i + 1]);
+    if (!a || !b || !std::isfinite(*a) || !std::isfinite(*b) || (*a > 0) == (*b > 0)) continue;
+    const double distance = std::fmin(std::fabs(kGrid[i] - guess), std::fabs(kGrid[i + 1] - guess));
+    if (!best || distance < std::fmin(std::fabs(best->first - guess), std::fabs(best->second - guess)))
+      best = std::pair{kGrid[i], kGrid[i + 1]};
+  }
+  if (!best) return num();
+  double lo = best->first, hi = best->second;
+  const bool rising = *f(hi) > 0;
+  for (int i = 0; i < 200 && hi - lo > 1e-15 * std::fmax(1.0, std::fabs(lo)); ++i) {
+    const double mid = 0.5 * (lo + hi);
+    auto m = f(mid);
+    if (!m) return num();
+    if ((*m > 0) == rising) hi = mid;
+    else lo = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
 template <typename F>
 std::optional<double> centralDifference(F f, double r) {
   double h = std::fmax(1e-7, std::fabs(r) * 1e-5);
@@ -116,6 +148,7 @@ std::optional<double> centralDifference(F f, double r) {
 Value rateFn(CallContext& call) {
   double nper, pmt, pv, fv, type, guess;
   if (auto e = readArgs(call, {{&nper, 0}, {&pmt, 0}, {&pv, 0}, {&fv, 0}, {&type, 0}, {&guess, 0.1}})) return *e;
+  type = type != 0 ? 1 : 0;  // any type but 0 means payments at the start of each period
   if (nper <= 0) return num();
   auto f = [&](double r) -> std::optional<double> {
     if (r <= -0.999999999) return std::nullopt;
@@ -154,18 +187,27 @@ struct ScheduleArgs {
   double rate, per, nper, pv, fv, type;
 };
 
+// The future value after n periods (n need not be whole), as FV gives it.
+double futureValue(double rate, double n, double pmt, double pv, double type) {
+  if (rate == 0) return -(pv + pmt * n);
+  const double growth = rate > -1 ? std::expm1(n * std::log1p(rate)) : std::pow(1 + rate, n) - 1;
+  return -(pv * (growth + 1) + pmt * (1 + rate * type) * growth / rate);
+}
+
+// Period and term are taken as they are, as Excel does: the interest of period 3.3 is that on
+// the balance 2.3 periods in. A period below 1 or whose whole part passes the term is "#NUM!".
 Value ipmtPpmt(CallContext& call, bool interest) {
   ScheduleArgs a;
   if (auto e = readArgs(call, {{&a.rate, 0}, {&a.per, 0}, {&a.nper, 0}, {&a.pv, 0}, {&a.fv, 0}, {&a.type, 0}}))
     return *e;
-  a.per = std::trunc(a.per);
-  a.nper = std::trunc(a.nper);
   a.type = std::trunc(a.type);
-  if (a.nper < 1 || a.per < 1 || a.per > a.nper || (a.type != 0 && a.type != 1)) return num();
+  if (!(a.nper > 0) || a.per < 1 || std::floor(a.per) > a.nper || (a.type != 0 && a.type != 1)) return num();
   auto p = payment(a.rate, a.nper, a.pv, a.fv, a.type);
   if (!p) return num();
-  Schedule s{a.rate, *p, a.pv, a.type == 1};
-  double i = s.interestOn(s.balanceAfter(a.per - 1), a.per);
+  double i = 0;
+  if (a.type == 1 && a.per == 1) i = 0;  // paid at once, before any interest
+  else if (a.type == 1) i = (futureValue(a.rate, a.per - 2, *p, a.pv, 1) - *p) * a.rate;
+  else i = futureValue(a.rate, a.per - 1, *p, a.pv, 0) * a.rate;
   return finite(interest ? i : *p - i);
 }
 
@@ -175,12 +217,12 @@ Value ppmtFn(CallContext& call) { return ipmtPpmt(call, false); }
 Value cumulative(CallContext& call, bool interest) {
   double rate, nper, pv, start, end, type;
   if (auto e = readArgs(call, {{&rate, 0}, {&nper, 0}, {&pv, 0}, {&start, 0}, {&end, 0}, {&type, 0}})) return *e;
-  nper = std::trunc(nper);
-  start = std::trunc(start);
-  end = std::trunc(end);
-  type = std::trunc(type);
+  // The term and the span are checked as given, then covers the whole periods inside it, as Excel does.
   if (rate <= 0 || nper < 1 || pv <= 0 || start < 1 || end < start || end > nper || (type != 0 && type != 1))
     return num();
+  start = std::ceil(start);
+  end = std::floor(end);
+  if (end < start) return 0.0;
   auto p = payment(rate, nper, pv, 0, type);
   if (!p) return num();
   Schedule s{rate, *p, pv, type == 1};
@@ -287,6 +329,8 @@ Value irrFn(CallContext& call) {
     if (n && std::isfinite(*n)) values.push_back(*n);
   }
   if (!guess.ok()) return *guess.error;
+  // A guess of -100 % or below is no rate at all.
+  if (guess.number <= -1) return makeError(ErrorCode::Value);
   if (!hasBothSigns(values)) return num();
   auto f = [&](double r) -> std::optional<double> {
     if (r <= -1) return std::nullopt;
@@ -306,7 +350,8 @@ Value irrFn(CallContext& call) {
     }
     return total;
   };
-  return newton(guess.number, 1e-10, f, derivative);
+  Value root = newton(guess.number, 1e-10, f, derivative);
+  return isError(root) ? bracketedRoot(guess.number, f) : root;
 }
 
 Value xirrFn(CallContext& call) {
@@ -316,7 +361,8 @@ Value xirrFn(CallContext& call) {
   if (!guess.ok()) return *guess.error;
   if (!hasBothSigns(values)) return num();
   auto f = [&](double r) { return xnpvSum(r, values, dates); };
-  return newton(guess.number, 1e-10, f, [&](double r) { return centralDifference(f, r); });
+  Value root = newton(guess.number, 1e-10, f, [&](double r) { return centralDifference(f, r); });
+  return isError(root) ? bracketedRoot(guess.number, f) : root;
 }
 
 // ---- Interest conversion ----
@@ -394,7 +440,7 @@ void registerFinanceFunctions(FunctionRegistry& r) {
   r.add("PPMT", ppmtFn);
   r.add("CUMIPMT", cumipmtFn);
   r.add("CUMPRINC", cumprincFn);
-  r.add("NPV", npvFn);
+  r.add("NPV", npvFn, kBlankArguments);
   r.add("XNPV", xnpvFn);
   r.add("IRR", irrFn);
   r.add("XIRR", xirrFn);

@@ -529,8 +529,10 @@ constexpr std::string_view kSpecialForms[] = {"LET",       "LAMBDA",      "IF", 
                                               "COLUMN",    "OFFSET",      "INDIRECT", "ISBLANK",
                                               "ISFORMULA", "FORMULATEXT", "ISREF",    "ERROR.TYPE"};
 constexpr std::string_view kReferencePreserving[] = {
-    "COUNT",   "COUNTA", "SUM",   "AVERAGE", "AVG",  "AVERAGEA", "MAXA",  "MINA",   "STDEVA",
-    "STDEVPA", "VARA",   "VARPA", "XLOOKUP", "CELL", "AREAS",    "SHEET", "SHEETS", "TRIMRANGE"};
+    "COUNT",  "COUNTA",      "SUM",      "AVERAGE",   "AVG",   "AVERAGEA", "MAXA",
+    "MINA",   "STDEVA",      "STDEVPA",  "VARA",      "VARPA", "XLOOKUP",  "CELL",
+    "AREAS",  "SHEET",       "SHEETS",   "TRIMRANGE", "GCD",   "LCM",      "COMPLEX",
+    "CONCAT", "CONCATENATE", "TEXTJOIN", "COUNTBLANK"};
 
 }  // namespace
 

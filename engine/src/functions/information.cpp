@@ -68,10 +68,10 @@ void registerInformationFunctions(FunctionRegistry& r) {
   r.add("ISERROR", iserrorFn);
   r.add("ISNA", isnaFn);
   r.add("ISERR", iserrFn, kReceivesOmitted);
-  r.add("ISNUMBER", isnumberFn);
-  r.add("ISTEXT", istextFn);
-  r.add("ISNONTEXT", isnontextFn);
-  r.add("ISLOGICAL", islogicalFn);
+  r.add("ISNUMBER", isnumberFn, kBlankFirstArgument);
+  r.add("ISTEXT", istextFn, kBlankFirstArgument);
+  r.add("ISNONTEXT", isnontextFn, kBlankFirstArgument);
+  r.add("ISLOGICAL", islogicalFn, kBlankFirstArgument);
   r.add("ISEVEN", isevenFn);
   r.add("ISODD", isoddFn);
   r.add("N", nFn);

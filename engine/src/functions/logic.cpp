@@ -21,14 +21,33 @@ Value ifsFn(CallContext& call) {
   return makeError(ErrorCode::NA);
 }
 
+// IFERROR and IFNA over an array (or a range holding a caught error) replace element by
+// element, so that SUM(IFERROR(A1:A4/B1:B4, 0)) adds the quotients that exist.
+template <typename Caught>
+Value replaceErrors(CallContext& call, Caught caught) {
+  const Value& value = call.arg(0);
+  if (isArray(value) || isRange(value)) {
+    Matrix m = call.matrix(0);
+    if (m.error) return *m.error;
+    bool any = false;
+    for (const Value& v : m.values) any = any || caught(v);
+    if (!any) return value;
+    if (m.values.size() == 1) return call.scalar(1);
+    const Value alternative = call.scalar(1);
+    for (Value& v : m.values)
+      if (caught(v)) v = alternative;
+    return makeArray(m.rows, m.cols, std::move(m.values));
+  }
+  if (caught(call.scalar(0))) return call.scalar(1);
+  return value;
+}
+
 Value iferrorFn(CallContext& call) {
-  if (isError(call.scalar(0))) return call.scalar(1);
-  return call.arg(0);
+  return replaceErrors(call, [](const Value& v) { return isError(v); });
 }
 
 Value ifnaFn(CallContext& call) {
-  if (isErrorOf(call.scalar(0), ErrorCode::NA)) return call.scalar(1);
-  return call.arg(0);
+  return replaceErrors(call, [](const Value& v) { return isErrorOf(v, ErrorCode::NA); });
 }
 
 // Lookup equality: texts compare lower-cased (a blank as the empty text), anything else by "=".

@@ -5,6 +5,7 @@
 
 #include "functions/families.hpp"
 #include "functions/lookup_equality.hpp"
+#include "functions/regex_lookup.hpp"
 #include "functions/text_util.hpp"
 #include "tavro/address.hpp"
 #include "tavro/text_case.hpp"
@@ -160,15 +161,40 @@ Value indexFn(CallContext& call) {
   if (!row.ok()) return *row.error;
   NumberOrError col = call.number(2, 1);
   if (!col.ok()) return *col.error;
+  // The area number: one area only.
+  NumberOrError area = call.number(3, 1);
+  if (!area.ok()) return *area.error;
+  if (std::trunc(area.number) != 1) return makeError(ErrorCode::Ref);
   double r = std::trunc(row.number), c = std::trunc(col.number);
-  if (r < 1 || c < 1 || r > shape.rows || c > shape.cols) return makeError(ErrorCode::Ref);
-  return elementAt(arg, int32_t(r) - 1, int32_t(c) - 1, call.context());
+  // A single row takes its one index as the column: INDEX(A1:D1, 3) is C1.
+  if (shape.rows == 1 && shape.cols > 1 && !call.present(2)) std::swap(r, c);
+  if (!std::isfinite(r) || !std::isfinite(c) || r < 0 || c < 0) return valueError();
+  if (r > shape.rows || c > shape.cols) return makeError(ErrorCode::Ref);
+  if (r >= 1 && c >= 1) return elementAt(arg, int32_t(r) - 1, int32_t(c) - 1, call.context());
+  // 0 stands for the whole column (row 0) or the whole row (column 0): a reference stays a
+  // reference, so that SUM(INDEX(A1:C9, 0, 2)) adds column B.
+  if (shape.rows == 0 || shape.cols == 0) return makeError(ErrorCode::Ref);
+  const int32_t r0 = r == 0 ? 0 : int32_t(r) - 1, r1 = r == 0 ? shape.rows - 1 : r0;
+  const int32_t c0 = c == 0 ? 0 : int32_t(c) - 1, c1 = c == 0 ? shape.cols - 1 : c0;
+  if (const auto* range = std::get_if<RangeRef>(&arg)) {
+    RangeRef part = *range;
+    part.start = {range->minRow() + r0, range->minCol() + c0};
+    part.end = {range->minRow() + r1, range->minCol() + c1};
+    return part;
+  }
+  std::vector<Value> out;
+  for (int32_t i = r0; i <= r1; ++i)
+    for (int32_t j = c0; j <= c1; ++j) out.push_back(elementAt(arg, i, j, call.context()));
+  return makeArray(r1 - r0 + 1, c1 - c0 + 1, std::move(out));
 }
 
 Value tableLookup(CallContext& call, bool vertical) {
   if (call.count() < 3) return valueError();
   Value v = call.scalar(0);
   if (isError(v)) return v;
+  // A table that is a single value: a text is no table at all, a number a table without v.
+  if (const Value& table = call.arg(1); !isRange(table) && !isArray(table) && !isError(table))
+    return isText(table) ? valueError() : naError();
   IndexRead read = equalityIndex(call, 1, vertical ? KeyLine::FirstColumn : KeyLine::FirstRow);
   if (read.error) return *read.error;
   const EqualityIndex& idx = *read.index;
@@ -201,6 +227,23 @@ Value lookupFn(CallContext& call) {
   if (call.count() < 2 || call.count() > 3) return valueError();
   Value v = call.scalar(0);
   if (isError(v)) return v;
+  // The array form: a table wider than tall is searched along its first row and answers from
+  // its last row, any other along its first column answering from its last column.
+  if (call.count() == 2) {
+    Matrix m = call.matrix(1);
+    if (m.error) return *m.error;
+    if (m.rows > 1 && m.cols > 1) {
+      const bool wide = m.cols > m.rows;
+      const int32_t n = wide ? m.cols : m.rows;
+      long found = -1;
+      for (int32_t i = 0; i < n; ++i) {
+        const Value& k = wide ? m.at(0, i) : m.at(i, 0);
+        if (approximateCandidate(k) && compareValues(k, v) <= 0) found = i;
+      }
+      if (found < 0) return naError();
+      return wide ? m.at(m.rows - 1, int32_t(found)) : m.at(int32_t(found), m.cols - 1);
+    }
+  }
   RangeRead keys = call.dense(1);
   if (!keys.ok()) return *keys.error;
   RangeRead results = call.count() == 3 ? call.dense(2) : keys;
@@ -219,6 +262,9 @@ Value chooseFn(CallContext& call) {
   if (!n.ok()) return *n.error;
   double k = std::trunc(n.number);
   if (!(k >= 1) || k >= double(call.count())) return valueError();
+  // The chosen argument as it is: a range stays a range, so SUM(CHOOSE(2, A1:A3, B1:B3)) adds B.
+  const Value& chosen = call.arg(size_t(k));
+  if (isRange(chosen) || isArray(chosen)) return chosen;
   return call.scalar(size_t(k));
 }
 
@@ -271,6 +317,9 @@ Value xmatchFn(CallContext& call) {
   if (call.count() < 2) return valueError();
   Value v = call.scalar(0);
   if (isError(v)) return v;
+  // The lookup array is one row or one column.
+  if (const Shape shape = shapeOf(call.arg(1)); shape.rows > 1 && shape.cols > 1)
+    return valueError();
   IndexRead read = equalityIndex(call, 1, KeyLine::Flat);
   if (read.error) return *read.error;
   const EqualityIndex& idx = *read.index;
@@ -280,11 +329,28 @@ Value xmatchFn(CallContext& call) {
   if (!mm.ok()) return *mm.error;
   if (!sm.ok()) return *sm.error;
   double match = std::trunc(mm.number), search = std::trunc(sm.number);
-  if (match != -1 && match != 0 && match != 1 && match != 2) return valueError();
+  if (match != -1 && match != 0 && match != 1 && match != 2 && match != 3) return valueError();
   if (search != 1 && search != -1 && search != 2 && search != -2) return valueError();
   const std::vector<Value>& keys = idx.keys;
   size_t n = keys.size();
   auto hit = [](size_t i) { return Value(double(i + 1)); };
+
+  // Match mode 3: the first text key (in the search's direction) in which the pattern is
+  // found; a pattern that is not a text finds nothing.
+  if (match == 3) {
+    if (search == 2 || search == -2) return valueError();
+    if (!isText(v)) return naError();
+    LookupPattern pattern(std::get<std::string>(v));
+    if (!pattern.ok()) return valueError();
+    for (size_t s = 0; s < n; ++s) {
+      const size_t i = search > 0 ? s : n - 1 - s;
+      if (!isText(keys[i]) || isError(keys[i])) continue;
+      const std::optional<bool> found = pattern.foundIn(std::get<std::string>(keys[i]));
+      if (!found) return valueError();
+      if (*found) return hit(i);
+    }
+    return naError();
+  }
 
   if (search == 2 || search == -2) {
     std::optional<double> x = plainNumber(v);
@@ -420,6 +486,8 @@ Value xlookupFn(CallContext& call) {
   double match = mm.number, search = sm.number;
   if (match != -1 && match != 0 && match != 1 && match != 2) return valueError();
   if (search != -2 && search != -1 && search != 1 && search != 2) return valueError();
+  // Wildcards do not combine with a binary search.
+  if (match == 2 && (search == 2 || search == -2)) return valueError();
   Shape ks = shapeOf(call.arg(1)), rs = shapeOf(call.arg(2));
   bool vertical = ks.cols == 1;
   if (!vertical && ks.rows != 1) return valueError();
@@ -458,21 +526,36 @@ Value xlookupFn(CallContext& call) {
   };
   bool binary = (search == 2 || search == -2) && !absent && !wildcard && !idx.hasError;
   if (binary) {
-    long lo = 0, hi = long(n) - 1;
-    while (lo <= hi) {
-      long mid = (lo + hi) / 2;
-      const Value& k = keys[size_t(mid)];
-      if (matches(k)) {
-        found = mid;
-        break;
-      }
-      consider(size_t(mid));
-      int c = orderCompare(k, v);
-      bool goUp = search == 2 ? c < 0 : c > 0;
-      if (goUp)
+    // The search ends at the last present key: whole columns and ranges drawn past their data
+    // end in blank cells, which would otherwise order first and turn the search back.
+    long last = long(n) - 1;
+    while (last >= 0 && isBlank(keys[size_t(last)])) --last;
+    // Excel's search: the first key not ordering before the value, with descending keys read
+    // from the end (so that they ascend). Among equal keys an ascending search finds the first
+    // and a descending one the last; the next larger key is the one found and the next
+    // smaller the one before it.
+    const long count = last + 1;
+    const auto at = [&](long j) -> const Value& {
+      return keys[size_t(search == 2 ? j : last - j)];
+    };
+    const auto indexOf = [&](long j) { return search == 2 ? j : last - j; };
+    long lo = 0, hi = count;
+    while (lo < hi) {
+      const long mid = lo + (hi - lo) / 2;
+      const int c = orderCompare(at(mid), v);
+      if (c < 0)
         lo = mid + 1;
       else
-        hi = mid - 1;
+        hi = mid;
+    }
+    if (lo < count && matches(at(lo))) {
+      found = indexOf(lo);
+    } else {
+      const long near = match == 1 ? lo : lo - 1;
+      if ((match == 1 || match == -1) && near >= 0 && near < count) {
+        const Value& k = at(near);
+        if (!isError(k) && kindRank(k) == kindRank(v)) best = indexOf(near);
+      }
     }
   } else if (!wildcard && !emptyText && (match == 0 || match == -1 || match == 1)) {
     // Exact positions from the index; the scan for a candidate only when there is none.

@@ -125,6 +125,9 @@ Value rounddownFn(CallContext& c) {
 }
 
 Value mroundFn(CallContext& c) {
+  // An empty argument position is "#N/A", as in Excel.
+  for (size_t i = 0; i < c.count(); ++i)
+    if (isOmitted(c.arg(i))) return makeError(ErrorCode::NA);
   return binary(c, 0, [](double n, double m) -> Value {
     if (m == 0) return 0.0;
     if ((n > 0 && m < 0) || (n < 0 && m > 0)) return makeError(ErrorCode::Num);
@@ -175,24 +178,47 @@ double gcdOf(double a, double b) {
   return a;
 }
 
+// One GCD/LCM operand: a number, or a text that reads as one; logicals, other texts and the
+// empty text are "#VALUE!", and operands beyond 2^53 (no longer exact integers) "#NUM!".
+std::optional<Value> gcdOperand(const Value& v, std::vector<double>& out) {
+  if (isError(v)) return v;
+  std::optional<double> n;
+  if (auto* d = std::get_if<double>(&v)) n = *d;
+  else if (auto* t = std::get_if<std::string>(&v)) n = readNumeral(trimText(*t));
+  if (!n) return makeError(ErrorCode::Value);
+  if (*n < 0 || *n >= 9007199254740992.0) return makeError(ErrorCode::Num);
+  out.push_back(std::trunc(*n));
+  return std::nullopt;
+}
+
+// A reference to one blank cell is passed over, while blank cells inside a larger range count
+// as 0; an empty argument position is "#N/A" and arguments that give no operand "#VALUE!".
 Value gcdLcm(CallContext& call, bool lcm) {
   std::vector<double> numbers;
-  if (auto error = readNumberList(call, numbers)) return *error;
-  if (numbers.empty()) return 0.0;
-  for (double v : numbers)
-    if (v < 0) return makeError(ErrorCode::Num);
-  double acc = std::trunc(numbers[0]);
+  for (size_t i = 0; i < call.count(); ++i) {
+    const Value& arg = call.arg(i);
+    if (isOmitted(arg)) return makeError(ErrorCode::NA);
+    const auto* ref = std::get_if<RangeRef>(&arg);
+    const bool oneCell = ref && ref->cellCount() == 1;
+    RangeRead read = call.dense(i, true);
+    if (!read.ok()) return *read.error;
+    for (const Value& v : read.values) {
+      if (oneCell && isBlank(v)) continue;
+      if (auto e = gcdOperand(isBlank(v) ? Value(0.0) : v, numbers)) return *e;
+    }
+  }
+  if (numbers.empty()) return call.count() == 0 ? Value(0.0) : makeError(ErrorCode::Value);
+  double acc = numbers[0];
   for (size_t i = 1; i < numbers.size(); ++i) {
-    double v = std::trunc(numbers[i]);
+    const double v = numbers[i];
+    const double g = gcdOf(acc, v);
     if (!lcm) {
-      acc = gcdOf(acc, v);
+      acc = g;
       continue;
     }
-    double g = gcdOf(acc, v);
     acc = g == 0 ? 0 : acc / g * v;
     if (acc > 9007199254740991.0) return makeError(ErrorCode::Num);
   }
-  if (lcm && acc > 9007199254740991.0) return makeError(ErrorCode::Num);
   return num(acc);
 }
 Value gcdFn(CallContext& c) { return gcdLcm(c, false); }
@@ -429,15 +455,15 @@ void registerMathFunctions(FunctionRegistry& r) {
   r.add("ROUND", roundFn);
   r.add("ROUNDUP", roundupFn);
   r.add("ROUNDDOWN", rounddownFn);
-  r.add("MROUND", mroundFn);
+  r.add("MROUND", mroundFn, kReceivesOmitted);
   r.add("CEILING", ceilingFn);
   r.add("CEILING.MATH", ceilingFn);
   r.add("FLOOR", floorFn);
   r.add("FLOOR.MATH", floorFn);
   r.add("EVEN", evenFn);
   r.add("ODD", oddFn);
-  r.add("GCD", gcdFn);
-  r.add("LCM", lcmFn);
+  r.add("GCD", gcdFn, kReceivesOmitted);
+  r.add("LCM", lcmFn, kReceivesOmitted);
   r.add("FACT", factFn);
   r.add("FACTDOUBLE", factdoubleFn);
   r.add("COMBIN", combinFn);

@@ -66,6 +66,7 @@ Value probFn(CallContext& call) {
     upper = hi.number;
   }
   NeumaierSum total, inside;
+  size_t counted = 0;
   for (size_t i = 0; i < xs.values.size(); ++i) {
     const Value& x = xs.values[i];
     const Value& p = ps.values[i];
@@ -74,12 +75,15 @@ Value probFn(CallContext& call) {
     if (!isNumber(p)) continue;
     double pv = std::get<double>(p);
     if (pv < 0 || pv > 1) return makeError(ErrorCode::Num);
+    ++counted;
     total.add(pv);
     if (isNumber(x)) {
       double xv = std::get<double>(x);
       if (xv >= lower && xv <= upper) inside.add(pv);
     }
   }
+  // No probability at all (only texts, say) leaves nothing to weigh, as in Excel.
+  if (counted == 0) return makeError(ErrorCode::Div0);
   if (std::fabs(total.result() - 1) > 1e-7) return makeError(ErrorCode::Num);
   return inside.result();
 }

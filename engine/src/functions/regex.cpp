@@ -6,6 +6,7 @@
 
 #include "functions/families.hpp"
 #include "functions/regex_engine.hpp"
+#include "functions/regex_lookup.hpp"
 #include "functions/text_util.hpp"
 
 namespace tavro {
@@ -301,6 +302,29 @@ Value regexreplaceFn(CallContext& call) {
 }
 
 }  // namespace
+
+struct LookupPattern::State {
+  std::optional<Regex> re;
+  long steps = kStepBudget;
+};
+
+LookupPattern::LookupPattern(std::string_view pattern) : state_(std::make_unique<State>()) {
+  std::u32string p = toU32(pattern);
+  if (p.size() > kMaxPattern || riskyPattern(p)) return;
+  state_->re.emplace(p, false);
+  if (!state_->re->ok()) state_->re.reset();
+}
+LookupPattern::~LookupPattern() = default;
+
+bool LookupPattern::ok() const { return state_->re.has_value(); }
+
+std::optional<bool> LookupPattern::foundIn(std::string_view text) {
+  if (!state_->re || !text::fitsCap(text)) return std::nullopt;
+  regex::Match m;
+  const Status s = state_->re->search(toU32(text), 0, m, state_->steps);
+  if (s == Status::Budget) return std::nullopt;
+  return s == Status::Match;
+}
 
 void registerRegexFunctions(FunctionRegistry& r) {
   r.add("REGEXTEST", regextestFn);

@@ -286,7 +286,18 @@ Value charFromCode(CallContext& call, double lo, double hi) {
   }
   return fromU16(u);
 }
-Value charFn(CallContext& call) { return charFromCode(call, 1, 255); }
+// CHAR and CODE read codes 128 to 159 in the Windows Latin-1 code page, as workbooks expect
+// (CHAR(128) is the euro sign); the five codes it leaves free stay control characters.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+Value charFn(CallContext& call) {
+  TRY_INT(n, 0, 0);
+  if (n.value < 128 || n.value > 159) return charFromCode(call, 1, 255);
+  return fromU16(std::u16string(1, kCp1252High[int(n.value) - 128]));
+}
 Value unicharFn(CallContext& call) { return charFromCode(call, 1, 1114111); }
 
 Value codeFn(CallContext& call, bool codePoint) {
@@ -296,6 +307,9 @@ Value codeFn(CallContext& call, bool codePoint) {
   char32_t c = u[0];
   if (codePoint && c >= 0xD800 && c <= 0xDBFF && u.size() > 1 && u[1] >= 0xDC00 && u[1] <= 0xDFFF)
     c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(u[1]) - 0xDC00);
+  if (!codePoint && c > 0xFF)
+    for (int i = 0; i < 32; ++i)
+      if (kCp1252High[i] == c) return double(128 + i);
   return double(c);
 }
 Value codeFn(CallContext& call) { return codeFn(call, false); }
@@ -534,9 +548,16 @@ Value textsplitFn(CallContext& call) {
 Value textBeforeAfter(CallContext& call, bool before) {
   if (call.count() < 2 || call.count() > 6) return valueError();
   TRY_TEXT(t, 0, true);
-  TRY_INT(instance, 2, 1);
+  // A fractional instance counts down (-1.2 is the second hit from the end), as in Excel.
+  NumberOrError instanceArg = call.number(2, 1);
+  if (!instanceArg.ok()) return *instanceArg.error;
+  if (!std::isfinite(instanceArg.number)) return valueError();
+  const double instanceNumber = std::floor(instanceArg.number);
   TRY_INT(mode, 3, 0);
-  Value matchEndV = call.present(4) ? truthy(call.scalar(4)) : Value(false);
+  // matchEnd is a truth value: a number other than 0 or 1 is refused.
+  Value matchEndArg = call.present(4) ? call.scalar(4) : Value(false);
+  if (const double* n = std::get_if<double>(&matchEndArg); n && *n != 0 && *n != 1) return valueError();
+  Value matchEndV = truthy(matchEndArg);
   if (isError(matchEndV)) return matchEndV;
   if (mode.value != 0 && mode.value != 1) return valueError();
   bool ignoreCase = mode.value == 1;
@@ -552,9 +573,14 @@ Value textBeforeAfter(CallContext& call, bool before) {
       delims.list.push_back(toU16(ignoreCase ? toLowerText(d) : d));
     }
   }
-  if (delims.list.empty() || instance.value == 0) return valueError();
+  if (delims.list.empty() || instanceNumber == 0) return valueError();
   std::u16string original = toU16(t.text);
   std::u16string hay = ignoreCase ? toU16(toLowerText(t.text)) : original;
+  // An instance asked for among delimiters that cannot fit in the text is refused; without
+  // an instance the delimiter is just not found.
+  bool fits = false;
+  for (const auto& d : delims.list) fits = fits || d.size() <= hay.size();
+  if (!fits && call.present(2)) return valueError();
   std::vector<std::pair<size_t, size_t>> hits;  // start, length
   for (size_t p = 0; p < hay.size();) {
     size_t len = delimiterAt(hay, p, delims.list);
@@ -565,8 +591,12 @@ Value textBeforeAfter(CallContext& call, bool before) {
       ++p;
     }
   }
-  if (std::get<bool>(matchEndV)) hits.push_back({hay.size(), 0});
-  double k = instance.value;
+  double k = instanceNumber;
+  // matchEnd adds the end of the text as a hit: its start when counting from the end.
+  if (std::get<bool>(matchEndV)) {
+    if (k > 0) hits.push_back({hay.size(), 0});
+    else hits.insert(hits.begin(), {0, 0});
+  }
   std::optional<std::pair<size_t, size_t>> hit;
   if (k > 0 && k <= double(hits.size())) hit = hits[size_t(k) - 1];
   if (k < 0 && -k <= double(hits.size())) hit = hits[hits.size() - size_t(-k)];
@@ -583,32 +613,32 @@ Value textafterFn(CallContext& call) { return textBeforeAfter(call, false); }
 }  // namespace
 
 void registerTextFunctions(FunctionRegistry& r) {
-  r.add("LEN", lenFn);
-  r.add("LEFT", leftFn);
-  r.add("RIGHT", rightFn);
-  r.add("MID", midFn);
-  r.add("TRIM", trimFn);
-  r.add("UPPER", upperFn);
-  r.add("LOWER", lowerFn);
-  r.add("PROPER", properFn);
+  r.add("LEN", lenFn, kBlankFirstArgument);
+  r.add("LEFT", leftFn, kBlankFirstArgument);
+  r.add("RIGHT", rightFn, kBlankFirstArgument);
+  r.add("MID", midFn, kBlankFirstArgument);
+  r.add("TRIM", trimFn, kBlankFirstArgument);
+  r.add("UPPER", upperFn, kBlankFirstArgument);
+  r.add("LOWER", lowerFn, kBlankFirstArgument);
+  r.add("PROPER", properFn, kBlankFirstArgument);
   r.add("CONCAT", concatFn);
   r.add("CONCATENATE", concatFn);
   r.add("TEXTJOIN", textjoinFn);
-  r.add("FIND", findFn);
-  r.add("SEARCH", searchFn);
+  r.add("FIND", findFn, kBlankArguments);
+  r.add("SEARCH", searchFn, kBlankArguments);
   r.add("REPLACE", replaceFn);
-  r.add("SUBSTITUTE", substituteFn);
-  r.add("EXACT", exactFn);
-  r.add("REPT", reptFn);
-  r.add("CLEAN", cleanFn);
+  r.add("SUBSTITUTE", substituteFn, kBlankArguments);
+  r.add("EXACT", exactFn, kBlankArguments);
+  r.add("REPT", reptFn, kBlankFirstArgument);
+  r.add("CLEAN", cleanFn, kBlankFirstArgument);
   r.add("CHAR", charFn);
   r.add("UNICHAR", unicharFn);
-  r.add("CODE", codeFn);
-  r.add("UNICODE", unicodeFn);
+  r.add("CODE", codeFn, kBlankFirstArgument);
+  r.add("UNICODE", unicodeFn, kBlankFirstArgument);
   r.add("VALUE", valueFn);
   r.add("NUMBERVALUE", numbervalueFn);
   r.add("T", tFn, kReceivesOmitted);
-  r.add("TEXTSPLIT", textsplitFn);
+  r.add("TEXTSPLIT", textsplitFn, kBlankArguments);
   r.add("TEXTBEFORE", textbeforeFn);
   r.add("TEXTAFTER", textafterFn);
 }

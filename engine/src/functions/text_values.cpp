@@ -139,7 +139,7 @@ Value arraytotextFn(CallContext& call) {
 void registerTextValueFunctions(FunctionRegistry& r) {
   r.add("DOLLAR", dollarFn);
   r.add("FIXED", fixedFn);
-  r.add("VALUETOTEXT", valuetotextFn);
+  r.add("VALUETOTEXT", valuetotextFn, kBlankFirstArgument);
   r.add("ARRAYTOTEXT", arraytotextFn);
 }
 

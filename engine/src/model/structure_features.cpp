@@ -72,6 +72,7 @@ bool editSeriesReferences(JsonValue& chart, F&& edit) {
 }  // namespace
 
 void FeatureShift::apply(SheetFeatures& f) const {
+  ruleFormulas(f);
   if (own()) {
     lines(f);
     filter(f);

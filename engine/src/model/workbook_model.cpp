@@ -33,6 +33,8 @@ WorkbookModel::WorkbookModel() {
   reset();
 }
 
+WorkbookModel::WorkbookModel(const WorkbookSnapshot& from) : state_(from.state), pools_(from.pools) {}
+
 void WorkbookModel::touch() {
   state_.modifiedAt = nowIso();
 }

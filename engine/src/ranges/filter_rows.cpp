@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "filter_icons.hpp"
 #include "range_support.hpp"
 #include "tavro/coerce.hpp"
 #include "tavro/ranges/collation.hpp"
@@ -59,7 +60,8 @@ std::string numberLabel(double x) {
 bool judgesRowAlone(const JsonValue& criterion) {
   const JsonValue* type = criterion.get("type");
   if (!type || !type->isString()) return true;
-  if (type->asString() == "top10") return false;
+  // Top/bottom thresholds and icon bands come from the whole column.
+  if (type->asString() == "top10" || type->asString() == "icon") return false;
   if (type->asString() != "dynamic") return true;
   const JsonValue* d = criterion.get("dynamicType");
   return !(d && d->isString() &&
@@ -179,13 +181,14 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
       const JsonValue& criterion = member.value;
       const JsonValue* typeField = criterion.get("type");
       const std::string type = typeField && typeField->isString() ? typeField->asString() : "";
-      if (type == "icon") {
-        // Icons come from evaluated conditional formats, which the core does not paint yet.
-        out.unknown.push_back(FilterUnknown{s.kind, s.tableId, *col, type});
-        continue;
-      }
       const std::vector<Value> values = calculatedValues(
           model, engine, query.sheet, model::Range{rows.minRow, rows.maxRow, *col, *col});
+      // Icons are the conditional formats' own, evaluated as the grid shows them.
+      const std::vector<char> icons =
+          type == "icon"
+              ? iconsPass(engine, query.sheet, model::Range{rows.minRow, rows.maxRow, *col, *col},
+                          values, criterion)
+              : std::vector<char>();
       const ColumnContext context = columnContext(criterion, values);
       const bool needsStyle = type == "color" || type == "dynamic";
       for (int row = rows.minRow; row <= rows.maxRow; ++row) {
@@ -199,6 +202,10 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
         const Value& v = values[static_cast<std::size_t>(row - rows.minRow)];
         const model::JsonObject* style = nullptr;
         if (needsStyle) style = model.cellView(query.sheet, row, *col).style;
+        if (type == "icon") {
+          if (!icons[static_cast<std::size_t>(row - rows.minRow)]) h = 1;
+          continue;
+        }
         if (!criterionPasses(criterion, v, context, today, styleFormat(style), style, collation))
           h = 1;
       }

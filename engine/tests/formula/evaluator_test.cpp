@@ -98,7 +98,7 @@ TEST(Parser, PrecedenceAndLiterals) {
 TEST(Parser, FailuresGiveValueError) {
   MapContext ctx = workbook();
   const char* failures[] = {
-      "=",     "=1+",  "=(1",      "=1)",      "=SUM(1,2", "=IF(1,2", "=LAMBDA(x,x+1)(2)",
+      "=",     "=1+",  "=(1",      "=1)",      "=SUM(1,2", "=IF(1,2", "=LAMBDA(x,x+1)(2",
       "=A1:1", "=1 2", "=\u00e41", "=SUM(1+)", "=F(1",     "=@A1",    "=A1$"};
   for (const char* f : failures) EXPECT_TRUE(isErrorOf(ctx.eval(f), ErrorCode::Value)) << f;
   EXPECT_TRUE(sameValue(ctx.eval("plain text"), text("plain text")));
@@ -172,6 +172,14 @@ TEST(Operators, CoercionErrorsAndArrays) {
                     {"=\"b\">\"A\"", true},
                     {"=G1=0", true},
                     {"=G1=\"\"", true},
+                    // A cell never written: blank in comparisons and joins, 0 elsewhere.
+                    {"=Z9=\"\"", true}, {"=Z9<>\"\"", false}, {"=Z9=0", true}, {"=Z9&\"x\"", text("x")},
+                    {"=\"x\"&Z9&A1", text("x1")}, {"=Z9+1", num(1)}, {"=Z9", num(0)},
+                    {"=CONCATENATE(Z9,\"x\")", text("x")}, {"=LEN(Z9)", num(0)}, {"=UPPER(Z9)", text("")},
+                    {"=LEFT(Z9,2)", text("")}, {"=EXACT(Z9,\"\")", true}, {"=LEFT(\"abc\",Z9)", text("")},
+                    {"=SUBSTITUTE(\"a-b\",\"-\",Z9)", text("ab")}, {"=REPT(Z9,3)", text("")},
+                    {"=UNICODE(Z9)", err(ErrorCode::Value)}, {"=VALUETOTEXT(Z9)", text("")},
+                    {"=ISNUMBER(Z9)", false}, {"=ISNONTEXT(Z9)", true}, {"=COUNTBLANK(Z9)", num(1)}, {"=COUNTBLANK(E1)", num(0)}, {"=TEXTJOIN(\"-\",FALSE,A1,Z9,A2)", text("1-2")},
                     {"=\"\"=0", false},
                     {"=\"10\">\"9\"", true},
                     {"=\"1,5\"=1.5", false},
@@ -215,6 +223,10 @@ TEST(SpecialForms, IfLetAndLambda) {
                     {"=LET(x,1,x,2,x)", num(2)},
                     {"=LET(1x,1,1)", err(ErrorCode::Value)},
                     {"=LET(f,LAMBDA(v,y),y,5,f(1))", err(ErrorCode::Name)},
+                    // A LAMBDA called where it is written; a missing argument is omitted.
+                    {"=LAMBDA(x,x+1)(2)", num(3)}, {"=LAMBDA(x,y,SQRT(x*x+y*y))(3,4)", num(5)},
+                    {"=LAMBDA(x,y,IF(ISOMITTED(y),x,x+y))(1,)", num(1)}, {"=LAMBDA(x,x)(1,2)", err(ErrorCode::Value)},
+                    {"=SUM(1)(2)", err(ErrorCode::Value)},
                     {"=LET(y,5,f,LAMBDA(v,v+y),y,100,f(1))", num(6)},
                     {"=ADDONE(4)", num(5)},
                     {"=ADDONE(1,2)", err(ErrorCode::Value)},
@@ -250,6 +262,8 @@ TEST(SpecialForms, ReferenceInspection) {
                     {"=COLUMN(B1:D1)", array(1, 3, {num(2), num(3), num(4)})},
                     {"=ROW((B7))", num(7)},
                     {"=ROW(1)", err(ErrorCode::Value)},
+                    {"=ROW(INDIRECT(\"h\"))", err(ErrorCode::Ref)}, {"=COLUMN(1/0)", err(ErrorCode::Div0)},
+                    {"=ROW(NoSuchSheet!B3)", err(ErrorCode::Ref)}, {"=ROW(Sheet2!B3)", num(3)},
                     {"=ROW(A1,A2)", err(ErrorCode::Value)},
                     {"=ROW(RNG)", array(2, 1, {num(1), num(2)})},
                     {"=OFFSET(A1,1,1)", num(4)},

@@ -24,6 +24,7 @@ TEST(ComplexNumbers, WritingAndReading) {
                     {"=COMPLEX(1.5,-2.25)", txt("1.5-2.25i")},
                     {"=COMPLEX(1,1,\"I\")", kVal},
                     {"=COMPLEX(1.23,9.5121,B1)", txt("1.23+9.5121i")},  // an empty suffix cell
+                    {"=COMPLEX(1,2,0)", kVal}, {"=COMPLEX(1,2,A3)", kVal}, {"=COMPLEX(1,2,\"\")", txt("1+2i")},
                     {"=COMPLEX(1E-16,0)", txt("0.0000000000000001")},
                     {"=COMPLEX(1E-20,0)", txt("1E-20")},
                     {"=COMPLEX(1.2E-45,-3)", txt("1.2E-45-3i")},

@@ -56,7 +56,7 @@ TEST(Convert, UnitsAndPrefixes) {
       {"=CONVERT(1,\"cm^3\",\"m^3\")", 1e-6},
       {"=CONVERT(1,\"ha\",\"m^2\")", 10000.0},
       {"=CONVERT(1,\"ar\",\"m2\")", 100.0},
-      {"=CONVERT(36,\"km/h\",\"m/s\")", err(ErrorCode::NA)},
+      {"=CONVERT(36,\"km/h\",\"m/s\")", 10.0},
       {"=CONVERT(3600,\"m/h\",\"m/s\")", 1.0},
       {"=CONVERT(1,\"mph\",\"m/s\")", 0.44704},
       {"=CONVERT(1,\"byte\",\"bit\")", 8.0},
@@ -66,6 +66,24 @@ TEST(Convert, UnitsAndPrefixes) {
       {"=CONVERT(1,\"pm\",\"m\")", 1e-12},
       {"=CONVERT(1,\"ang\",\"nm\")", 0.1},
       {"=CONVERT(\"2\",\"m\",\"cm\")", 200.0},
+      // Excel's values: the short ton, mmHg as 133.322 Pa and Torr as 1/760 atm; prefixes on
+      // every metric unit; squared and cubed units of length.
+      {"=CONVERT(1,\"ton\",\"lbm\")", 2000.0},
+      {"=CONVERT(760,\"Torr\",\"atm\")", 1.0},
+      {"=CONVERT(1,\"mmHg\",\"Pa\")", 133.322},
+      {"=CONVERT(1,\"kcal\",\"J\")", 4186.8},
+      {"=CONVERT(0.05,\"Mu\",\"g\")", 8.3026953330e-20},
+      {"=CONVERT(1,\"Mly\",\"m\")", 9.4607304725808e21},
+      {"=CONVERT(0.05,\"Mang2\",\"m2\")", 5e-10},
+      {"=CONVERT(0.05,\"Mar\",\"m2\")", 5e6},
+      {"=CONVERT(0.0002,\"Mang3\",\"m3\")", 2e-16},
+      {"=CONVERT(1,\"Nmi2\",\"m2\")", 3429904.0},
+      {"=CONVERT(1,\"mi^3\",\"m3\")", 4168181825.440579584},
+      {"=CONVERT(1,\"Morgen\",\"m2\")", 2500.0},
+      {"=CONVERT(1,\"GRT\",\"ft3\")", 100.0},
+      {"=CONVERT(1,\"admkn\",\"m/s\")", 0.514773333333333},
+      {"=CONVERT(1,\"kpond\",\"N\")", 9.80665},
+      {"=CONVERT(0.004,\"Mmph\",\"m/s\")", 1788.16},
   });
 }
 
@@ -79,6 +97,7 @@ TEST(Convert, Temperatures) {
       {"=CONVERT(80,\"Reau\",\"C\")", 100.0},
       {"=CONVERT(1,\"C\",\"m\")", err(ErrorCode::NA)},
       {"=CONVERT(1,\"m\",\"K\")", err(ErrorCode::NA)},
+      {"=CONVERT(12,\"MK\",\"K\")", 12e6}, {"=CONVERT(1,\"mkel\",\"K\")", 0.001}, {"=CONVERT(1,\"kC\",\"K\")", err(ErrorCode::NA)},
   });
 }
 
@@ -87,7 +106,8 @@ TEST(Convert, Failures) {
       {"=CONVERT(1,\"m\",\"kg\")", err(ErrorCode::NA)},
       {"=CONVERT(1,\"M\",\"km\")", err(ErrorCode::NA)},
       {"=CONVERT(1,\"MI\",\"km\")", err(ErrorCode::NA)},
-      {"=CONVERT(1,\"kcal\",\"J\")", err(ErrorCode::NA)},
+      {"=CONVERT(1,\"Msec\",\"s\")", err(ErrorCode::NA)},
+      {"=CONVERT(1,\"kpsi\",\"Pa\")", err(ErrorCode::NA)},
       {"=CONVERT(1,\"km\")", err(ErrorCode::Value)},
       {"=CONVERT(1,2,\"km\")", err(ErrorCode::Value)},
       {"=CONVERT(\"x\",\"m\",\"km\")", err(ErrorCode::Value)},

@@ -89,6 +89,9 @@ TEST(Database, Conditions) {
       {"=DSUM(A1:C7,\"Amount\",S1:S2)", 75.0},    // text order: a*b, Apple, Apricot, apple pie
       {"=DSUM(A1:C7,\"Amount\",V1:V2)", 105.0},   // a blank condition row matches all
       {"=DSUM(A1:C7,\"Amount\",P1:P2)", 0.0},
+      // Excel: a fractional field number drops its fraction; a field range is refused.
+      {"=DSUM(A1:C7,2.7,V1:V2)", 105.0}, {"=DSUM(A1:C7,0.5,V1:V2)", err(ErrorCode::Value)},
+      {"=DSUM(A1:C7,B1:C1,V1:V2)", err(ErrorCode::Value)},
       {"=DSUM(A1:C7,\"Amount\",U1:U2)", err(ErrorCode::NA)},
   });
 }

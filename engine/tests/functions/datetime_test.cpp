@@ -31,6 +31,7 @@ TEST(DateFunctions, CalendarArithmetic) {
       {"=HOUR(0.75)", 18.0}, {"=MINUTE(TIME(1,2,3))", 2.0}, {"=SECOND(TIME(1,2,3))", 3.0},
       {"=HOUR(-0.25)", 18.0}, {"=SECOND(0.999999)", 0.0}, {"=MINUTE(0.999999)", 0.0},
       {"=DAYS(DATE(2024,3,1),DATE(2024,2,1))", 29.0}, {"=DAYS(10.9,1)", 9.0},
+      {"=DAYS(45670,45667.6875)", 3.0}, {"=DAYS(0.00625,1)", -1.0},
       {"=EDATE(DATE(2024,1,31),1)=DATE(2024,2,29)", true}, {"=EDATE(DATE(2024,3,31),-13)=DATE(2023,2,28)", true},
       {"=EOMONTH(DATE(2024,1,15),1)=DATE(2024,2,29)", true}, {"=EOMONTH(DATE(2024,1,15),-1)=DATE(2023,12,31)", true},
       {"=EDATE(DATE(2024,1,31),1.9)=DATE(2024,2,29)", true},
@@ -51,6 +52,8 @@ TEST(DateFunctions, WeeksAndYearFractions) {
       {"=DAYS360(DATE(2024,1,31),DATE(2024,3,31))", 60.0}, {"=DAYS360(DATE(2024,2,29),DATE(2024,3,31))", 30.0},
       {"=DAYS360(DATE(2024,1,15),DATE(2024,3,31))", 76.0}, {"=DAYS360(DATE(2024,1,31),DATE(2024,3,31),TRUE)", 60.0},
       {"=DAYS360(DATE(2024,3,31),DATE(2024,1,31))", -60.0},
+      // Serials before March 1900 count as workbooks show them (serial 0 is 0 January 1900).
+      {"=DAYS360(0,10)", 10.0}, {"=DAYS360(0,1)", 1.0}, {"=DAYS360(10,0)", -10.0}, {"=DAYS360(1,0.00625)", -1.0},
       {"=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1))", 0.5}, {"=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),2)", 182.0 / 360},
       {"=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),3)", 182.0 / 365}, {"=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),1)", 182.0 / 366},
       {"=YEARFRAC(DATE(2023,7,1),DATE(2024,7,1),1)", 184.0 / 365 + 182.0 / 366, 1e-12},

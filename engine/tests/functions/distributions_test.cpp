@@ -119,7 +119,9 @@ TEST(Distributions, Discrete) {
       {"=BINOM.INV(10000000,0.3,0.5)", 3000000.0, 1e-4},  // large n: searched, not summed
       {"=POISSON.DIST(2,5,TRUE)", 0.12465201948308114, kTol},
       {"=POISSON.DIST(2,5,FALSE)", 0.084224337488568339, kTol},
-      {"=POISSON.DIST(2,0,FALSE)", kNum},
+      // Excel: a mean of 0 is allowed (all mass at 0); a negative count is refused untruncated.
+      {"=POISSON.DIST(2,0,FALSE)", 0.0}, {"=POISSON.DIST(0,0,FALSE)", 1.0}, {"=POISSON.DIST(2,0,TRUE)", 1.0},
+      {"=POISSON.DIST(2,-1,TRUE)", kNum}, {"=POISSON.DIST(-0.000001,5,TRUE)", kNum},
       {"=NEGBINOM.DIST(10,5,0.25,FALSE)", 0.055048660375177860, kTol},
       {"=NEGBINOM.DIST(10,5,0.25,TRUE)", 0.31351405847817659, kTol},
       {"=NEGBINOM.DIST(10,0,0.25,TRUE)", kNum},

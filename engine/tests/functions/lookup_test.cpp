@@ -54,6 +54,7 @@ void lookupCases(MapContext& ctx) {
       {"=VLOOKUP(2.5,E1:F3,2)", txt("e2")}, {"=VLOOKUP(3,A1:B5,3,FALSE)", ref()}, {"=VLOOKUP(3,A1:B5,0)", ref()},
       {"=VLOOKUP(\"3\",A1:B5,2,FALSE)", 20.0}, {"=VLOOKUP(TRUE,A1:B5,2,FALSE)", 10.0},
       {"=VLOOKUP(5,H1:H3,1,FALSE)", na()}, {"=VLOOKUP(1/0,A1:B5,2)", err(ErrorCode::Div0)},
+      {"=VLOOKUP(3,3,1)", na()}, {"=HLOOKUP(3,\"Nothing\",1)", bad()},
       {"=VLOOKUP(1,M1:M3,1,FALSE)", 1.0}, {"=VLOOKUP(2,M1:M3,1)", 1.0},
       {"=HLOOKUP(\"B\",J1:L2,2,FALSE)", 2.0}, {"=HLOOKUP(\"bb\",J1:L2,2)", 2.0}, {"=HLOOKUP(\"a\",J1:L2,3)", ref()},
       // MATCH / XMATCH
@@ -63,14 +64,24 @@ void lookupCases(MapContext& ctx) {
       {"=XMATCH(3.5,G1:G5,-1,-2)", 3.0}, {"=XMATCH(3.5,G1:G5,1,-2)", 2.0}, {"=XMATCH(4,A1:A3,1)", 3.0},
       {"=XMATCH(4,A1:A3,-1)", 2.0}, {"=XMATCH(4,A1:A3)", na()}, {"=XMATCH(\"?\",D1:D3,2)", 1.0},
       {"=XMATCH(\"y*\",D1:D3,2)", 2.0}, {"=XMATCH(3,A1:A3,0,2)", 2.0}, {"=XMATCH(3,A1:A5,0,2)", na()},
-      {"=XMATCH(3,A1:A3,3)", bad()}, {"=XMATCH(3,Y1:Y3,0,-1)", 3.0}, {"=XMATCH(\"~*\",Z1:Z2,2)", 2.0},
+      {"=XMATCH(3,A1:A3,4)", bad()}, {"=XMATCH(2,{1,2;3,4})", bad()},
+      // Match mode 3: a regular expression found in the key's text.
+      {"=XMATCH(\"^[A-Z][a-z]+y$\",{\"Spain\",\"Germany\",\"Italy\"},3)", 2.0},
+      {"=XMATCH(\"[A-Z][a-z]+y\",{\"Spain\",\"Germany\",\"Italy\"},3,-1)", 3.0},
+      {"=XMATCH(\"x\",{\"a\",\"b\"},3)", na()}, {"=XMATCH(42,{\"42\"},3)", na()},
+      {"=XMATCH(\"(\",{\"a\"},3)", bad()}, {"=XMATCH(\"a\",{\"a\"},3,2)", bad()}, {"=XMATCH(3,Y1:Y3,0,-1)", 3.0}, {"=XMATCH(\"~*\",Z1:Z2,2)", 2.0},
       // INDEX, LOOKUP, CHOOSE
-      {"=INDEX(A1:B5,2,2)", 20.0}, {"=INDEX(A1:B5,6,1)", ref()}, {"=INDEX(A1:B5,0,1)", ref()},
+      {"=INDEX(A1:B5,2,2)", 20.0}, {"=INDEX(A1:B5,6,1)", ref()}, {"=SUM(INDEX(A1:B5,0,2))", 150.0},
+      {"=SUM(INDEX(A1:B5,2,0))", 23.0}, {"=INDEX(A1:B5,-1,1)", bad()}, {"=INDEX(A1:B5,1,1,2)", ref()},
+      {"=INDEX({1,2,3;4,5,6},0,2)", arr(2, 1, {2.0, 5.0})},
       {"=INDEX(H1:H3,1)", na()}, {"=INDEX(M1:M2,2)", txt("")}, {"=INDEX(SEQUENCE(2,2),2,1)", 3.0},
+      // One row: the single index is the column (Excel's documented form).
+      {"=INDEX({5,6,7},3)", 7.0}, {"=INDEX({5,6,7},1,3)", 7.0}, {"=INDEX({5,6,7},4)", ref()}, {"=INDEX({5,6,7},2,1)", ref()},
       {"=LOOKUP(4,A1:A3,B1:B3)", 20.0}, {"=LOOKUP(2.5,E1:E3)", 2.0}, {"=LOOKUP(0,A1:A3)", na()},
       {"=LOOKUP(6,H1:H3)", 5.0}, {"=LOOKUP(1,A1:A3,B1:B2)", na()},
       {"=CHOOSE(2,\"a\",\"b\")", txt("b")}, {"=CHOOSE(3,\"a\",\"b\")", bad()}, {"=CHOOSE(0,\"a\")", bad()},
-      {"=CHOOSE(1.9,B1:B2)", 10.0},
+      {"=SUM(CHOOSE(1.9,B1:B2))", 30.0}, {"=SUM(CHOOSE(2,B1:B2,B1:B3))", 60.0},
+      {"=LOOKUP(\"b\",{\"a\",\"b\",\"c\";1,2,3})", 2.0}, {"=LOOKUP(3,{1,10;3,30;5,50})", 30.0},
       // XLOOKUP
       {"=XLOOKUP(\"Y\",D1:D3,E1:E3)", 3.0}, {"=XLOOKUP(\"y\",D1:D3,E1:F3)", arr(1, 2, {3.0, txt("e3")})},
       {"=XLOOKUP(4,A1:A3,B1:B3,,-1)", 20.0}, {"=XLOOKUP(4,A1:A3,B1:B3,,1)", 30.0},
@@ -80,7 +91,14 @@ void lookupCases(MapContext& ctx) {
       {"=XLOOKUP(\"B\",J1:L1,J2:L2)", 2.0}, {"=XLOOKUP(\"b\",J1:L1,J1:L2)", arr(2, 1, {txt("b"), 2.0})},
       {"=XLOOKUP(\"e*\",F1:F3,E1:E3,,2)", 1.0}, {"=XLOOKUP(\"e*\",F1:F3,E1:E3,,2,-1)", 2.0},
       {"=XLOOKUP(3,G1:G5,B1:B5,,0,-2)", 30.0}, {"=XLOOKUP(3.5,G1:G5,B1:B5,,-1,-2)", 30.0},
-      {"=XLOOKUP(3,A1:A3,B1:B3,,0,2)", 20.0}, {"=XLOOKUP(1,A1:B3,B1:B3)", bad()}, {"=XLOOKUP(1,A1:A3,B1:B2)", bad()},
+      {"=XLOOKUP(3,A1:A3,B1:B3,,0,2)", 20.0},
+      {"=XLOOKUP(\"a*\",{\"ab\",\"b\"},{1,2},,2,2)", bad()},
+      // Equal keys: an ascending search finds the first, a descending one the last (Excel).
+      {"=XLOOKUP(5,{1,5,5,5,9},{\"a\",\"b\",\"c\",\"d\",\"e\"},,0,2)", txt("b")},
+      {"=XLOOKUP(5,{9,5,5,5,1},{\"a\",\"b\",\"c\",\"d\",\"e\"},,0,-2)", txt("d")},
+      {"=XLOOKUP(6,{1,5,5,5,9},{\"a\",\"b\",\"c\",\"d\",\"e\"},,-1,2)", txt("d")},
+      {"=XLOOKUP(4,{1,5,5,5,9},{\"a\",\"b\",\"c\",\"d\",\"e\"},,1,2)", txt("b")},
+      {"=XLOOKUP(4,{9,5,5,5,1},{\"a\",\"b\",\"c\",\"d\",\"e\"},,1,-2)", txt("d")}, {"=XLOOKUP(1,A1:B3,B1:B3)", bad()}, {"=XLOOKUP(1,A1:A3,B1:B2)", bad()},
       {"=XLOOKUP(1,A1:A3,B1:B3,,3)", bad()}, {"=XLOOKUP(1,A1:A3)", bad()}, {"=XLOOKUP(\"1\",A1:A3,B1:B3)", na()},
       {"=XLOOKUP(5,H1:H3,E1:E3)", 1.0},
       // ADDRESS, ROWS, COLUMNS

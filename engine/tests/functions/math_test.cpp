@@ -44,7 +44,7 @@ TEST(Mathematics, Elementary) {
 TEST(Mathematics, Rounding) {
   MapContext ctx = mathBook();
   runCases(ctx, {
-      {"=ROUND(2.5,0)", 3.0}, {"=ROUND(-2.5,0)", -3.0}, {"=ROUND(1.005,2)", 1.01}, {"=ROUND(1234.5,-2)", 1200.0},
+      {"=ROUND(2.5,0)", 3.0}, {"=ROUND(-2.5,0)", -3.0}, {"=ROUND(1.005,2)", 1.01}, {"=ROUND(1.05*(0.0284+0.0046)-0.0284,4)", 0.0063}, {"=ROUND(1234.5,-2)", 1200.0},
       {"=ROUND(1.45,1.9)", 1.5}, {"=ROUND(7.5)", 8.0},
       {"=ROUNDUP(-1.21,1)", -1.3}, {"=ROUNDUP(7.123,1)", 7.2}, {"=ROUNDUP(1234567,-3)", 1235000.0},
       {"=ROUNDDOWN(7.123,-1)", 0.0}, {"=ROUNDDOWN(-1.29,1)", -1.2}, {"=ROUNDUP(1.5,400)", 1.5},
@@ -52,7 +52,7 @@ TEST(Mathematics, Rounding) {
       {"=ROUNDUP(1.1,1)", 1.1}, {"=ROUNDDOWN(4.35,2)", 4.35}, {"=TRUNC(4.35,2)", 4.35},
       {"=TRUNC(-8.9)", -8.0}, {"=TRUNC(1234.5,-2)", 1200.0}, {"=TRUNC(0.123456,3)", 0.123},
       {"=MROUND(7,-2)", err(ErrorCode::Num)}, {"=MROUND(10,3)", 9.0}, {"=MROUND(5,2)", 6.0},
-      {"=MROUND(-5,-2)", -4.0}, {"=MROUND(5,0)", 0.0}, {"=MROUND(1.3,0.2)", 1.4},
+      {"=MROUND(-5,-2)", -4.0}, {"=MROUND(5,0)", 0.0}, {"=MROUND(,5)", err(ErrorCode::NA)}, {"=MROUND(5,)", err(ErrorCode::NA)}, {"=MROUND(1.3,0.2)", 1.4},
       {"=CEILING(-4.5,1)", -4.0}, {"=CEILING(-4.5,1,1)", -5.0}, {"=CEILING(4.5,-2)", 6.0}, {"=CEILING(4.5,0)", 0.0},
       {"=CEILING(2.1)", 3.0}, {"=CEILING.MATH(-4.5)", -4.0}, {"=CEILING(0.1+0.2,0.1)", 0.3},
       {"=FLOOR(-4.5,1)", -5.0}, {"=FLOOR(-4.5,1,1)", -4.0}, {"=FLOOR.MATH(2.5)", 2.0}, {"=FLOOR(7,2)", 6.0},
@@ -66,7 +66,14 @@ TEST(Mathematics, IntegersAndCounting) {
   MapContext ctx = mathBook();
   runCases(ctx, {
       {"=GCD(12,18)", 6.0}, {"=GCD()", 0.0}, {"=GCD(-1,2)", err(ErrorCode::Num)}, {"=GCD(12.7,18)", 6.0},
-      {"=GCD(A1:A5)", 1.0}, {"=GCD(0,0)", 0.0}, {"=GCD(C1:C2,\"15\")", 5.0},
+      {"=GCD(A1:A5)", err(ErrorCode::Value)}, {"=GCD(0,0)", 0.0},
+      // Excel: a reference to a blank cell is passed over, blanks inside a range are zeros,
+      // logicals and non-numeric texts are "#VALUE!", an empty argument "#N/A".
+      {"=LCM(C1,C2,A4)", 20.0}, {"=GCD(C1,A4)", 10.0}, {"=LCM(A4)", err(ErrorCode::Value)},
+      {"=LCM(A4:A5)", 0.0}, {"=GCD(A4:A5)", 5.0}, {"=LCM(A2,C1)", 10.0}, {"=LCM(A3,C1)", err(ErrorCode::Value)},
+      {"=GCD({4,\"eight\",12})", err(ErrorCode::Value)}, {"=GCD({4,TRUE,12})", err(ErrorCode::Value)},
+      {"=GCD(\"\",5)", err(ErrorCode::Value)}, {"=LCM(,5)", err(ErrorCode::NA)},
+      {"=GCD(1E+100,1E+50)", err(ErrorCode::Num)}, {"=LCM(D2,2)", err(ErrorCode::Value)}, {"=GCD(C1:C2,\"15\")", 5.0},
       {"=LCM(4,6)", 12.0}, {"=LCM(0,5)", 0.0}, {"=LCM(3)", 3.0}, {"=LCM()", 0.0},
       {"=LCM(9007199254740991,2)", err(ErrorCode::Num)}, {"=LCM(4,-6)", err(ErrorCode::Num)},
       {"=FACT(5)", 120.0}, {"=FACT(0)", 1.0}, {"=FACT(5.9)", 120.0}, {"=FACT(-1)", err(ErrorCode::Num)},

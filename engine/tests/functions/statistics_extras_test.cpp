@@ -93,6 +93,7 @@ TEST(StatisticsExtras, ProbabilityExtras) {
                     {"=PROB(A1:A4,B1:B4,2)", 0.1, 1e-12},
                     {"=PROB(A1:A4,B1:B4,1,3)", 0.8, 1e-12},
                     {"=PROB(A1:A4,C1:C4,1,3)", kNum},
+                    {"=PROB({1,2},{\"a\",\"b\"},1)", makeError(ErrorCode::Div0)},
                     {"=PROB(A1:A3,B1:B4,1)", makeError(ErrorCode::NA)},
                     {"=BINOM.DIST.RANGE(60,0.75,48)", 0.083974967, 1e-7},
                     {"=BINOM.DIST.RANGE(60,0.75,45,50)", 0.523629793, 1e-8},

@@ -94,6 +94,8 @@ TEST(TextFunction, DigitPatterns) {
       {"=TEXT(5,\"0\"\" kg\"\"\")", text("5 kg")},
       {"=TEXT(5,\"0\\%\")", text("5%")},
       {"=TEXT(-12,\"$#,##0_);($#,##0)\")", text("($12)")},
+      // "_x" keeps the room of x as one space, so positives line up with bracketed negatives.
+      {"=TEXT(12,\"#,##0_);(#,##0)\")", text("12 ")}, {"=TEXT(12,\"_-0\")", text(" 12")},
       {"=TEXT(1.23456E+19,\"#,##0\")", text("12,345,600,000,000,000,000")},
       {"=TEXT(1E+25,\"0\")", text("10000000000000000000000000")},
       {"=TEXT(5,\"0000000000000000000000000\")", text("000000000000000000005")},
@@ -141,6 +143,8 @@ TEST(TextFunction, DatesAndTimes) {
       {"=TEXT(45356,\"ddd mmm yy\")", text("Tue Mar 24")},
       {"=TEXT(45356,\"m/d/y\")", text("3/5/24")},
       {"=TEXT(45356,\"yyy\")", text("2024")},
+      {"=TEXT(45356,\"d mmmmm\")", text("5 M")}, {"=TEXT(45356,\"ddddd/mmmmm/yyyyy\")", text("Tuesday/M/2024")},
+      {"=TEXT(45356,\"d mmmmmm\")", text("5 March")},
       {"=TEXT(45356,\"d \"\"de\"\" mmmm\")", text("5 de March")},
       {"=TEXT(45356,\"YYYY-MM-DD\")", text("2024-03-05")},
       {"=TEXT(0.5,\"h:mm AM/PM\")", text("12:00 PM")},

@@ -47,7 +47,9 @@ TEST(TextFunctions, PiecesAndPositions) {
       {"=SUBSTITUTE(\"abc\",\"\",\"x\")", txt("abc")}, {"=SUBSTITUTE(\"a\",\"a\",\"b\",0)", bad()},
       {"=EXACT(\"a\",\"A\")", false}, {"=EXACT(1/0,\"#DIV/0!\")", true}, {"=EXACT(1,\"1\")", true},
       {"=CLEAN(\"a\"&CHAR(10)&\"b\"&CHAR(7))", txt("ab")},
-      {"=CHAR(65)", txt("A")}, {"=CHAR(0)", bad()}, {"=CHAR(256)", bad()}, {"=UNICHAR(128512)", txt("😀")},
+      {"=CHAR(65)", txt("A")}, {"=CHAR(128)", txt("€")}, {"=CHAR(150)", txt("–")}, {"=CHAR(159)", txt("Ÿ")},
+      {"=CHAR(129)", txt("\u0081")}, {"=CHAR(160)", txt("\u00a0")}, {"=CODE(\"€\")", 128.0}, {"=CODE(\"Ÿ\")", 159.0},
+      {"=UNICODE(\"€\")", 8364.0}, {"=CODE(CHAR(153))", 153.0}, {"=CHAR(0)", bad()}, {"=CHAR(256)", bad()}, {"=UNICHAR(128512)", txt("😀")},
       {"=UNICHAR(55296)", bad()}, {"=CODE(\"A\")", 65.0}, {"=CODE(\"\")", bad()}, {"=UNICODE(\"😀\")", 128512.0},
       {"=CODE(\"😀\")", 55357.0}, {"=CODE(TRUE)", 116.0},
   });
@@ -103,5 +105,11 @@ TEST(TextFunctions, SplittingAroundDelimiters) {
       {"=TEXTBEFORE(\"aXb\",\"x\",1,1)", txt("a")}, {"=TEXTBEFORE(\"aXb\",\"x\")", na()},
       {"=TEXTBEFORE(\"a-b\",\"+\",1,0,TRUE)", txt("a-b")}, {"=TEXTAFTER(\"a-b+c\",D1:D2)", txt("b+c")},
       {"=TEXTBEFORE(\"abc\",\"\")", bad()},
+      // Excel's saved answers: a fractional instance counts down, matchEnd with a negative
+      // instance hits the text's start, a delimiter longer than the text and a matchEnd other
+      // than 0 or 1 are refused.
+      {"=TEXTAFTER(\"1 x 2 x 3\",\"x\",-1.2)", txt(" 2 x 3")}, {"=TEXTBEFORE(\"1 x 2 x 3\",\"x\",1.6)", txt("1 ")},
+      {"=TEXTAFTER(\"abc\",\"z\",-1,0,1)", txt("abc")}, {"=TEXTBEFORE(\"abc\",\"z\",-1,0,1)", txt("")},
+      {"=TEXTAFTER(\"del\",\"deli\",1)", bad()}, {"=TEXTAFTER(\"del\",\"deli\")", na()}, {"=TEXTAFTER(\"abc\",\"z\",1,0,2)", bad()},
   });
 }

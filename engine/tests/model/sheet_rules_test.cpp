@@ -144,9 +144,14 @@ TEST(SheetRules, ChartUpdatesGoThroughTheChartModel) {
   // A link to a pivot that does not exist is dropped, as a reload would.
   ASSERT_TRUE(fx.m.updateChart(fx.s, id, json(R"({"sourcePivotId":"pivot-none"})")));
   EXPECT_FALSE(fx.m.chartById(fx.s, id).get("sourcePivotId"));
+  // The lock is kept through updates and a reload; anything but true is no lock.
+  ASSERT_TRUE(fx.m.updateChart(fx.s, id, json(R"({"locked":true})")));
+  EXPECT_TRUE(fx.m.chartById(fx.s, id).get("locked")->isTrue());
   WorkbookModel copy;
   ASSERT_TRUE(copy.load(fx.m.serialize()).ok);
   EXPECT_EQ(copy.chartById(fx.s, id), fx.m.chartById(fx.s, id));
+  ASSERT_TRUE(fx.m.updateChart(fx.s, id, json(R"({"locked":"yes"})")));
+  EXPECT_FALSE(fx.m.chartById(fx.s, id).get("locked"));
 }
 
 }  // namespace

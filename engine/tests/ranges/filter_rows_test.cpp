@@ -121,16 +121,30 @@ TEST(FilterRows, SourcesHideRowsByCalculatedValues) {
   EXPECT_FALSE(rows.contains(5));
 }
 
-TEST(FilterRows, IconCriteriaAreReportedNotJudged) {
+TEST(FilterRows, IconCriteriaFollowTheConditionalIcons) {
   Book b;
   filtered(b);
-  b.model.setFilterCriteria(b.sheet, 1, json(R"({"type":"icon","iconSet":"3Arrows","iconId":0})"));
-  auto out = tavro::ranges::evaluateFilters(b.model, b.engine,
-                                            {b.sheet, std::nullopt, std::nullopt, std::nullopt});
-  ASSERT_TRUE(out.ok());
-  EXPECT_TRUE(out.value->hiddenRows.empty());
-  ASSERT_EQ(out.value->unknown.size(), 1u);
-  EXPECT_EQ(out.value->unknown[0].column, 1);
+  // Scores 5, 9, 14, 2, 7, 1 under three arrows: bands 0, 1, 2, 0, 1, 0.
+  b.model.addConditionalFormat(
+      b.sheet, json(R"({"type":"iconSet","range":{"minRow":1,"maxRow":6,"minCol":1,"maxCol":1},)"
+                    R"("visual":{"iconSet":"arrows"}})"));
+  struct Case {
+    const char* criterion;
+    std::vector<int> hidden;
+  };
+  const Case cases[] = {
+      {R"({"type":"icon","iconSet":"3Arrows","iconId":0})", {2, 3, 5}},
+      {R"({"type":"icon","iconSet":"3Arrows","iconId":2})", {1, 2, 4, 5, 6}},
+      {R"({"type":"icon","iconSet":"3Flags","iconId":0})", {1, 2, 3, 4, 5, 6}},  // another set
+  };
+  for (const Case& c : cases) {
+    b.model.setFilterCriteria(b.sheet, 1, json(c.criterion));
+    auto out = tavro::ranges::evaluateFilters(b.model, b.engine,
+                                              {b.sheet, std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.value->hiddenRows, c.hidden) << c.criterion;
+    EXPECT_TRUE(out.value->unknown.empty());
+  }
 }
 
 TEST(FilterRows, RefusedOnAProtectedSheetWithoutTheFilterPermission) {

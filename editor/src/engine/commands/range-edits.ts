@@ -101,6 +101,8 @@ export interface ValidationQuery {
   row: number;
   col: number;
   input: string | number | boolean | null;
+  // The interface language's decimal sign: list items and typed numbers then compare as numbers.
+  decimal?: '.' | ',';
 }
 
 export interface ValidationVerdict {

@@ -8,10 +8,12 @@ import { gridKeyAction } from '../input/grid-keys';
 import type { DocumentSession } from '../session/session';
 import { clampLineSize } from '../session/line-sizes';
 import { EditSession } from '../view/edit-session';
+import { AssistCatalog, formulaAidsOff } from '../view/assist-catalog';
 import { ErrorHelp } from '../view/error-help';
 import { cellRef, colLetters } from '../view/formula-refs';
 import { followableLink, looksLikeLink } from '../view/links';
 import { parseNameBox } from '../view/name-box';
+import { findRangeName, nameForRange, NameBoxNames, type RangeName } from '../view/name-box-names';
 import { advanceInSelection, homeSelection, moveSelection, pageSelection, type NavContext } from '../view/navigation';
 import {
   dragTo,
@@ -27,6 +29,7 @@ import {
   type Selection,
 } from '../view/selection';
 import { Axis } from './axis';
+import { OutlineDrags } from './outline-drags';
 import { COL_WHEEL_STEP, ROW_WHEEL_STEP, stepPosition, wheelPixels, wheelSteps } from './scroll-steps';
 import { cellLabel, GridStandIn, selectionLabel } from './grid-a11y';
 import { COL_HEADER_HEIGHT, paintColumnHeaders, paintRowHeaders, ROW_HEADER_WIDTH } from './headers';
@@ -34,9 +37,24 @@ import { clampZoom, GridLayout } from './layout';
 import { paintCells } from './painter';
 import { StyleTable } from './style-table';
 import { DEFAULT_FONT_FAMILY, fontSizeOf } from './text-layout';
+import { canvasMeasure, rowGrowth } from './wrap-height';
+import { autoFitSizes } from './auto-fit';
+import { groupBoxAt, groupBoxes, paintGroupBoxes, readGroups, type LineGroup } from './group-toggles';
 import { readTheme } from './theme';
 import { createZoomControls } from './zoom-controls';
 import { TileCache } from './tile-cache';
+
+// What a layer over the cells gets after each painted frame: the cell canvas (in layout pixels),
+// its size and the layout, so charts and sparklines follow scrolling, zoom and frozen panes.
+export interface GridFrame {
+  ctx: CanvasRenderingContext2D | null;
+  width: number;
+  height: number;
+  ratio: number;
+  layout: GridLayout;
+  sheetId: string;
+  dark: boolean;
+}
 
 export interface GridOptions {
   doc: Document;
@@ -45,7 +63,8 @@ export interface GridOptions {
   createViewport: () => Viewport;
   toast: (message: string, type?: 'error' | 'info') => void;
   openLink: (url: string) => void;
-  dispatchEdit: (sheet: string, row: number, col: number, text: string, label: string) => boolean;
+  // `growRow`: the height a wrapped cell's row grows to with the entry, if it must grow.
+  dispatchEdit: (sheet: string, row: number, col: number, text: string, label: string, growRow?: number) => boolean;
 }
 
 interface SheetMeta {
@@ -91,11 +110,14 @@ export class GridView {
   #reach = { row: 0, col: 0, sheet: '' };
   // Where a run of Tab commits started and the cell it reached.
   #tabRun: { start: number; row: number; col: number } | null = null;
-  #drag: { kind: 'cells' | 'cols' | 'rows' | 'pick'; pointer: number; x: number; y: number; timer: number } | null = null;
+  #drag: { kind: 'cells' | 'cols' | 'rows' | 'pick' | 'outline'; pointer: number; x: number; y: number; timer: number } | null = null;
+  readonly #outlines: OutlineDrags;
   #wheel = { x: 0, y: 0 };
   #views = new Map<string, { selection: Selection; left: number; top: number }>();
   // The used range of the shown sheet, read again only after a change (a scan of the sheet).
   #used: { range: RangeRecord | null; stale?: boolean } | null = null;
+  // Layers of tool families, called in order after the cells of every frame are painted.
+  readonly frameLayers: ((frame: GridFrame) => void)[] = [];
   // Frames painted, the last one's paint time (ms) and when it ended, for the benchmark.
   readonly stats = { frames: 0, last: 0, endedAt: 0 };
   // Called after every painted frame, for overlays that follow the cells (filter buttons).
@@ -139,6 +161,7 @@ export class GridView {
     this.standIn = new GridStandIn(doc);
     this.edit = new EditSession(doc, {
       rawText: (row, col) => this.rawText(row, col),
+      barText: (row, col) => this.rawText(row, col) || (this.#isSpillMember(row, col) ? this.displayText(row, col) : ''),
       editRefusal: (row, col) => this.#editRefusal(row, col),
       cellRect: (row, col) => {
         const merge = mergeAt(this.#meta.merges, row, col);
@@ -148,7 +171,8 @@ export class GridView {
       font: (row, col) => this.#fontAt(row, col),
       active: () => this.selection.active,
       sheetName: () => this.#meta.name,
-      commit: (row, col, text, label) => options.dispatchEdit(this.#meta.id, row, col, text, label),
+      commit: (row, col, text, label) => options.dispatchEdit(this.#meta.id, row, col, text, label, this.#rowGrowth(row, col, text)),
+      typing: (row, col, text) => this.#typing(row, col, text),
       finished: (move) => {
         if (move) this.#commitMove(move.rows, move.cols, true);
         this.focus();
@@ -156,6 +180,18 @@ export class GridView {
       },
       changed: () => this.schedule(),
       announce: (text) => this.standIn.announce(text),
+      toast: (text) => options.toast(text, 'error'),
+      assist: new AssistCatalog(session, () => this.#meta.id, !formulaAidsOff(doc)),
+      formulaAids: !formulaAidsOff(doc),
+    });
+    this.#outlines = new OutlineDrags({
+      layout: this.layout,
+      edit: this.edit,
+      selection: () => this.selection,
+      move: (range, row, col, copy) => {
+        const result = session.dispatch({ type: 'moveCells', sheet: this.#meta.id, range, row, col, copy });
+        return result.ok ? null : result.reason;
+      },
       toast: (text) => options.toast(text, 'error'),
     });
     this.#errorHelp = new ErrorHelp(doc);
@@ -238,11 +274,15 @@ export class GridView {
   // Both axes from the sheet's stored sizes, with the sizes of a running header drag on top.
   #buildAxes(): void {
     const live = this.#resize;
+    const grown = this.#liveRow;
     const sizes = (axis: 'row' | 'col'): [number, number][] => {
       const stored = this.#lines[axis].sizes;
-      if (!live || live.axis !== axis) return stored;
+      const resizing = live && live.axis === axis;
+      const growing = grown && axis === 'row';
+      if (!resizing && !growing) return stored;
       const override = new Map<number, number>(stored);
-      for (const index of live.indices) override.set(index, live.size);
+      if (resizing) for (const index of live.indices) override.set(index, live.size);
+      if (growing) override.set(grown.row, grown.height);
       return [...override];
     };
     this.layout.rows = new Axis(MAX_ROWS, this.#defaults.row, sizes('row'), this.#lines.row.hidden);
@@ -276,6 +316,7 @@ export class GridView {
       row: { sizes: pairs(sheet['rowHeights']), hidden: [...numbers(sheet['hiddenRows']), ...numbers(sheet['filteredRows'])] },
       col: { sizes: pairs(sheet['colWidths']), hidden: numbers(sheet['hiddenCols']) },
     };
+    this.#groups = { row: readGroups(sheet['rowGroups']), col: readGroups(sheet['colGroups']) };
     this.#buildAxes();
     const f = typeof freeze === 'object' && freeze !== null && !Array.isArray(freeze) ? freeze : {};
     this.layout.setFreeze(Number(f['rows'] ?? 0), Number(f['cols'] ?? 0));
@@ -353,6 +394,11 @@ export class GridView {
     return cell.v === null || cell.v === undefined ? '' : String(cell.v);
   }
 
+  #isSpillMember(row: number, col: number): boolean {
+    const cell = this.#cell(row, col);
+    return cell !== null && ((cell.read.flags[cell.index] ?? 0) & CELL_FLAG.SPILL_MEMBER) !== 0;
+  }
+
   #editRefusal(row: number, col: number): string | null {
     const cell = this.#cell(row, col);
     if (cell && (cell.read.flags[cell.index] ?? 0) & CELL_FLAG.SPILL_MEMBER) {
@@ -360,6 +406,32 @@ export class GridView {
     }
     if (this.#meta.isProtected) return `${t('protect.sheet', 'Protected sheet: ')}${this.#meta.name}`;
     return null;
+  }
+
+  // --- wrapped rows growing with their text ---
+
+  // A wrapped row grown live while its cell is typed in (view only; the commit stores it).
+  #liveRow: { row: number; height: number } | null = null;
+  #measure: ((font: string, text: string) => number) | null = null;
+
+  #rowGrowth(row: number, col: number, text: string): number | undefined {
+    const merge = mergeAt(this.#meta.merges, row, col);
+    let width = 0;
+    for (let c = merge?.minCol ?? col; c <= (merge?.maxCol ?? col); c++) width += this.layout.cols.size(c);
+    const rowHeight = this.#lines.row.sizes.find(([index]) => index === row)?.[1] ?? this.#defaults.row;
+    this.#measure ??= canvasMeasure(this.#doc);
+    return rowGrowth(text, { style: this.#style(row, col), width, rowHeight }, this.#measure);
+  }
+
+  #typing(row: number, col: number, text: string | null): void {
+    const need = text === null ? undefined : this.#rowGrowth(row, col, text);
+    const next = need === undefined ? null : { row, height: need };
+    if (next?.height === this.#liveRow?.height && next?.row === this.#liveRow?.row) return;
+    this.#liveRow = next;
+    this.#buildAxes();
+    this.#updateExtent(true);
+    this.edit.place();
+    this.schedule();
   }
 
   #fontAt(row: number, col: number): { family: string; size: number; wrap: boolean } {
@@ -538,12 +610,22 @@ export class GridView {
         editing: this.edit.editing,
         refs: this.edit.references(),
         pick: this.edit.pickRange(),
+        dragPreview: this.#outlines.preview,
       });
+    }
+    for (const layer of this.frameLayers) {
+      try {
+        layer({ ctx: cells, width, height, ratio, layout: this.layout, sheetId: this.#meta.id, dark: this.#doc.documentElement.dataset['theme'] === 'dark' });
+      } catch (error) {
+        console.error('[Tavro Calculate] grid layer failed', error);
+      }
     }
     const cols = sizeCanvas(this.#colHeaders, width, COL_HEADER_HEIGHT, ratio);
     if (cols) paintColumnHeaders(cols, { layout: this.layout, theme, selection, length: width });
+    if (cols) paintGroupBoxes(cols, groupBoxes(this.#groups.col, 'col', this.layout, width), theme);
     const rows = sizeCanvas(this.#rowHeaders, ROW_HEADER_WIDTH, height, ratio);
     if (rows) paintRowHeaders(rows, { layout: this.layout, theme, selection, length: height });
+    if (rows) paintGroupBoxes(rows, groupBoxes(this.#groups.row, 'row', this.layout, height), theme);
     this.#updateChrome(selection);
     this.#syncZoom();
     this.stats.frames++;
@@ -554,7 +636,9 @@ export class GridView {
 
   #updateChrome(selection: Selection): void {
     const labelOf = (range: RangeRecord): string => rangeLabel(range, cellRef, colLetters);
-    if (this.#doc.activeElement !== this.#nameBox) this.#nameBox.value = labelOf(selection.range);
+    if (this.#doc.activeElement !== this.#nameBox) {
+      this.#nameBox.value = nameForRange(this.#names(), selection.sheetId, selection.range) ?? labelOf(selection.range);
+    }
     this.edit.refreshBar();
     const { row, col } = selection.active;
     const raw = this.rawText(row, col);
@@ -623,6 +707,10 @@ export class GridView {
         if (!this.#drag) el.style.cursor = this.#edgeAt(axis, event) !== null ? (axis === 'col' ? 'col-resize' : 'row-resize') : '';
         this.#onPointerMove(event);
       });
+      el.addEventListener('dblclick', (event) => {
+        const edge = this.#edgeAt(axis, event);
+        if (edge !== null) this.#autoFit(axis, edge);
+      });
       el.addEventListener('pointerup', (event) => {
         if (this.#resize) return this.#endResize(event, false);
         this.#endDrag(event, false);
@@ -644,7 +732,8 @@ export class GridView {
         this.focus();
       } else if (event.key === 'Escape') {
         event.preventDefault();
-        this.#nameBox.value = rangeLabel(this.selection.range, cellRef, colLetters);
+        const sel = this.selection;
+        this.#nameBox.value = nameForRange(this.#names(), sel.sheetId, sel.range) ?? rangeLabel(sel.range, cellRef, colLetters);
         this.focus();
       }
     });
@@ -659,7 +748,21 @@ export class GridView {
     }
   }
 
+  // Names with a range visible from the shown sheet, read again after a change.
+  readonly #rangeNames = new NameBoxNames();
+
+  #names(): RangeName[] {
+    return this.#rangeNames.list(this.#o.session, this.#meta.id);
+  }
+
   #goTo(text: string): void {
+    const named = findRangeName(this.#names(), text);
+    if (named) {
+      const active = { row: named.range.minRow, col: named.range.minCol };
+      this.#o.session.select({ sheetId: named.sheetId, active, range: { ...named.range }, anchor: { ...active } });
+      this.scrollCellIntoView(active.row, active.col);
+      return;
+    }
     const target = parseNameBox(text);
     if (!target) {
       this.#o.toast(t('grid.invalidName', 'Invalid cell, range, or name.'), 'error');
@@ -718,14 +821,14 @@ export class GridView {
   }
 
   #clear(): void {
-    const session = this.#o.session;
-    for (const range of selectedRanges(this.selection)) {
-      const result = session.dispatch({ type: 'clearContents', sheet: this.#meta.id, range });
-      if (!result.ok) {
-        this.#o.toast(result.reason, 'error');
-        break;
-      }
-    }
+    const ranges = selectedRanges(this.selection);
+    const range = ranges[0];
+    // Several ranges are cleared together, as one history entry.
+    const result =
+      ranges.length === 1 && range
+        ? this.#o.session.dispatch({ type: 'clearContents', sheet: this.#meta.id, range })
+        : this.#o.session.dispatch({ type: 'clearRanges', sheet: this.#meta.id, ranges });
+    if (!result.ok) this.#o.toast(result.reason, 'error');
   }
 
   #onHeaderDown(event: PointerEvent, kind: 'cols' | 'rows'): void {
@@ -733,6 +836,7 @@ export class GridView {
     event.preventDefault();
     if (this.edit.editing) this.edit.finish(true, null);
     const axis = kind === 'cols' ? 'col' : 'row';
+    if (this.#toggleGroupAt(axis, event)) return;
     const edge = this.#edgeAt(axis, event);
     if (edge !== null) {
       this.#startResize(axis, edge, event);
@@ -762,10 +866,17 @@ export class GridView {
     // Presses on the scroll bars themselves are not cell presses.
     const box = this.#scroll.getBoundingClientRect();
     if (event.clientX - box.left >= this.#scroll.clientWidth || event.clientY - box.top >= this.#scroll.clientHeight) return;
-    const { row, col } = this.#pointerCell(event);
+    const { row, col, x, y } = this.#pointerCell(event);
     const merge = mergeAt(this.#meta.merges, row, col);
     const cellRange = merge ?? { minRow: row, maxRow: row, minCol: col, maxCol: col };
-    // While a formula is typed, a press may pick a reference instead.
+    // While a formula is typed, a press may take a coloured reference or pick a new one.
+    if (this.#outlines.pressReference(x, y, row, col)) {
+      event.preventDefault();
+      this.#scroll.setPointerCapture?.(event.pointerId);
+      this.#drag = { kind: 'outline', pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
+      this.#startAutoscroll();
+      return;
+    }
     if (this.edit.pickStart(cellRange)) {
       event.preventDefault();
       this.#scroll.setPointerCapture?.(event.pointerId);
@@ -778,6 +889,14 @@ export class GridView {
     event.preventDefault();
     if (this.edit.editing) this.edit.finish(true, null);
     const sel = this.selection;
+    // A press on the outline of a single selected range starts moving it.
+    if (this.#outlines.pressSelection(x, y, row, col, event.ctrlKey || event.metaKey)) {
+      this.#scroll.setPointerCapture?.(event.pointerId);
+      this.#drag = { kind: 'outline', pointer: event.pointerId, x: event.clientX, y: event.clientY, timer: 0 };
+      this.focus();
+      this.#startAutoscroll();
+      return;
+    }
     const wasActive = sel.active.row === row && sel.active.col === col && !event.shiftKey;
     if ((event.ctrlKey || event.metaKey) && this.followLink(row, col)) return;
     const next = selectCell(sel, row, col, { extend: event.shiftKey, add: event.ctrlKey || event.metaKey, merges: this.#meta.merges });
@@ -855,18 +974,53 @@ export class GridView {
     this.schedule();
   }
 
+  // Fits the line, or every selected whole line it lies in, to its contents: one viewport read
+  // per line, one history entry for all.
+  #autoFit(axis: 'row' | 'col', index: number): void {
+    const used = this.#usedRange();
+    this.#measure ??= canvasMeasure(this.#doc);
+    const measure = this.#measure;
+    if (!used || !measure) return;
+    const sizes = autoFitSizes(axis, index, {
+      selected: selectedRanges(this.selection),
+      lines: axis === 'col' ? this.layout.cols : this.layout.rows,
+      cols: this.layout.cols,
+      used,
+      read: (range) => this.#readTile(range),
+      style: (id) => this.styles.get(id),
+      measure,
+    });
+    if (sizes.length === 0) return;
+    const result = this.#o.session.dispatch({ type: 'autoFitLines', sheet: this.#meta.id, axis, sizes });
+    if (!result.ok) this.#o.toast(result.reason, 'error');
+  }
+
+  #groups: Record<'row' | 'col', LineGroup[]> = { row: [], col: [] };
+
+  // A press on a group's box in a header collapses or expands it.
+  #toggleGroupAt(axis: 'row' | 'col', event: PointerEvent): boolean {
+    const canvas = axis === 'col' ? this.#colHeaders : this.#rowHeaders;
+    const box = canvas.getBoundingClientRect();
+    const length = axis === 'col' ? this.#scroll.clientWidth : this.#scroll.clientHeight;
+    const hit = groupBoxAt(groupBoxes(this.#groups[axis], axis, this.layout, length), event.clientX - box.left, event.clientY - box.top);
+    if (!hit) return false;
+    const result = this.#o.session.dispatch({ type: 'toggleGroup', sheet: this.#meta.id, axis, id: hit.id, collapsed: !hit.collapsed });
+    if (!result.ok) this.#o.toast(result.reason, 'error');
+    return true;
+  }
+
   #pressedActive: { x: number; y: number; row: number; col: number } | null = null;
+  // Ctrl or Cmd held during a drag (a moved selection is copied).
+  #dragCopies = false;
 
   #onPointerMove(event: PointerEvent): void {
     const drag = this.#drag;
     if (!drag) {
-      if (event.currentTarget === this.#scroll) {
-        const { row, col } = this.#pointerCell(event);
-        this.#scroll.style.cursor = looksLikeLink(this.#linkAt(row, col)) ? 'pointer' : '';
-      }
+      if (event.currentTarget === this.#scroll) this.#scroll.style.cursor = this.#cursorAt(event);
       return;
     }
     if (event.pointerId !== drag.pointer) return;
+    this.#dragCopies = event.ctrlKey || event.metaKey;
     drag.x = event.clientX;
     drag.y = event.clientY;
     this.#dragUpdate();
@@ -883,6 +1037,8 @@ export class GridView {
       this.#o.session.select(selectColumns(sel, col, { extend: true }));
     } else if (drag.kind === 'rows') {
       this.#o.session.select(selectRows(sel, row, { extend: true }));
+    } else if (drag.kind === 'outline') {
+      this.#outlines.to(row, col, this.#dragCopies);
     } else {
       const a = this.#pickAnchor;
       let range = { minRow: Math.min(a.row, row), maxRow: Math.max(a.row, row), minCol: Math.min(a.col, col), maxCol: Math.max(a.col, col) };
@@ -947,7 +1103,13 @@ export class GridView {
     this.#pressedActive = null;
     this.#doc.defaultView?.cancelAnimationFrame(drag.timer);
     if (drag.kind === 'pick') this.edit.pickEnd(cancel);
+    if (drag.kind === 'outline') this.#outlines.end(cancel);
     this.schedule();
+  }
+
+  #cursorAt(event: PointerEvent): string {
+    const { row, col, x, y } = this.#pointerCell(event);
+    return this.#outlines.cursor(x, y) || (looksLikeLink(this.#linkAt(row, col)) ? 'pointer' : '');
   }
 
   // One visible row or column forward or backward from the current position.

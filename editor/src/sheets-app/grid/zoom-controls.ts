@@ -1,4 +1,5 @@
-// Zoom out, the percentage (pressing it resets to 100 %) and zoom in, at the end of the status bar.
+// Zoom out, a slider (50 to 200 % in steps of 5), zoom in and the percentage (pressing it resets
+// to 100 %), at the end of the status bar.
 import { t } from '../../ui/texts';
 import { MAX_ZOOM, MIN_ZOOM } from './layout';
 
@@ -34,7 +35,16 @@ export function createZoomControls(doc: Document, actions: ZoomActions): (() => 
   const reset = button('', t('zoom.reset', 'Reset zoom'), () => actions.setZoom(1));
   reset.append(label);
   const into = button('+', t('zoom.in', 'Zoom in'), () => actions.setZoom(actions.zoom() + 0.1));
-  group.append(out, reset, into);
+  const slider = doc.createElement('input');
+  slider.type = 'range';
+  slider.className = 'zoom-slider';
+  slider.min = String(Math.round(MIN_ZOOM * 100));
+  slider.max = String(Math.round(MAX_ZOOM * 100));
+  slider.step = '5';
+  slider.setAttribute('aria-label', t('zoom.group', 'Zoom'));
+  slider.addEventListener('input', () => actions.setZoom(Number(slider.value) / 100));
+  slider.addEventListener('change', () => actions.done());
+  group.append(out, slider, into, reset);
   bar.append(group);
   let shown = -1;
   return () => {
@@ -42,6 +52,7 @@ export function createZoomControls(doc: Document, actions: ZoomActions): (() => 
     if (zoom === shown) return;
     shown = zoom;
     label.textContent = `${Math.round(zoom * 100)}%`;
+    slider.value = String(Math.round(zoom * 100));
     out.disabled = zoom <= MIN_ZOOM;
     into.disabled = zoom >= MAX_ZOOM;
   };

@@ -15,7 +15,8 @@ export type SheetAction =
   | 'insertRows'
   | 'deleteRows'
   | 'insertColumns'
-  | 'deleteColumns';
+  | 'deleteColumns'
+  | 'editObjects';
 
 export interface CommandContext {
   readonly model: WorkbookModel;

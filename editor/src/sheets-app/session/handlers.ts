@@ -1,10 +1,16 @@
 // Every command type and the family that serves it.
+import { CHART_HANDLERS } from '../features/charts/chart-commands';
 import { clearContents, setCells } from './cells';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
 import { addSheet, deleteSheet, renameSheet } from './sheets';
+import { applyValidation, clearConditionalRules, clearValidation, setConditionalRules } from './rule-lists';
 import { lines } from './structure';
 import { workbookProperties } from './workbook';
+import { insertObject, removeObject, updateObject } from '../features/objects/object-commands';
+import { deleteScenario, saveScenario } from '../features/scenarios/scenario-commands';
+import { whatIfResult } from '../features/what-if/what-if-command';
+import { autoFitLines, clearRanges, enterWrapped, moveCells, toggleGroup } from './grid-edits';
 import { SHEET_TAB_HANDLERS } from '../features/sheets/commands';
 import { LINE_TOOL_HANDLERS } from '../features/lines/commands';
 import { SORT_FILTER_HANDLERS } from '../features/sort-filter/commands';
@@ -23,6 +29,22 @@ export const HANDLERS: HandlerTable = {
   renameSheet,
   deleteSheet,
   workbookProperties,
+  whatIfResult,
+  saveScenario,
+  deleteScenario,
+  moveCells,
+  enterWrapped,
+  autoFitLines,
+  toggleGroup,
+  clearRanges,
+  insertObject,
+  updateObject,
+  removeObject,
+  ...CHART_HANDLERS,
+  setConditionalRules,
+  clearConditionalRules,
+  applyValidation,
+  clearValidation,
   ...SHEET_TAB_HANDLERS,
   ...LINE_TOOL_HANDLERS,
   ...SORT_FILTER_HANDLERS,

@@ -6,10 +6,16 @@ import { t } from '../../ui/texts';
 import type { Rect } from '../grid/layout';
 import { applyPick, canPickReference, cellRef, scanRefs, startPick, type FormulaRef, type PickState } from './formula-refs';
 import { createMirroredField, renderMirror } from './ref-mirror';
+import { FormulaAutocomplete, type AssistSource } from './autocomplete';
+import type { Corner } from '../grid/drag-geometry';
+import { resizeToken, translateToken } from './ref-rewrite';
 
 export interface EditHost {
   // The raw text of a stored cell: its formula, "TRUE"/"FALSE", its value as text, or "".
   rawText(row: number, col: number): string;
+  // What the formula bar shows for a cell: its raw text, or the value an empty cell shows from a
+  // spilled array. The raw text when absent.
+  barText?(row: number, col: number): string;
   // Refusal text when the cell may not be edited (part of a spill), else null.
   editRefusal(row: number, col: number): string | null;
   // The cell's (merged) rectangle in viewport coordinates, and the room right of it.
@@ -24,6 +30,13 @@ export interface EditHost {
   changed(): void;
   announce(text: string): void;
   toast(text: string): void;
+  // The text of the running in-cell edit after each change (null when it ends), so a wrapped
+  // row can grow while typing.
+  typing?(row: number, col: number, text: string | null): void;
+  // False switches every formula aid off: colours, outlines, picking and dragging references.
+  formulaAids?: boolean;
+  // Candidates for function autocomplete and the signature hint; none without it.
+  assist?: AssistSource;
 }
 
 
@@ -43,6 +56,12 @@ export class EditSession {
   #barCell: { row: number; col: number } | null = null;
   #pick: (PickState & { field: HTMLTextAreaElement; range: RangeRecord | null }) | null = null;
   #finishing = false;
+  // A coloured reference being moved or resized with the pointer: the text before the drag and
+  // where the reference stood in it.
+  #refDrag: { field: HTMLTextAreaElement; base: string; caret: number; ref: FormulaRef; corner: Corner | null } | null = null;
+  readonly #aids: boolean;
+  readonly cellAssist: FormulaAutocomplete | null;
+  readonly barAssist: FormulaAutocomplete | null;
 
   constructor(doc: Document, host: EditHost) {
     this.#doc = doc;
@@ -58,6 +77,11 @@ export class EditSession {
     this.barField = bar.field;
     this.#barMirror = bar.mirror;
     this.barField.setAttribute('aria-label', t('grid.formulaBar', 'Formula bar'));
+    this.#aids = host.formulaAids !== false;
+    if (!this.#aids) for (const mirror of [this.#cellMirror, this.#barMirror]) mirror.dataset['plain'] = 'true';
+    const assist = host.assist;
+    this.cellAssist = assist ? new FormulaAutocomplete(doc, this.cellField, assist, () => host.changed()) : null;
+    this.barAssist = assist ? new FormulaAutocomplete(doc, this.barField, assist, () => host.changed()) : null;
     this.#wireCell();
     this.#wireBar();
   }
@@ -68,6 +92,7 @@ export class EditSession {
 
   // The field a formula is being typed in (focused, text starting "="), if any.
   #formulaField(): HTMLTextAreaElement | null {
+    if (!this.#aids) return null;
     const active = this.#doc.activeElement;
     for (const field of [this.cellField, this.barField]) {
       if (active === field && /^\s*=/.test(field.value)) return field;
@@ -77,7 +102,7 @@ export class EditSession {
 
   // References to outline on the grid while a formula is typed.
   references(): FormulaRef[] {
-    const field = this.#pick?.field ?? this.#formulaField();
+    const field = this.#pick?.field ?? this.#refDrag?.field ?? this.#formulaField();
     return field ? scanRefs(field.value).filter((ref) => ref.sheet === null || ref.sheet.toLowerCase() === this.#host.sheetName().toLowerCase()).filter((ref) => !ref.threeD) : [];
   }
 
@@ -86,7 +111,7 @@ export class EditSession {
   }
 
   picking(): boolean {
-    return this.#pick !== null;
+    return this.#pick !== null || this.#refDrag !== null;
   }
 
   // --- the in-cell editor ---
@@ -117,7 +142,10 @@ export class EditSession {
 
   // Puts the editor over its cell again (after scrolling or zooming).
   place(): void {
-    if (this.#editing) this.#place();
+    if (!this.#editing) return;
+    this.#place();
+    // The suggestions and the hint follow the editor when the view scrolls under it.
+    if (this.cellAssist?.open) this.cellAssist.update();
   }
 
   #place(): void {
@@ -141,6 +169,7 @@ export class EditSession {
 
   #syncCell(): void {
     renderMirror(this.#cellMirror, this.cellField.value);
+    if (this.#editing) this.#host.typing?.(this.#editing.row, this.#editing.col, this.cellField.value);
     // The formula bar mirrors the in-cell text while editing.
     if (this.#doc.activeElement !== this.barField) {
       this.barField.value = this.cellField.value;
@@ -157,13 +186,20 @@ export class EditSession {
       const text = this.cellField.value;
       this.#editing = null;
       this.#pick = null;
+      this.#refDrag = null;
+      this.cellAssist?.close();
       this.cellWrap.hidden = true;
+      // The live growth of a wrapped row ends with the edit; a commit grows it for good.
+      this.#host.typing?.(editing.row, editing.col, null);
       const ref = cellRef(editing.row, editing.col);
       let committed = true;
       if (commit && text !== editing.original) committed = this.#host.commit(editing.row, editing.col, text, 'Edit cell');
       this.#host.announce(
         commit ? `${t('grid.finished', 'Finished editing cell ')}${ref}` : `${t('grid.editing', 'Editing cell ')}${ref}${t('grid.canceled', ' canceled')}`,
       );
+      // The bar mirrored the typed text: show the cell's own text again at once, not only on the
+      // next paint (a click into the bar before it would edit the stale text).
+      this.refreshBar();
       this.#host.finished(committed ? move : null);
     } finally {
       this.#finishing = false;
@@ -175,6 +211,8 @@ export class EditSession {
     field.addEventListener('input', () => this.#syncCell());
     field.addEventListener('keydown', (event) => {
       if (event.isComposing) return;
+      // An open suggestion list takes its keys first.
+      if (this.cellAssist?.key(event)) return;
       if (event.key === 'Escape') {
         event.preventDefault();
         this.finish(false, null);
@@ -193,9 +231,9 @@ export class EditSession {
     });
     field.addEventListener('blur', () => {
       // A pick keeps the focus in the field; leaving otherwise commits, unless focus went to the bar.
-      if (this.#pick || !this.#editing) return;
+      if (this.picking() || !this.#editing) return;
       queueMicrotask(() => {
-        if (!this.#editing || this.#pick) return;
+        if (!this.#editing || this.picking()) return;
         if (this.#doc.activeElement === this.barField) return;
         this.finish(true, null);
       });
@@ -208,7 +246,7 @@ export class EditSession {
   refreshBar(): void {
     if (this.#doc.activeElement === this.barField) return;
     const { row, col } = this.#host.active();
-    this.barField.value = this.#editing ? this.cellField.value : this.#host.rawText(row, col);
+    this.barField.value = this.#editing ? this.cellField.value : (this.#host.barText ?? this.#host.rawText)(row, col);
     renderMirror(this.#barMirror, this.barField.value);
   }
 
@@ -228,11 +266,13 @@ export class EditSession {
       if (this.#editing) {
         this.cellField.value = field.value;
         renderMirror(this.#cellMirror, field.value);
+        this.#host.typing?.(this.#editing.row, this.#editing.col, field.value);
       }
       this.#host.changed();
     });
     field.addEventListener('keydown', (event) => {
       if (event.isComposing) return;
+      if (this.barAssist?.key(event)) return;
       if (event.key === 'Enter' && !event.shiftKey) {
         event.preventDefault();
         this.#commitBar(true);
@@ -247,9 +287,9 @@ export class EditSession {
       event.stopPropagation();
     });
     field.addEventListener('blur', () => {
-      if (this.#pick) return;
+      if (this.picking()) return;
       queueMicrotask(() => {
-        if (this.#pick || this.#doc.activeElement === this.barField) return;
+        if (this.picking() || this.#doc.activeElement === this.barField) return;
         if (this.#doc.activeElement === this.cellField) return;
         if (this.#barOriginal !== null) this.#commitBar(false);
       });
@@ -294,9 +334,43 @@ export class EditSession {
     if (!pick) return;
     pick.range = range;
     const { text, caret } = applyPick(pick, range);
-    pick.field.value = text;
-    pick.field.setSelectionRange(caret, caret);
-    if (pick.field === this.cellField) this.#syncCell();
+    this.#setFieldText(pick.field, text, caret);
+  }
+
+  // A press on a coloured reference's outline while a formula is typed: a corner resizes it, the
+  // stroke moves it. 3-D references are never offered (see references()).
+  refDragStart(ref: FormulaRef, corner: Corner | null): boolean {
+    const field = this.#formulaField();
+    if (!field) return false;
+    this.#refDrag = { field, base: field.value, caret: field.selectionStart, ref, corner };
+    return true;
+  }
+
+  // Moves the reference by a cell offset, or puts the dragged corner on a cell.
+  refDragTo(rows: number, cols: number, row: number, col: number): void {
+    const drag = this.#refDrag;
+    if (!drag) return;
+    const token = drag.corner ? resizeToken(drag.ref.text, drag.corner, row, col) : translateToken(drag.ref.text, rows, cols);
+    if (token === null) return;
+    const text = drag.base.slice(0, drag.ref.start) + token + drag.base.slice(drag.ref.end);
+    this.#setFieldText(drag.field, text, drag.ref.start + token.length);
+  }
+
+  refDragEnd(cancel: boolean): void {
+    const drag = this.#refDrag;
+    if (!drag) return;
+    this.#refDrag = null;
+    // A cancelled pointer puts the text back as it was.
+    if (cancel) this.#setFieldText(drag.field, drag.base, drag.caret);
+    drag.field.focus({ preventScroll: true });
+    this.#host.changed();
+  }
+
+  #setFieldText(field: HTMLTextAreaElement, text: string, caret: number): void {
+    field.value = text;
+    field.setSelectionRange(caret, caret);
+    (field === this.cellField ? this.cellAssist : this.barAssist)?.update();
+    if (field === this.cellField) this.#syncCell();
     else {
       renderMirror(this.#barMirror, text);
       if (this.#editing) {

@@ -4,7 +4,8 @@ import { fragments } from './formula-refs';
 
 export function renderMirror(mirror: HTMLElement, text: string): void {
   const doc = mirror.ownerDocument;
-  const parts = /^\s*=/.test(text) ? fragments(text) : [{ text, color: null }];
+  // A mirror marked plain shows no colours (formula aids switched off).
+  const parts = mirror.dataset['plain'] !== 'true' && /^\s*=/.test(text) ? fragments(text) : [{ text, color: null }];
   mirror.replaceChildren();
   for (const part of parts) {
     if (part.color) {

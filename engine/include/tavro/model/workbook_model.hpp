@@ -82,6 +82,9 @@ struct LoadResult {
 class WorkbookModel {
  public:
   WorkbookModel();
+  // A workbook that starts as the snapshot, sharing its blocks and pools: the what-if tools try
+  // their values on such a copy.
+  explicit WorkbookModel(const WorkbookSnapshot& from);
 
   // --- document (toJSON / serialize / load) ---
   LoadResult load(std::string_view jsonText);
@@ -191,6 +194,10 @@ class WorkbookModel {
   bool removeChart(std::string_view sheetId, std::string_view id);
   bool moveChartBetweenSheets(std::string_view sourceSheetId, std::string_view destSheetId,
                               std::string_view id, const Range& newSourceRange);
+
+  // --- solver model ---
+  // Replaces the sheet's saved solver model (a normalised record, or null to remove it).
+  bool setSolverModel(std::string_view sheetId, const JsonValue& solverModel);
 
   // --- scenarios ---
   // Saves a new scenario (no id) or replaces the one with its id; null when refused.

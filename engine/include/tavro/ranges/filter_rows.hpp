@@ -25,8 +25,8 @@ struct FilterSource {
   model::JsonValue criteria;  // column index (absolute, as text) → criterion
 };
 
-// A criterion that could not be judged yet and lets every row pass (icons of conditional
-// formats).
+// A criterion that could not be judged and lets every row pass (kept in the answers for
+// criterion kinds a file may carry that this core does not know).
 struct FilterUnknown {
   std::string kind;
   std::string tableId;

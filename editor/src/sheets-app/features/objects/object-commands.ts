@@ -1,0 +1,48 @@
+// Floating objects as commands: insert, move or resize, remove; each one history entry.
+import type { JsonRecord } from '../../../engine/workbook-model';
+import { t } from '../../../ui/texts';
+import type { CommandHandler } from '../../session/handler';
+
+export interface InsertObjectCommand {
+  type: 'insertObject';
+  sheet: string;
+  object: JsonRecord;
+  label: string;
+}
+
+export interface UpdateObjectCommand {
+  type: 'updateObject';
+  sheet: string;
+  id: string;
+  patch: JsonRecord;
+  label: string;
+}
+
+export interface RemoveObjectCommand {
+  type: 'removeObject';
+  sheet: string;
+  id: string;
+}
+
+const failed = (): { ok: false; reason: string } => ({ ok: false, reason: t('command.failed', 'The change could not be made.') });
+
+export const insertObject: CommandHandler<InsertObjectCommand> = {
+  kind: 'workbook',
+  label: (command) => command.label,
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
+  run: ({ model }, command) => (model.addObject(command.sheet, command.object) ? { ok: true } : failed()),
+};
+
+export const updateObject: CommandHandler<UpdateObjectCommand> = {
+  kind: 'workbook',
+  label: (command) => command.label,
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
+  run: ({ model }, command) => (model.updateObject(command.sheet, command.id, command.patch) ? { ok: true } : failed()),
+};
+
+export const removeObject: CommandHandler<RemoveObjectCommand> = {
+  kind: 'workbook',
+  label: () => t('objects.remove', 'Delete object'),
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
+  run: ({ model }, command) => (model.removeObject(command.sheet, command.id) ? { ok: true } : failed()),
+};
