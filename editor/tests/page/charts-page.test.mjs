@@ -50,7 +50,7 @@ async function openSheet() {
   const recorded = await openRecordedPage(browser.context);
   const { page } = recorded;
   await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   await page.evaluate((rows) => {
     const app = /** @type {any} */ (window).TavroSheetsApp;

@@ -31,7 +31,7 @@ after(async () => {
 async function openEditor() {
   const recorded = await openRecordedPage(browser.context);
   await recorded.page.setViewportSize({ width: 1200, height: 800 });
-  await recorded.page.goto(`${server.url}?activity=1`);
+  await recorded.page.goto(`${server.url}?activityBridge=1`);
   await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   return recorded;
 }

@@ -182,7 +182,7 @@ describe('editor shell', () => {
       window.addEventListener('tavro:activity-mutation', (e) => scope.__events.push(/** @type {CustomEvent} */ (e).detail));
     });
     const url = new URL(server.url);
-    url.search = '?activity=1';
+    url.search = '?activityBridge=1';
     await recorded.page.goto(url.href);
     await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
     const result = await recorded.page.evaluate(() => {
@@ -207,6 +207,8 @@ describe('editor shell', () => {
       activeCell: { row: 0, col: 0 },
       range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 },
       entryKind: 'formula',
+      everything: false,
+      changes: [{ sheetName: 'Sheet1', range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 } }],
     });
     assert.equal(result.value, 5);
     assert.equal(result.cell?.f, '=2+3');

@@ -31,7 +31,7 @@ async function openEditor() {
   const recorded = await openRecordedPage(browser.context);
   const { page } = recorded;
   await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   return recorded;
 }

@@ -11,7 +11,7 @@ const act = (page, id) => page.evaluate((name) => /** @type {HTMLButtonElement} 
 try {
   const { page, errors } = await openRecordedPage(browser.context);
   await page.setViewportSize({ width: 1100, height: 700 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: 15000 });
   const rows = [['Name', 'Class', 'Score'], ['Šime', 'B', 7], ['Ana', 'A', 9], ['Čedo', 'B', 4], ['Ivo', 'A', 8], ['Zora', 'C', 6], ['Cvita', 'C', 5]];
   const cells = rows.flatMap((r, i) => r.map((v, j) => [i, j, { v }]));
