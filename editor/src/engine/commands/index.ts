@@ -9,3 +9,5 @@ import './selection-commands';
 import './chart-data';
 import './rule-lists';
 import './cell-formats';
+import './row-tools';
+import './table-options';

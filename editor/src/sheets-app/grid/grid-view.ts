@@ -128,6 +128,8 @@ export class GridView {
   readonly stats = { frames: 0, last: 0, endedAt: 0 };
   readonly overlays: GridOverlay[] = [];
   readonly pointerClaims: GridPointerClaim[] = [];
+  // Called after every painted frame, for overlays that follow the cells (filter buttons).
+  readonly painted = new Set<() => void>();
 
   readonly root: HTMLElement;
   readonly #cells: HTMLCanvasElement;
@@ -639,6 +641,7 @@ export class GridView {
     this.stats.frames++;
     this.stats.endedAt = performance.now();
     this.stats.last = this.stats.endedAt - started;
+    for (const listener of this.painted) listener();
   }
 
   #updateChrome(selection: Selection): void {

@@ -12,6 +12,11 @@ import type { ViewCommand } from '../features/view/view-commands';
 import type { DefinedNameCommand } from '../features/names/name-commands';
 import type { ProtectionCommand } from '../features/protection/protection-commands';
 import type { ReplaceCommand } from '../features/find/replace-command';
+import type { SheetTabsCommand } from '../features/sheets/commands';
+import type { LineToolsCommand } from '../features/lines/commands';
+import type { SortFilterCommand } from '../features/sort-filter/commands';
+import type { TablesCommand } from '../features/tables/commands';
+import type { DataToolsCommand } from '../features/data-tools/commands';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -189,6 +194,11 @@ export type SheetsCommand =
   | ViewCommand
   | DefinedNameCommand
   | ProtectionCommand
-  | ReplaceCommand;
+  | ReplaceCommand
+  | SheetTabsCommand
+  | LineToolsCommand
+  | SortFilterCommand
+  | TablesCommand
+  | DataToolsCommand;
 
 export type CommandType = SheetsCommand['type'];

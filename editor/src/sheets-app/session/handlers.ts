@@ -17,6 +17,11 @@ import { VIEW_HANDLERS } from '../features/view/view-commands';
 import { NAME_HANDLERS } from '../features/names/name-commands';
 import { PROTECTION_HANDLERS } from '../features/protection/protection-commands';
 import { replaceCells } from '../features/find/replace-command';
+import { SHEET_TAB_HANDLERS } from '../features/sheets/commands';
+import { LINE_TOOL_HANDLERS } from '../features/lines/commands';
+import { SORT_FILTER_HANDLERS } from '../features/sort-filter/commands';
+import { TABLE_HANDLERS } from '../features/tables/commands';
+import { DATA_TOOL_HANDLERS } from '../features/data-tools/commands';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -57,4 +62,9 @@ export const HANDLERS: HandlerTable = {
   ...NAME_HANDLERS,
   ...PROTECTION_HANDLERS,
   replaceCells,
+  ...SHEET_TAB_HANDLERS,
+  ...LINE_TOOL_HANDLERS,
+  ...SORT_FILTER_HANDLERS,
+  ...TABLE_HANDLERS,
+  ...DATA_TOOL_HANDLERS,
 };

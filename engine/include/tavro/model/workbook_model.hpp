@@ -310,6 +310,10 @@ class WorkbookModel {
   std::optional<std::string> renameTableColumn(std::string_view sheetId, std::string_view id,
                                                int col, std::string_view newName);
   bool removeTable(std::string_view sheetId, std::string_view id);
+  // Style ("green", "blue", "orange", "gray"), banded rows, filter buttons (turning them off
+  // clears the criteria) and the criteria of a table; other keys are refused. False for an
+  // unknown table or a bad value.
+  bool setTableOptions(std::string_view sheetId, std::string_view id, const JsonObject& patch);
   [[nodiscard]] JsonValue defaultTableTotals(std::string_view sheetId, std::string_view id) const;
   bool applyTableTotals(std::string_view sheetId, std::string_view id);
   bool setTableTotals(std::string_view sheetId, std::string_view id, bool show,
@@ -385,6 +389,10 @@ class WorkbookModel {
   // a rule only partly inside keeps its place and gains a copy over the moved part.
   void moveBlockFeatures(std::string_view sourceSheetId, const Range& source,
                          std::string_view destSheetId, int destRow, int destCol, bool transpose);
+  // After a block of a sheet was transposed about its top-left cell: every formula of the
+  // workbook (and every defined name) naming cells of the block names their new places. The
+  // cells in `skip` (the moved ones, already rewritten) are left as written.
+  void followTransposedBlock(std::string_view sheetId, const Range& source, const Range& skip);
 
   // --- statistics for benchmarks ---
   [[nodiscard]] const CellPools& pools() const { return *pools_; }
@@ -405,6 +413,11 @@ class WorkbookModel {
   void chooseActiveVisibleSheet();
   // Rewrites every cell formula of a sheet; the function returns nothing to keep a text.
   void rewriteSheetFormulas(std::size_t sheetIndex, const FormulaRewrite& rewrite);
+  using BlockRewrite = std::function<std::string(std::string_view, const MoveRewriteOptions&)>;
+  // Rewrites every formula and defined name of the workbook after a block moved, keeping the
+  // formulas of `skip` on the destination sheet as written.
+  void followBlock(std::string_view sourceSheetId, std::string_view destSheetId, const Range& skip,
+                   const BlockRewrite& rewrite);
   // A cell after rewriting its formula; nothing when it stays. `compact` maps a compact cell's
   // formula field (pool id + 1) to its rewritten field.
   std::optional<Cell> rewrittenCell(const Cell& c, const CompactRewrite& compact,
