@@ -194,6 +194,22 @@ describe('inspecting', () => {
   });
 });
 
+describe('damaged packages', () => {
+  // Zeroed CRC fields in every directory record: the content no longer proves itself, so it must not open.
+  test('a package whose CRC fields are zeroed does not open as verified', async () => {
+    const built = await first();
+    const copy = built.buffer.slice();
+    const v = new DataView(copy.buffer, copy.byteOffset, copy.byteLength);
+    const count = v.getUint16(copy.length - 22 + 10, true);
+    let at = v.getUint32(copy.length - 22 + 16, true);
+    for (let i = 0; i < count; i += 1) {
+      v.setUint32(at + 16, 0, true);
+      at += 46 + v.getUint16(at + 28, true) + v.getUint16(at + 30, true) + v.getUint16(at + 32, true);
+    }
+    await assert.rejects(mine.inspect(copy, WORKBOOK_OPTIONS), { message: /^Damaged ZIP entry \(checksum mismatch\): / });
+  });
+});
+
 describe('content normalisation', () => {
   const cases: [unknown, string | Record<string, unknown>][] = [
     [{ a: 1 }, { a: 1, schema: 'tavro.calculate.workbook', formatVersion: 1 }],
