@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "formula/eval_budget.hpp"
 #include "formula/parser.hpp"
 #include "tavro/address.hpp"
 #include "tavro/coerce.hpp"
@@ -137,6 +138,7 @@ void setCompileOwner(std::shared_ptr<const void> owner) {
 Value Interpreter::eval(const Node& node, Scope& scope) {
   FrameGuard g(frames_);
   if (frames_ > kMaxEvalFrames) return makeError(ErrorCode::Num);
+  if (!spendEvalStep()) return makeError(ErrorCode::Calc);
   return evalNode(node, scope);
 }
 
@@ -814,8 +816,12 @@ Value runCompiled(const std::shared_ptr<const CompiledFormula>& compiled, EvalCo
   Scope root(&ctx, nullptr, 0);
   Interpreter interp;
   interp.setShift(shiftRow, shiftCol);
+  EvalBudget budget;
   Value v = interp.eval(*compiled->root, root);
   tCompileOwner = saved;
+  // Whatever caught the error on the way up (IFERROR, ISERROR), an unfinished evaluation has
+  // no result.
+  if (budget.exhausted()) return makeError(ErrorCode::Calc);
   finishValue(v, ctx, keepLambda, rangeAsArray);
   return v;
 }
