@@ -412,7 +412,11 @@ std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builde
     auto* cell = builder.cellAt(pending.sheet, pending.row, pending.col);
     if (cell == nullptr) continue;
     // A formula placed over the cell has replaced its value.
-    if (auto* value = cell->find("v")) *value = JsonValue(wanted[pending.index]);
+    if (auto* value = cell->find("v")) {
+      const std::string& text = wanted[pending.index];
+      if (auto failure = builder.spend(text.size())) return failure;
+      *value = JsonValue(text);
+    }
   }
   return std::nullopt;
 }
