@@ -6,6 +6,7 @@ import type { ShellHooks } from '../hooks';
 import { offers, type OpenResult, type ReplaceDecision, type SheetsAdapter } from '../platform/adapter';
 import { textLanguage, t } from '../../ui/texts';
 import { documentTitle, workbookWindowTitle, type DocumentState } from '../view/window-title';
+import { engineAbortText, isEngineAbort } from '../../engine/engine-failure';
 import type { JsonRecord } from '../../engine/workbook-model';
 import type { DocumentSession } from './session';
 
@@ -16,6 +17,7 @@ export interface FlowUi {
 }
 
 function messageOf(error: unknown, fallback: string): string {
+  if (isEngineAbort(error)) return engineAbortText();
   if (typeof error === 'string' && error.trim()) return error.trim();
   if (error instanceof Error && error.message) return error.message;
   return fallback;
