@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -174,6 +175,10 @@ class SheetHandler : public XmlHandler {
     const auto result = std::from_chars(value_.data(), value_.data() + value_.size(), number);
     if (result.ec != std::errc() || result.ptr != value_.data() + value_.size()) {
       return builder_.putValue(cellRow_, cellCol_, JsonValue(value_), ValueHint::Text);
+    }
+    // "NaN" and "inf" read as numbers but are none: the error a formula would give them.
+    if (!std::isfinite(number)) {
+      return builder_.putValue(cellRow_, cellCol_, JsonValue("#NUM!"), ValueHint::Text);
     }
     if (hint_ == ValueHint::DateTime && date1904_) number += k1904Offset;
     return builder_.putValue(cellRow_, cellCol_, JsonValue(number), hint_);
