@@ -373,6 +373,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
     result.error = kOdsNoWorkbook;
     return result;
   }
+  const DroppedCharacters dropped;
   OdsStyles styles;
   OdsLineStyles lines;
   std::string tables;
@@ -407,6 +408,12 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   tables = std::string();
   content += "</office:spreadsheet></office:body></office:document-content>";
 
+  // XML 1.0 cannot carry them, and OpenDocument has no escape for them.
+  if (const std::size_t n = dropped.count()) {
+    result.warnings.push_back(std::to_string(n) +
+                              " control character(s) left out of texts: OpenDocument cannot "
+                              "hold them.");
+  }
   result.parts.push_back({"mimetype", kOdsMime});
   result.parts.push_back({"content.xml", std::move(content)});
   result.parts.push_back({"styles.xml", stylesXml()});
