@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""tavro-excel-corpus-report on usage errors, odd paths and a folder holding broken entries.
+
+Each case has its exit code and a text the output must hold, within a time limit (a FIFO named
+*.xlsx must be skipped, never opened). Usage: corpus_report_args.py TOOL
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+TIME_LIMIT = 60
+
+
+def workbook(path, value="1", stored=True):
+    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml",
+                   '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+        z.writestr("_rels/.rels",
+                   '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                   f'<Relationship Id="r1" Type="{rel}/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+        z.writestr("xl/workbook.xml",
+                   f'<workbook xmlns="{main}" xmlns:r="{rel}"><sheets>'
+                   '<sheet name="S" sheetId="1" r:id="s1"/></sheets></workbook>')
+        z.writestr("xl/_rels/workbook.xml.rels",
+                   '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                   f'<Relationship Id="s1" Type="{rel}/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+        z.writestr("xl/worksheets/sheet1.xml",
+                   f'<worksheet xmlns="{main}"><sheetData><row r="1"><c r="A1"><v>{value}</v></c>'
+                   f'<c r="B1"><f>A1*2</f><v>{float(value) * 2:g}</v></c></row></sheetData></worksheet>')
+
+
+def main():
+    tool = sys.argv[1]
+    with tempfile.TemporaryDirectory() as root:
+        corpus = os.path.join(root, "corpus")
+        os.makedirs(os.path.join(corpus, "family"))
+        workbook(os.path.join(corpus, "family", "good.xlsx"))
+        workbook(os.path.join(corpus, "family", "also-good.xlsx"), "3", stored=False)
+        damaged = os.path.join(corpus, "damaged.xlsx")
+        workbook(damaged)
+        data = bytearray(open(damaged, "rb").read())
+        at = data.index(b"<v>1</v>")
+        data[at + 3] = ord("7")
+        open(damaged, "wb").write(bytes(data))
+        os.mkfifo(os.path.join(corpus, "pipe.xlsx"))
+        os.makedirs(os.path.join(corpus, "folder.xlsx"))
+        plain = os.path.join(root, "notes.txt")
+        open(plain, "w").write("not a workbook")
+
+        cases = [
+            (["--help"], 0, "usage:"),
+            ([], 2, "usage:"),
+            (["--frobnicate", corpus], 2, "unexpected argument '--frobnicate'"),
+            ([corpus, corpus], 2, "unexpected argument"),
+            ([os.path.join(root, "missing")], 2, "no such file or folder"),
+            ([plain], 2, "not an .xlsx file"),
+            # The damaged file fails alone; the others are reported, and the FIFO is skipped.
+            ([corpus], 1, "3 workbooks, 1 failed to import; 2 of 2 formulas agree"),
+            ([corpus], 1, "damaged.xlsx                                            import failed: "
+                          "Damaged ZIP entry (checksum mismatch): xl/worksheets/sheet1.xml"),
+            ([corpus], 1, "2 entries named .xlsx skipped: not regular files"),
+            ([os.path.join(corpus, "family", "good.xlsx")], 0, "1 workbooks, 0 failed to import; 1 of 1"),
+        ]
+        failures = 0
+        for args, code, expected in cases:
+            try:
+                result = subprocess.run([tool, *args], capture_output=True, text=True, timeout=TIME_LIMIT)
+            except subprocess.TimeoutExpired:
+                print(f"FAIL {args}: no answer within {TIME_LIMIT} s")
+                failures += 1
+                continue
+            shown = result.stdout + result.stderr
+            if result.returncode != code or expected not in shown:
+                print(f"FAIL {args}: exit {result.returncode} (want {code}), output:\n{shown[:1500]}")
+                failures += 1
+            else:
+                print(f"ok   {args}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
