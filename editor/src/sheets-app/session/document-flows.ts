@@ -7,6 +7,7 @@ import { offers, type OpenResult, type ReplaceDecision, type SheetsAdapter } fro
 import { textLanguage, t } from '../../ui/texts';
 import { documentTitle, workbookWindowTitle, type DocumentState } from '../view/window-title';
 import { engineAbortText, isEngineAbort } from '../../engine/engine-failure';
+import { unsignedNoticeText, unsignedPackage } from './unsigned-notice';
 import type { JsonRecord } from '../../engine/workbook-model';
 import type { DocumentSession } from './session';
 
@@ -211,6 +212,10 @@ export class DocumentFlows {
     );
     const warning = this.#adapter?.generalEdition ? result.warnings?.[0] : undefined;
     if (warning) this.#ui.toast(String(warning), 'info');
+    // An unsigned package opens, but must never pass for a verified one.
+    if (unsignedPackage(result.verification)) {
+      this.#ui.toast(unsignedNoticeText(), 'info');
+    }
   }
 
   #startSave(saveAs: boolean): Promise<boolean> {

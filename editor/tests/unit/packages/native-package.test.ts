@@ -4,7 +4,7 @@ import { describe, test } from 'node:test';
 import { encodeBase64 } from '../../../src/packages/base64';
 import { jsonBytes } from '../../../src/packages/canonical-json';
 import { verifyStrict } from '../../../src/packages/ed25519-strict';
-import { signerIdOf, type SigningIdentity } from '../../../src/packages/evidence-record';
+import { signerIdOf, UNSIGNED_NOTICE, type SigningIdentity } from '../../../src/packages/evidence-record';
 import { hostSigning, type EvidenceSigning } from '../../../src/packages/evidence-signing';
 import { createPackageBrowser, WORKBOOK_OPTIONS } from '../../../src/packages/native-package';
 import { createPackageCore } from '../../../src/packages/package-core';
@@ -188,6 +188,8 @@ describe('inspecting', () => {
     ]);
     const inspected = await mine.inspect(bytes, WORKBOOK_OPTIONS);
     assert.equal(inspected.verification.status, 'unsigned');
+    assert.equal(inspected.verification.signed, false);
+    assert.equal(inspected.verification.notice, UNSIGNED_NOTICE);
     const saved = await mine.build(workbook(5), { ...WORKBOOK_OPTIONS, previousBytes: bytes, studentOwnerMode: 'required', studentOwner: student });
     assert.equal(saved.authorship.events[0]?.details['legacyDocument'], true);
     assert.equal(saved.verification.status, 'verified');
@@ -195,6 +197,30 @@ describe('inspecting', () => {
 });
 
 describe('damaged packages', () => {
+  // What an attacker can do without the key: replace the content, swap the sealed record for an
+  // unsigned one and recompute the manifest's hashes. It opens, but says plainly it is unsigned.
+  test('a signed package stripped of its signature reads as unsigned, never as verified', async () => {
+    const built = await theirs.build(workbook(1), { ...WORKBOOK_OPTIONS, timestamp: T0, eventType: 'create-and-save' });
+    assert.equal(built.verification.status, 'verified');
+    assert.equal(built.verification.signed, true);
+    assert.equal(built.verification.notice, undefined);
+    const session = await core.open(built.buffer);
+    const manifest = JSON.parse(session.textSync('manifest.json')) as Record<string, unknown>;
+    const content = { ...workbook(7), formatVersion: 1 };
+    const record = { version: 1, createdAt: T0, sessions: [], events: [], checkpoints: [], submission: null, integrity: null };
+    const forged: Record<string, unknown> = { ...manifest, contentSha256: sha256(jsonBytes(content)), evidenceSha256: sha256(jsonBytes(record)) };
+    delete forged['evidence'];
+    const bytes = core.buildStored([
+      { name: 'manifest.json', data: jsonBytes(forged) },
+      { name: 'workbook.json', data: jsonBytes(content) },
+      { name: 'creation-evidence.json', data: jsonBytes(record) },
+    ]);
+    const inspected = await mine.inspect(bytes, WORKBOOK_OPTIONS);
+    assert.equal(inspected.verification.status, 'unsigned');
+    assert.equal(inspected.verification.signed, false);
+    assert.equal(inspected.verification.notice, UNSIGNED_NOTICE);
+  });
+
   // Zeroed CRC fields in every directory record: the content no longer proves itself, so it must not open.
   test('a package whose CRC fields are zeroed does not open as verified', async () => {
     const built = await first();
