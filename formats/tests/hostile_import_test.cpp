@@ -6,6 +6,7 @@
 
 #include "spreadsheet_fixture.hpp"
 #include "tavro/formats/spreadsheet_import.hpp"
+#include "tavro/model/json_text.hpp"
 
 namespace tavro::formats {
 namespace {
@@ -46,6 +47,35 @@ TEST(HostileImport, SharedItemsOfRealSizeStillImport) {
   parts.sharedStrings = "<si><t>" + std::string(1000, 'x') + "</t></si>";
   parts.sheets = {{"Sheet1", cells(2000, " t=\"s\"><v>0</v>")}};
   EXPECT_TRUE(importSpreadsheet(testing::xlsxBytes(parts), SpreadsheetKind::Xlsx, "Book").ok);
+}
+
+}  // namespace
+}  // namespace tavro::formats
+
+namespace tavro::formats {
+namespace {
+
+// "NaN" and "inf" read as numbers by the number parser, but no cell can hold them.
+TEST(HostileImport, NonFiniteNumbersBecomeNumErrors) {
+  const auto xlsx = importSpreadsheet(
+      testing::xlsxBytes({{{"S", "<row r=\"1\"><c r=\"A1\"><v>NaN</v></c><c r=\"B1\"><v>-inf</v>"
+                                 "</c><c r=\"C1\"><v>2</v></c></row>"}}}),
+      SpreadsheetKind::Xlsx, "Book");
+  ASSERT_TRUE(xlsx.ok) << xlsx.error;
+  EXPECT_EQ(tavro::model::writeJson(
+                xlsx.document.get("sheets")->asArray().at(0).get("cells")->asArray(), false),
+            "[[0,0,{\"v\":\"#NUM!\",\"s\":{\"numFormat\":\"text\"}}],"
+            "[0,1,{\"v\":\"#NUM!\",\"s\":{\"numFormat\":\"text\"}}],[0,2,{\"v\":2}]]");
+  const auto ods = importSpreadsheet(
+      testing::odsBytes("<table:table table:name=\"S\"><table:table-row>"
+                        "<table:table-cell office:value-type=\"float\" office:value=\"nan\"/>"
+                        "<table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+                        "</table:table-row></table:table>"),
+      SpreadsheetKind::Ods, "Book");
+  ASSERT_TRUE(ods.ok) << ods.error;
+  EXPECT_EQ(tavro::model::writeJson(
+                ods.document.get("sheets")->asArray().at(0).get("cells")->asArray(), false),
+            "[[0,0,{\"v\":\"#NUM!\",\"s\":{\"numFormat\":\"text\"}}],[0,1,{\"v\":1}]]");
 }
 
 }  // namespace
