@@ -133,7 +133,8 @@ def main():
             data = make()
             with open(path, "wb") as f:
                 f.write(data)
-            if seeds and file_name.endswith(".xlsx") and len(data) <= 65536:
+            # Small files only: the expanding ones take seconds each and would stall a fuzzer.
+            if seeds and file_name.endswith(".xlsx") and len(data) <= 4096:
                 with open(os.path.join(seeds, "hostile-" + file_name), "wb") as f:
                     f.write(data)
             command = [args[0], path, *args[1:]]

@@ -48,6 +48,25 @@ async function first() {
   return mine.build(workbook(1), { ...WORKBOOK_OPTIONS, timestamp: T0, studentOwnerMode: 'required', studentOwner: student, eventType: 'create-and-save' });
 }
 
+// A package whose record carries no seal, its manifest hashes made to match (as anyone can).
+function unsignedPackage(manifest: Record<string, unknown>, value: number): Uint8Array {
+  const record = { version: 1, createdAt: T0, sessions: [], events: [], checkpoints: [], submission: null, integrity: null };
+  const content = { ...workbook(value), formatVersion: 1 };
+  const hashes = { contentSha256: sha256(jsonBytes(content)), evidenceSha256: sha256(jsonBytes(record)) };
+  return core.buildStored([
+    { name: 'manifest.json', data: jsonBytes({ ...manifest, ...hashes }) },
+    { name: 'workbook.json', data: jsonBytes(content) },
+    { name: 'creation-evidence.json', data: jsonBytes(record) },
+  ]);
+}
+
+async function assertPlainlyUnsigned(bytes: Uint8Array): Promise<void> {
+  const { verification } = await mine.inspect(bytes, WORKBOOK_OPTIONS);
+  assert.equal(verification.status, 'unsigned');
+  assert.equal(verification.signed, false);
+  assert.equal(verification.notice, UNSIGNED_NOTICE);
+}
+
 // Rewrites one stored JSON entry of a package, keeping the other entries as they are.
 async function rewrite(bytes: Uint8Array, name: string, change: (text: string) => string): Promise<Uint8Array> {
   const session = await core.open(bytes);
@@ -178,18 +197,8 @@ describe('inspecting', () => {
   }
 
   test('an unsigned package without an owner opens; a text version "1" passes', async () => {
-    const record = { version: 1, createdAt: T0, sessions: [], events: [], checkpoints: [], submission: null, integrity: null };
-    const content = { ...workbook(1), formatVersion: 1 };
-    const manifest = { schema: 'tavro.calculate', version: '1', contentSha256: sha256(jsonBytes(content)), evidenceSha256: sha256(jsonBytes(record)) };
-    const bytes = core.buildStored([
-      { name: 'manifest.json', data: jsonBytes(manifest) },
-      { name: 'workbook.json', data: jsonBytes(content) },
-      { name: 'creation-evidence.json', data: jsonBytes(record) },
-    ]);
-    const inspected = await mine.inspect(bytes, WORKBOOK_OPTIONS);
-    assert.equal(inspected.verification.status, 'unsigned');
-    assert.equal(inspected.verification.signed, false);
-    assert.equal(inspected.verification.notice, UNSIGNED_NOTICE);
+    const bytes = unsignedPackage({ schema: 'tavro.calculate', version: '1' }, 1);
+    await assertPlainlyUnsigned(bytes);
     const saved = await mine.build(workbook(5), { ...WORKBOOK_OPTIONS, previousBytes: bytes, studentOwnerMode: 'required', studentOwner: student });
     assert.equal(saved.authorship.events[0]?.details['legacyDocument'], true);
     assert.equal(saved.verification.status, 'verified');
@@ -205,20 +214,8 @@ describe('damaged packages', () => {
     assert.equal(built.verification.signed, true);
     assert.equal(built.verification.notice, undefined);
     const session = await core.open(built.buffer);
-    const manifest = JSON.parse(session.textSync('manifest.json')) as Record<string, unknown>;
-    const content = { ...workbook(7), formatVersion: 1 };
-    const record = { version: 1, createdAt: T0, sessions: [], events: [], checkpoints: [], submission: null, integrity: null };
-    const forged: Record<string, unknown> = { ...manifest, contentSha256: sha256(jsonBytes(content)), evidenceSha256: sha256(jsonBytes(record)) };
-    delete forged['evidence'];
-    const bytes = core.buildStored([
-      { name: 'manifest.json', data: jsonBytes(forged) },
-      { name: 'workbook.json', data: jsonBytes(content) },
-      { name: 'creation-evidence.json', data: jsonBytes(record) },
-    ]);
-    const inspected = await mine.inspect(bytes, WORKBOOK_OPTIONS);
-    assert.equal(inspected.verification.status, 'unsigned');
-    assert.equal(inspected.verification.signed, false);
-    assert.equal(inspected.verification.notice, UNSIGNED_NOTICE);
+    const { evidence: _sealSummary, ...manifest } = JSON.parse(session.textSync('manifest.json')) as Record<string, unknown>;
+    await assertPlainlyUnsigned(unsignedPackage(manifest, 7));
   });
 
   // Zeroed CRC fields in every directory record: the content no longer proves itself, so it must not open.
