@@ -209,8 +209,8 @@ int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* e
     return 1;
   }
   if (memoryExceeded) {
-    std::fprintf(err, "tavro-calc eval: %s: %.*s\n", file.c_str(), int(kEvalMemoryMessage.size()),
-                 kEvalMemoryMessage.data());
+    std::fprintf(err, "tavro-calc eval: %s: %.*s\n", file.c_str(),
+                 int(calc::kResultMemoryMessage.size()), calc::kResultMemoryMessage.data());
     return 1;
   }
   std::fwrite(rendered->data(), 1, rendered->size(), out);

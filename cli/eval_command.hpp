@@ -21,9 +21,6 @@ std::optional<std::string> renderEvaluated(const model::WorkbookModel& wb,
                                            std::string_view sheetName, EvalFormat format,
                                            bool* memoryExceeded = nullptr);
 
-inline constexpr std::string_view kEvalMemoryMessage =
-    "The results need more than 256 MB of text, more than this build can hold.";
-
 // Arguments after "eval". Returns the exit code.
 int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* err);
 

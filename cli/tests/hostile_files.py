@@ -94,6 +94,10 @@ CASES = [
      lambda: document({"id": "s1", "name": "S",
                        "cells": [[i // 10, i % 10, {"f": '=REPT("x",32767)'}] for i in range(100000)]}),
      ["eval"], 1, "The results need more than 256 MB of text"),
+    ("100,000 cells of REPT written as ODS (with their results)", "rept.json",
+     lambda: document({"id": "s1", "name": "S",
+                       "cells": [[i // 10, i % 10, {"f": '=REPT("x",32767)'}] for i in range(100000)]}),
+     ["convert", "OUT:rept.ods"], 1, "The results need more than 256 MB of text"),
     ("a changed byte of stored data", "crc.xlsx", changed_stored_byte, ["eval"], 1,
      "Damaged ZIP entry (checksum mismatch): xl/worksheets/sheet1.xml"),
     ("COMBIN and PERMUT of huge arguments", "combin.json",
@@ -137,7 +141,8 @@ def main():
             if seeds and file_name.endswith(".xlsx") and len(data) <= 4096:
                 with open(os.path.join(seeds, "hostile-" + file_name), "wb") as f:
                     f.write(data)
-            command = [args[0], path, *args[1:]]
+            rest = [os.path.join(folder, a[4:]) if a.startswith("OUT:") else a for a in args[1:]]
+            command = [args[0], path, *rest]
             try:
                 result = run(tool, command)
             except subprocess.TimeoutExpired:

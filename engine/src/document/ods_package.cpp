@@ -391,6 +391,12 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
           " formula(s) exported as fixed results. They will not recalculate in the exported file.");
     }
   }
+  // Results refused for passing the engine's memory budget read "#CALC!": such a file would
+  // not hold what the workbook computes.
+  if (engine.resultMemoryExceeded()) {
+    result.error = std::string(calc::kResultMemoryMessage);
+    return result;
+  }
   std::string content = kXmlDeclaration;
   content.reserve(tables.size() + 4096);
   content += "<office:document-content";

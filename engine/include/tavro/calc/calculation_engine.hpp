@@ -70,6 +70,8 @@ struct GraphBuild {
 // Bytes of text the engine may hold in calculated results (cached values and placed arrays).
 // A result that would pass it is "#CALC!" instead, and the engine remembers that it happened.
 inline constexpr std::size_t kMaxResultTextBytes = std::size_t{256} << 20;
+inline constexpr std::string_view kResultMemoryMessage =
+    "The results need more than 256 MB of text, more than this build can hold.";
 
 struct CalcStats {
   long long evaluations = 0;
