@@ -58,8 +58,9 @@ namespace {
 // "NaN" and "inf" read as numbers by the number parser, but no cell can hold them.
 TEST(HostileImport, NonFiniteNumbersBecomeNumErrors) {
   const auto xlsx = importSpreadsheet(
-      testing::xlsxBytes({{{"S", "<row r=\"1\"><c r=\"A1\"><v>NaN</v></c><c r=\"B1\"><v>-inf</v>"
-                                 "</c><c r=\"C1\"><v>2</v></c></row>"}}}),
+      testing::xlsxBytes({{{"S",
+                            "<row r=\"1\"><c r=\"A1\"><v>NaN</v></c><c r=\"B1\"><v>-inf</v>"
+                            "</c><c r=\"C1\"><v>2</v></c></row>"}}}),
       SpreadsheetKind::Xlsx, "Book");
   ASSERT_TRUE(xlsx.ok) << xlsx.error;
   EXPECT_EQ(tavro::model::writeJson(

@@ -15,9 +15,17 @@ using tavro::model::JsonObject;
 using tavro::model::JsonValue;
 
 TEST(XlsxTextRoundTrip, ControlCharactersAndLiteralEscapesSurvive) {
-  const std::string texts[] = {std::string("a\0b", 3), "c\x01" "d", "_x0041_", "_X00e9_",
-                               std::string("\0", 1) + "_x0000_", "e\x1F" "f", "tab\there",
-                               "_x12_", "x_y"};
+  const std::string texts[] = {std::string("a\0b", 3),
+                               "c\x01"
+                               "d",
+                               "_x0041_",
+                               "_X00e9_",
+                               std::string("\0", 1) + "_x0000_",
+                               "e\x1F"
+                               "f",
+                               "tab\there",
+                               "_x12_",
+                               "x_y"};
   JsonArray cells;
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     JsonObject record;

@@ -25,22 +25,23 @@ const std::string kSheet = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
 TEST(ZipChecksum, AChangedByteOfAStoredSheetIsRefused) {
   const std::string good = testing::xlsxBytes({{{"Sheet1", kSheet}}});
   ASSERT_TRUE(importSpreadsheet(good, SpreadsheetKind::Xlsx, "Book").ok);
-  const auto result = importSpreadsheet(changed(good, "<v>1</v>", "<v>7</v>"),
-                                        SpreadsheetKind::Xlsx, "Book");
+  const auto result =
+      importSpreadsheet(changed(good, "<v>1</v>", "<v>7</v>"), SpreadsheetKind::Xlsx, "Book");
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "Damaged ZIP entry (checksum mismatch): xl/worksheets/sheet1.xml");
 }
 
 TEST(ZipChecksum, DamageThatBreaksTheXmlIsNamedAsDamage) {
   const std::string good = testing::xlsxBytes({{{"Sheet1", kSheet}}});
-  const auto result = importSpreadsheet(changed(good, "<v>1</v>", "<v>1</x>"),
-                                        SpreadsheetKind::Xlsx, "Book");
+  const auto result =
+      importSpreadsheet(changed(good, "<v>1</v>", "<v>1</x>"), SpreadsheetKind::Xlsx, "Book");
   EXPECT_EQ(result.error, "Damaged ZIP entry (checksum mismatch): xl/worksheets/sheet1.xml");
 }
 
 TEST(ZipChecksum, OdsContentAndMimetypeAreChecked) {
   const std::string good = testing::odsBytes(
-      "<table:table table:name=\"S\"><table:table-row><table:table-cell office:value-type=\"float\" "
+      "<table:table table:name=\"S\"><table:table-row><table:table-cell "
+      "office:value-type=\"float\" "
       "office:value=\"1\"/></table:table-row></table:table>");
   ASSERT_TRUE(importSpreadsheet(good, SpreadsheetKind::Ods, "Book").ok);
   EXPECT_EQ(importSpreadsheet(changed(good, "office:value=\"1\"", "office:value=\"7\""),

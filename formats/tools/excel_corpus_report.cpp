@@ -346,8 +346,8 @@ FileReport reportFile(const std::filesystem::path& path, bool showMismatches) {
       const corpus::Verdict verdict = judgement.verdict;
       if (!ok && showMismatches) {
         std::printf("  %s!R%dC%d %s: %s, Excel %s [%s]\n", sheets[s].name.c_str(), point.row + 1,
-                    point.col + 1, formula.c_str(), describe(ours).c_str(),
-                    describe(saved).c_str(), judgement.why);
+                    point.col + 1, formula.c_str(), describe(ours).c_str(), describe(saved).c_str(),
+                    judgement.why);
       }
       Tally one;
       one.total = 1;

@@ -1025,7 +1025,9 @@ CalcStats CalculationEngine::getStats() const {
   return s;
 }
 
-bool CalculationEngine::resultMemoryExceeded() const { return impl_->resultBudgetPassed; }
+bool CalculationEngine::resultMemoryExceeded() const {
+  return impl_->resultBudgetPassed;
+}
 
 void CalculationEngine::resetStats() {
   impl_->counters = CalcStats{};

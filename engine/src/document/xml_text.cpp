@@ -56,9 +56,15 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
 
 }  // namespace
 
-DroppedCharacters::DroppedCharacters() : saved_(tDropped) { tDropped = 0; }
-DroppedCharacters::~DroppedCharacters() { tDropped += saved_; }
-std::size_t DroppedCharacters::count() const { return tDropped; }
+DroppedCharacters::DroppedCharacters() : saved_(tDropped) {
+  tDropped = 0;
+}
+DroppedCharacters::~DroppedCharacters() {
+  tDropped += saved_;
+}
+std::size_t DroppedCharacters::count() const {
+  return tDropped;
+}
 
 void appendXmlAttribute(std::string& out, std::string_view text) {
   appendEscaped(out, text, true);

@@ -22,7 +22,9 @@ EvalBudget::~EvalBudget() {
   tExhausted = savedExhausted_;
 }
 
-bool EvalBudget::exhausted() const { return tExhausted; }
+bool EvalBudget::exhausted() const {
+  return tExhausted;
+}
 
 bool spendEvalStep() {
   if (tStepsLeft > 0) {

@@ -11,46 +11,45 @@ using namespace tavro::testing;
 namespace {
 
 // Calls itself twice per level: 2^41 calls without a bound on the work.
-constexpr const char* kTwice =
-    "LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,40))";
+constexpr const char* kTwice = "LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,40))";
 
 TEST(EvalBudget, ValueProportionalLoopsHaveClosedBounds) {
   MapContext ctx;
   runCases(ctx, {
-      {"=COMBIN(1E15,5E14)", err(ErrorCode::Num)},
-      {"=COMBIN(1E9,5E8)", err(ErrorCode::Num)},
-      {"=COMBINA(1E15,5E14)", err(ErrorCode::Num)},
-      {"=MULTINOMIAL(5E14,5E14)", err(ErrorCode::Num)},
-      {"=PERMUT(1E15,5E14)", err(ErrorCode::Num)},
-      // Results near the top of the number range are still exact where they were.
-      {"=COMBIN(1030,515)", err(ErrorCode::Num)},
-      {"=COMBIN(1000,10)", 263409560461970212832400.0, 1e-12},
-      {"=COMBIN(60,30)", 118264581564861424.0, 1e-15},
-      {"=COMBIN(10,3)", 120.0},
-      {"=COMBIN(1E15,1)", 1e15},
-      {"=PERMUT(100,3)", 970200.0},
-  });
+                    {"=COMBIN(1E15,5E14)", err(ErrorCode::Num)},
+                    {"=COMBIN(1E9,5E8)", err(ErrorCode::Num)},
+                    {"=COMBINA(1E15,5E14)", err(ErrorCode::Num)},
+                    {"=MULTINOMIAL(5E14,5E14)", err(ErrorCode::Num)},
+                    {"=PERMUT(1E15,5E14)", err(ErrorCode::Num)},
+                    // Results near the top of the number range are still exact where they were.
+                    {"=COMBIN(1030,515)", err(ErrorCode::Num)},
+                    {"=COMBIN(1000,10)", 263409560461970212832400.0, 1e-12},
+                    {"=COMBIN(60,30)", 118264581564861424.0, 1e-15},
+                    {"=COMBIN(10,3)", 120.0},
+                    {"=COMBIN(1E15,1)", 1e15},
+                    {"=PERMUT(100,3)", 970200.0},
+                });
 }
 
 TEST(EvalBudget, RunawayRecursionGivesCalcError) {
   MapContext ctx;
   runCases(ctx, {
-      {(std::string("=") + kTwice).c_str(), err(ErrorCode::Calc)},
-      // Nothing on the way up can turn the unfinished evaluation into a result.
-      {(std::string("=IFERROR(") + kTwice + ",0)").c_str(), err(ErrorCode::Calc)},
-      {(std::string("=ISERROR(") + kTwice + ")").c_str(), err(ErrorCode::Calc)},
-      // Real work far below the budget is untouched.
-      {"=LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,12))", 4096.0},
-      {"=REDUCE(0,SEQUENCE(100000),LAMBDA(a,b,a+b))", 5000050000.0},
-  });
+                    {(std::string("=") + kTwice).c_str(), err(ErrorCode::Calc)},
+                    // Nothing on the way up can turn the unfinished evaluation into a result.
+                    {(std::string("=IFERROR(") + kTwice + ",0)").c_str(), err(ErrorCode::Calc)},
+                    {(std::string("=ISERROR(") + kTwice + ")").c_str(), err(ErrorCode::Calc)},
+                    // Real work far below the budget is untouched.
+                    {"=LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,12))", 4096.0},
+                    {"=REDUCE(0,SEQUENCE(100000),LAMBDA(a,b,a+b))", 5000050000.0},
+                });
 }
 
 TEST(EvalBudget, EachEvaluationHasItsOwnBudget) {
   MapContext ctx;
   // A formula that spends most of a budget, evaluated many times in a row: none is refused.
   for (int i = 0; i < 5; ++i) {
-    EXPECT_TRUE(sameValue(ctx.eval("=REDUCE(0,SEQUENCE(200000),LAMBDA(a,b,a+b))"),
-                          Value(20000100000.0)));
+    EXPECT_TRUE(
+        sameValue(ctx.eval("=REDUCE(0,SEQUENCE(200000),LAMBDA(a,b,a+b))"), Value(20000100000.0)));
   }
   // A budget nested inside another leaves the outer one as it was.
   EvalBudget outer(10);
