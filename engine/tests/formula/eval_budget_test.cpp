@@ -28,6 +28,18 @@ TEST(EvalBudget, ValueProportionalLoopsHaveClosedBounds) {
                     {"=COMBIN(10,3)", 120.0},
                     {"=COMBIN(1E15,1)", 1e15},
                     {"=PERMUT(100,3)", 970200.0},
+                    // Long BINOM.DIST.RANGE sums in closed form, agreeing with the sum one term
+                    // shorter (below and above the mean).
+                    {"=BINOM.DIST.RANGE(1E9,0.5,0,9999999)", 0.0, 1e-12},
+                    {"=BINOM.DIST.RANGE(1E9,0.5,0,5E8)-BINOM.DIST(5E8,1E9,0.5,TRUE)", 0.0, 1e-12},
+                    {"=BINOM.DIST.RANGE(400000,0.3,100000,200001)"
+                     "-BINOM.DIST.RANGE(400000,0.3,100000,200000)"
+                     "-BINOM.DIST(200001,400000,0.3,FALSE)",
+                     0.0, 1e-10},
+                    {"=BINOM.DIST.RANGE(400000,0.3,121000,221001)"
+                     "-BINOM.DIST.RANGE(400000,0.3,121000,221000)"
+                     "-BINOM.DIST(221001,400000,0.3,FALSE)",
+                     0.0, 1e-10},
                 });
 }
 
