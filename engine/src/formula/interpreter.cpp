@@ -769,9 +769,16 @@ Value CallContext::callLambda(const Value& v, std::span<const Value> args) {
   if (!l || !*l) return makeError(ErrorCode::Value);
   Interpreter local;
   Interpreter& interp = interp_ ? *interp_ : local;
-  if (auto* scope = dynamic_cast<Scope*>(&ctx_)) return interp.invokeLambda(**l, args, *scope);
-  Scope root(&ctx_, nullptr, 0);
-  return interp.invokeLambda(**l, args, root);
+  Value result;
+  if (auto* scope = dynamic_cast<Scope*>(&ctx_)) {
+    result = interp.invokeLambda(**l, args, *scope);
+  } else {
+    Scope root(&ctx_, nullptr, 0);
+    result = interp.invokeLambda(**l, args, root);
+  }
+  // MAP, MAKEARRAY, SCAN and the like keep every result: their texts count.
+  if (!spendEvalText(result)) return makeError(ErrorCode::Calc);
+  return result;
 }
 
 // ---- Entry points ----

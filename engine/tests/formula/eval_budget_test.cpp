@@ -56,6 +56,18 @@ TEST(EvalBudget, RunawayRecursionGivesCalcError) {
                 });
 }
 
+TEST(EvalBudget, ArraysOfLongTextsStopAtTheTextBudget) {
+  MapContext ctx;
+  runCases(ctx, {
+                    // 200,000 texts of 32,000 characters would be 6.4 GB.
+                    {"=ROWS(REPT(\"x\",32000)&SEQUENCE(200000))", err(ErrorCode::Calc)},
+                    {"=ROWS(MAP(SEQUENCE(200000),LAMBDA(x,REPT(\"x\",32000))))",
+                     err(ErrorCode::Calc)},
+                    {"=ROWS(REPT(\"x\",100)&SEQUENCE(200000))", 200000.0},
+                    {"=LEN(INDEX(MAP(SEQUENCE(1000),LAMBDA(x,REPT(\"x\",x))),1000))", 1000.0},
+                });
+}
+
 TEST(EvalBudget, EachEvaluationHasItsOwnBudget) {
   MapContext ctx;
   // A formula that spends most of a budget, evaluated many times in a row: none is refused.
