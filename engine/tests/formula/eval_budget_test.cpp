@@ -65,6 +65,9 @@ TEST(EvalBudget, ArraysOfLongTextsStopAtTheTextBudget) {
                      err(ErrorCode::Calc)},
                     {"=ROWS(REPT(\"x\",100)&SEQUENCE(200000))", 200000.0},
                     {"=LEN(INDEX(MAP(SEQUENCE(1000),LAMBDA(x,REPT(\"x\",x))),1000))", 1000.0},
+                    // Found by the formula fuzzer: a text of error shape is the result of every
+                    // comparison, 100,000 copies of 32,752 characters.
+                    {"=ROWS(A1:A100000=(RAPT(1)&REPT(\"y\",32746)))", err(ErrorCode::Calc)},
                 });
 }
 
