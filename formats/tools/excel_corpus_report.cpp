@@ -4,7 +4,7 @@
 // program's own documented rules, functions outside Excel's documentation, and values no two
 // evaluations share are counted apart from faults, with counts per class and the list of
 // names that are missing here.
-// Usage: tavro-excel-corpus-report FOLDER [--mismatches]
+// Usage: tavro-excel-corpus-report [--mismatches] PATH (a folder, or one .xlsx file)
 //
 // Each imported document is loaded into the workbook model and its formulas are evaluated by
 // the calculation engine, as the editor would (spills, names and cross-sheet references
@@ -22,12 +22,9 @@
 #include <string>
 #include <vector>
 
-#include <errno.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "corpus_classes.hpp"
+#include "corpus_files.hpp"
+#include "file_isolation.hpp"
 #include "tavro/address.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/formats/spreadsheet_import.hpp"
@@ -133,6 +130,73 @@ struct Tally {
     byRule += o.byRule;
     outside += o.outside;
     limit += o.limit;
+  }
+};
+
+// Every running total of the report, as the text a file's child process sends back.
+struct Totals {
+  Tally& overall;
+  std::map<std::string, Tally>& byFamily;
+  std::map<std::string, Tally>& byFunction;
+  std::map<std::string, long>& byClass;
+  std::map<std::string, long>& missingNames;
+  int& failedImports;
+
+  std::string encode() const {
+    std::ostringstream out;
+    const auto tally = [&](char kind, const Tally& t, const std::string& name) {
+      out << kind << ' ' << t.agreed << ' ' << t.total << ' ' << t.byRule << ' ' << t.outside
+          << ' ' << t.limit << ' ' << name << '\n';
+    };
+    tally('O', overall, "");
+    for (const auto& [name, t] : byFamily) tally('A', t, name);
+    for (const auto& [name, t] : byFunction) tally('F', t, name);
+    for (const auto& [why, n] : byClass) out << "C " << n << ' ' << why << '\n';
+    for (const auto& [name, n] : missingNames) out << "M " << n << ' ' << name << '\n';
+    out << "X " << failedImports << '\n';
+    return out.str();
+  }
+
+  // Replaces the totals with the decoded ones; false (and nothing changed) when the text is
+  // not whole.
+  bool decode(const std::string& text) {
+    Tally o;
+    std::map<std::string, Tally> families, functions;
+    std::map<std::string, long> classes, missing;
+    int failed = -1;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      char kind = 0;
+      fields >> kind;
+      std::string name;
+      if (kind == 'O' || kind == 'A' || kind == 'F') {
+        Tally t;
+        if (!(fields >> t.agreed >> t.total >> t.byRule >> t.outside >> t.limit)) return false;
+        fields.get();
+        std::getline(fields, name);
+        (kind == 'O' ? o : (kind == 'A' ? families : functions)[name]) = t;
+      } else if (kind == 'C' || kind == 'M') {
+        long n = 0;
+        if (!(fields >> n)) return false;
+        fields.get();
+        std::getline(fields, name);
+        (kind == 'C' ? classes : missing)[name] = n;
+      } else if (kind == 'X') {
+        if (!(fields >> failed)) return false;
+      } else {
+        return false;
+      }
+    }
+    if (failed < 0) return false;  // cut off before its end
+    overall = o;
+    byFamily = std::move(families);
+    byFunction = std::move(functions);
+    byClass = std::move(classes);
+    missingNames = std::move(missing);
+    failedImports = failed;
+    return true;
   }
 };
 
@@ -273,288 +337,15 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
   return out;
 }
 
-// What one workbook adds to the report.
-struct FileReport {
-  std::string failure;  // why the file gave no figures; empty when it did
-  Tally file;
-  std::map<std::string, Tally> byFunction;
-  std::map<std::string, long> byClass;
-  std::map<std::string, long> missingNames;
-};
-
-FileReport reportFile(const std::filesystem::path& path, bool showMismatches) {
-  FileReport report;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    report.failure = "cannot be read";
-    return report;
-  }
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  tavro::formats::ImportOptions options;
-  options.keepSavedFormulaValues = true;
-  const auto result = tavro::formats::importSpreadsheet(
-      bytes.str(), tavro::formats::SpreadsheetKind::Xlsx, path.stem().string(), options);
-  if (!result.ok) {
-    report.failure = "import failed: " + result.error;
-    return report;
-  }
-  std::vector<SheetCells> sheets;
-  for (const auto& sheet : result.document.get("sheets")->asArray()) {
-    SheetCells cells{sheet.get("name")->asString(), {}};
-    for (const auto& triple : sheet.get("cells")->asArray()) {
-      const auto& items = triple.asArray();
-      const JsonValue& record = items[2];
-      Cell cell;
-      cell.value = storedValue(record.get("v"));
-      if (const auto* f = record.get("f")) cell.formula = f->asString();
-      cells.cells[{static_cast<int32_t>(items[0].asNumber()),
-                   static_cast<int32_t>(items[1].asNumber())}] = std::move(cell);
-    }
-    sheets.push_back(std::move(cells));
-  }
-  tavro::model::WorkbookModel model;
-  const auto loaded = model.loadDocument(result.document);
-  if (!loaded.ok) {
-    report.failure = "not loaded: " + loaded.failure;
-    return report;
-  }
-  const std::vector<std::string> sheetIds = model.sheetIds();
-  tavro::calc::CalculationEngine engine(&model);
-  for (std::size_t s = 0; s < sheets.size(); ++s) {
-    std::vector<std::pair<CellPoint, std::string>> formulas;
-    for (const auto& [key, cell] : sheets[s].cells) {
-      if (!cell.formula.empty()) formulas.push_back({{key.first, key.second}, cell.formula});
-    }
-    for (const auto& [point, formula] : formulas) {
-      const Value saved = sheets[s].cells[{point.row, point.col}].value;
-      const Value ours = s < sheetIds.size()
-                             ? engine.evaluateCell(sheetIds[s], point.row, point.col)
-                             : tavro::makeError(tavro::ErrorCode::Ref);
-      const bool ok = agrees(ours, saved);
-      const std::set<std::string> functions = functionsOf(formula);
-      corpus::Judgement judgement{corpus::Verdict::Agree, ""};
-      if (!ok) {
-        const std::vector<Value> referenced = referencedValues(formula, sheets, s);
-        judgement = corpus::judge(ours, saved, corpus::Evidence{formula, functions, referenced});
-        ++report.byClass[judgement.why];
-        if (corpus::isErrorValue(ours, tavro::ErrorCode::Name) &&
-            !corpus::isErrorValue(saved, tavro::ErrorCode::Name))
-          for (const auto& name : functions)
-            if (!tavro::FunctionRegistry::instance().isKnown(name)) ++report.missingNames[name];
-      }
-      const corpus::Verdict verdict = judgement.verdict;
-      if (!ok && showMismatches) {
-        std::printf("  %s!R%dC%d %s: %s, Excel %s [%s]\n", sheets[s].name.c_str(), point.row + 1,
-                    point.col + 1, formula.c_str(), describe(ours).c_str(), describe(saved).c_str(),
-                    judgement.why);
-      }
-      Tally one;
-      one.total = 1;
-      one.agreed = ok ? 1 : 0;
-      one.byRule = verdict == corpus::Verdict::ByRule ? 1 : 0;
-      one.outside = verdict == corpus::Verdict::Outside ? 1 : 0;
-      one.limit = verdict == corpus::Verdict::Limit ? 1 : 0;
-      report.file.add(one);
-      for (const auto& name : functions) report.byFunction[name].add(one);
-    }
-  }
-  return report;
-}
-
-// The report of one file as lines of text, for the pipe from the process that made it.
-std::string encodeReport(const FileReport& r) {
-  std::ostringstream out;
-  const auto tally = [&](const Tally& t) {
-    out << t.agreed << ' ' << t.total << ' ' << t.byRule << ' ' << t.outside << ' ' << t.limit;
-  };
-  if (!r.failure.empty()) out << "E " << r.failure << '\n';
-  out << "T ";
-  tally(r.file);
-  out << '\n';
-  for (const auto& [name, t] : r.byFunction) {
-    out << "F " << name << ' ';
-    tally(t);
-    out << '\n';
-  }
-  for (const auto& [why, n] : r.byClass) out << "C " << n << ' ' << why << '\n';
-  for (const auto& [name, n] : r.missingNames) out << "M " << n << ' ' << name << '\n';
-  out << "END\n";
-  return out.str();
-}
-
-std::optional<FileReport> decodeReport(const std::string& text) {
-  FileReport r;
-  std::istringstream in(text);
-  std::string line;
-  const auto tally = [](std::istream& from, Tally& t) {
-    return static_cast<bool>(from >> t.agreed >> t.total >> t.byRule >> t.outside >> t.limit);
-  };
-  while (std::getline(in, line)) {
-    if (line == "END") return r;
-    if (line.size() < 2) return std::nullopt;
-    std::istringstream fields(line.substr(2));
-    const char kind = line[0];
-    std::string name;
-    long n = 0;
-    if (kind == 'E') {
-      r.failure = line.substr(2);
-    } else if (kind == 'T') {
-      if (!tally(fields, r.file)) return std::nullopt;
-    } else if (kind == 'F') {
-      if (!(fields >> name) || !tally(fields, r.byFunction[name])) return std::nullopt;
-    } else if ((kind == 'C' || kind == 'M') && fields >> n) {
-      std::getline(fields >> std::ws, name);
-      (kind == 'C' ? r.byClass : r.missingNames)[name] += n;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;  // cut off: the process ended before it finished
-}
-
-// Runs one file in a process of its own, so that a file that aborts or runs past its time loses
-// only its own figures, never the report.
-FileReport isolatedReport(const std::filesystem::path& path, bool showMismatches) {
-  constexpr unsigned kSecondsPerFile = 600;
-  FileReport lost;
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    lost.failure = "no pipe for its report";
-    return lost;
-  }
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    lost.failure = "no process for its report";
-    return lost;
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    ::alarm(kSecondsPerFile);
-    FileReport report;
-    try {
-      report = reportFile(path, showMismatches);
-    } catch (const std::bad_alloc&) {
-      report = FileReport{};
-      report.failure = "not enough memory";
-    } catch (const std::exception& e) {
-      report = FileReport{};
-      report.failure = std::string("failed: ") + e.what();
-    }
-    std::fflush(stdout);
-    const std::string text = encodeReport(report);
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-      const ssize_t n = ::write(fds[1], text.data() + sent, text.size() - sent);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (auto report = decodeReport(text)) return *report;
-  if (WIFSIGNALED(status)) {
-    lost.failure = WTERMSIG(status) == SIGALRM
-                       ? "stopped after " + std::to_string(kSecondsPerFile) + " s"
-                       : "aborted (signal " + std::to_string(WTERMSIG(status)) + ")";
-  } else {
-    lost.failure = "ended without a report";
-  }
-  return lost;
-}
-
-void printUsage(std::FILE* to, const char* program) {
-  std::fprintf(to,
-               "usage: %s [--mismatches] PATH\n"
-               "  PATH          a folder of .xlsx files saved by Excel (searched recursively),\n"
-               "                or one such file\n"
-               "  --mismatches  list every formula whose result differs from Excel's\n"
-               "  --help        print this text\n",
-               program);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool showMismatches = false;
-  std::optional<std::filesystem::path> root;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      printUsage(stdout, argv[0]);
-      return 0;
-    }
-    if (arg == "--mismatches") {
-      showMismatches = true;
-    } else if (arg.starts_with("-") || root) {
-      std::fprintf(stderr, "%s: unexpected argument '%s'\n", argv[0], argv[i]);
-      printUsage(stderr, argv[0]);
-      return 2;
-    } else {
-      root = std::filesystem::path(arg);
-    }
-  }
-  if (!root) {
-    printUsage(stderr, argv[0]);
-    return 2;
-  }
-  std::error_code ec;
-  const auto rootStatus = std::filesystem::status(*root, ec);
-  if (ec || !std::filesystem::exists(rootStatus)) {
-    std::fprintf(stderr, "%s: %s: no such file or folder\n", argv[0], root->c_str());
-    return 2;
-  }
-  // Only regular files are read: a FIFO or device named *.xlsx would block or never end.
-  std::vector<std::filesystem::path> files;
-  int skipped = 0;
-  const auto consider = [&](const std::filesystem::path& path,
-                            const std::filesystem::file_status& status) {
-    if (path.extension() != ".xlsx") return;
-    if (std::filesystem::is_regular_file(status))
-      files.push_back(path);
-    else
-      ++skipped;
-  };
-  std::filesystem::path base = *root;
-  if (std::filesystem::is_directory(rootStatus)) {
-    std::filesystem::recursive_directory_iterator walk(
-        *root, std::filesystem::directory_options::skip_permission_denied, ec);
-    for (; !ec && walk != std::filesystem::recursive_directory_iterator(); walk.increment(ec)) {
-      std::error_code statusError;
-      const auto status = walk->status(statusError);
-      if (!statusError) consider(walk->path(), status);
-    }
-    if (ec) {
-      std::fprintf(stderr, "%s: %s: %s\n", argv[0], root->c_str(), ec.message().c_str());
-      return 1;
-    }
-  } else if (std::filesystem::is_regular_file(rootStatus)) {
-    base = root->parent_path();
-    if (root->extension() != ".xlsx") {
-      std::fprintf(stderr, "%s: %s: not an .xlsx file\n", argv[0], root->c_str());
-      return 2;
-    }
-    files.push_back(*root);
-  } else {
-    std::fprintf(stderr, "%s: %s: not a folder or a regular file\n", argv[0], root->c_str());
-    return 2;
-  }
-  std::sort(files.begin(), files.end());
+  corpus::Arguments arguments;
+  if (auto code = corpus::parseArguments(argc, argv, arguments)) return *code;
+  const bool showMismatches = arguments.showMismatches;
+  corpus::Files corpusFiles;
+  if (auto code = corpus::findFiles(argv[0], arguments.root, corpusFiles)) return *code;
+  const std::vector<std::filesystem::path>& files = corpusFiles.paths;
   std::map<std::string, Tally> byFunction;
   std::map<std::string, Tally> byFamily;
   Tally overall;
@@ -563,29 +354,106 @@ int main(int argc, char** argv) {
   std::map<std::string, long> missingNames;  // "#NAME?" here where Excel computed a value
   std::printf("%-55s %8s %8s %7s %6s %7s %6s %7s\n", "workbook", "formulas", "agree", "share",
               "rules", "outside", "limit", "judged");
+  // Each workbook is reported by a process of its own (file_isolation.hpp): one that aborts or
+  // runs past its time loses only its own figures. The child reports its file, then, at the top
+  // of the next round or after the loop, sends every running total back (Totals lists them all:
+  // a total kept elsewhere would be lost) and ends.
+  Totals totals{overall, byFamily, byFunction, byClass, missingNames, failedImports};
   for (const auto& path : files) {
-    std::error_code relativeError;
-    std::string label = std::filesystem::relative(path, base, relativeError).string();
-    if (relativeError || label.empty()) label = path.filename().string();
-    const auto slash = label.find('/');
-    const std::string family = slash == std::string::npos ? "(top level)" : label.substr(0, slash);
-    const FileReport report = isolatedReport(path, showMismatches);
-    if (!report.failure.empty()) {
-      std::printf("%-55s %s\n", label.c_str(), report.failure.c_str());
+    if (corpus::inFileChild()) corpus::finishFileChild(totals.encode());
+    if (auto outcome = corpus::forkForFile(600)) {
+      if (outcome->failure.empty() && totals.decode(outcome->totals)) continue;
+      std::printf("%-55s %s\n", std::filesystem::relative(path, corpusFiles.base).c_str(),
+                  outcome->failure.empty() ? "sent broken figures" : outcome->failure.c_str());
       ++failedImports;
       continue;
     }
-    const Tally& file = report.file;
-    for (const auto& [name, t] : report.byFunction) byFunction[name].add(t);
-    for (const auto& [why, n] : report.byClass) byClass[why] += n;
-    for (const auto& [name, n] : report.missingNames) missingNames[name] += n;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    tavro::formats::ImportOptions options;
+    options.keepSavedFormulaValues = true;
+    const auto result = tavro::formats::importSpreadsheet(
+        bytes.str(), tavro::formats::SpreadsheetKind::Xlsx, path.stem().string(), options);
+    const std::string label = std::filesystem::relative(path, corpusFiles.base).string();
+    const auto slash = label.find('/');
+    const std::string family = slash == std::string::npos ? "(top level)" : label.substr(0, slash);
+    if (!result.ok) {
+      std::printf("%-55s import failed: %s\n", label.c_str(), result.error.c_str());
+      ++failedImports;
+      continue;
+    }
+    std::vector<SheetCells> sheets;
+    for (const auto& sheet : result.document.get("sheets")->asArray()) {
+      SheetCells cells{sheet.get("name")->asString(), {}};
+      for (const auto& triple : sheet.get("cells")->asArray()) {
+        const auto& items = triple.asArray();
+        const JsonValue& record = items[2];
+        Cell cell;
+        cell.value = storedValue(record.get("v"));
+        if (const auto* f = record.get("f")) cell.formula = f->asString();
+        cells.cells[{static_cast<int32_t>(items[0].asNumber()),
+                     static_cast<int32_t>(items[1].asNumber())}] = std::move(cell);
+      }
+      sheets.push_back(std::move(cells));
+    }
+    tavro::model::WorkbookModel model;
+    const auto loaded = model.loadDocument(result.document);
+    if (!loaded.ok) {
+      std::printf("%-55s not loaded: %s\n", label.c_str(), loaded.failure.c_str());
+      ++failedImports;
+      continue;
+    }
+    const std::vector<std::string> sheetIds = model.sheetIds();
+    tavro::calc::CalculationEngine engine(&model);
+    Tally file;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+      std::vector<std::pair<CellPoint, std::string>> formulas;
+      for (const auto& [key, cell] : sheets[s].cells) {
+        if (!cell.formula.empty()) formulas.push_back({{key.first, key.second}, cell.formula});
+      }
+      for (const auto& [point, formula] : formulas) {
+        const Value saved = sheets[s].cells[{point.row, point.col}].value;
+        const Value ours = s < sheetIds.size()
+                               ? engine.evaluateCell(sheetIds[s], point.row, point.col)
+                               : tavro::makeError(tavro::ErrorCode::Ref);
+        const bool ok = agrees(ours, saved);
+        const std::set<std::string> functions = functionsOf(formula);
+        corpus::Judgement judgement{corpus::Verdict::Agree, ""};
+        if (!ok) {
+          const std::vector<Value> referenced = referencedValues(formula, sheets, s);
+          judgement = corpus::judge(ours, saved, corpus::Evidence{formula, functions, referenced});
+          ++byClass[judgement.why];
+          if (corpus::isErrorValue(ours, tavro::ErrorCode::Name) &&
+              !corpus::isErrorValue(saved, tavro::ErrorCode::Name))
+            for (const auto& name : functions)
+              if (!tavro::FunctionRegistry::instance().isKnown(name)) ++missingNames[name];
+        }
+        const corpus::Verdict verdict = judgement.verdict;
+        if (!ok && showMismatches) {
+          std::printf("  %s!R%dC%d %s: %s, Excel %s [%s]\n", sheets[s].name.c_str(), point.row + 1,
+                      point.col + 1, formula.c_str(), describe(ours).c_str(),
+                      describe(saved).c_str(), judgement.why);
+        }
+        Tally one;
+        one.total = 1;
+        one.agreed = ok ? 1 : 0;
+        one.byRule = verdict == corpus::Verdict::ByRule ? 1 : 0;
+        one.outside = verdict == corpus::Verdict::Outside ? 1 : 0;
+        one.limit = verdict == corpus::Verdict::Limit ? 1 : 0;
+        file.add(one);
+        for (const auto& name : functions) byFunction[name].add(one);
+      }
+    }
     overall.add(file);
     byFamily[family].add(file);
     std::printf("%-55s %8ld %8ld %7s %6ld %7ld %6ld %7s\n", label.c_str(), file.total, file.agreed,
                 percent(file).c_str(), file.byRule, file.outside, file.limit,
                 percentOfJudged(file).c_str());
   }
-  if (skipped > 0) std::printf("\n%d entries named .xlsx skipped: not regular files\n", skipped);
+  if (corpus::inFileChild()) corpus::finishFileChild(totals.encode());
+  if (corpusFiles.skipped > 0)
+    std::printf("\n%d entries named .xlsx skipped: not regular files\n", corpusFiles.skipped);
   std::printf("\n%-40s %8s %8s %7s %6s %7s %6s %7s\n", "family", "formulas", "agree", "share",
               "rules", "outside", "limit", "judged");
   const auto row = [](const std::string& name, const Tally& t) {
