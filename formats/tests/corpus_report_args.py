@@ -11,9 +11,16 @@ import tempfile
 import zipfile
 
 TIME_LIMIT = 60
+# A formula that spends its whole evaluation budget (about half a second each).
+TWICE = ("_xlfn.LET(_xlpm.f,_xlfn.LAMBDA(_xlpm.g,_xlpm.n,IF(_xlpm.n=0,1,"
+         "_xlpm.g(_xlpm.g,_xlpm.n-1)+_xlpm.g(_xlpm.g,_xlpm.n-1))),_xlpm.f(_xlpm.f,40))")
 
 
-def workbook(path, value="1", stored=True):
+def slow_rows(count):
+    return "".join(f'<row r="{r}"><c r="A{r}"><f>{TWICE}</f><v>0</v></c></row>' for r in range(2, 2 + count))
+
+
+def workbook(path, value="1", stored=True, slow=0):
     main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
     rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
     with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED) as z:
@@ -30,7 +37,7 @@ def workbook(path, value="1", stored=True):
                    f'<Relationship Id="s1" Type="{rel}/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
         z.writestr("xl/worksheets/sheet1.xml",
                    f'<worksheet xmlns="{main}"><sheetData><row r="1"><c r="A1"><v>{value}</v></c>'
-                   f'<c r="B1"><f>A1*2</f><v>{float(value) * 2:g}</v></c></row></sheetData></worksheet>')
+                   f'<c r="B1"><f>A1*2</f><v>{float(value) * 2:g}</v></c></row>{slow_rows(slow)}</sheetData></worksheet>')
 
 
 def main():
@@ -48,6 +55,11 @@ def main():
         open(damaged, "wb").write(bytes(data))
         os.mkfifo(os.path.join(corpus, "pipe.xlsx"))
         os.makedirs(os.path.join(corpus, "folder.xlsx"))
+        # A workbook whose formula runs for seconds: past the time limit, it fails alone.
+        slow = os.path.join(root, "slow")
+        os.makedirs(slow)
+        workbook(os.path.join(slow, "a-slow.xlsx"), slow=8)
+        workbook(os.path.join(slow, "b-good.xlsx"))
         plain = os.path.join(root, "notes.txt")
         open(plain, "w").write("not a workbook")
 
@@ -65,10 +77,16 @@ def main():
             ([corpus], 1, "2 entries named .xlsx skipped: not regular files"),
             ([os.path.join(corpus, "family", "good.xlsx")], 0, "1 workbooks, 0 failed to import; 1 of 1"),
         ]
+        limited = dict(os.environ, TAVRO_CORPUS_FILE_SECONDS="1")
+        cases += [
+            ([slow], 1, "a-slow.xlsx                                             stopped after 1 s"),
+            ([slow], 1, "2 workbooks, 1 failed to import; 1 of 1 formulas agree"),
+        ]
         failures = 0
         for args, code, expected in cases:
             try:
-                result = subprocess.run([tool, *args], capture_output=True, text=True, timeout=TIME_LIMIT)
+                result = subprocess.run([tool, *args], capture_output=True, text=True, timeout=TIME_LIMIT,
+                                        env=limited if args == [slow] else None)
             except subprocess.TimeoutExpired:
                 print(f"FAIL {args}: no answer within {TIME_LIMIT} s")
                 failures += 1

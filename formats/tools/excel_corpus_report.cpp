@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
   Totals totals{overall, byFamily, byFunction, byClass, missingNames, failedImports};
   for (const auto& path : files) {
     if (corpus::inFileChild()) corpus::finishFileChild(totals.encode());
-    if (auto outcome = corpus::forkForFile(600)) {
+    if (auto outcome = corpus::forkForFile(corpus::secondsPerFile())) {
       if (outcome->failure.empty() && totals.decode(outcome->totals)) continue;
       std::printf("%-55s %s\n", std::filesystem::relative(path, corpusFiles.base).c_str(),
                   outcome->failure.empty() ? "sent broken figures" : outcome->failure.c_str());

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace corpus {
 namespace {
@@ -13,6 +14,14 @@ namespace {
 int tChildPipe = -1;  // the write end, in a child
 
 }  // namespace
+
+unsigned secondsPerFile() {
+  const char* text = std::getenv("TAVRO_CORPUS_FILE_SECONDS");
+  if (text == nullptr) return 600;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  return end != text && *end == '\0' && value > 0 && value < 86400 ? unsigned(value) : 600;
+}
 
 std::optional<ChildOutcome> forkForFile(unsigned secondsPerFile) {
   int fds[2];

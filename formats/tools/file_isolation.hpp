@@ -13,6 +13,9 @@ struct ChildOutcome {
   std::string failure;  // why it ended without sending, when it did
 };
 
+// 600, or TAVRO_CORPUS_FILE_SECONDS when it names a positive whole number (tests shorten it).
+unsigned secondsPerFile();
+
 // In the parent: waits for the child and answers what it sent. In the child: nothing (the caller
 // goes on with the file). A fork that fails answers the failure.
 std::optional<ChildOutcome> forkForFile(unsigned secondsPerFile);
