@@ -7,11 +7,12 @@ limits, never from an abort, a hang or the allocator. Usage: hostile_files.py TA
 import io
 import json
 import os
-import resource
-import subprocess
 import sys
 import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "testing"))
+from expected_answer import check_answer  # noqa: E402
 
 MEMORY_LIMIT = 3 << 30  # bytes of address space for each run
 TIME_LIMIT = 120  # seconds
@@ -123,15 +124,6 @@ CASES = [
 ]
 
 
-def limit():
-    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
-
-
-def run(tool, args):
-    return subprocess.run([tool, *args], capture_output=True, text=True, errors="replace",
-                          timeout=TIME_LIMIT, preexec_fn=limit)
-
-
 def main():
     tool = sys.argv[1]
     seeds = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--write-seeds" else None
@@ -148,18 +140,8 @@ def main():
                     f.write(data)
             rest = [os.path.join(folder, a[4:]) if a.startswith("OUT:") else a for a in args[1:]]
             command = [args[0], path, *rest]
-            try:
-                result = run(tool, command)
-            except subprocess.TimeoutExpired:
-                print(f"FAIL {name}: no answer within {TIME_LIMIT} s")
+            if not check_answer(name, [tool, *command], code, expected, TIME_LIMIT, MEMORY_LIMIT, shown_limit=600):
                 failures += 1
-                continue
-            shown = result.stdout + result.stderr
-            if result.returncode != code or expected not in shown:
-                print(f"FAIL {name}: exit {result.returncode} (want {code}), output:\n{shown[:600]}")
-                failures += 1
-            else:
-                print(f"ok   {name}")
     print(f"{len(CASES) - failures} of {len(CASES)} hostile files answered as expected")
     return 1 if failures else 0
 

@@ -5,10 +5,12 @@ Each case has its exit code and a text the output must hold, within a time limit
 *.xlsx must be skipped, never opened). Usage: corpus_report_args.py TOOL
 """
 import os
-import subprocess
 import sys
 import tempfile
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "testing"))
+from expected_answer import check_answer  # noqa: E402
 
 TIME_LIMIT = 60
 # A formula that spends its whole evaluation budget (about half a second each).
@@ -84,19 +86,9 @@ def main():
         ]
         failures = 0
         for args, code, expected in cases:
-            try:
-                result = subprocess.run([tool, *args], capture_output=True, text=True, timeout=TIME_LIMIT,
-                                        env=limited if args == [slow] else None)
-            except subprocess.TimeoutExpired:
-                print(f"FAIL {args}: no answer within {TIME_LIMIT} s")
+            env = limited if args == [slow] else None
+            if not check_answer(str(args), [tool, *args], code, expected, TIME_LIMIT, env=env):
                 failures += 1
-                continue
-            shown = result.stdout + result.stderr
-            if result.returncode != code or expected not in shown:
-                print(f"FAIL {args}: exit {result.returncode} (want {code}), output:\n{shown[:1500]}")
-                failures += 1
-            else:
-                print(f"ok   {args}")
     return 1 if failures else 0
 
 
