@@ -71,6 +71,20 @@ TEST(EvalBudget, ArraysOfLongTextsStopAtTheTextBudget) {
                 });
 }
 
+TEST(EvalBudget, ArrayElementsAliveAtOnceAreBounded) {
+  const int64_t before = liveArrayCells();
+  MapContext ctx;
+  runCases(ctx, {
+                    // Found by the formula fuzzer: one 60,000-element array per recursion level
+                    // held 2 GB before the bound.
+                    {"=SUM(LET(F,LAMBDA(g,n,IF(n<=0,0,g(g,n-1)+1)),F(F,SEQUENCE(300,200))))",
+                     err(ErrorCode::Calc)},
+                    {"=SUM(SEQUENCE(400,500)+SEQUENCE(400,500))", 40000200000.0},
+                });
+  // Every array gives its count back when it goes.
+  EXPECT_EQ(liveArrayCells(), before);
+}
+
 TEST(EvalBudget, EachEvaluationHasItsOwnBudget) {
   MapContext ctx;
   // A formula that spends most of a budget, evaluated many times in a row: none is refused.
