@@ -3,19 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tavro/formats/spreadsheet_import.hpp"
 #include "tavro/formats/xlsx_export.hpp"
+#include "text_column_document.hpp"
 
 namespace tavro::formats {
 namespace {
 
-using tavro::model::JsonArray;
-using tavro::model::JsonObject;
-using tavro::model::JsonValue;
-
 TEST(XlsxTextRoundTrip, ControlCharactersAndLiteralEscapesSurvive) {
-  const std::string texts[] = {std::string("a\0b", 3),
+  const std::vector<std::string> texts = {std::string("a\0b", 3),
                                "c\x01"
                                "d",
                                "_x0041_",
@@ -26,30 +24,12 @@ TEST(XlsxTextRoundTrip, ControlCharactersAndLiteralEscapesSurvive) {
                                "tab\there",
                                "_x12_",
                                "x_y"};
-  JsonArray cells;
-  for (std::size_t i = 0; i < std::size(texts); ++i) {
-    JsonObject record;
-    record.set("v", JsonValue(texts[i]));
-    JsonArray triple;
-    triple.emplace_back(static_cast<std::int64_t>(i));
-    triple.emplace_back(std::int64_t{0});
-    triple.emplace_back(std::move(record));
-    cells.emplace_back(std::move(triple));
-  }
-  JsonObject sheet;
-  sheet.set("name", JsonValue("S"));
-  sheet.set("cells", JsonValue(std::move(cells)));
-  JsonArray sheets;
-  sheets.emplace_back(std::move(sheet));
-  JsonObject doc;
-  doc.set("sheets", JsonValue(std::move(sheets)));
-
-  const ExportResult written = exportXlsx(JsonValue(std::move(doc)));
+  const ExportResult written = exportXlsx(testing::textColumnDocument(texts));
   ASSERT_TRUE(written.ok) << written.error;
   const ImportResult read = importSpreadsheet(written.bytes, SpreadsheetKind::Xlsx, "Book");
   ASSERT_TRUE(read.ok) << read.error;
   const auto& back = read.document.get("sheets")->asArray().at(0).get("cells")->asArray();
-  ASSERT_EQ(back.size(), std::size(texts));
+  ASSERT_EQ(back.size(), texts.size());
   for (std::size_t i = 0; i < back.size(); ++i) {
     EXPECT_EQ(back[i].asArray().at(2).get("v")->asString(), texts[i]) << "text " << i;
   }

@@ -10,13 +10,10 @@
 
 #include "peer_tools.hpp"
 #include "tavro/formats/xlsx_export.hpp"
+#include "../text_column_document.hpp"
 
 namespace tavro::formats {
 namespace {
-
-using tavro::model::JsonArray;
-using tavro::model::JsonObject;
-using tavro::model::JsonValue;
 
 const std::vector<std::string> kTexts = {"_x0041_", "a_x00E9_b", "_x005F_", "x_y", "plain"};
 
@@ -28,24 +25,7 @@ class XlsxTextEscapePeer : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    JsonArray cells;
-    for (std::size_t i = 0; i < kTexts.size(); ++i) {
-      JsonObject record;
-      record.set("v", JsonValue(kTexts[i]));
-      JsonArray triple;
-      triple.emplace_back(static_cast<std::int64_t>(i));
-      triple.emplace_back(std::int64_t{0});
-      triple.emplace_back(std::move(record));
-      cells.emplace_back(std::move(triple));
-    }
-    JsonObject sheet;
-    sheet.set("name", JsonValue("Texts"));
-    sheet.set("cells", JsonValue(std::move(cells)));
-    JsonArray sheets;
-    sheets.emplace_back(std::move(sheet));
-    JsonObject doc;
-    doc.set("sheets", JsonValue(std::move(sheets)));
-    const ExportResult exported = exportXlsx(JsonValue(std::move(doc)));
+    const ExportResult exported = exportXlsx(testing::textColumnDocument(kTexts));
     ASSERT_TRUE(exported.ok) << exported.error;
     book_ = (dir_ / "book.xlsx").string();
     std::ofstream(book_, std::ios::binary) << exported.bytes;
