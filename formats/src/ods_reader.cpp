@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "formula_text.hpp"
@@ -169,7 +170,11 @@ class ContentHandler : public XmlHandler {
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec == std::errc() && result.ptr == text.data() + text.size()) {
-      set(JsonValue(value), ValueHint::None);
+      // "NaN" and "inf" read as numbers but are none: the error a formula would give them.
+      if (std::isfinite(value))
+        set(JsonValue(value), ValueHint::None);
+      else
+        set(JsonValue("#NUM!"), ValueHint::Text);
     } else if (!text.empty()) {
       set(JsonValue(text), ValueHint::Text);
     }

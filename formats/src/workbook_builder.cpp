@@ -48,8 +48,17 @@ std::optional<std::string> WorkbookBuilder::slot(std::uint64_t row, std::uint64_
   return std::nullopt;
 }
 
+std::optional<std::string> WorkbookBuilder::spend(std::size_t bytes) {
+  textBytes_ += bytes;
+  if (textBytes_ > kMaxImportTextBytes) return std::string(kImportMemoryMessage);
+  return std::nullopt;
+}
+
 std::optional<std::string> WorkbookBuilder::putValue(std::uint64_t row, std::uint64_t col,
                                                      JsonValue value, ValueHint hint) {
+  if (value.isString()) {
+    if (auto failure = spend(value.asString().size())) return failure;
+  }
   JsonObject* cell = nullptr;
   if (auto failure = slot(row, col, cell)) return failure;
   JsonObject record;
@@ -73,6 +82,7 @@ std::optional<std::string> WorkbookBuilder::putValue(std::uint64_t row, std::uin
 
 std::optional<std::string> WorkbookBuilder::putFormula(std::uint64_t row, std::uint64_t col,
                                                        std::string formula) {
+  if (auto failure = spend(formula.size())) return failure;
   JsonObject* cell = nullptr;
   if (auto failure = slot(row, col, cell)) return failure;
   const bool counted = cell->contains("f");

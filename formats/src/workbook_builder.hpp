@@ -37,6 +37,10 @@ class WorkbookBuilder {
   // Fails when there is no sheet at all.
   std::optional<std::string> finish(std::string_view title, tavro::model::JsonValue& document);
 
+  // Counts text copied into a cell after it was placed (a shared string filled in late) against
+  // the import's budget; fails once the budget is passed.
+  std::optional<std::string> spend(std::size_t bytes);
+
   [[nodiscard]] std::size_t sheetCount() const { return sheets_.size(); }
   // The cell record at a position of a sheet already begun, or null.
   tavro::model::JsonObject* cellAt(std::size_t sheet, std::uint64_t row, std::uint64_t col);
@@ -52,6 +56,9 @@ class WorkbookBuilder {
   std::size_t maxCells_;
   bool keepFormulaValues_;
   std::size_t cellTotal_ = 0;
+  // Texts and formulas as they are copied into cells: one shared string or shared formula
+  // used by many cells counts once per cell, since the document holds one copy per cell.
+  std::size_t textBytes_ = 0;
   std::size_t formulaCount_ = 0;
   std::vector<Sheet> sheets_;
   std::vector<tavro::model::JsonObject> names_;

@@ -31,6 +31,31 @@ ExportResult failure(std::string message) {
   return r;
 }
 
+bool isHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Text as the writer takes it: a C string, whose NUL would end the text, and whose literal
+// "_xHHHH_" a reader would decode as an escape. A NUL becomes "_x0000_" and the underscore of a
+// literal escape "_x005F_"; the writer escapes the other control characters itself.
+std::string writerText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0') {
+      out += "_x0000_";
+    } else if (c == '_' && i + 6 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+               isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) &&
+               isHex(text[i + 5]) && text[i + 6] == '_') {
+      out += "_x005F_";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string writerError(lxw_error error) {
   return lxw_strerror(error);
 }
@@ -187,7 +212,7 @@ std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
   } else if (v != nullptr && v->isNumber()) {
     err = worksheet_write_number(ws, r, c, v->asNumber(), format);
   } else if (v != nullptr && v->isString() && !v->asString().empty()) {
-    err = worksheet_write_string(ws, r, c, v->asString().c_str(), format);
+    err = worksheet_write_string(ws, r, c, writerText(v->asString()).c_str(), format);
   } else if (format != nullptr) {
     err = worksheet_write_blank(ws, r, c, format);
   }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -174,6 +175,10 @@ class SheetHandler : public XmlHandler {
     const auto result = std::from_chars(value_.data(), value_.data() + value_.size(), number);
     if (result.ec != std::errc() || result.ptr != value_.data() + value_.size()) {
       return builder_.putValue(cellRow_, cellCol_, JsonValue(value_), ValueHint::Text);
+    }
+    // "NaN" and "inf" read as numbers but are none: the error a formula would give them.
+    if (!std::isfinite(number)) {
+      return builder_.putValue(cellRow_, cellCol_, JsonValue("#NUM!"), ValueHint::Text);
     }
     if (hint_ == ValueHint::DateTime && date1904_) number += k1904Offset;
     return builder_.putValue(cellRow_, cellCol_, JsonValue(number), hint_);
@@ -412,7 +417,11 @@ std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builde
     auto* cell = builder.cellAt(pending.sheet, pending.row, pending.col);
     if (cell == nullptr) continue;
     // A formula placed over the cell has replaced its value.
-    if (auto* value = cell->find("v")) *value = JsonValue(wanted[pending.index]);
+    if (auto* value = cell->find("v")) {
+      const std::string& text = wanted[pending.index];
+      if (auto failure = builder.spend(text.size())) return failure;
+      *value = JsonValue(text);
+    }
   }
   return std::nullopt;
 }

@@ -383,6 +383,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
     result.error = kOdsNoWorkbook;
     return result;
   }
+  const DroppedCharacters dropped;
   OdsStyles styles;
   OdsLineStyles lines;
   std::string tables;
@@ -399,6 +400,12 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
           sheet->name + ": " + std::to_string(n) +
           " formula(s) exported as fixed results. They will not recalculate in the exported file.");
     }
+  }
+  // Results refused for passing the engine's memory budget read "#CALC!": such a file would
+  // not hold what the workbook computes.
+  if (engine.resultMemoryExceeded()) {
+    result.error = std::string(calc::kResultMemoryMessage);
+    return result;
   }
   std::string content = kXmlDeclaration;
   content.reserve(tables.size() + 4096);
@@ -417,6 +424,12 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   tables = std::string();
   content += "</office:spreadsheet></office:body></office:document-content>";
 
+  // XML 1.0 cannot carry them, and OpenDocument has no escape for them.
+  if (const std::size_t n = dropped.count()) {
+    result.warnings.push_back(std::to_string(n) +
+                              " control character(s) left out of texts: OpenDocument cannot "
+                              "hold them.");
+  }
   result.parts.push_back({"mimetype", kOdsMime});
   result.parts.push_back({"content.xml", std::move(content)});
   result.parts.push_back({"styles.xml", stylesXml()});

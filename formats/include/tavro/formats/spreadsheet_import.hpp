@@ -21,6 +21,8 @@ struct ImportResult {
 
 inline constexpr std::size_t kMaxImportSheets = 128;
 inline constexpr std::size_t kMaxImportCells = 250000;
+// Bytes of texts and formulas over all cells of the imported document.
+inline constexpr std::size_t kMaxImportTextBytes = std::size_t{128} << 20;
 
 struct ImportOptions {
   // Distinct cells over the whole workbook; the host always uses the default.
@@ -36,6 +38,8 @@ inline constexpr std::string_view kImportOutsideSheetMessage =
     "A cell lies outside the supported sheet dimensions.";
 inline constexpr std::string_view kImportCellLimitMessage =
     "The workbook exceeds the 250,000-cell limit of this build.";
+inline constexpr std::string_view kImportMemoryMessage =
+    "The workbook is too large to open: its texts and formulas would take more than 128 MB.";
 inline constexpr std::string_view kImportUnknownFormatMessage = "Unknown spreadsheet format.";
 
 // `title` becomes the document's title (the caller passes the file's stem, or "Workbook").

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "tavro/model/json_value.hpp"
 
@@ -15,6 +16,9 @@ struct ExportResult {
   bool ok = false;
   std::string error;
   std::string bytes;
+  // What the file could not keep as it was (ODS: formulas written as results, control
+  // characters left out), one sentence each.
+  std::vector<std::string> warnings;
 };
 
 // Turns a workbook document into XLSX bytes: sheets, values, formulas (without cached results,
