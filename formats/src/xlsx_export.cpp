@@ -12,6 +12,7 @@
 
 #include "private_temp_dir.hpp"
 #include "xlsx_cell_style.hpp"
+#include "xlsx_sheet_export.hpp"
 #include "xlsx_formula_results.hpp"
 #include "xlsx_formula_text.hpp"
 
@@ -72,7 +73,8 @@ class FormatCache {
     if (s.wrap) format_set_text_wrap(f);
     if (s.fontSize) format_set_font_size(f, *s.fontSize);
     if (!s.fontFamily.empty()) format_set_font_name(f, s.fontFamily.c_str());
-    if (!s.numFormat.empty()) format_set_num_format(f, std::string(s.numFormat).c_str());
+    if (!s.numFormat.empty()) format_set_num_format(f, s.numFormat.c_str());
+    applyExtendedStyle(f, s);
     formats_.emplace(key, f);
     return f;
   }
@@ -202,11 +204,14 @@ ExportResult exportXlsx(const JsonValue& document) {
     if (nameError != LXW_NO_ERROR) return failure(writerError(nameError));
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name->asString().c_str());
     if (ws == nullptr) return failure(writerError(LXW_ERROR_PARAMETER_VALIDATION));
+    // Before the cells: a merge writes blanks over its area, which the cells then replace.
+    if (auto message = writeSheetLayout(ws, sheet)) return failure(std::move(*message));
     for (const JsonValue& entry : cells->asArray()) {
       if (auto message = writeCell(ws, formats, entry)) return failure(std::move(*message));
     }
   }
 
+  if (auto message = writeWorkbookLayout(wb.get(), document)) return failure(std::move(*message));
   // Closing writes the file and frees the workbook whatever the outcome.
   const lxw_error closeError = workbook_close(wb.release());
   if (closeError != LXW_NO_ERROR) return failure(writerError(closeError));

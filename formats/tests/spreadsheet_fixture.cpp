@@ -31,13 +31,15 @@ std::string xlsxBytes(const XlsxParts& parts) {
   for (std::size_t i = 0; i < parts.sheets.size(); ++i) {
     const auto& sheet = parts.sheets[i];
     const std::string n = std::to_string(i + 1);
-    workbook += "<sheet name=\"" + sheet.name + "\" sheetId=\"" + n + "\" r:id=\"rIdS" + n + "\"/>";
+    workbook += "<sheet name=\"" + sheet.name + "\" sheetId=\"" + n + "\" r:id=\"rIdS" + n + "\"" +
+                (sheet.state.empty() ? "" : " state=\"" + sheet.state + "\"") + "/>";
     const std::string kind = sheet.chart ? "chartsheet" : "worksheet";
     const std::string part = (sheet.chart ? "chartsheets/sheet" : "worksheets/sheet") + n + ".xml";
     rels += "<Relationship Id=\"rIdS" + n + "\" Type=\"" + kRel + "/" + kind + "\" Target=\"" +
             part + "\"/>";
     entries.push_back({"xl/" + part, std::string("<") + kind + " xmlns=\"" + kMain +
-                                         "\"><sheetData>" + sheet.sheetData + "</sheetData></" +
+                                         "\">" + sheet.before + "<sheetData>" + sheet.sheetData +
+                                         "</sheetData>" + sheet.after + "</" +
                                          kind + ">"});
   }
   workbook += "</sheets>" + parts.definedNames + "</workbook>";

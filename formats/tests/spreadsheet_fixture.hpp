@@ -10,6 +10,9 @@ struct XlsxSheet {
   std::string name;
   std::string sheetData = {};  // the children of <sheetData>
   bool chart = false;          // a chart sheet instead of a worksheet
+  std::string before = {};     // elements before <sheetData> (views, columns)
+  std::string after = {};      // elements after it (merges)
+  std::string state = {};      // the sheet's state attribute ("hidden"), if any
 };
 
 struct XlsxParts {

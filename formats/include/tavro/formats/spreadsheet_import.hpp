@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ struct ImportResult {
   bool ok = false;
   std::string error;
   tavro::model::JsonValue document;
+  // What the file holds that the document does not take, by kind ("charts": 3).
+  std::map<std::string, std::size_t> leftOut;
 };
 
 inline constexpr std::size_t kMaxImportSheets = 128;
