@@ -254,6 +254,21 @@ void applyMappedFormat(const MappedFormat& format, JsonObject& style) {
   if (!format.keptCode.empty()) style.set("formatCode", JsonValue(format.keptCode));
 }
 
+JsonObject styleForValue(JsonObject s, ValueHint hint, bool formula) {
+  const JsonValue* current = s.find("numFormat");
+  const bool named = current != nullptr && current->isString();
+  if (formula) {
+    if (named && current->asString() == "text") s.erase("numFormat");
+  } else if (hint == ValueHint::Text) {
+    s.set("numFormat", JsonValue("text"));
+  } else if (hint == ValueHint::DateTime && !named) {
+    s.set("numFormat", JsonValue("dateTime"));
+  } else if (hint == ValueHint::Time && !named) {
+    s.set("numFormat", JsonValue("time"));
+  }
+  return s;
+}
+
 std::string exportFormatCode(const JsonValue& style) {
   if (!style.isObject()) return {};
   const auto text = [&style](std::string_view key) {

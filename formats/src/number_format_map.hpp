@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tavro/model/json_value.hpp"
+#include "workbook_builder.hpp"
 
 namespace tavro::formats::detail {
 
@@ -25,6 +26,12 @@ MappedFormat mapFormatCode(std::string_view code);
 std::string_view builtinFormatCode(int id);
 // Sets numFormat, decimals, currency keys and formatCode of a style record.
 void applyMappedFormat(const MappedFormat& format, tavro::model::JsonObject& style);
+
+// A cell's style record for the kind of value it holds: a text always shows as text, a date
+// or time without a named format gets one, and a formula's computed value is never forced to
+// text.
+tavro::model::JsonObject styleForValue(tavro::model::JsonObject style, ValueHint hint,
+                                       bool formula);
 
 // The format code to write for a style record: its kept `formatCode` while the named format
 // still matches it, else the code of the named format; empty for general.

@@ -25,31 +25,6 @@ bool truth(std::optional<std::string_view> text) {
   return text && (*text == "1" || *text == "true");
 }
 
-// The sizes of the model's own default lines, which are not stored.
-constexpr double kDefaultColPixels = 96;
-constexpr double kDefaultRowPixels = 22;
-// A column range may run to the last column; beyond this many lines the rest keep the default.
-constexpr std::uint64_t kMaxSizedLines = 16384;
-
-JsonValue pairs(const std::vector<std::pair<std::uint64_t, double>>& list) {
-  JsonArray out;
-  out.reserve(list.size());
-  for (const auto& [index, size] : list) {
-    JsonArray pair;
-    pair.emplace_back(static_cast<std::int64_t>(index));
-    pair.emplace_back(std::round(size * 100) / 100);
-    out.emplace_back(std::move(pair));
-  }
-  return JsonValue(std::move(out));
-}
-
-JsonValue indices(const std::vector<std::uint64_t>& list) {
-  JsonArray out;
-  out.reserve(list.size());
-  for (auto i : list) out.emplace_back(static_cast<std::int64_t>(i));
-  return JsonValue(std::move(out));
-}
-
 }  // namespace
 
 double pixelsOfCharacterWidth(double characters, double digitPixels) {
@@ -67,34 +42,36 @@ void XlsxSheetLayout::element(std::string_view local, XmlAttributes a) {
     const double first = number(attribute(a, "min"), 0), last = number(attribute(a, "max"), 0);
     if (first < 1 || last < first) return;
     const auto begin = static_cast<std::uint64_t>(first) - 1;
-    const auto end = std::min<std::uint64_t>(static_cast<std::uint64_t>(last),
-                                             std::min(kLastImportCol + 1, begin + kMaxSizedLines));
+    const auto end =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(last),
+                                std::min(kLastImportCol + 1, begin + SheetLines::kMaxLines));
     const bool hidden = truth(attribute(a, "hidden"));
     const auto width = attribute(a, "width");
     const double px = width ? pixelsOfCharacterWidth(number(width, 0), digitPixels_) : 0;
     for (std::uint64_t c = begin; c < end; ++c) {
-      if (hidden) hiddenCols_.push_back(c);
+      if (hidden) lines_.hiddenCols.push_back(c);
       // A hidden column keeps the model's default width, to come back at when shown.
-      if (width && px > 0 && std::fabs(px - kDefaultColPixels) > 0.01)
-        colWidths_.emplace_back(c, std::clamp(px, 28.0, 480.0));
+      if (width && px > 0 && std::fabs(px - SheetLines::kDefaultColPixels) > 0.01)
+        lines_.colWidths.emplace_back(c, std::clamp(px, 28.0, 480.0));
     }
   } else if (local == "sheetView") {
     inView_ = true;
-    if (attribute(a, "showGridLines").value_or("1") == "0") hideGrid_ = true;
+    if (attribute(a, "showGridLines").value_or("1") == "0") lines_.hideGrid = true;
   } else if (local == "pane" && inView_) {
     const auto state = attribute(a, "state").value_or("");
     if (state == "frozen" || state == "frozenSplit") {
-      freezeCols_ = static_cast<std::uint64_t>(
+      lines_.freezeCols = static_cast<std::uint64_t>(
           std::clamp(number(attribute(a, "xSplit"), 0), 0.0, double(kLastImportCol)));
-      freezeRows_ = static_cast<std::uint64_t>(
+      lines_.freezeRows = static_cast<std::uint64_t>(
           std::clamp(number(attribute(a, "ySplit"), 0), 0.0, double(kLastImportRow)));
     }
   } else if (local == "tabColor") {
     const auto rgb = attribute(a, "rgb").value_or("");
     if (rgb.size() == 8 &&
         rgb.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos) {
-      tabColor_ = "#" + std::string(rgb.substr(2));
-      for (char& c : tabColor_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      lines_.tabColor = "#" + std::string(rgb.substr(2));
+      for (char& c : lines_.tabColor)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
   } else if (local == "mergeCell") {
     const auto ref = attribute(a, "ref").value_or("");
@@ -104,8 +81,9 @@ void XlsxSheetLayout::element(std::string_view local, XmlAttributes a) {
         !parseCellName(ref.substr(colon + 1), r2, c2))
       return;
     if (std::max(r1, r2) > kLastImportRow || std::max(c1, c2) > kLastImportCol) return;
-    if (merges_.size() < kMaxSizedLines * 4)
-      merges_.push_back({std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2)});
+    if (lines_.merges.size() < SheetLines::kMaxMerges)
+      lines_.merges.push_back(
+          {std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2)});
   } else if (local == "conditionalFormatting") {
     ++leftOut_["conditional formats"];
   } else if (local == "dataValidation") {
@@ -117,7 +95,7 @@ void XlsxSheetLayout::element(std::string_view local, XmlAttributes a) {
 
 void XlsxSheetLayout::row(std::uint64_t row, XmlAttributes a) {
   if (row > kLastImportRow) return;
-  if (truth(attribute(a, "hidden"))) hiddenRows_.push_back(row);
+  if (truth(attribute(a, "hidden"))) lines_.hiddenRows.push_back(row);
   const auto ht = attribute(a, "ht");
   if (!ht) return;
   const double points = number(ht, 0);
@@ -126,35 +104,7 @@ void XlsxSheetLayout::row(std::uint64_t row, XmlAttributes a) {
   // or one unlike the sheet's default, is the row's own.
   if (!truth(attribute(a, "customHeight")) && std::fabs(points - defaultRowPoints_) < 0.01) return;
   const double px = std::clamp(pixelsOfPoints(points), 16.0, 546.0);
-  if (std::fabs(px - kDefaultRowPixels) > 0.01) rowHeights_.emplace_back(row, px);
-}
-
-void XlsxSheetLayout::writeInto(JsonObject& sheet) const {
-  if (!colWidths_.empty()) sheet.set("colWidths", pairs(colWidths_));
-  if (!rowHeights_.empty()) sheet.set("rowHeights", pairs(rowHeights_));
-  if (!hiddenCols_.empty()) sheet.set("hiddenCols", indices(hiddenCols_));
-  if (!hiddenRows_.empty()) sheet.set("hiddenRows", indices(hiddenRows_));
-  if (!merges_.empty()) {
-    JsonArray list;
-    list.reserve(merges_.size());
-    for (const auto& m : merges_) {
-      JsonObject r;
-      r.set("minRow", JsonValue(static_cast<std::int64_t>(m[0])));
-      r.set("maxRow", JsonValue(static_cast<std::int64_t>(m[1])));
-      r.set("minCol", JsonValue(static_cast<std::int64_t>(m[2])));
-      r.set("maxCol", JsonValue(static_cast<std::int64_t>(m[3])));
-      list.emplace_back(std::move(r));
-    }
-    sheet.set("merges", JsonValue(std::move(list)));
-  }
-  if (freezeRows_ > 0 || freezeCols_ > 0) {
-    JsonObject f;
-    f.set("rows", JsonValue(static_cast<std::int64_t>(freezeRows_)));
-    f.set("cols", JsonValue(static_cast<std::int64_t>(freezeCols_)));
-    sheet.set("freeze", JsonValue(std::move(f)));
-  }
-  if (hideGrid_) sheet.set("showGridlines", JsonValue(false));
-  if (!tabColor_.empty()) sheet.set("tabColor", JsonValue(tabColor_));
+  if (std::fabs(px - SheetLines::kDefaultRowPixels) > 0.01) lines_.rowHeights.emplace_back(row, px);
 }
 
 }  // namespace tavro::formats::detail

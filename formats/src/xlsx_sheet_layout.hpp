@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet_lines.hpp"
 #include "tavro/model/json_value.hpp"
 #include "xml_stream.hpp"
 
@@ -28,19 +29,14 @@ class XlsxSheetLayout {
   // A <row> element's attributes; `row` is its zero-based index.
   void row(std::uint64_t row, XmlAttributes attributes);
   // Sets the sheet record's keys.
-  void writeInto(tavro::model::JsonObject& sheet) const;
+  void writeInto(tavro::model::JsonObject& sheet) const { lines_.writeInto(sheet); }
   // Features of the sheet left out of the import, by kind ("conditional formats").
   [[nodiscard]] const std::map<std::string, std::size_t>& leftOut() const { return leftOut_; }
 
  private:
   double digitPixels_;
   double defaultRowPoints_ = 15;
-  std::vector<std::pair<std::uint64_t, double>> colWidths_, rowHeights_;
-  std::vector<std::uint64_t> hiddenCols_, hiddenRows_;
-  std::vector<std::array<std::uint64_t, 4>> merges_;
-  std::uint64_t freezeRows_ = 0, freezeCols_ = 0;
-  bool hideGrid_ = false;
-  std::string tabColor_;
+  SheetLines lines_;
   bool inView_ = false;
   std::map<std::string, std::size_t> leftOut_;
 };

@@ -405,18 +405,7 @@ const JsonValue& XlsxCellStyles::style(std::size_t format, ValueHint hint, bool 
   if (format >= formats_.size()) return kNone;
   const std::size_t slot = formula ? 4 : static_cast<std::size_t>(hint);
   if ((madeMask_[format] & (1u << slot)) == 0) {
-    JsonObject s = formats_[format].style;
-    const JsonValue* current = s.find("numFormat");
-    const bool named = current != nullptr && current->isString();
-    if (formula) {
-      if (named && current->asString() == "text") s.erase("numFormat");
-    } else if (hint == ValueHint::Text) {
-      s.set("numFormat", JsonValue("text"));
-    } else if (hint == ValueHint::DateTime && !named) {
-      s.set("numFormat", JsonValue("dateTime"));
-    } else if (hint == ValueHint::Time && !named) {
-      s.set("numFormat", JsonValue("time"));
-    }
+    JsonObject s = styleForValue(formats_[format].style, hint, formula);
     made_[format][slot] = JsonValue(std::move(s));
     madeMask_[format] = static_cast<std::uint8_t>(madeMask_[format] | (1u << slot));
   }

@@ -61,17 +61,33 @@ std::string xlsxBytes(const XlsxParts& parts) {
 }
 
 std::string odsBytes(const std::string& tables) {
-  const std::string content =
-      "<office:document-content "
+  return odsBytes(tables, "", "");
+}
+
+std::string odsBytes(const std::string& tables, const std::string& automaticStyles,
+                     const std::string& settings) {
+  const std::string namespaces =
       "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
       "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
       "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\">"
-      "<office:body><office:spreadsheet>" +
-      tables + "</office:spreadsheet></office:body></office:document-content>";
-  return asText(storedZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                           {"content.xml", content},
-                           {"META-INF/manifest.xml", "<manifest:manifest/>"}}));
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+      "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" "
+      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\"";
+  const std::string content =
+      "<office:document-content " + namespaces + ">" +
+      (automaticStyles.empty() ? "" : "<office:automatic-styles>" + automaticStyles + "</office:automatic-styles>") +
+      "<office:body><office:spreadsheet>" + tables +
+      "</office:spreadsheet></office:body></office:document-content>";
+  std::vector<FixtureEntry> entries = {
+      {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+      {"content.xml", content},
+      {"META-INF/manifest.xml", "<manifest:manifest/>"}};
+  if (!settings.empty())
+    entries.push_back({"settings.xml", "<office:document-settings " + namespaces + "><office:settings>" +
+                                           settings + "</office:settings></office:document-settings>"});
+  return asText(storedZip(entries));
 }
 
 }  // namespace tavro::formats::testing

@@ -27,5 +27,8 @@ std::string xlsxBytes(const XlsxParts& parts);
 
 // `tables` is the content of <office:spreadsheet>, with the usual prefixes declared.
 std::string odsBytes(const std::string& tables);
+// With the content's automatic styles and the settings part's children (views), if any.
+std::string odsBytes(const std::string& tables, const std::string& automaticStyles,
+                     const std::string& settings);
 
 }  // namespace tavro::formats::testing
