@@ -194,9 +194,9 @@ class ContentHandler : public XmlHandler {
     if (is(name, kDraw, "object") || is(name, kDraw, "object-ole")) builder_.leaveOut("charts");
     if (is(name, kDraw, "image")) builder_.leaveOut("pictures");
     if (is(name, kOffice, "annotation")) builder_.leaveOut("comments");
-    if (is(name, kTable, "data-pilot-table")) builder_.leaveOut("pivot tables");
-    if (is(name, kTable, "content-validation")) builder_.leaveOut("data validations");
-    if (is(name, kCalcext, "conditional-format")) builder_.leaveOut("conditional formats");
+    if (is(name, kTable, "data-pilot-table")) builder_.leaveOut("pivotTables");
+    if (is(name, kTable, "content-validation")) builder_.leaveOut("dataValidations");
+    if (is(name, kCalcext, "conditional-format")) builder_.leaveOut("conditionalFormats");
   }
 
  public:

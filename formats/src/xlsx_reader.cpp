@@ -285,6 +285,15 @@ const XlsxRelationship* relationshipOfType(const std::map<std::string, XlsxRelat
   return nullptr;
 }
 
+class CommentCounter : public XmlHandler {
+ public:
+  void startElement(std::string_view name, XmlAttributes) override {
+    if (localName(name) == "comment") ++count;
+  }
+  void endElement(std::string_view) override {}
+  std::size_t count = 0;
+};
+
 // Counts what hangs off a worksheet that the document does not take: charts and pictures of
 // its drawing, pivot tables, tables and comments.
 std::optional<std::string> countSheetObjects(ZipEntries& archive, const std::string& part,
@@ -292,9 +301,15 @@ std::optional<std::string> countSheetObjects(ZipEntries& archive, const std::str
   std::map<std::string, XlsxRelationship> rels;
   if (auto failure = readRelationships(archive, part, rels)) return failure;
   for (const auto& [id, rel] : rels) {
-    if (endsWith(rel.type, "/pivotTable")) builder.leaveOut("pivot tables");
+    if (endsWith(rel.type, "/pivotTable")) builder.leaveOut("pivotTables");
     if (endsWith(rel.type, "/table")) builder.leaveOut("tables");
-    if (endsWith(rel.type, "/comments")) builder.leaveOut("sheets with comments");
+    if (endsWith(rel.type, "/comments")) {
+      CommentCounter counter;
+      if (archive.has(rel.target)) {
+        if (auto failure = parseXmlEntry(archive, rel.target, counter)) return failure;
+      }
+      builder.leaveOut("comments", counter.count);
+    }
     if (!endsWith(rel.type, "/drawing")) continue;
     std::map<std::string, XlsxRelationship> drawing;
     if (auto failure = readRelationships(archive, rel.target, drawing)) return failure;

@@ -85,9 +85,9 @@ void XlsxSheetLayout::element(std::string_view local, XmlAttributes a) {
       lines_.merges.push_back(
           {std::min(r1, r2), std::max(r1, r2), std::min(c1, c2), std::max(c1, c2)});
   } else if (local == "conditionalFormatting") {
-    ++leftOut_["conditional formats"];
+    ++leftOut_["conditionalFormats"];
   } else if (local == "dataValidation") {
-    ++leftOut_["data validations"];
+    ++leftOut_["dataValidations"];
   } else if (local == "hyperlink") {
     ++leftOut_["hyperlinks"];
   }

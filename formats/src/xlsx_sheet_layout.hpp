@@ -30,7 +30,7 @@ class XlsxSheetLayout {
   void row(std::uint64_t row, XmlAttributes attributes);
   // Sets the sheet record's keys.
   void writeInto(tavro::model::JsonObject& sheet) const { lines_.writeInto(sheet); }
-  // Features of the sheet left out of the import, by kind ("conditional formats").
+  // Features of the sheet left out of the import, by kind ("conditionalFormats").
   [[nodiscard]] const std::map<std::string, std::size_t>& leftOut() const { return leftOut_; }
 
  private:

@@ -126,8 +126,8 @@ TEST(XlsxFormatting, LinesMergesPanesAndVisibility) {
   EXPECT_EQ(keyOf(s, "showGridlines"), "false");
   EXPECT_EQ(keyOf(s, "tabColor"), "\"#00b050\"");
   EXPECT_EQ(keyOf(sheetOf(r, 1), "hidden"), "true");
-  EXPECT_EQ(r.leftOut.at("conditional formats"), 1u);
-  EXPECT_EQ(r.leftOut.at("data validations"), 1u);
+  EXPECT_EQ(r.leftOut.at("conditionalFormats"), 1u);
+  EXPECT_EQ(r.leftOut.at("dataValidations"), 1u);
 }
 
 TEST(XlsxFormatting, ExportKeepsWhatImportRead) {
