@@ -181,7 +181,7 @@ ExportResult exportXlsx(const JsonValue& document) {
     if (cells == nullptr || !cells->isArray()) return failure("Worksheet has no cells array.");
     totalCells += cells->asArray().size();
     if (totalCells > kMaxExportCells) {
-      return failure("The workbook exceeds the 250,000-cell limit of this build.");
+      return failure("The workbook exceeds the 440,000-cell limit of this build.");
     }
   }
 

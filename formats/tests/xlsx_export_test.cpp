@@ -125,7 +125,7 @@ TEST(XlsxExport, CountsCellEntriesAcrossSheetsBeforeWritingThem) {
   // One more is refused, and before the second sheet's invalid entries are looked at.
   const ExportResult over = exportXlsx(sheets(kMaxExportCells - 1, JsonArray(2, JsonValue(5))));
   EXPECT_FALSE(over.ok);
-  EXPECT_EQ(over.error, "The workbook exceeds the 250,000-cell limit of this build.");
+  EXPECT_EQ(over.error, "The workbook exceeds the 440,000-cell limit of this build.");
   // Refused before any sheet is written: a bad cell in the first sheet is not reached.
   JsonArray first(kMaxExportCells, emptyRecord);
   first[0] = JsonValue(5);
@@ -135,7 +135,7 @@ TEST(XlsxExport, CountsCellEntriesAcrossSheetsBeforeWritingThem) {
   tavro::model::JsonObject document;
   document.set("sheets", std::move(list));
   EXPECT_EQ(exportXlsx(JsonValue(std::move(document))).error,
-            "The workbook exceeds the 250,000-cell limit of this build.");
+            "The workbook exceeds the 440,000-cell limit of this build.");
 }
 
 TEST(XlsxExport, WritesTypedCellsAndFormulasWithoutCachedResults) {
