@@ -172,8 +172,15 @@ std::optional<std::string> readOdsFrozenPanes(
 }
 
 std::optional<OdsArea> parseOdsArea(std::string_view address) {
-  // Only the first of a list of areas is kept.
-  address = address.substr(0, address.find(' '));
+  // Only the first of a list of areas is kept; a quoted sheet name may hold spaces.
+  bool quoted = false;
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    if (address[i] == '\'') quoted = !quoted;
+    if (address[i] == ' ' && !quoted) {
+      address = address.substr(0, i);
+      break;
+    }
+  }
   const auto colon = address.find(':');
   OdsArea area;
   std::string sheet;

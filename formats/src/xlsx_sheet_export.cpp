@@ -99,6 +99,8 @@ void applyExtendedStyle(lxw_format* f, const XlsxCellStyle& s) {
 }
 
 std::optional<std::string> writeSheetLayout(lxw_worksheet* ws, const JsonValue& sheet) {
+  // The model's rows are 22 px high unless set; a reader's default is lower.
+  worksheet_set_default_row(ws, 22.0 * 72 / 96, LXW_FALSE);
   const auto widths = sizes(sheet.get("colWidths"), kLastCol);
   const auto heights = sizes(sheet.get("rowHeights"), kLastRow);
   const auto hiddenCols = indices(sheet.get("hiddenCols"), kLastCol);

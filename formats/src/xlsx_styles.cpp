@@ -385,7 +385,9 @@ double XlsxDefaultFont::digitPixels() const {
   const double size = points > 0 && points < 410 ? points : 11;
   // The programs that write these files measure the digit of the font itself; for the usual
   // families its share of the em is fixed, and the two commonest defaults give 7 pixels.
-  if ((family == "Calibri" || family == "Arial" || family == "Liberation Sans") &&
+  // Excel's defaults over the years (Arial 10, Calibri 11, Aptos Narrow 11) all draw 7 px digits.
+  if ((family == "Calibri" || family == "Arial" || family == "Liberation Sans" ||
+       family == "Carlito" || family == "Aptos" || family == "Aptos Narrow") &&
       (size == 10 || size == 11))
     return 7;
   double share = 0.55;
