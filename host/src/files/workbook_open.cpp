@@ -152,7 +152,7 @@ Json openWorkbookPath(EditorState& state, const fs::path& path) {
     result["dataText"] = model::writeJson(imported.document, false);
     // What the file holds that the workbook does not, for the editor to tell the user.
     Json leftOut = Json::object();
-    for (const auto& [kind, count] : imported.leftOut) leftOut[kind] = count;
+    for (const auto& [what, count] : imported.leftOut) leftOut[what] = count;
     if (!leftOut.empty()) result["notImported"] = leftOut;
   }
 
