@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "odf_names.hpp"
 #include "workbook_builder.hpp"
 #include "xlsx_parts.hpp"
 
@@ -13,19 +14,8 @@ namespace {
 constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0|";
 constexpr std::string_view kConfig = "urn:oasis:names:tc:opendocument:xmlns:config:1.0|";
 
-std::optional<std::string_view> tableAttribute(XmlAttributes a, std::string_view ns,
-                                               std::string_view local) {
-  for (auto at = a; at != nullptr && *at != nullptr; at += 2) {
-    const std::string_view name(at[0]);
-    if (name.size() == ns.size() + local.size() && name.substr(0, ns.size()) == ns &&
-        name.substr(ns.size()) == local)
-      return std::string_view(at[1]);
-  }
-  return std::nullopt;
-}
-
 std::uint64_t count(XmlAttributes a, std::string_view local) {
-  const auto text = tableAttribute(a, kTable, local);
+  const auto text = odfAttribute(a, kTable, local);
   if (!text) return 1;
   std::uint64_t n = 0;
   const auto r = std::from_chars(text->data(), text->data() + text->size(), n);
@@ -38,7 +28,7 @@ class SettingsHandler : public XmlHandler {
       : out_(out) {}
   void startElement(std::string_view name, XmlAttributes a) override {
     const auto local = localName(name);
-    const std::string itemName(tableAttribute(a, kConfig, "name").value_or(""));
+    const std::string itemName(odfAttribute(a, kConfig, "name").value_or(""));
     if (local == "config-item-map-named") {
       inTables_ = itemName == "Tables";
     } else if (local == "config-item-map-entry" && inTables_) {
@@ -117,11 +107,11 @@ void OdsSheetLayout::column(XmlAttributes a, const OdsStyleSheet& styles) {
   if (first > kLastImportCol) return;
   const std::uint64_t used =
       std::min<std::uint64_t>({n, kLastImportCol + 1 - first, SheetLines::kMaxLines});
-  const std::string cellStyle(tableAttribute(a, kTable, "default-cell-style-name").value_or(""));
+  const std::string cellStyle(odfAttribute(a, kTable, "default-cell-style-name").value_or(""));
   if (!cellStyle.empty() && cellStyle != "Default") columns_.push_back({first, n, cellStyle});
-  const bool hidden = tableAttribute(a, kTable, "visibility").value_or("visible") == "collapse";
+  const bool hidden = odfAttribute(a, kTable, "visibility").value_or("visible") == "collapse";
   const auto width =
-      styles.columnWidth(std::string(tableAttribute(a, kTable, "style-name").value_or("")));
+      styles.columnWidth(std::string(odfAttribute(a, kTable, "style-name").value_or("")));
   for (std::uint64_t c = first; c < first + used && lines_.colWidths.size() < SheetLines::kMaxLines;
        ++c) {
     if (hidden) lines_.hiddenCols.push_back(c);
@@ -133,9 +123,9 @@ void OdsSheetLayout::column(XmlAttributes a, const OdsStyleSheet& styles) {
 void OdsSheetLayout::row(std::uint64_t row, std::uint64_t repeat, XmlAttributes a,
                          const OdsStyleSheet& styles) {
   if (row > kLastImportRow) return;
-  const bool hidden = tableAttribute(a, kTable, "visibility").value_or("visible") == "collapse";
+  const bool hidden = odfAttribute(a, kTable, "visibility").value_or("visible") == "collapse";
   const auto height =
-      styles.rowHeight(std::string(tableAttribute(a, kTable, "style-name").value_or("")));
+      styles.rowHeight(std::string(odfAttribute(a, kTable, "style-name").value_or("")));
   const bool sized = height && std::fabs(*height - SheetLines::kDefaultRowPixels) > 0.01;
   if (!hidden && !sized) return;
   const std::uint64_t used = std::min<std::uint64_t>(repeat, kLastImportRow + 1 - row);

@@ -7,6 +7,7 @@
 #include "iso_time.hpp"
 #include "number_format_map.hpp"
 #include "ods_layout.hpp"
+#include "odf_names.hpp"
 #include "ods_style_sheet.hpp"
 #include "readers.hpp"
 #include "xml_stream.hpp"
@@ -28,16 +29,7 @@ constexpr std::string_view kDraw = "urn:oasis:names:tc:opendocument:xmlns:drawin
 constexpr std::uint64_t kMaxStyledBlankRun = 64;
 
 bool is(std::string_view name, std::string_view ns, std::string_view local) {
-  return name.size() == ns.size() + local.size() && name.substr(0, ns.size()) == ns &&
-         name.substr(ns.size()) == local;
-}
-
-std::optional<std::string_view> odfAttribute(XmlAttributes attributes, std::string_view ns,
-                                             std::string_view local) {
-  for (auto at = attributes; at != nullptr && *at != nullptr; at += 2) {
-    if (is(at[0], ns, local)) return std::string_view(at[1]);
-  }
-  return std::nullopt;
+  return odfIs(name, ns, local);
 }
 
 std::uint64_t repeatCount(XmlAttributes attributes, std::string_view local) {

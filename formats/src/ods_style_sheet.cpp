@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "odf_names.hpp"
+
 namespace tavro::formats::detail {
 namespace {
 
@@ -19,17 +21,6 @@ constexpr std::string_view kSvg = "urn:oasis:names:tc:opendocument:xmlns:svg-com
 
 // The unnamed default cell style, under a key no style name can have.
 const std::string kDefaultKey = std::string(1, '\0') + "default";
-
-bool in(std::string_view name, std::string_view ns, std::string_view local) {
-  return name.size() == ns.size() + local.size() && name.substr(0, ns.size()) == ns &&
-         name.substr(ns.size()) == local;
-}
-
-std::optional<std::string_view> attr(XmlAttributes a, std::string_view ns, std::string_view local) {
-  for (auto at = a; at != nullptr && *at != nullptr; at += 2)
-    if (in(at[0], ns, local)) return std::string_view(at[1]);
-  return std::nullopt;
-}
 
 int integer(std::optional<std::string_view> text, int fallback) {
   if (!text) return fallback;
@@ -94,43 +85,46 @@ std::optional<double> odfLengthPixels(std::string_view text) {
 }
 
 void OdsStyleSheet::cellProperties(std::string_view name, XmlAttributes a, JsonObject& keys) {
-  if (in(name, kStyle, "text-properties")) {
-    if (attr(a, kFo, "font-weight").value_or("") == "bold") keys.set("bold", JsonValue(true));
-    if (attr(a, kFo, "font-weight").value_or("") == "normal") keys.set("bold", JsonValue(false));
-    if (attr(a, kFo, "font-style").value_or("") == "italic") keys.set("italic", JsonValue(true));
-    if (const auto u = attr(a, kStyle, "text-underline-style"))
+  if (odfIs(name, kStyle, "text-properties")) {
+    if (odfAttribute(a, kFo, "font-weight").value_or("") == "bold")
+      keys.set("bold", JsonValue(true));
+    if (odfAttribute(a, kFo, "font-weight").value_or("") == "normal")
+      keys.set("bold", JsonValue(false));
+    if (odfAttribute(a, kFo, "font-style").value_or("") == "italic")
+      keys.set("italic", JsonValue(true));
+    if (const auto u = odfAttribute(a, kStyle, "text-underline-style"))
       keys.set("underline", JsonValue(*u != "none"));
-    if (const auto s = attr(a, kStyle, "text-line-through-style"))
+    if (const auto s = odfAttribute(a, kStyle, "text-line-through-style"))
       keys.set("strike", JsonValue(*s != "none"));
-    if (const auto c = attr(a, kFo, "color")) {
+    if (const auto c = odfAttribute(a, kFo, "color")) {
       if (auto hex = lowerHex(*c); !hex.empty()) keys.set("textColor", JsonValue(hex));
     }
-    if (const auto size = attr(a, kFo, "font-size")) {
+    if (const auto size = odfAttribute(a, kFo, "font-size")) {
       if (const auto px = odfLengthPixels(*size))
         keys.set("fontSize", JsonValue(std::round(*px * 72 / 96 * 100) / 100));
     }
     std::string family;
-    if (const auto face = attr(a, kStyle, "font-name")) {
+    if (const auto face = odfAttribute(a, kStyle, "font-name")) {
       const auto found = fontFamilies_.find(std::string(*face));
       family = found != fontFamilies_.end() ? found->second : std::string(*face);
-    } else if (const auto f = attr(a, kFo, "font-family")) {
+    } else if (const auto f = odfAttribute(a, kFo, "font-family")) {
       family = std::string(*f);
     }
     family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
     if (!family.empty()) keys.set("fontFamily", JsonValue(family));
-    if (const auto pos = attr(a, kStyle, "text-position")) {
+    if (const auto pos = odfAttribute(a, kStyle, "text-position")) {
       if (pos->rfind("super", 0) == 0) keys.set("superscript", JsonValue(true));
       if (pos->rfind("sub", 0) == 0) keys.set("subscript", JsonValue(true));
     }
-  } else if (in(name, kStyle, "table-cell-properties")) {
-    if (const auto bg = attr(a, kFo, "background-color")) {
+  } else if (odfIs(name, kStyle, "table-cell-properties")) {
+    if (const auto bg = odfAttribute(a, kFo, "background-color")) {
       if (auto hex = lowerHex(*bg); !hex.empty()) {
         keys.set("fillColor", JsonValue(hex));
       } else if (*bg == "transparent") {
         keys.erase("fillColor");
       }
     }
-    if (const auto all = attr(a, kFo, "border")) {
+    if (const auto all = odfAttribute(a, kFo, "border")) {
       for (const char* key : {"borderTop", "borderRight", "borderBottom", "borderLeft"}) {
         if (auto b = border(*all)) {
           keys.set(key, *b);
@@ -144,7 +138,7 @@ void OdsStyleSheet::cellProperties(std::string_view name, XmlAttributes a, JsonO
                                                               {"border-bottom", "borderBottom"},
                                                               {"border-left", "borderLeft"}};
     for (const auto& [attribute, key] : edges) {
-      if (const auto text = attr(a, kFo, attribute)) {
+      if (const auto text = odfAttribute(a, kFo, attribute)) {
         if (auto b = border(*text)) {
           keys.set(key, *b);
         } else {
@@ -152,17 +146,18 @@ void OdsStyleSheet::cellProperties(std::string_view name, XmlAttributes a, JsonO
         }
       }
     }
-    if (const auto w = attr(a, kFo, "wrap-option")) keys.set("wrap", JsonValue(*w == "wrap"));
-    if (const auto v = attr(a, kStyle, "vertical-align")) {
+    if (const auto w = odfAttribute(a, kFo, "wrap-option"))
+      keys.set("wrap", JsonValue(*w == "wrap"));
+    if (const auto v = odfAttribute(a, kStyle, "vertical-align")) {
       if (*v == "top" || *v == "middle") keys.set("valign", JsonValue(*v));
       if (*v == "bottom" || *v == "automatic") keys.erase("valign");
     }
-    if (const auto angle = attr(a, kStyle, "rotation-angle")) {
+    if (const auto angle = odfAttribute(a, kStyle, "rotation-angle")) {
       const int degrees = integer(angle, 0) % 360;
       if (degrees != 0) keys.set("rotation", JsonValue(degrees > 180 ? degrees - 360 : degrees));
     }
-  } else if (in(name, kStyle, "paragraph-properties")) {
-    if (const auto align = attr(a, kFo, "text-align")) {
+  } else if (odfIs(name, kStyle, "paragraph-properties")) {
+    if (const auto align = odfAttribute(a, kFo, "text-align")) {
       if (*align == "center") keys.set("align", JsonValue("center"));
       if (*align == "end" || *align == "right") keys.set("align", JsonValue("right"));
       if (*align == "start" || *align == "left" || *align == "justify")
@@ -172,28 +167,28 @@ void OdsStyleSheet::cellProperties(std::string_view name, XmlAttributes a, JsonO
 }
 
 void OdsStyleSheet::startElement(std::string_view name, XmlAttributes a) {
-  if (in(name, kStyle, "font-face")) {
-    if (const auto n = attr(a, kStyle, "name")) {
-      std::string family(attr(a, kSvg, "font-family").value_or(*n));
+  if (odfIs(name, kStyle, "font-face")) {
+    if (const auto n = odfAttribute(a, kStyle, "name")) {
+      std::string family(odfAttribute(a, kSvg, "font-family").value_or(*n));
       family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
       fontFamilies_[std::string(*n)] = family;
     }
     return;
   }
-  if (in(name, kStyle, "default-style")) {
-    inDefault_ = attr(a, kStyle, "family").value_or("") == "table-cell";
+  if (odfIs(name, kStyle, "default-style")) {
+    inDefault_ = odfAttribute(a, kStyle, "family").value_or("") == "table-cell";
     current_ = inDefault_ ? kDefaultKey : "";
     if (inDefault_) cells_[current_] = Style{};
     family_ = "table-cell";
     return;
   }
-  if (in(name, kStyle, "style")) {
-    family_ = std::string(attr(a, kStyle, "family").value_or(""));
-    current_ = std::string(attr(a, kStyle, "name").value_or(""));
+  if (odfIs(name, kStyle, "style")) {
+    family_ = std::string(odfAttribute(a, kStyle, "family").value_or(""));
+    current_ = std::string(odfAttribute(a, kStyle, "name").value_or(""));
     if (family_ == "table-cell") {
       Style s;
-      s.parent = std::string(attr(a, kStyle, "parent-style-name").value_or(""));
-      s.dataStyle = std::string(attr(a, kStyle, "data-style-name").value_or(""));
+      s.parent = std::string(odfAttribute(a, kStyle, "parent-style-name").value_or(""));
+      s.dataStyle = std::string(odfAttribute(a, kStyle, "data-style-name").value_or(""));
       cells_[current_] = std::move(s);
     }
     return;
@@ -202,21 +197,22 @@ void OdsStyleSheet::startElement(std::string_view name, XmlAttributes a) {
     if (family_ == "table-cell") {
       auto found = cells_.find(current_);
       if (found != cells_.end()) cellProperties(name, a, found->second.keys);
-    } else if (family_ == "table-column" && in(name, kStyle, "table-column-properties")) {
-      if (const auto w = attr(a, kStyle, "column-width")) {
+    } else if (family_ == "table-column" && odfIs(name, kStyle, "table-column-properties")) {
+      if (const auto w = odfAttribute(a, kStyle, "column-width")) {
         if (const auto px = odfLengthPixels(*w)) columns_[current_] = *px;
       }
-    } else if (family_ == "table-row" && in(name, kStyle, "table-row-properties")) {
-      const auto h = attr(a, kStyle, "row-height");
-      const bool optimal = attr(a, kStyle, "use-optimal-row-height").value_or("false") == "true";
+    } else if (family_ == "table-row" && odfIs(name, kStyle, "table-row-properties")) {
+      const auto h = odfAttribute(a, kStyle, "row-height");
+      const bool optimal =
+          odfAttribute(a, kStyle, "use-optimal-row-height").value_or("false") == "true";
       // An optimal height is the program fitting the row to its text: kept only where the
       // row grew past the model's default, since the model does not fit rows itself.
       if (h) {
         if (const auto px = odfLengthPixels(*h); px && (!optimal || *px > 22.5))
           rows_[current_] = *px;
       }
-    } else if (family_ == "table" && in(name, kStyle, "table-properties")) {
-      tables_[current_] = attr(a, kTable, "display").value_or("true") == "false";
+    } else if (family_ == "table" && odfIs(name, kStyle, "table-properties")) {
+      tables_[current_] = odfAttribute(a, kTable, "display").value_or("true") == "false";
     }
     return;
   }
@@ -224,7 +220,7 @@ void OdsStyleSheet::startElement(std::string_view name, XmlAttributes a) {
   const std::string_view local = localName(name);
   if (name.substr(0, kNumber.size()) != kNumber) return;
   if (local.size() > 6 && local.substr(local.size() - 6) == "-style") {
-    dataName_ = std::string(attr(a, kStyle, "name").value_or(""));
+    dataName_ = std::string(odfAttribute(a, kStyle, "name").value_or(""));
     DataStyle d;
     if (local == "percentage-style") d.format.numFormat = "percent";
     if (local == "currency-style") d.format.numFormat = "currency";
@@ -246,8 +242,8 @@ void OdsStyleSheet::startElement(std::string_view name, XmlAttributes a) {
   DataStyle& d = found->second;
   if (local == "number" || local == "scientific-number") {
     d.numberSeen = true;
-    d.format.decimals = std::clamp(integer(attr(a, kNumber, "decimal-places"), 0), 0, 10);
-    const bool grouped = attr(a, kNumber, "grouping").value_or("false") == "true";
+    d.format.decimals = std::clamp(integer(odfAttribute(a, kNumber, "decimal-places"), 0), 0, 10);
+    const bool grouped = odfAttribute(a, kNumber, "grouping").value_or("false") == "true";
     if (local == "scientific-number") {
       d.format.numFormat = "scientific";
     } else if (d.format.numFormat.empty() && (grouped || d.format.decimals > 0)) {
@@ -263,7 +259,7 @@ void OdsStyleSheet::startElement(std::string_view name, XmlAttributes a) {
   } else if (local == "day-of-week" && d.hint == ValueHint::DateTime &&
              d.format.numFormat == "shortDate") {
     d.format.numFormat = "longDate";
-  } else if (local == "month" && attr(a, kNumber, "textual").value_or("false") == "true" &&
+  } else if (local == "month" && odfAttribute(a, kNumber, "textual").value_or("false") == "true" &&
              d.format.numFormat == "shortDate") {
     d.format.numFormat = "longDate";
   }
@@ -277,11 +273,11 @@ void OdsStyleSheet::characters(std::string_view text) {
 }
 
 void OdsStyleSheet::endElement(std::string_view name) {
-  if (in(name, kStyle, "style") || in(name, kStyle, "default-style")) {
+  if (odfIs(name, kStyle, "style") || odfIs(name, kStyle, "default-style")) {
     current_.clear();
     family_.clear();
     inDefault_ = false;
-  } else if (in(name, kNumber, "currency-symbol")) {
+  } else if (odfIs(name, kNumber, "currency-symbol")) {
     inSymbol_ = false;
   }
 }

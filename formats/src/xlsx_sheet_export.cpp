@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "xlsx_formula_text.hpp"
@@ -80,21 +81,17 @@ void applyExtendedStyle(lxw_format* f, const XlsxCellStyle& s) {
   if (s.valign == "middle" || s.valign == "center") format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
   if (s.indent > 0) format_set_indent(f, static_cast<std::uint8_t>(s.indent));
   if (s.rotation != 0) format_set_rotation(f, static_cast<std::int16_t>(s.rotation));
-  if (s.top.line != 0) {
-    format_set_top(f, static_cast<std::uint8_t>(s.top.line));
-    if (s.top.color) format_set_top_color(f, writerColor(*s.top.color));
-  }
-  if (s.right.line != 0) {
-    format_set_right(f, static_cast<std::uint8_t>(s.right.line));
-    if (s.right.color) format_set_right_color(f, writerColor(*s.right.color));
-  }
-  if (s.bottom.line != 0) {
-    format_set_bottom(f, static_cast<std::uint8_t>(s.bottom.line));
-    if (s.bottom.color) format_set_bottom_color(f, writerColor(*s.bottom.color));
-  }
-  if (s.left.line != 0) {
-    format_set_left(f, static_cast<std::uint8_t>(s.left.line));
-    if (s.left.color) format_set_left_color(f, writerColor(*s.left.color));
+  using SetLine = void (*)(lxw_format*, std::uint8_t);
+  using SetColor = void (*)(lxw_format*, lxw_color_t);
+  const std::tuple<const XlsxCellStyle::Edge*, SetLine, SetColor> edges[] = {
+      {&s.top, format_set_top, format_set_top_color},
+      {&s.right, format_set_right, format_set_right_color},
+      {&s.bottom, format_set_bottom, format_set_bottom_color},
+      {&s.left, format_set_left, format_set_left_color}};
+  for (const auto& [edge, setLine, setColor] : edges) {
+    if (edge->line == 0) continue;
+    setLine(f, static_cast<std::uint8_t>(edge->line));
+    if (edge->color) setColor(f, writerColor(*edge->color));
   }
 }
 
