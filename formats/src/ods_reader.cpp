@@ -325,8 +325,7 @@ class ContentHandler : public XmlHandler {
     auto made = variants_.find(key);
     if (made == variants_.end())
       made = variants_.emplace(key, JsonValue(styleForValue(base.asObject(), hint, formula))).first;
-    builder_.setStyle(row, col, made->second);
-    return std::nullopt;
+    return builder_.setStyle(row, col, made->second);
   }
 
   // The remaining copies of a repeated row; each put checks the limits, so a repeat count in

@@ -89,17 +89,23 @@ std::optional<std::string> WorkbookBuilder::putFormula(std::uint64_t row, std::u
   return std::nullopt;
 }
 
-void WorkbookBuilder::setStyle(std::uint64_t row, std::uint64_t col, JsonValue style) {
-  if (sheets_.empty()) return;
+std::optional<std::string> WorkbookBuilder::setStyle(std::uint64_t row, std::uint64_t col,
+                                                     JsonValue style) {
+  if (sheets_.empty()) return std::nullopt;
   auto it = sheets_.back().cells.find(cellKey(row, col));
-  if (it != sheets_.back().cells.end()) it->second.set("s", std::move(style));
+  if (it == sheets_.back().cells.end()) return std::nullopt;
+  if (++styledCells_ > kMaxImportStyledCells) return std::string(kImportStyledCellLimitMessage);
+  it->second.set("s", std::move(style));
+  return std::nullopt;
 }
 
 std::optional<std::string> WorkbookBuilder::putStyledBlank(std::uint64_t row, std::uint64_t col,
                                                            JsonValue style) {
   JsonObject* cell = nullptr;
   if (auto failure = slot(row, col, cell)) return failure;
-  if (cell->empty()) cell->set("s", std::move(style));
+  if (!cell->empty()) return std::nullopt;
+  if (++styledCells_ > kMaxImportStyledCells) return std::string(kImportStyledCellLimitMessage);
+  cell->set("s", std::move(style));
   return std::nullopt;
 }
 

@@ -40,8 +40,10 @@ class WorkbookBuilder {
   [[nodiscard]] std::size_t sheetCount() const { return sheets_.size(); }
 
   // Formatting of the current sheet's cells and lines (see layout readers).
-  // Replaces the style record of a cell already placed on the current sheet.
-  void setStyle(std::uint64_t row, std::uint64_t col, tavro::model::JsonValue style);
+  // Replaces the style record of a cell already placed on the current sheet; formatted cells
+  // count against their own limit.
+  std::optional<std::string> setStyle(std::uint64_t row, std::uint64_t col,
+                                      tavro::model::JsonValue style);
   // A cell that holds only a style; counted against the cell limit like any other.
   std::optional<std::string> putStyledBlank(std::uint64_t row, std::uint64_t col,
                                             tavro::model::JsonValue style);
@@ -71,6 +73,7 @@ class WorkbookBuilder {
   std::vector<Sheet> sheets_;
   std::vector<tavro::model::JsonObject> names_;
   std::map<std::string, std::size_t> leftOut_;
+  std::size_t styledCells_ = 0;
 };
 
 }  // namespace tavro::formats::detail

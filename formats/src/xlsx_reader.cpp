@@ -242,8 +242,8 @@ class SheetHandler : public XmlHandler {
       // A formula's style never forces text: its value is computed.
       const bool text = type_ == "s" || type_ == "str" || type_ == "inlineStr" || type_ == "e" ||
                         type_ == "d";
-      builder_.setStyle(cellRow_, cellCol_,
-                        styles_.style(format_, text ? ValueHint::Text : hint_, hasFormula_));
+      return builder_.setStyle(cellRow_, cellCol_,
+                               styles_.style(format_, text ? ValueHint::Text : hint_, hasFormula_));
     }
     return std::nullopt;
   }

@@ -161,5 +161,18 @@ TEST(XlsxFormatting, ExportKeepsWhatImportRead) {
             "{\"minRow\":0,\"maxRow\":0,\"minCol\":0,\"maxCol\":1}");
 }
 
+TEST(XlsxFormatting, FormattedCellsHaveTheirOwnLimit) {
+  // Blank formatted cells one past the limit: refused with the limit's figure.
+  std::string rows;
+  for (std::size_t r = 0; r * 100 <= kMaxImportStyledCells; ++r) {
+    rows += "<row r=\"" + std::to_string(r + 1) + "\">";
+    for (int c = 0; c < 100; ++c) rows += "<c s=\"2\"/>";
+    rows += "</row>";
+  }
+  const auto r = importXlsx({{{"S", rows}}, "", kStyles});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, kImportStyledCellLimitMessage);
+}
+
 }  // namespace
 }  // namespace tavro::formats
