@@ -32,13 +32,13 @@ function installed(command) {
 /** @param {PNG} png @param {number} x @param {number} y */
 function pixel(png, x, y) {
   const i = (png.width * Math.round(y) + Math.round(x)) * 4;
-  return [png.data[i], png.data[i + 1], png.data[i + 2]];
+  return [png.data[i] ?? 0, png.data[i + 1] ?? 0, png.data[i + 2] ?? 0];
 }
 
 /** @param {number[]} got @param {string} hex */
 function near(got, hex, tolerance = 24) {
   const want = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
-  return got.every((v, i) => Math.abs(v - want[i]) <= tolerance);
+  return got.every((v, i) => Math.abs(v - (want[i] ?? 0)) <= tolerance);
 }
 
 /** Whether some pixel of the picture has this colour. @param {PNG} png @param {string} hex */
@@ -50,9 +50,10 @@ function contains(png, hex) {
 /** Start of each line from the document's sizes, hidden lines taking no room. */
 function offsets(/** @type {Array<[number, number]>} */ sizes, /** @type {number[]} */ hidden, /** @type {number} */ fallback, /** @type {number} */ count) {
   const map = new Map(sizes);
+  /** @type {number[]} */
   const out = [0];
-  for (let i = 0; i < count; i++) out.push(out[i] + (hidden.includes(i) ? 0 : (map.get(i) ?? fallback)));
-  return out;
+  for (let i = 0; i < count; i++) out.push((out[i] ?? 0) + (hidden.includes(i) ? 0 : (map.get(i) ?? fallback)));
+  return (/** @type {number} */ line) => out[line] ?? 0;
 }
 
 describe('an imported workbook looks as it did', () => {
@@ -85,17 +86,17 @@ describe('an imported workbook looks as it did', () => {
 
     const x = offsets(sheet.colWidths, sheet.hiddenCols ?? [], 96, 6);
     const y = offsets(sheet.rowHeights, sheet.hiddenRows ?? [], 22, 14);
-    assert.ok(box.width > x[4]);
+    assert.ok(box.width > x(4));
     // The merged title over A1:D1, its dark fill over the whole width.
-    assert.ok(near(pixel(ours, x[3] + 4, y[0] + 4), '#1f4e79'), `title fill ${pixel(ours, x[3] + 4, y[0] + 4)}`);
+    assert.ok(near(pixel(ours, x(3) + 4, y(0) + 4), '#1f4e79'), `title fill ${pixel(ours, x(3) + 4, y(0) + 4)}`);
     // Every second pupil's name on yellow (rows 4, 6, 8).
-    for (const row of [3, 5, 7]) assert.ok(near(pixel(ours, x[0] + 3, y[row] + 3), '#ffff00'), `row ${row + 1} fill`);
-    assert.ok(!near(pixel(ours, x[0] + 3, y[2] + 3), '#ffff00'), 'row 3 unfilled');
+    for (const row of [3, 5, 7]) assert.ok(near(pixel(ours, x(0) + 3, y(row) + 3), '#ffff00'), `row ${row + 1} fill`);
+    assert.ok(!near(pixel(ours, x(0) + 3, y(2) + 3), '#ffff00'), 'row 3 unfilled');
     // The thick red line under B10 (row 9 hidden above it takes no room).
-    const bottom = y[10] - 1;
-    assert.ok([-1, 0, 1].some((d) => near(pixel(ours, x[1] + x[1] / 4, bottom + d), '#ff0000', 40)), 'red border');
+    const bottom = y(10) - 1;
+    assert.ok([-1, 0, 1].some((d) => near(pixel(ours, x(1) + x(1) / 4, bottom + d), '#ff0000', 40)), 'red border');
     // The wide first column and the tall title row came with the file.
-    assert.ok(Math.abs(x[1] - 173) <= 1 && Math.abs(y[1] - 43.2) <= 1);
+    assert.ok(Math.abs(x(1) - 173) <= 1 && Math.abs(y(1) - 43.2) <= 1);
     // LibreOffice paints the same two fills.
     assert.ok(contains(theirs, '#1f4e79') && contains(theirs, '#ffff00'), 'reference fills');
   });
