@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "document/export_cells.hpp"
+#include "document/ods_named_ranges.hpp"
 #include "document/ods_sheet_layout.hpp"
 #include "document/ods_styles.hpp"
 #include "document/xml_text.hpp"
@@ -422,6 +423,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   content += "</office:automatic-styles><office:body><office:spreadsheet>";
   content += tables;
   tables = std::string();
+  content += odsNamedRangesXml(workbook);
   content += "</office:spreadsheet></office:body></office:document-content>";
 
   // XML 1.0 cannot carry them, and OpenDocument has no escape for them.
