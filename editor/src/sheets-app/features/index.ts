@@ -2,6 +2,7 @@
 import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
 import { chartsFeature } from './charts/charts-feature';
+import { commentsFeature } from './comments/index';
 import { conditionalFormatsFeature } from './conditional-formats';
 import { objectsFeature } from './objects/index';
 import { scenariosFeature } from './scenarios/index';
@@ -18,4 +19,5 @@ export const FEATURES: readonly Feature[] = [
   chartsFeature,
   conditionalFormatsFeature,
   validationFeature,
+  commentsFeature,
 ];

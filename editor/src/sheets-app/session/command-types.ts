@@ -1,6 +1,7 @@
 // Every user change is one of these plain records, dispatched to the document session. Families
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
+import type { CommentCommand } from '../features/comments/comment-commands';
 import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
 import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
@@ -176,6 +177,7 @@ export type SheetsCommand =
   | SetConditionalRulesCommand
   | ClearConditionalRulesCommand
   | ApplyValidationCommand
-  | ClearValidationCommand;
+  | ClearValidationCommand
+  | CommentCommand;
 
 export type CommandType = SheetsCommand['type'];

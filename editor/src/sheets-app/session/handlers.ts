@@ -1,5 +1,6 @@
 // Every command type and the family that serves it.
 import { CHART_HANDLERS } from '../features/charts/chart-commands';
+import { COMMENT_HANDLERS } from '../features/comments/comment-commands';
 import { clearContents, setCells } from './cells';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
@@ -40,4 +41,5 @@ export const HANDLERS: HandlerTable = {
   clearConditionalRules,
   applyValidation,
   clearValidation,
+  ...COMMENT_HANDLERS,
 };
