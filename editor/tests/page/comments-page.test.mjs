@@ -22,7 +22,7 @@ async function go(page, ref) {
 /** The red share of the pixels in a cell's top-right corner. */
 function markerRed(/** @type {import('playwright-core').Page} */ page, /** @type {number} */ row, /** @type {number} */ col) {
   return page.evaluate(
-    ([r, c, w, h]) => {
+    ({ r, c, w, h }) => {
       const canvas = /** @type {HTMLCanvasElement} */ (document.querySelector('.grid-cells'));
       const ctx = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
       const data = ctx.getImageData((c + 1) * w - 4, r * h + 1, 3, 2).data;
@@ -30,7 +30,7 @@ function markerRed(/** @type {import('playwright-core').Page} */ page, /** @type
       for (let i = 0; i < data.length; i += 4) if ((data[i] ?? 0) > 180 && (data[i + 1] ?? 255) < 90) red++;
       return red;
     },
-    [row, col, COL, ROW],
+    { r: row, c: col, w: COL, h: ROW },
   );
 }
 

@@ -13,6 +13,11 @@ const en = {
   'objects.move': 'Move object',
   'objects.resize': 'Resize object',
   'objects.remove': 'Delete object',
+  'objects.insertPicture': 'Picture',
+  'objects.insertObject': 'Insert object',
+  'objects.pictureTooLarge': 'The picture is too large (at most 6 MB).',
+  'objects.pictureType': 'Choose a PNG, JPEG, GIF, WEBP or BMP picture.',
+  'objects.destinationChanged': 'The insertion destination has changed. Start the command again.',
 };
 
 const hr: Record<keyof typeof en, string> = {
@@ -27,6 +32,11 @@ const hr: Record<keyof typeof en, string> = {
   'objects.move': 'Premjesti objekt',
   'objects.resize': 'Promijeni veličinu objekta',
   'objects.remove': 'Izbriši objekt',
+  'objects.insertPicture': 'Slika',
+  'objects.insertObject': 'Umetni objekt',
+  'objects.pictureTooLarge': 'Slika je prevelika (najviše 6 MB).',
+  'objects.pictureType': 'Odaberite sliku PNG, JPEG, GIF, WEBP ili BMP.',
+  'objects.destinationChanged': 'Odredište umetanja se promijenilo. Ponovno pokrenite naredbu.',
 };
 
 const sl: Record<keyof typeof en, string> = {
@@ -41,6 +51,11 @@ const sl: Record<keyof typeof en, string> = {
   'objects.move': 'Premakni predmet',
   'objects.resize': 'Spremeni velikost predmeta',
   'objects.remove': 'Izbriši predmet',
+  'objects.insertPicture': 'Slika',
+  'objects.insertObject': 'Vstavi predmet',
+  'objects.pictureTooLarge': 'Slika je prevelika (največ 6 MB).',
+  'objects.pictureType': 'Izberite sliko PNG, JPEG, GIF, WEBP ali BMP.',
+  'objects.destinationChanged': 'Cilj vstavljanja se je spremenil. Znova zaženite ukaz.',
 };
 
 registerTexts({ en, hr, sl });
