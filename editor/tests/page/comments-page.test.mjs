@@ -100,7 +100,6 @@ describe('comments', { timeout: 120000 }, () => {
     await page.mouse.click(box.x + COL / 2, box.y + 10 * ROW);
     await page.keyboard.press('Control+z');
     assert.equal((await comments(page)).length, 1);
-    await page.screenshot({ path: 'test-results/comments-panel.png' }).catch(() => undefined);
     assert.deepEqual(errors, []);
   });
 
