@@ -2,6 +2,7 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { CommentCommand } from '../features/comments/comment-commands';
+import type { ArrangeObjectsCommand } from '../features/objects/object-commands';
 import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
 import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
@@ -178,6 +179,7 @@ export type SheetsCommand =
   | ClearConditionalRulesCommand
   | ApplyValidationCommand
   | ClearValidationCommand
-  | CommentCommand;
+  | CommentCommand
+  | ArrangeObjectsCommand;
 
 export type CommandType = SheetsCommand['type'];

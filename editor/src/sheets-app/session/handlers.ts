@@ -1,6 +1,7 @@
 // Every command type and the family that serves it.
 import { CHART_HANDLERS } from '../features/charts/chart-commands';
 import { COMMENT_HANDLERS } from '../features/comments/comment-commands';
+import { arrangeObjects } from '../features/objects/object-commands';
 import { clearContents, setCells } from './cells';
 import type { HandlerTable } from './handler';
 import { lineSizes } from './line-sizes';
@@ -42,4 +43,5 @@ export const HANDLERS: HandlerTable = {
   applyValidation,
   clearValidation,
   ...COMMENT_HANDLERS,
+  arrangeObjects,
 };

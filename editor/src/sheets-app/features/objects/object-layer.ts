@@ -5,7 +5,9 @@
 import type { JsonRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
+import { followObjectLink } from './object-links';
 import { safePictureSource } from './picture-source';
+import { shapeSource } from './shape-source';
 
 interface Placed {
   id: string;
@@ -102,7 +104,7 @@ export class ObjectLayer {
     let selectedBox: Placed | null = null;
     for (const object of this.#objects()) {
       const placed = this.#place(object);
-      const src = safePictureSource(object['src']);
+      const src = safePictureSource(object['src']) ?? shapeSource(object);
       if (!placed || !src) continue;
       // Off-screen objects are not laid out.
       if (placed.x > width || placed.y > height || placed.x + placed.w < 0 || placed.y + placed.h < 0) continue;
@@ -120,6 +122,9 @@ export class ObjectLayer {
       if (image.getAttribute('src') !== src) image.src = src;
       image.alt = typeof object['text'] === 'string' ? object['text'] : t('objects.picture', 'Picture');
       Object.assign(image.style, { left: `${placed.x}px`, top: `${placed.y}px`, width: `${placed.w}px`, height: `${placed.h}px` });
+      // Charts and objects share one stacking order above the grid.
+      image.style.zIndex = String(12 + Math.max(0, Math.floor(numberOf(object['zIndex'], 0))));
+      image.dataset['link'] = typeof object['link'] === 'string' ? object['link'] : '';
       image.dataset['selected'] = String(placed.id === this.#selected);
       if (placed.id === this.#selected) selectedBox = placed;
     }
@@ -139,6 +144,11 @@ export class ObjectLayer {
       event.preventDefault();
       event.stopPropagation();
       const id = image.dataset['objectId'] ?? '';
+      // Ctrl-click (Cmd on a Mac) follows an object's link, checked now rather than when set.
+      if ((event.ctrlKey || event.metaKey) && image.dataset['link']) {
+        void followObjectLink(this.#app, image.dataset['link']);
+        return;
+      }
       this.#selected = id;
       this.draw();
       const startX = event.clientX;

@@ -3,6 +3,7 @@
 // ("Insert object"). The workbook stores its data once (see the model's picture pool).
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
+import { nextZ } from './object-insert';
 import { dataUrlOf, fitPicture, MAX_PICTURE_FILE, sniffRaster } from './picture-file';
 
 const ACCEPT = 'image/png,image/jpeg,image/gif,image/webp,image/bmp,.png,.jpg,.jpeg,.gif,.webp,.bmp';
@@ -59,6 +60,7 @@ async function place(app: SheetsApp, file: File, target: Target): Promise<void> 
       name: file.name.slice(0, 120),
       src,
       lockAspectRatio: true,
+      zIndex: nextZ(app.session.model.sheetById(target.sheetId)),
       anchor: { row: target.row, col: target.col, offsetX: 6, offsetY: 6 },
       ...fitPicture(size.width, size.height),
     },
