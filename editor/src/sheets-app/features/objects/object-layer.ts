@@ -124,7 +124,6 @@ export class ObjectLayer {
       Object.assign(image.style, { left: `${placed.x}px`, top: `${placed.y}px`, width: `${placed.w}px`, height: `${placed.h}px` });
       // Charts and objects share one stacking order above the grid.
       image.style.zIndex = String(12 + Math.max(0, Math.floor(numberOf(object['zIndex'], 0))));
-      image.dataset['link'] = typeof object['link'] === 'string' ? object['link'] : '';
       image.dataset['selected'] = String(placed.id === this.#selected);
       if (placed.id === this.#selected) selectedBox = placed;
     }
@@ -145,8 +144,9 @@ export class ObjectLayer {
       event.stopPropagation();
       const id = image.dataset['objectId'] ?? '';
       // Ctrl-click (Cmd on a Mac) follows an object's link, checked now rather than when set.
-      if ((event.ctrlKey || event.metaKey) && image.dataset['link']) {
-        void followObjectLink(this.#app, image.dataset['link']);
+      const link = this.#objects().find((o) => o['id'] === id)?.['link'];
+      if ((event.ctrlKey || event.metaKey) && typeof link === 'string' && link !== '') {
+        void followObjectLink(this.#app, link);
         return;
       }
       this.#selected = id;
