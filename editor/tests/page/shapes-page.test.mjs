@@ -79,4 +79,38 @@ describe('shapes', { timeout: 120000 }, () => {
     assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).__opened), ['https://example.org/plan']);
     assert.deepEqual(errors, []);
   });
+
+  test('rich text of a text frame from a file is rebuilt through the allow-list', async () => {
+    const html =
+      '<b style="color:#c00000;background-image:url(https://evil.example/x)">Bold</b> <img src=x onerror="window.__pwned=1">' +
+      '<script>window.__pwned=2</script><a href="javascript:alert(1)" onclick="window.__pwned=3">link text</a>' +
+      '<span style="font-size:18px;position:fixed">big</span><svg onload="window.__pwned=4"></svg><iframe srcdoc="x"></iframe>';
+    const workbook = {
+      schema: 'tavro.calculate.workbook',
+      formatVersion: 1,
+      sheets: [{ id: 's1', name: 'Sheet1', cells: {}, objects: [{ id: 'o1', type: 'text', html, anchor: { row: 1, col: 1 }, width: 300, height: 80 }] }],
+    };
+    const { page, errors } = await openGrid(workbook);
+    const frameEl = page.locator('.text-frame');
+    await frameEl.waitFor({ timeout: TIMEOUT });
+    await page.waitForTimeout(200);
+    const found = await page.evaluate(() => {
+      const el = /** @type {HTMLElement} */ (document.querySelector('.text-frame'));
+      return {
+        tags: [...el.querySelectorAll('*')].map((e) => e.localName),
+        attributes: [...el.querySelectorAll('*')].flatMap((e) => e.getAttributeNames()),
+        styles: [...el.querySelectorAll('*')].map((e) => e.getAttribute('style') ?? ''),
+        text: el.textContent,
+        pwned: /** @type {any} */ (window).__pwned,
+      };
+    });
+    assert.deepEqual(found.tags, ['b', 'span']);
+    assert.deepEqual(found.attributes, ['style', 'style']);
+    assert.deepEqual(found.styles, ['color: rgb(192, 0, 0);', 'font-size: 18px;']);
+    assert.equal(found.text, 'Bold link textbig');
+    assert.equal(found.pwned, undefined);
+    // Parsing the file's text in an inert document makes the browser report each inline handler
+    // as blocked by the page's policy; none ever runs, and nothing else may be reported.
+    assert.deepEqual(errors.filter((e) => !/^Executing inline event handler violates/.test(e)), []);
+  });
 });

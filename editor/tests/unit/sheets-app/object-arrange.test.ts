@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { arrange, stackOrder, type ArrangeCommand, type Stacked } from '../../../src/sheets-app/features/objects/arrange';
 import { followObjectLink } from '../../../src/sheets-app/features/objects/object-links';
+import { allowedStyle, tagDecision } from '../../../src/sheets-app/features/objects/rich-text';
 import { shapeSvg } from '../../../src/sheets-app/features/objects/shape-source';
 import type { SheetsApp } from '../../../src/sheets-app/features/feature';
 
@@ -79,5 +80,43 @@ describe('object links', () => {
     assert.equal(await followObjectLink(fine.app, 'mailto:ana@skola.hr'), true);
     assert.equal(await followObjectLink(fine.app, 'mailto:ana@skola.hr'), false);
     assert.deepEqual(fine.opened, ['mailto:ana@skola.hr']);
+  });
+});
+
+describe('rich text allow-list', () => {
+  test('tags are kept, unwrapped to their text, or dropped with their content', () => {
+    const cases: [string, string][] = [
+      ['b', 'keep'],
+      ['STRONG', 'keep'],
+      ['li', 'keep'],
+      ['a', 'unwrap'],
+      ['font', 'unwrap'],
+      ['table', 'unwrap'],
+      ['script', 'drop'],
+      ['img', 'drop'],
+      ['svg', 'drop'],
+      ['iframe', 'drop'],
+      ['style', 'drop'],
+    ];
+    for (const [tag, expected] of cases) assert.equal(tagDecision(tag), expected, tag);
+  });
+
+  test('only plain values of listed style properties pass', () => {
+    const cases: [string, string, string | null][] = [
+      ['color', '#C00000', '#c00000'],
+      ['color', 'rgb(1, 2, 3)', 'rgb(1, 2, 3)'],
+      ['color', 'red', null],
+      ['background-color', 'url(https://evil.example/x)', null],
+      ['background-image', 'url(x)', null],
+      ['font-size', '18px', '18px'],
+      ['font-size', '2px', null],
+      ['font-size', 'calc(100vw)', null],
+      ['font-weight', 'bold', 'bold'],
+      ['text-decoration', 'underline', 'underline'],
+      ['position', 'fixed', null],
+      ['text-align', 'center', 'center'],
+      ['text-align', 'expression(alert(1))', null],
+    ];
+    for (const [property, value, expected] of cases) assert.equal(allowedStyle(property, value), expected, `${property}: ${value}`);
   });
 });

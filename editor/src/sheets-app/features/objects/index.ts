@@ -2,7 +2,7 @@
 import type { Feature, RibbonAction } from '../feature';
 import { openCodeDialog } from './code-dialog';
 import type { ArrangeCommand } from './arrange';
-import { arrangeSelected, insertShape, showObjectLinkDialog, stackedItems } from './object-insert';
+import { arrangeSelected, insertShape, insertTextFrame, showObjectLinkDialog, stackedItems } from './object-insert';
 import { ObjectLayer } from './object-layer';
 import { insertPicture } from './picture-insert';
 import './objects-texts';
@@ -29,6 +29,7 @@ export const objectsFeature: Feature = {
     { id: 'insert-rectangle', tab: 'insert', group: 'shapes', textKey: 'objects.rectangle', fallback: 'Rectangle', icon: 'square', run: (app) => insertShape(app, 'rectangle') },
     { id: 'insert-oval', tab: 'insert', group: 'shapes', textKey: 'objects.oval', fallback: 'Oval', icon: 'shapes', run: (app) => insertShape(app, 'oval') },
     { id: 'insert-line', tab: 'insert', group: 'shapes', textKey: 'objects.line', fallback: 'Line', icon: 'path', run: (app) => insertShape(app, 'line') },
+    { id: 'insert-text-frame', tab: 'insert', group: 'shapes', textKey: 'objects.textFrame', fallback: 'Text Box', icon: 'square-dashed-text', run: (app) => insertTextFrame(app) },
     { id: 'object-link', tab: 'insert', group: 'shapes', textKey: 'objects.link', fallback: 'Link', icon: 'link', run: (app) => showObjectLinkDialog(app, layer?.selected ?? null) },
     arrangeAction('front', 'arrange-front', 'objects.front', 'Bring to Front', 'layers-arrow-up'),
     arrangeAction('forward', 'arrange-forward', 'objects.forward', 'Bring Forward', 'layer-arrow-up'),

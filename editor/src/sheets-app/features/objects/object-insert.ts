@@ -87,3 +87,21 @@ export function showObjectLinkDialog(app: SheetsApp, selected: string | null): v
   dialog.body.append(input);
   const status = statusLine(doc, dialog.body);
 }
+
+export function insertTextFrame(app: SheetsApp): void {
+  const { sheetId, active } = app.session.selection;
+  app.dispatch({
+    type: 'insertObject',
+    sheet: sheetId,
+    label: t('objects.insertObject', 'Insert object'),
+    object: {
+      type: 'text',
+      text: t('objects.textFrameText', 'Text'),
+      width: 180,
+      height: 100,
+      padding: 7,
+      anchor: { row: active.row, col: active.col, offsetX: 6, offsetY: 6 },
+      zIndex: nextZ(app.session.model.sheetById(sheetId)),
+    },
+  });
+}

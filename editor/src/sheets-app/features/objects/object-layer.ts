@@ -8,6 +8,7 @@ import type { SheetsApp } from '../feature';
 import { followObjectLink } from './object-links';
 import { safePictureSource } from './picture-source';
 import { shapeSource } from './shape-source';
+import { showTextFrame } from './text-frame';
 
 interface Placed {
   id: string;
@@ -24,7 +25,9 @@ function numberOf(value: unknown, fallback: number): number {
 export class ObjectLayer {
   readonly #app: SheetsApp;
   readonly #layer: HTMLElement;
-  readonly #images = new Map<string, HTMLImageElement>();
+  readonly #images = new Map<string, HTMLElement>();
+  // What each text frame shows, so its content is rebuilt only when the record changes.
+  readonly #shown = new Map<string, string>();
   #selected: string | null = null;
   #pending = false;
   #handle: HTMLElement;
@@ -104,23 +107,31 @@ export class ObjectLayer {
     let selectedBox: Placed | null = null;
     for (const object of this.#objects()) {
       const placed = this.#place(object);
-      const src = safePictureSource(object['src']) ?? shapeSource(object);
-      if (!placed || !src) continue;
+      const frame = object['type'] === 'text' && typeof object['src'] !== 'string';
+      const src = frame ? null : (safePictureSource(object['src']) ?? shapeSource(object));
+      if (!placed || (!src && !frame)) continue;
       // Off-screen objects are not laid out.
       if (placed.x > width || placed.y > height || placed.x + placed.w < 0 || placed.y + placed.h < 0) continue;
       seen.add(placed.id);
       let image = this.#images.get(placed.id);
+      if (image && (image.localName === 'img') === frame) {
+        image.remove();
+        image = undefined;
+      }
       if (!image) {
-        image = doc.createElement('img');
-        image.className = 'sheet-object';
+        image = doc.createElement(frame ? 'div' : 'img');
+        image.className = frame ? 'sheet-object text-frame' : 'sheet-object';
         image.draggable = false;
         image.dataset['objectId'] = placed.id;
         this.#wireImage(image);
         this.#images.set(placed.id, image);
+        this.#shown.delete(placed.id);
         this.#layer.append(image);
       }
-      if (image.getAttribute('src') !== src) image.src = src;
-      image.alt = typeof object['text'] === 'string' ? object['text'] : t('objects.picture', 'Picture');
+      if (image instanceof HTMLImageElement && src) {
+        if (image.getAttribute('src') !== src) image.src = src;
+        image.alt = typeof object['text'] === 'string' ? object['text'] : t('objects.picture', 'Picture');
+      } else showTextFrame(doc, image, object, this.#shown, placed.id);
       Object.assign(image.style, { left: `${placed.x}px`, top: `${placed.y}px`, width: `${placed.w}px`, height: `${placed.h}px` });
       // Charts and objects share one stacking order above the grid.
       image.style.zIndex = String(12 + Math.max(0, Math.floor(numberOf(object['zIndex'], 0))));
@@ -131,6 +142,7 @@ export class ObjectLayer {
       if (seen.has(id)) continue;
       image.remove();
       this.#images.delete(id);
+      this.#shown.delete(id);
     }
     const box = selectedBox as Placed | null;
     this.#handle.hidden = !box;
@@ -138,7 +150,7 @@ export class ObjectLayer {
   }
 
   // Dragging an object moves it: the new anchor is the cell under its top-left corner.
-  #wireImage(image: HTMLImageElement): void {
+  #wireImage(image: HTMLElement): void {
     image.addEventListener('pointerdown', (event) => {
       event.preventDefault();
       event.stopPropagation();

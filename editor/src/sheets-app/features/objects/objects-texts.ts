@@ -33,6 +33,8 @@ const en = {
   'objects.forward': 'Bring Forward',
   'objects.backward': 'Send Backward',
   'objects.back': 'Send to Back',
+  'objects.textFrame': 'Text Box',
+  'objects.textFrameText': 'Text',
 };
 
 const hr: Record<keyof typeof en, string> = {
@@ -67,6 +69,8 @@ const hr: Record<keyof typeof en, string> = {
   'objects.forward': 'Pomakni naprijed',
   'objects.backward': 'Pomakni natrag',
   'objects.back': 'Postavi na dno',
+  'objects.textFrame': 'Tekstni okvir',
+  'objects.textFrameText': 'Tekst',
 };
 
 const sl: Record<keyof typeof en, string> = {
@@ -101,6 +105,8 @@ const sl: Record<keyof typeof en, string> = {
   'objects.forward': 'Premakni naprej',
   'objects.backward': 'Premakni nazaj',
   'objects.back': 'Postavi v ozadje',
+  'objects.textFrame': 'Polje z besedilom',
+  'objects.textFrameText': 'Tekst',
 };
 
 registerTexts({ en, hr, sl });
