@@ -30,6 +30,7 @@ export class ObjectLayer {
   readonly #shown = new Map<string, string>();
   #selected: string | null = null;
   #pending = false;
+  #cache: { sheet: string; list: JsonRecord[] } | null = null;
   #handle: HTMLElement;
 
   constructor(app: SheetsApp) {
@@ -45,8 +46,12 @@ export class ObjectLayer {
     grid?.root.querySelector('.grid-viewport')?.append(this.#layer);
     grid?.root.querySelector('.grid-scroll')?.addEventListener('scroll', () => this.schedule(), { passive: true });
     doc.defaultView?.addEventListener('resize', () => this.schedule());
-    app.session.events.on('changed', () => this.schedule());
+    app.session.events.on('changed', () => {
+      this.#cache = null;
+      this.schedule();
+    });
     app.session.events.on('loaded', () => {
+      this.#cache = null;
       this.#selected = null;
       this.schedule();
     });
@@ -68,9 +73,13 @@ export class ObjectLayer {
     return this.#selected;
   }
 
+  // Read once per change and sheet, not per scrolled frame: the records carry picture data.
   #objects(): JsonRecord[] {
-    const list = this.#app.session.model.sheetById(this.#app.session.selection.sheetId)?.['objects'];
-    return Array.isArray(list) ? (list as JsonRecord[]) : [];
+    const sheet = this.#app.session.selection.sheetId;
+    if (this.#cache && this.#cache.sheet === sheet) return this.#cache.list;
+    const list = this.#app.session.model.sheetById(sheet)?.['objects'];
+    this.#cache = { sheet, list: Array.isArray(list) ? (list as JsonRecord[]) : [] };
+    return this.#cache.list;
   }
 
   #place(object: JsonRecord): Placed | null {
