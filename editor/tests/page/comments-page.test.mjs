@@ -64,6 +64,15 @@ describe('comments', { timeout: 120000 }, () => {
     await page.mouse.move(box.x + 5 * COL, box.y + 8 * ROW);
     await card.waitFor({ state: 'hidden', timeout: TIMEOUT });
 
+    // Moving onto the cell with the keyboard shows the card too; moving off hides it.
+    await go(page, 'C4');
+    await card.waitFor({ state: 'hidden', timeout: TIMEOUT });
+    await page.keyboard.press('ArrowUp');
+    await card.waitFor({ state: 'visible', timeout: TIMEOUT });
+    await page.keyboard.press('ArrowRight');
+    await card.waitFor({ state: 'hidden', timeout: TIMEOUT });
+    await page.keyboard.press('ArrowLeft');
+
     // Edit from the ribbon: unchanged text records nothing; a new text records "Edit comment".
     const undoCount = () => page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.historyCounts().undo);
     const before = await undoCount();

@@ -33,6 +33,8 @@ export class CommentLayer {
     app.session.events.on('changed', stale);
     app.session.events.on('loaded', stale);
     app.grid?.frameLayers.push((frame) => this.paint(frame));
+    // Keyboard users reach a comment by moving onto its cell: the card shows for the active cell.
+    app.session.events.on('selection', () => this.#showForActive());
     const scroll = app.grid?.root.querySelector('.grid-scroll');
     scroll?.addEventListener('scroll', () => this.hide(), { passive: true });
     scroll?.addEventListener('pointermove', (event) => this.#hover(event as PointerEvent));
@@ -113,6 +115,23 @@ export class CommentLayer {
     }
     if (this.#shown === found.id) return;
     this.show(found, { w: box.width, h: box.height });
+  }
+
+  #showForActive(): void {
+    const grid = this.#app.grid;
+    if (!grid || grid.edit.editing) return;
+    const { sheetId, active, range } = this.#app.session.selection;
+    const single = range.minRow === range.maxRow && range.minCol === range.maxCol;
+    const found = single ? commentAt(this.comments(sheetId), active.row, active.col) : null;
+    if (!found) {
+      this.hide();
+      return;
+    }
+    const canvas = grid.root.querySelector('.grid-cells');
+    if (!canvas) return;
+    const box = canvas.getBoundingClientRect();
+    // The active cell may be scrolled into view in this frame; place the card after it.
+    this.#app.win.requestAnimationFrame(() => this.show(found, { w: box.width, h: box.height }));
   }
 
   show(comment: CommentRecord, view: { w: number; h: number }): void {
