@@ -134,4 +134,18 @@ describe('comments', { timeout: 120000 }, () => {
     assert.deepEqual(found, { elements: 0, card: hostile, panel: hostile, pwned: undefined });
     assert.deepEqual(errors, []);
   });
+
+  test('a comment on a merged range is marked and hovered at the merged area\'s corner', async () => {
+    const workbook = {
+      sheets: [{ id: 's1', name: 'Sheet1', cells: [], merges: [{ minRow: 1, maxRow: 2, minCol: 1, maxCol: 2 }], comments: [{ id: 'c1', row: 1, col: 1, text: 'On the merge' }] }],
+    };
+    const { page, errors, box } = await openGrid(workbook);
+    assert.ok((await markerRed(page, 1, 2)) > 0, 'marker at the merged corner');
+    assert.equal(await markerRed(page, 1, 1), 0, 'none inside the merge');
+    await page.mouse.move(box.x + 3 * COL - 2, box.y + ROW + 2);
+    await page.locator('.comment-card').waitFor({ state: 'visible', timeout: TIMEOUT });
+    const card = await page.locator('.comment-card').boundingBox();
+    assert.ok(card && card.x >= box.x + 3 * COL + 7, 'card right of the merged area');
+    assert.deepEqual(errors, []);
+  });
 });

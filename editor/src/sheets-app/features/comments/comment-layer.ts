@@ -16,6 +16,7 @@ export class CommentLayer {
   #stale = true;
   readonly #card: HTMLElement;
   #shown: string | null = null;
+  #merges = new Map<string, { row: number; col: number }>();
 
   constructor(app: SheetsApp) {
     this.#app = app;
@@ -44,7 +45,14 @@ export class CommentLayer {
 
   comments(sheet: string): CommentRecord[] {
     if (this.#stale || sheet !== this.#sheet) {
-      this.#comments = openComments(this.#app.session.model.sheetById(sheet));
+      const model = this.#app.session.model;
+      this.#comments = openComments(model.sheetById(sheet));
+      // A comment on a merged range's top-left cell is marked at the merged area's corner.
+      this.#merges = new Map();
+      for (const c of this.#comments) {
+        const merge = model.mergedRangeAt(sheet, c.row, c.col);
+        if (merge && merge.minRow === c.row && merge.minCol === c.col) this.#merges.set(c.id, { row: merge.maxRow, col: merge.maxCol });
+      }
       this.#sheet = sheet;
       this.#stale = false;
     }
@@ -64,7 +72,7 @@ export class CommentLayer {
       const rowShown = c.row < layout.freezeRows || (c.row >= rows.first && c.row <= rows.last);
       const colShown = c.col < layout.freezeCols || (c.col >= cols.first && c.col <= cols.last);
       if (!rowShown || !colShown || layout.rows.hidden(c.row) || layout.cols.hidden(c.col)) continue;
-      const rect = layout.cellRect(c.row, c.col);
+      const rect = this.#rect(layout, c);
       const clipX = c.col >= layout.freezeCols ? layout.frozenWidth : 0;
       const clipY = c.row >= layout.freezeRows ? layout.frozenHeight : 0;
       ctx.save();
@@ -81,6 +89,14 @@ export class CommentLayer {
       ctx.restore();
     }
     ctx.restore();
+  }
+
+  #rect(layout: GridFrame['layout'], c: CommentRecord): { x: number; y: number; w: number; h: number } {
+    const first = layout.cellRect(c.row, c.col);
+    const end = this.#merges.get(c.id);
+    if (!end) return first;
+    const last = layout.cellRect(end.row, end.col);
+    return { x: first.x, y: first.y, w: last.x + last.w - first.x, h: last.y + last.h - first.y };
   }
 
   hide(): void {
@@ -104,11 +120,13 @@ export class CommentLayer {
     const col = grid.layout.colAt(x);
     const sheet = this.#app.session.selection.sheetId;
     const comments = this.comments(sheet);
-    // The pointer may be on the marker of the cell to its left or below the marker's row.
-    const found =
-      [commentAt(comments, row, col), commentAt(comments, row, col - 1)].find(
-        (c) => c && onMarker(grid.layout.cellRect(c.row, c.col), x, y, MARKER),
-      ) ?? null;
+    // The pointer may be on the marker of the cell to its left, or of a merged area around it.
+    const candidates = [commentAt(comments, row, col), commentAt(comments, row, col - 1)];
+    for (const c of comments) {
+      const end = this.#merges.get(c.id);
+      if (end && row >= c.row && row <= end.row && col >= c.col && col - 1 <= end.col) candidates.push(c);
+    }
+    const found = candidates.find((c) => c && onMarker(this.#rect(grid.layout, c), x, y, MARKER)) ?? null;
     if (!found) {
       this.hide();
       return;
@@ -162,7 +180,7 @@ export class CommentLayer {
     }
     card.hidden = false;
     const size = { w: card.offsetWidth, h: card.offsetHeight };
-    const at = cardPosition(grid.layout.cellRect(comment.row, comment.col), size, view);
+    const at = cardPosition(this.#rect(grid.layout, comment), size, view);
     card.style.left = `${at.x}px`;
     card.style.top = `${at.y}px`;
     this.#shown = comment.id;
