@@ -65,6 +65,7 @@ import underlineIcon from 'lucide-static/icons/underline.svg';
 import undo2 from 'lucide-static/icons/undo-2.svg';
 import ungroupIcon from 'lucide-static/icons/ungroup.svg';
 import x from 'lucide-static/icons/x.svg';
+import { RIBBON_DRAWINGS } from './icons-ribbon';
 // Charts and sparklines.
 import chartsIconChartNoAxesCombined from 'lucide-static/icons/chart-no-axes-combined.svg';
 import chartsIconActivity from 'lucide-static/icons/activity.svg';
@@ -140,6 +141,7 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ['undo-2', undo2],
   ['ungroup', ungroupIcon],
   ['x', x],
+  ...RIBBON_DRAWINGS,
   ['chart-no-axes-combined', chartsIconChartNoAxesCombined],
   ['activity', chartsIconActivity],
   ['plus', chartsIconPlus],

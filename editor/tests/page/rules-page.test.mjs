@@ -18,7 +18,7 @@ const suite = usePageSuite();
 
 /** @param {unknown} workbook */
 function open(workbook) {
-  return openEditorGrid(suite.context(), `${suite.url()}?activity=1`, { workbook, width: 1100, height: 660 });
+  return openEditorGrid(suite.context(), `${suite.url()}?activityBridge=1`, { workbook, width: 1100, height: 660 });
 }
 
 // A dialog gives focus to its first field a moment after it opens; typing before that would

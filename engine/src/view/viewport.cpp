@@ -294,6 +294,14 @@ bool readInto(calc::CalculationEngine& engine, std::string_view sheetId, const R
     });
   }
   markSheetFeatures(*sheet.features, read);
+  // Positions without a style of their own show their row's or column's default.
+  if (!sheet.features->rowStyles.empty() || !sheet.features->colStyles.empty()) {
+    for (int r = clipped->minRow; r <= clipped->maxRow; ++r)
+      for (int c = clipped->minCol; c <= clipped->maxCol; ++c) {
+        const std::size_t i = marks.indexOf(r, c);
+        if (read.styles[i] == 0) read.styles[i] = model::WorkbookModel::lineStyleAt(*sheet.features, r, c);
+      }
+  }
   if (!sheet.features->conditionalFormats.empty())
     markConditional(engine, sheetId, sheet, read, values, stored, conditional);
 

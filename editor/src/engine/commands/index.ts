@@ -8,3 +8,6 @@ import './analysis-commands';
 import './selection-commands';
 import './chart-data';
 import './rule-lists';
+import './cell-formats';
+import './row-tools';
+import './table-options';

@@ -166,3 +166,27 @@ export function usePageSuite(flags = ['--force-device-scale-factor=1', '--font-r
     url: () => /** @type {Awaited<ReturnType<typeof startServer>>} */ (need(server)).url,
   };
 }
+
+/**
+ * Clicks a ribbon command, first showing the tab whose panel holds it.
+ * @param {import('playwright-core').Page} page
+ * @param {string} id the action's id (data-tavro-action)
+ */
+export async function clickRibbonAction(page, id) {
+  const tab = await page.evaluate(
+    (action) => document.querySelector(`[data-tavro-action="${action}"]`)?.closest('[data-ribbon-panel]')?.getAttribute('data-ribbon-panel') ?? null,
+    id,
+  );
+  if (tab) await page.click(`[data-ribbon-tab="${tab}"]`);
+  // The panel fits itself once it is shown: wait for that frame before looking.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const button = page.locator(`[data-tavro-action="${id}"]`);
+  if (await button.isVisible()) {
+    await button.click();
+    return;
+  }
+  // A group that did not fit waits in the panel's More menu, as it does for a person.
+  const label = await button.getAttribute('aria-label');
+  await page.click(`[data-ribbon-panel="${tab}"] .tavro-ribbon-overflow-button`);
+  await page.locator('.tavro-ribbon-overflow-menu [role="menuitem"]', { hasText: label ?? id }).first().click();
+}
