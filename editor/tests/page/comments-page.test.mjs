@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { COL, frame, gridSession, ROW, TIMEOUT } from './support/grid-session.mjs';
+import { clickRibbonAction } from './support/harness.mjs';
 
 const { openGrid } = gridSession();
 
@@ -38,7 +39,7 @@ describe('comments', { timeout: 120000 }, () => {
   test('add, hover, edit, resolve and delete a comment, each one undoable entry', async () => {
     const { page, errors, box } = await openGrid();
     await go(page, 'C3');
-    await page.locator('[data-tavro-action="comment-new"]').click();
+    await clickRibbonAction(page, 'comment-new');
     const text = page.locator('.comment-dialog textarea');
     await text.waitFor({ timeout: TIMEOUT });
     assert.equal(await page.locator('.comment-dialog-cell').textContent(), 'C3');
@@ -76,10 +77,10 @@ describe('comments', { timeout: 120000 }, () => {
     // Edit from the ribbon: unchanged text records nothing; a new text records "Edit comment".
     const undoCount = () => page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.historyCounts().undo);
     const before = await undoCount();
-    await page.locator('[data-tavro-action="comment-edit"]').click();
+    await clickRibbonAction(page, 'comment-edit');
     await page.locator('.comment-dialog .tavro-ui-button-primary').click();
     assert.equal(await undoCount(), before);
-    await page.locator('[data-tavro-action="comment-edit"]').click();
+    await clickRibbonAction(page, 'comment-edit');
     await page.locator('.comment-dialog textarea').fill('Checked.');
     await page.locator('.comment-dialog .tavro-ui-button-primary').click();
     await page.locator('.comment-dialog').waitFor({ state: 'detached', timeout: TIMEOUT });
@@ -87,7 +88,7 @@ describe('comments', { timeout: 120000 }, () => {
     assert.equal(await undoCount(), before + 1);
 
     // Resolve from the list: gone from the grid and the list, kept in the workbook.
-    await page.locator('[data-tavro-action="comment-show-all"]').click();
+    await clickRibbonAction(page, 'comment-show-all');
     const item = page.locator('.comments-panel-item');
     await item.waitFor({ timeout: TIMEOUT });
     assert.equal(await item.locator('.comments-panel-text').textContent(), 'Checked.');
@@ -123,7 +124,7 @@ describe('comments', { timeout: 120000 }, () => {
     await page.mouse.move(box.x + 2 * COL - 2, box.y + 2);
     const card = page.locator('.comment-card');
     await card.waitFor({ state: 'visible', timeout: TIMEOUT });
-    await page.locator('[data-tavro-action="comment-show-all"]').click();
+    await clickRibbonAction(page, 'comment-show-all');
     await page.locator('.comments-panel-item').waitFor({ timeout: TIMEOUT });
     const found = await page.evaluate(() => ({
       elements: document.querySelectorAll('.comment-card img, .comment-card b, .comment-card script, .comments-panel img, .comments-panel b, .comments-panel script').length,

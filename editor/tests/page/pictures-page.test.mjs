@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { PNG } from 'pngjs';
 import { gridSession, TIMEOUT } from './support/grid-session.mjs';
+import { clickRibbonAction } from './support/harness.mjs';
 
 const { openGrid } = gridSession();
 
@@ -24,7 +25,7 @@ function objects(page) {
 /** @param {import('playwright-core').Page} page @param {{ name: string, mimeType: string, buffer: Buffer }} file */
 async function choose(page, file) {
   const chooser = page.waitForEvent('filechooser', { timeout: TIMEOUT });
-  await page.locator('[data-tavro-action="insert-picture"]').click();
+  await clickRibbonAction(page, 'insert-picture');
   await (await chooser).setFiles(file);
 }
 

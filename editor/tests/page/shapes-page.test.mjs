@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { frame, gridSession, TIMEOUT } from './support/grid-session.mjs';
+import { clickRibbonAction } from './support/harness.mjs';
 
 const { openGrid } = gridSession();
 
@@ -28,10 +29,10 @@ describe('shapes', { timeout: 120000 }, () => {
     const { page, errors, box } = await openGrid();
     await page.locator('.name-box').fill('B2');
     await page.locator('.name-box').press('Enter');
-    await page.locator('[data-tavro-action="insert-rectangle"]').click();
+    await clickRibbonAction(page, 'insert-rectangle');
     await page.locator('.name-box').fill('C3');
     await page.locator('.name-box').press('Enter');
-    await page.locator('[data-tavro-action="insert-oval"]').click();
+    await clickRibbonAction(page, 'insert-oval');
     await page.locator('img.sheet-object').nth(1).waitFor({ timeout: TIMEOUT });
     const list = await objects(page);
     assert.deepEqual(list.map((/** @type {any} */ o) => [o.type, o.shape, o.zIndex]), [['shape', 'rectangle', 1], ['shape', 'oval', 2]]);
@@ -39,7 +40,7 @@ describe('shapes', { timeout: 120000 }, () => {
     assert.deepEqual(await pageOrder(page), [rect, oval]);
     // Select the rectangle where the oval does not cover it, then bring it to the front.
     await page.mouse.click(box.x + 96 + 10, box.y + 22 + 10);
-    await page.locator('[data-tavro-action="arrange-front"]').click();
+    await clickRibbonAction(page, 'arrange-front');
     await frame(page);
     await frame(page);
     assert.deepEqual(await pageOrder(page), [oval, rect]);
@@ -47,7 +48,7 @@ describe('shapes', { timeout: 120000 }, () => {
     // Already at the front: nothing recorded.
     const undo = () => page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.historyCounts().undo);
     const entries = await undo();
-    await page.locator('[data-tavro-action="arrange-front"]').click();
+    await clickRibbonAction(page, 'arrange-front');
     assert.equal(await undo(), entries);
     await page.screenshot({ path: '/tmp/shapes.png' });
     await page.mouse.click(box.x + 40, box.y + 400);
@@ -60,10 +61,10 @@ describe('shapes', { timeout: 120000 }, () => {
 
   test("an object's link is refused in the dialog unless web or mail with a host", async () => {
     const { page, errors, box } = await openGrid();
-    await page.locator('[data-tavro-action="insert-rectangle"]').click();
+    await clickRibbonAction(page, 'insert-rectangle');
     await page.locator('img.sheet-object').waitFor({ timeout: TIMEOUT });
     await page.mouse.click(box.x + 40, box.y + 30);
-    await page.locator('[data-tavro-action="object-link"]').click();
+    await clickRibbonAction(page, 'object-link');
     const input = page.locator('.object-link-dialog input');
     await input.fill('javascript:alert(1)');
     await page.locator('.object-link-dialog .tavro-ui-button-primary').click();
