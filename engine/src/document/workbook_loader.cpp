@@ -9,6 +9,7 @@
 #include "tavro/model/ids.hpp"
 #include "tavro/model/json_text.hpp"
 #include "tavro/model/normalize.hpp"
+#include "tavro/model/picture_refs.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 namespace tavro::model {
@@ -182,10 +183,13 @@ std::shared_ptr<Sheet> WorkbookLoader::loadSheet(const JsonValue& raw, std::size
   eachOf(raw.get("pivots"), 100, f->pivots,
          [&](const JsonValue& p) { return normalizePivotRecord(p, sheet->id); });
   eachOf(raw.get("pivotControls"), 200, f->pivotControls, normalizePivotControl);
-  eachOf(raw.get("objects"), 500, f->objects, [](const JsonValue& o) -> std::optional<JsonValue> {
-    if (!o.isObject()) return std::nullopt;
-    return normalizeObjectRecord(o);
-  });
+  eachOf(raw.get("objects"), 500, f->objects,
+         [this](const JsonValue& o) -> std::optional<JsonValue> {
+           if (!o.isObject()) return std::nullopt;
+           JsonValue record = normalizeObjectRecord(o);
+           poolPictures(record, model_.pools_->pictures);
+           return record;
+         });
   eachOf(raw.get("comments"), 5000, f->comments, normalizeCommentRecord);
   eachOf(raw.get("rowGroups"), 500, f->rowGroups,
          [](const JsonValue& g) { return normalizeOutlineGroup(g, true); });

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "tavro/model/json_text.hpp"
+#include "tavro/model/picture_refs.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 namespace tavro::model {
@@ -64,7 +65,7 @@ JsonValue indexList(const OrderedIndexSet& set) {
 JsonValue recordList(const std::vector<JsonValue>& list) { return JsonArray(list.begin(), list.end()); }
 
 // Every key of a sheet record except the cells, in document order; cells hold a placeholder.
-JsonObject sheetShell(const Sheet& sheet, const StylePool& styles) {
+JsonObject sheetShell(const Sheet& sheet, const StylePool& styles, const StringPool& pictures) {
   const SheetFeatures& f = *sheet.features;
   JsonObject s;
   s.set("id", sheet.id);
@@ -95,7 +96,10 @@ JsonObject sheetShell(const Sheet& sheet, const StylePool& styles) {
   s.set("sparklines", recordList(f.sparklines));
   s.set("pivots", recordList(f.pivots));
   s.set("pivotControls", recordList(f.pivotControls));
-  s.set("objects", recordList(f.objects));
+  JsonArray objects;
+  objects.reserve(f.objects.size());
+  for (const JsonValue& o : f.objects) objects.push_back(withPictures(o, pictures));
+  s.set("objects", std::move(objects));
   s.set("comments", recordList(f.comments));
   s.set("rowGroups", recordList(f.rowGroups));
   s.set("colGroups", recordList(f.colGroups));
@@ -130,7 +134,7 @@ JsonObject topShell(const WorkbookState& st) {
 JsonValue WorkbookModel::sheetRecord(std::string_view id) const {
   const Sheet* sheet = sheetById(id);
   if (!sheet) return nullptr;
-  JsonObject s = sheetShell(*sheet, pools_->styles);
+  JsonObject s = sheetShell(*sheet, pools_->styles, pools_->pictures);
   JsonArray cells;
   for (const auto& p : sheet->cells.insertionOrder())
     cells.emplace_back(JsonArray{JsonValue(p.row), JsonValue(p.col), cellRecord(*sheet->cells.find(p.row, p.col))});
@@ -141,7 +145,7 @@ JsonValue WorkbookModel::sheetRecord(std::string_view id) const {
 JsonValue WorkbookModel::sheetSummary(std::string_view id) const {
   const Sheet* sheet = sheetById(id);
   if (!sheet) return nullptr;
-  JsonObject s = sheetShell(*sheet, pools_->styles);
+  JsonObject s = sheetShell(*sheet, pools_->styles, pools_->pictures);
   s.erase("cells");
   return s;
 }
@@ -245,7 +249,7 @@ std::string WorkbookModel::serialize(bool pretty) const {
       if (i) o += ',';
       newline(o, pretty, depth + 1);
       const Sheet& sheet = *state_.sheets[i];
-      writeObject(o, sheetShell(sheet, pools_->styles), pretty, depth + 1, [&](std::string_view k, std::string&, int d) {
+      writeObject(o, sheetShell(sheet, pools_->styles, pools_->pictures), pretty, depth + 1, [&](std::string_view k, std::string&, int d) {
         if (k != "cells") return false;
         writeCells(sheet, d);
         return true;

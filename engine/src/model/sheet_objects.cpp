@@ -6,6 +6,7 @@
 #include "tavro/document/records.hpp"
 #include "tavro/model/ids.hpp"
 #include "tavro/model/normalize.hpp"
+#include "tavro/model/picture_refs.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 namespace tavro::model {
@@ -80,7 +81,9 @@ JsonValue WorkbookModel::addObject(std::string_view sheetId, const JsonValue& ob
   JsonValue raw = object;
   raw.asObject().erase("id");  // a new object always gets a new id
   JsonValue normalized = document::normalizeObjectRecord(raw);
-  editFeatures(*editSheet(sheetId)).objects.push_back(normalized);
+  JsonValue stored = normalized;
+  poolPictures(stored, pools_->pictures);
+  editFeatures(*editSheet(sheetId)).objects.push_back(std::move(stored));
   touch();
   noteSheet(sheetId, SheetObjects);
   return normalized;

@@ -6,6 +6,7 @@
 #include "tavro/document/records.hpp"
 #include "tavro/model/ids.hpp"
 #include "tavro/model/normalize.hpp"
+#include "tavro/model/picture_refs.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 namespace tavro::model {
@@ -162,7 +163,11 @@ bool WorkbookModel::updateObject(std::string_view sheetId, std::string_view id,
   if (!sheet || !patch.isObject()) return false;
   const JsonValue* current = findRecord(sheet->features->objects, id);
   if (!current) return false;
-  JsonValue next = document::normalizeObjectRecord(patched(*current, patch));
+  // Picture ids are the model's own: a patch names pictures by their data.
+  JsonValue cleanPatch = patch;
+  cleanPatch.asObject().erase("pictureRefs");
+  JsonValue next = document::normalizeObjectRecord(patched(*current, cleanPatch));
+  poolPictures(next, pools_->pictures, true);
   if (next == *current) return true;
   *findRecord(editFeatures(*editSheet(sheetId)).objects, id) = std::move(next);
   touch();

@@ -3,6 +3,7 @@ import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
 import { autosumFeature } from './autosum/index';
 import { chartsFeature } from './charts/charts-feature';
+import { commentsFeature } from './comments/index';
 import { clipboardFeature } from './clipboard/index';
 import { conditionalFormatsFeature } from './conditional-formats';
 import { dataToolsFeature } from './data-tools/index';
@@ -46,4 +47,5 @@ export const FEATURES: readonly Feature[] = [
   sortFilterFeature,
   dataToolsFeature,
   tablesFeature,
+  commentsFeature,
 ];

@@ -1,6 +1,8 @@
 // Every user change is one of these plain records, dispatched to the document session. Families
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
+import type { CommentCommand } from '../features/comments/comment-commands';
+import type { ArrangeObjectsCommand } from '../features/objects/object-commands';
 import type { ClipboardCommand } from '../features/clipboard/commands';
 import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
@@ -199,6 +201,8 @@ export type SheetsCommand =
   | LineToolsCommand
   | SortFilterCommand
   | TablesCommand
-  | DataToolsCommand;
+  | DataToolsCommand
+  | CommentCommand
+  | ArrangeObjectsCommand;
 
 export type CommandType = SheetsCommand['type'];

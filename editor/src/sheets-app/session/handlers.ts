@@ -1,5 +1,7 @@
 // Every command type and the family that serves it.
 import { CHART_HANDLERS } from '../features/charts/chart-commands';
+import { COMMENT_HANDLERS } from '../features/comments/comment-commands';
+import { arrangeObjects } from '../features/objects/object-commands';
 import { clearContents, setCells } from './cells';
 import { fill, fillSteps, pasteBlock, pasteBlocks, pasteText } from '../features/clipboard/commands';
 import type { HandlerTable } from './handler';
@@ -67,4 +69,6 @@ export const HANDLERS: HandlerTable = {
   ...SORT_FILTER_HANDLERS,
   ...TABLE_HANDLERS,
   ...DATA_TOOL_HANDLERS,
+  ...COMMENT_HANDLERS,
+  arrangeObjects,
 };

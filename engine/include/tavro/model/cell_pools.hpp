@@ -58,6 +58,9 @@ struct CellPools {
   StringPool formulas;
   StylePool styles;
   std::deque<JsonValue> rich;
+  // Picture data of floating objects, stored once by id: object records carry only the id, so
+  // history snapshots that copy a sheet's object list never copy picture bytes.
+  StringPool pictures;
 };
 
 }  // namespace tavro::model

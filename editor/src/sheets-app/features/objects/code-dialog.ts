@@ -7,6 +7,7 @@ import { createCodeGenerator } from '../../../ui/codes/service';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
 import { actionButton, field, select, statusLine } from '../what-if/dialog-parts';
+import { nextZ } from './object-insert';
 
 const FORMATS = [
   ['code128', 'Code 128'],
@@ -64,7 +65,7 @@ export function openCodeDialog(app: SheetsApp, kind: 'qr' | 'barcode'): void {
           type: 'insertObject',
           sheet: sheetId,
           label: kind === 'qr' ? t('objects.insertQr', 'Insert QR Code') : t('objects.insertBarcode', 'Insert Bar Code'),
-          object: { type: kind, text: input.value, format: result.format, src: result.dataUrl, anchor: { row: active.row, col: active.col }, ...size },
+          object: { type: kind, text: input.value, format: result.format, src: result.dataUrl, anchor: { row: active.row, col: active.col }, ...size, lockAspectRatio: true, zIndex: nextZ(app.session.model.sheetById(sheetId)) },
         });
         if (outcome.ok) dialog.close('apply');
         else status.error(outcome.reason);

@@ -46,3 +46,23 @@ export const removeObject: CommandHandler<RemoveObjectCommand> = {
   protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
   run: ({ model }, command) => (model.removeObject(command.sheet, command.id) ? { ok: true } : failed()),
 };
+
+// One entry for a whole arrangement: every object's and chart's new z.
+export interface ArrangeObjectsCommand {
+  type: 'arrangeObjects';
+  sheet: string;
+  objects: [string, number][];
+  charts: [string, number][];
+  label: string;
+}
+
+export const arrangeObjects: CommandHandler<ArrangeObjectsCommand> = {
+  kind: 'workbook',
+  label: (command) => command.label,
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editObjects' }),
+  run: ({ model }, command) => {
+    for (const [id, z] of command.objects) if (!model.updateObject(command.sheet, id, { zIndex: z })) return failed();
+    for (const [id, z] of command.charts) if (!model.updateChart(command.sheet, id, { zIndex: z })) return failed();
+    return { ok: true };
+  },
+};

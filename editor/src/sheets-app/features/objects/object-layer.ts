@@ -5,7 +5,10 @@
 import type { JsonRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
+import { followObjectLink } from './object-links';
 import { safePictureSource } from './picture-source';
+import { shapeSource } from './shape-source';
+import { showTextFrame } from './text-frame';
 
 interface Placed {
   id: string;
@@ -22,9 +25,12 @@ function numberOf(value: unknown, fallback: number): number {
 export class ObjectLayer {
   readonly #app: SheetsApp;
   readonly #layer: HTMLElement;
-  readonly #images = new Map<string, HTMLImageElement>();
+  readonly #images = new Map<string, HTMLElement>();
+  // What each text frame shows, so its content is rebuilt only when the record changes.
+  readonly #shown = new Map<string, string>();
   #selected: string | null = null;
   #pending = false;
+  #cache: { sheet: string; list: JsonRecord[] } | null = null;
   #handle: HTMLElement;
 
   constructor(app: SheetsApp) {
@@ -40,8 +46,12 @@ export class ObjectLayer {
     grid?.root.querySelector('.grid-viewport')?.append(this.#layer);
     grid?.root.querySelector('.grid-scroll')?.addEventListener('scroll', () => this.schedule(), { passive: true });
     doc.defaultView?.addEventListener('resize', () => this.schedule());
-    app.session.events.on('changed', () => this.schedule());
+    app.session.events.on('changed', () => {
+      this.#cache = null;
+      this.schedule();
+    });
     app.session.events.on('loaded', () => {
+      this.#cache = null;
       this.#selected = null;
       this.schedule();
     });
@@ -63,9 +73,13 @@ export class ObjectLayer {
     return this.#selected;
   }
 
+  // Read once per change and sheet, not per scrolled frame: the records carry picture data.
   #objects(): JsonRecord[] {
-    const list = this.#app.session.model.sheetById(this.#app.session.selection.sheetId)?.['objects'];
-    return Array.isArray(list) ? (list as JsonRecord[]) : [];
+    const sheet = this.#app.session.selection.sheetId;
+    if (this.#cache && this.#cache.sheet === sheet) return this.#cache.list;
+    const list = this.#app.session.model.sheetById(sheet)?.['objects'];
+    this.#cache = { sheet, list: Array.isArray(list) ? (list as JsonRecord[]) : [] };
+    return this.#cache.list;
   }
 
   #place(object: JsonRecord): Placed | null {
@@ -102,24 +116,34 @@ export class ObjectLayer {
     let selectedBox: Placed | null = null;
     for (const object of this.#objects()) {
       const placed = this.#place(object);
-      const src = safePictureSource(object['src']);
-      if (!placed || !src) continue;
+      const frame = object['type'] === 'text' && typeof object['src'] !== 'string';
+      const src = frame ? null : (safePictureSource(object['src']) ?? shapeSource(object));
+      if (!placed || (!src && !frame)) continue;
       // Off-screen objects are not laid out.
       if (placed.x > width || placed.y > height || placed.x + placed.w < 0 || placed.y + placed.h < 0) continue;
       seen.add(placed.id);
       let image = this.#images.get(placed.id);
+      if (image && (image.localName === 'img') === frame) {
+        image.remove();
+        image = undefined;
+      }
       if (!image) {
-        image = doc.createElement('img');
-        image.className = 'sheet-object';
+        image = doc.createElement(frame ? 'div' : 'img');
+        image.className = frame ? 'sheet-object text-frame' : 'sheet-object';
         image.draggable = false;
         image.dataset['objectId'] = placed.id;
         this.#wireImage(image);
         this.#images.set(placed.id, image);
+        this.#shown.delete(placed.id);
         this.#layer.append(image);
       }
-      if (image.getAttribute('src') !== src) image.src = src;
-      image.alt = typeof object['text'] === 'string' ? object['text'] : t('objects.picture', 'Picture');
+      if (image instanceof HTMLImageElement && src) {
+        if (image.getAttribute('src') !== src) image.src = src;
+        image.alt = typeof object['text'] === 'string' ? object['text'] : t('objects.picture', 'Picture');
+      } else showTextFrame(doc, image, object, this.#shown, placed.id);
       Object.assign(image.style, { left: `${placed.x}px`, top: `${placed.y}px`, width: `${placed.w}px`, height: `${placed.h}px` });
+      // Charts and objects share one stacking order above the grid.
+      image.style.zIndex = String(12 + Math.max(0, Math.floor(numberOf(object['zIndex'], 0))));
       image.dataset['selected'] = String(placed.id === this.#selected);
       if (placed.id === this.#selected) selectedBox = placed;
     }
@@ -127,6 +151,7 @@ export class ObjectLayer {
       if (seen.has(id)) continue;
       image.remove();
       this.#images.delete(id);
+      this.#shown.delete(id);
     }
     const box = selectedBox as Placed | null;
     this.#handle.hidden = !box;
@@ -134,11 +159,17 @@ export class ObjectLayer {
   }
 
   // Dragging an object moves it: the new anchor is the cell under its top-left corner.
-  #wireImage(image: HTMLImageElement): void {
+  #wireImage(image: HTMLElement): void {
     image.addEventListener('pointerdown', (event) => {
       event.preventDefault();
       event.stopPropagation();
       const id = image.dataset['objectId'] ?? '';
+      // Ctrl-click (Cmd on a Mac) follows an object's link, checked now rather than when set.
+      const link = this.#objects().find((o) => o['id'] === id)?.['link'];
+      if ((event.ctrlKey || event.metaKey) && typeof link === 'string' && link !== '') {
+        void followObjectLink(this.#app, link);
+        return;
+      }
       this.#selected = id;
       this.draw();
       const startX = event.clientX;

@@ -1,0 +1,45 @@
+// @ts-check
+// Floating objects in headless Chromium: the work per frame while scrolling a sheet of 200
+// objects (pictures, shapes and text frames spread over 2,000 rows): the intervals between
+// scrolled display frames (16.7 ms when none is dropped) and the grid's own paint time. Prints figures; it is not a test and asserts nothing.
+// Needs the built site (npm run build, and the engine module in build/site/engine).
+import os from 'node:os';
+import { PNG } from 'pngjs';
+import { scrollFrames, summary } from './grid-measures.mjs';
+import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
+
+const OBJECTS = Number(process.env['TAVRO_BENCH_OBJECTS'] ?? 200);
+const FRAMES = Number(process.env['TAVRO_BENCH_FRAMES'] ?? 300);
+
+const picture = new PNG({ width: 64, height: 48 });
+for (let i = 0; i < picture.data.length; i += 4) picture.data.set([i % 251, 120, 200, 255], i);
+const src = `data:image/png;base64,${PNG.sync.write(picture).toString('base64')}`;
+
+/** @type {Record<string, unknown>[]} */
+const objects = [];
+for (let i = 0; i < OBJECTS; i++) {
+  const anchor = { row: i * 10, col: i % 6, offsetX: 6, offsetY: 6 };
+  const kind = i % 3;
+  if (kind === 0) objects.push({ type: 'image', src, anchor, width: 120, height: 90, zIndex: i + 1 });
+  else if (kind === 1) objects.push({ type: 'shape', shape: i % 2 ? 'oval' : 'rectangle', fillColor: '#ffd966', anchor, width: 140, height: 80, zIndex: i + 1 });
+  else objects.push({ type: 'text', html: `<b>Frame ${i}</b> with <i>rich</i> text`, anchor, width: 160, height: 70, zIndex: i + 1 });
+}
+
+requireBuiltSite(siteDir());
+const server = await startServer(siteDir());
+const browser = await launchBrowser(['--force-device-scale-factor=1']);
+try {
+  const { page } = await openRecordedPage(browser.context);
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(`${server.url}?activity=1`);
+  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: 60000 });
+  await page.evaluate(({ list, rows }) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData({ sheets: [{ id: 's1', name: 'Sheet1', cells: [[rows, 0, { v: 1 }]], objects: list }] }), { list: objects, rows: OBJECTS * 10 + 20 });
+  await page.waitForTimeout(500);
+  const scrolled = await scrollFrames(page, FRAMES, true);
+  const laidOut = await page.evaluate(() => document.querySelectorAll('.sheet-object').length);
+  console.log(`objects ${OBJECTS}, ${FRAMES} scrolled frames: frame intervals ${JSON.stringify(summary(scrolled.intervals))} ms; grid paint ${JSON.stringify(summary(scrolled.paint))} ms; objects laid out at the end ${laidOut}`);
+  console.log(`load average ${os.loadavg().map((v) => v.toFixed(1)).join(' ')} on ${os.cpus().length} cores`);
+} finally {
+  await browser.close();
+  await server.stop();
+}

@@ -1,0 +1,48 @@
+// Shapes and lines drawn as SVG pictures shown through an image element, so a stored record
+// can never put markup into the page: every value is checked before it enters the drawing.
+import type { JsonRecord } from '../../../engine/workbook-model';
+
+const HEX = /^#[0-9a-f]{6}$/i;
+
+export const SHAPE_KINDS = ['rectangle', 'oval'] as const;
+export const DEFAULT_FILL = '#e7f4ee';
+export const DEFAULT_LINE = '#1f7a55';
+
+function colour(value: unknown, fallback: string): string {
+  if (value === 'transparent' || value === 'none') return 'none';
+  return typeof value === 'string' && HEX.test(value) ? value.toLowerCase() : fallback;
+}
+
+function width(value: unknown, fallback: number, max: number): number {
+  return typeof value === 'number' && Number.isFinite(value) ? Math.max(0, Math.min(max, value)) : fallback;
+}
+
+function size(value: unknown, fallback: number): number {
+  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? Math.min(4000, value) : fallback;
+}
+
+export function shapeSvg(object: JsonRecord): string | null {
+  const w = size(object['width'], 180);
+  const h = size(object['height'], 100);
+  const stroke = colour(object['lineColor'], DEFAULT_LINE);
+  if (object['type'] === 'line') {
+    const lw = Math.max(1, width(object['lineWidth'], 2, 8));
+    const down = object['direction'] !== 'up';
+    return `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}"><line x1="0" y1="${down ? 0 : h}" x2="${w}" y2="${down ? h : 0}" stroke="${stroke}" stroke-width="${lw}" stroke-linecap="round"/></svg>`;
+  }
+  if (object['type'] !== 'shape') return null;
+  const fill = object['fillType'] === 'none' ? 'none' : colour(object['fillColor'], DEFAULT_FILL);
+  const lw = width(object['lineWidth'], 1, 8);
+  const inset = lw / 2;
+  const strokeAttr = lw > 0 ? ` stroke="${stroke}" stroke-width="${lw}"` : '';
+  const body =
+    object['shape'] === 'oval'
+      ? `<ellipse cx="${w / 2}" cy="${h / 2}" rx="${Math.max(0, w / 2 - inset)}" ry="${Math.max(0, h / 2 - inset)}" fill="${fill}"${strokeAttr}/>`
+      : `<rect x="${inset}" y="${inset}" width="${Math.max(0, w - lw)}" height="${Math.max(0, h - lw)}" fill="${fill}"${strokeAttr}/>`;
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">${body}</svg>`;
+}
+
+export function shapeSource(object: JsonRecord): string | null {
+  const svg = shapeSvg(object);
+  return svg ? `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}` : null;
+}
