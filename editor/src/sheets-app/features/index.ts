@@ -2,6 +2,7 @@
 import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
 import { chartsFeature } from './charts/charts-feature';
+import { evidenceFeature } from './evidence/index';
 import { objectsFeature } from './objects/index';
 import { scenariosFeature } from './scenarios/index';
 import { statusBarFeature } from './status-bar/index';
@@ -14,4 +15,5 @@ export const FEATURES: readonly Feature[] = [
   scenariosFeature,
   objectsFeature,
   chartsFeature,
+  evidenceFeature,
 ];
