@@ -9,7 +9,9 @@ export const VIEWED_EVENT = 'tavro:authorship-evidence-viewed';
 export const OPEN_ATTRIBUTE = 'data-tavro-study-evidence-open';
 
 export interface EvidenceViewer {
-  open(): Promise<void>;
+  // Without an argument, the current file's evidence; with one, that evidence (of a package
+  // inspected elsewhere, for example one a teacher was handed).
+  open(evidence?: unknown): Promise<void>;
   close(): void;
   refreshText(): void;
   isOpen(): boolean;
@@ -51,7 +53,7 @@ export function createEvidenceViewer(doc: Document, current: () => unknown): Evi
   };
 
   return {
-    async open() {
+    async open(given?: unknown) {
       const mine = ++request;
       const target = ensure();
       const loading = doc.createElement('p');
@@ -60,7 +62,7 @@ export function createEvidenceViewer(doc: Document, current: () => unknown): Evi
       target.replaceChildren(loading);
       let evidence: unknown;
       try {
-        evidence = await current();
+        evidence = given === undefined ? await current() : given;
       } catch {
         evidence = null;
       }

@@ -58,6 +58,6 @@ export const evidenceFeature: Feature = {
       const target = event.target instanceof Element ? event.target.closest(`[${OPEN_ATTRIBUTE}]`) : null;
       if (target) void viewer.open();
     });
-    publishService('TavroStudyEvidenceUI', { version: '1.2.1', open: () => viewer.open(), close: () => viewer.close(), refreshText: () => viewer.refreshText() }, app.win as unknown as typeof globalThis);
+    publishService('TavroStudyEvidenceUI', { version: '1.2.1', open: (evidence?: unknown) => viewer.open(evidence), close: () => viewer.close(), refreshText: () => viewer.refreshText() }, app.win as unknown as typeof globalThis);
   },
 };
