@@ -60,7 +60,7 @@ function makeEvidence() {
 async function showEvidence(page, which) {
   await page.evaluate(async ([fn, name]) => {
     const all = await (0, eval)(`(${fn})`)();
-    await /** @type {any} */ (window).TavroStudyEvidenceUI.open(all[name]);
+    await /** @type {any} */ (window).TavroStudyEvidenceUI.open(all[String(name)]);
   }, [makeEvidence.toString(), which]);
   const card = page.locator('.tavro-evidence-card');
   await card.waitFor({ timeout: TIMEOUT });
