@@ -5,6 +5,7 @@ import { chartsFeature } from './charts/charts-feature';
 import { evidenceFeature } from './evidence/index';
 import { objectsFeature } from './objects/index';
 import { scenariosFeature } from './scenarios/index';
+import { settingsFeature } from './settings/index';
 import { statusBarFeature } from './status-bar/index';
 import { whatIfFeature } from './what-if/index';
 
@@ -16,4 +17,5 @@ export const FEATURES: readonly Feature[] = [
   objectsFeature,
   chartsFeature,
   evidenceFeature,
+  settingsFeature,
 ];
