@@ -152,6 +152,8 @@ describe('suite services between windows', () => {
   });
 
   test('an open request from another window goes through the unsaved-changes question', async () => {
+    // Any open window of the application may take the request; leave only these two.
+    for (const open of browser.context.pages()) await open.close();
     const sender = await openShell();
     const receiver = await openShell();
     // A workbook handed over through the page store, as the suite launcher does.
