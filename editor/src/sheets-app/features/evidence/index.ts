@@ -4,6 +4,7 @@ import { askForeignSigner } from '../../../evidence/foreign-signer';
 import { registerEvidenceTexts } from '../../../evidence/evidence-texts';
 import { createEvidenceViewer, OPEN_ATTRIBUTE, type EvidenceViewer } from '../../../evidence/evidence-viewer';
 import { publishService } from '../../../services/publish';
+import { LANGUAGE_EVENT } from '../../../settings/settings-apply';
 import type { Feature, SheetsApp } from '../feature';
 
 registerEvidenceTexts();
@@ -54,6 +55,7 @@ export const evidenceFeature: Feature = {
   install(app) {
     const viewer = viewerFor(app);
     app.hooks.foreignSignerDialog ??= () => askForeignSigner(app.doc);
+    app.win.addEventListener(LANGUAGE_EVENT, () => viewer.refreshText());
     app.doc.addEventListener('click', (event) => {
       const target = event.target instanceof Element ? event.target.closest(`[${OPEN_ATTRIBUTE}]`) : null;
       if (target) void viewer.open();
