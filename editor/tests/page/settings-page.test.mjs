@@ -220,3 +220,18 @@ describe('Ctrl+wheel', () => {
     assert.deepEqual(taken, { grid: true, ribbon: false });
   });
 });
+
+describe('start requests from the suite launcher', () => {
+  test('studyStart=new presses New and leaves the address without the parameter', async () => {
+    const { page, errors } = await openShell('?studyStart=new&lang=x');
+    await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      w.__pressed = 0;
+      document.querySelector('button[data-tavro-command="new"]')?.addEventListener('click', () => (w.__pressed += 1));
+    });
+    await page.waitForFunction(() => !location.search.includes('studyStart'), null, { timeout: TIMEOUT });
+    assert.equal(await page.evaluate(() => location.search), '?lang=x');
+    assert.equal(await page.evaluate(() => /** @type {any} */ (window).__pressed), 1);
+    assert.deepEqual(errors, []);
+  });
+});
