@@ -25,7 +25,7 @@ const browser = await launchBrowser(['--force-device-scale-factor=1', '--disable
 try {
   const { page, errors } = await openRecordedPage(browser.context);
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
 
   // --- one line chart of 100,000 points, laid out and painted from its data ---

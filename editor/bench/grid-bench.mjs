@@ -91,7 +91,7 @@ const browser = await launchBrowser(['--force-device-scale-factor=1']);
 try {
   const { page, errors } = await openRecordedPage(browser.context);
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
 
   // --- scrolling ---

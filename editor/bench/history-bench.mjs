@@ -50,7 +50,7 @@ const browser = await launchBrowser(['--js-flags=--expose-gc']);
 try {
   const page = await browser.context.newPage();
   const url = new URL(server.url);
-  url.search = '?activity=1';
+  url.search = '?activityBridge=1';
   await page.goto(url.href);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: 30000 });
   const settle = async () => {

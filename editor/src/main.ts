@@ -11,6 +11,8 @@ import { createFormulaEngine } from './engine/formula-engine';
 import { findEngineFactory, loadEngine, type EngineModule } from './engine/load-engine';
 import { createViewportService } from './engine/viewport';
 import { createWorkbookModelService } from './engine/workbook-model';
+import { createActivityValidation } from './activity/validation/index';
+import { startActivityRuntime } from './activity/runtime/start-runtime';
 import { publishPackageServices } from './packages/publish-packages';
 import type { ExportModule } from './export/ods-package';
 import { detectHost } from './platform/host';
@@ -54,9 +56,11 @@ async function start(): Promise<void> {
     if (module && status) showEngineFailed(status);
     return;
   }
+  publishService('TavroActivityValidation', createActivityValidation());
   try {
     await startSheetsApp({ win: window, module, icons, host, version });
     document.documentElement.dataset['shell'] = 'ready';
+    await startActivityRuntime(window);
   } catch (error) {
     console.error('[Tavro Calculate] initialization failed', error);
     if (status) {

@@ -111,7 +111,8 @@ void BM_FilterMillionRows(benchmark::State& state) {
                       R"({"0":{"type":"condition","operator":"greater","value":500000}})"));
   tavro::calc::CalculationEngine engine(&m);
   for (auto _ : state)
-    benchmark::DoNotOptimize(tavro::ranges::applyFilters(m, engine, {sheet, std::nullopt}));
+    benchmark::DoNotOptimize(
+        tavro::ranges::applyFilters(m, engine, {sheet, std::nullopt, std::nullopt, std::nullopt}));
   state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_FilterMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,7 @@
 #include <emscripten/val.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine_access.hpp"
@@ -33,6 +34,30 @@ std::optional<int> integer(const val& v) {
 template <class T>
 val copyOut(const char* type, const std::vector<T>& data) {
   return val::global(type).new_(val(emscripten::typed_memory_view(data.size(), data.data())));
+}
+
+// Conditional effects as kConditionalStride words each: fill, text colour, the small fields
+// (font | icon set << 8 | icon << 16 | bar bits << 24), bar, bar border and axis colours, then
+// the bar's start, end and axis as 32-bit floats.
+constexpr std::size_t kConditionalStride = 9;
+
+std::uint32_t floatBits(float f) {
+  std::uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+std::vector<std::uint32_t> packEffects(const std::vector<view::ConditionalEffect>& effects) {
+  std::vector<std::uint32_t> out;
+  out.reserve(effects.size() * kConditionalStride);
+  for (const view::ConditionalEffect& e : effects) {
+    out.insert(out.end(), {e.fill, e.text,
+                           std::uint32_t(e.font) | std::uint32_t(e.iconSet) << 8 |
+                               std::uint32_t(e.icon) << 16 | std::uint32_t(e.bar) << 24,
+                           e.barColor, e.barBorder, e.axisColor, floatBits(e.barFrom),
+                           floatBits(e.barTo), floatBits(e.barAxis)});
+  }
+  return out;
 }
 
 // One grid's reader: it keeps the texts of numbers it has shown between frames.
@@ -76,6 +101,7 @@ val ViewportHandle::toJs(const view::ViewportRead& v) {
       val::global("Uint16Array").new_(val(emscripten::typed_memory_view(v.text.size(), units))));
   out.set("textOffsets", copyOut("Uint32Array", v.textOffsets));
   out.set("conditional", copyOut("Uint32Array", v.conditional));
+  out.set("effects", copyOut("Uint32Array", packEffects(v.effects)));
   return out;
 }
 
@@ -158,4 +184,5 @@ EMSCRIPTEN_BINDINGS(tavro_viewport) {
   emscripten::function("viewportStyles", &readStyles);
   emscripten::function("viewportLineSizes", &readLineSizes);
   emscripten::constant("VIEWPORT_MAX_CELLS", static_cast<double>(view::kMaxViewportCells));
+  emscripten::constant("VIEWPORT_EFFECT_STRIDE", static_cast<double>(kConditionalStride));
 }

@@ -100,8 +100,56 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> arrayArea(const JsonValue
                                                  static_cast<std::uint64_t>(c)};
 }
 
+// Default styles of whole rows and columns ("rowStyles", "colStyles": [index, style] pairs).
+struct LineStyles {
+  std::map<std::uint32_t, const JsonValue*> rows;
+  std::map<std::uint32_t, const JsonValue*> cols;
+
+  static void read(const JsonValue* list, std::uint32_t last,
+                   std::map<std::uint32_t, const JsonValue*>& out) {
+    if (list == nullptr || !list->isArray()) return;
+    for (const JsonValue& e : list->asArray()) {
+      if (!e.isArray()) continue;
+      const auto index = cellIndex(e.asArray(), 0);
+      if (index && *index <= last && e.asArray().size() > 1 && e.asArray()[1].isObject())
+        out[*index] = &e.asArray()[1];
+    }
+  }
+  explicit LineStyles(const JsonValue& sheet) {
+    read(sheet.get("rowStyles"), kLastRow, rows);
+    read(sheet.get("colStyles"), kLastCol, cols);
+  }
+  // What a cell without a style of its own shows: its row's default, else its column's.
+  [[nodiscard]] const JsonValue* at(std::uint32_t row, std::uint32_t col) const {
+    if (auto it = rows.find(row); it != rows.end()) return it->second;
+    if (auto it = cols.find(col); it != cols.end()) return it->second;
+    return nullptr;
+  }
+};
+
+std::optional<std::string> writeLineStyles(lxw_worksheet* ws, FormatCache& formats,
+                                           const LineStyles& lines) {
+  for (const auto& [col, style] : lines.cols) {
+    lxw_format* format = formats.formatFor(*style);
+    if (format == nullptr) return writerError(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    const auto c = static_cast<lxw_col_t>(col);
+    if (const lxw_error e = worksheet_set_column(ws, c, c, LXW_DEF_COL_WIDTH, format);
+        e != LXW_NO_ERROR)
+      return writerError(e);
+  }
+  for (const auto& [row, style] : lines.rows) {
+    lxw_format* format = formats.formatFor(*style);
+    if (format == nullptr) return writerError(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    if (const lxw_error e =
+            worksheet_set_row(ws, static_cast<lxw_row_t>(row), LXW_DEF_ROW_HEIGHT, format);
+        e != LXW_NO_ERROR)
+      return writerError(e);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
-                                     const JsonValue& entryValue) {
+                                     const LineStyles& lines, const JsonValue& entryValue) {
   static const JsonArray kNoEntry;
   const JsonArray& entry = entryValue.isArray() ? entryValue.asArray() : kNoEntry;
   const auto row = cellIndex(entry, 0);
@@ -114,6 +162,7 @@ std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
   if (entry.size() < 3 || !entry[2].isObject()) return std::nullopt;
   const JsonValue& cell = entry[2];
   const JsonValue* style = cell.get("s");
+  if (style == nullptr || !style->isObject()) style = lines.at(*row, *col);
   lxw_format* format = nullptr;
   if (style != nullptr && style->isObject()) {
     format = formats.formatFor(*style);
@@ -202,8 +251,10 @@ ExportResult exportXlsx(const JsonValue& document) {
     if (nameError != LXW_NO_ERROR) return failure(writerError(nameError));
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name->asString().c_str());
     if (ws == nullptr) return failure(writerError(LXW_ERROR_PARAMETER_VALIDATION));
+    const LineStyles lines(sheet);
+    if (auto message = writeLineStyles(ws, formats, lines)) return failure(std::move(*message));
     for (const JsonValue& entry : cells->asArray()) {
-      if (auto message = writeCell(ws, formats, entry)) return failure(std::move(*message));
+      if (auto message = writeCell(ws, formats, lines, entry)) return failure(std::move(*message));
     }
   }
 

@@ -43,6 +43,23 @@ struct RefusalCase {
   std::string message;
 };
 
+TEST(XlsxExport, WholeColumnAndRowStylesBecomeColumnAndRowFormats) {
+  const ExportResult r = exportXlsx(
+      doc(R"({"sheets":[{"name":"S","cells":[[0,1,{"v":"x"}],[3,0,{"v":1,"s":{"italic":true}}]],)"
+          R"("colStyles":[[1,{"bold":true}]],"rowStyles":[[5,{"fillColor":"#ffff00"}]]}]})"));
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::string sheet = entryOf(r, "xl/worksheets/sheet1.xml");
+  const std::string styles = entryOf(r, "xl/styles.xml");
+  // Column B carries a format; B1, written without one, takes the same; row 6 its own.
+  const auto col = sheet.find(R"(<col min="2" max="2")");
+  ASSERT_NE(col, std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("style=", col), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find(R"(<row r="6")"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find(R"(customFormat="1")"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find(R"(<c r="B1" s=")"), std::string::npos) << sheet;
+  EXPECT_NE(styles.find("<b/>"), std::string::npos) << styles;
+}
+
 TEST(XlsxExport, RefusesDocumentsOutsideItsLimits) {
   std::string manySheets = R"({"sheets":[)";
   for (int i = 0; i < 129; ++i) {

@@ -440,6 +440,10 @@ inline Judgement judge(const Value& ours, const Value& saved, const Evidence& e)
   if (truthArgument && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isText(v); }))
     return rule("a truth-value argument takes any non-empty text as true");
+  // FILTER keeping nothing without an ifEmpty gives #N/A by this program's rule; Excel's #CALC!
+  // is saved in the file as #VALUE! with a value-metadata record.
+  if (uses(e, {"FILTER"}) && isErrorValue(saved, ErrorCode::Value) && isErrorValue(ours, ErrorCode::NA))
+    return rule("FILTER keeping nothing gives #N/A");
   if (uses(e, {"FILTER"}) && isErrorValue(saved, ErrorCode::Value) && !tavro::isError(ours) &&
       anyReferenced(e, [](const Value& v) { return tavro::isText(v) && !tavro::isError(v); }))
     return rule("a truth-value argument takes any non-empty text as true");

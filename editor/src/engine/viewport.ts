@@ -19,7 +19,17 @@ export const CELL_FLAG = Object.freeze({
   LIST_VALIDATION: 1 << 6,
   ERROR: 1 << 7,
   LINK: 1 << 8,
+  CONDITIONAL: 1 << 9,
 } as const);
+
+// Words per conditional effect in ViewportRead.effects: fill, text colour, small fields
+// (font | icon set << 8 | icon << 16 | bar bits << 24), bar, bar border and axis colours, then
+// the bar's start, end and axis as 32-bit floats (read through effectFloats).
+export const EFFECT_STRIDE = 9;
+// Colours are 0xRRGGBB with bit 24 set; 0 is none.
+export const EFFECT_COLOR_SET = 1 << 24;
+export const EFFECT_FONT = Object.freeze({ BOLD: 1, ITALIC: 2 } as const);
+export const EFFECT_BAR = Object.freeze({ SHOWN: 1, GRADIENT: 2, BORDER: 4, NEGATIVE: 8, HIDE_TEXT: 16 } as const);
 
 // Bits of LineSizes.hidden.
 export const LINE_HIDDEN = 1;
@@ -40,8 +50,49 @@ export interface ViewportRead {
   // Every cell's displayed text back to back; cell i's text is text.slice(textOffsets[i], textOffsets[i + 1]).
   readonly text: string;
   readonly textOffsets: Uint32Array;
-  // Conditional-format results, one per cell once conditional formats are evaluated; empty until then.
+  // Conditional-format results: empty when no cell has one; else per cell 0 or 1 + its index in effects.
   readonly conditional: Uint32Array;
+  readonly effects: Uint32Array;
+  readonly effectFloats: Float32Array;
+}
+
+// One cell's conditional look, decoded from a read.
+export interface ConditionalLook {
+  fill: number;
+  text: number;
+  font: number;
+  iconSet: number; // preset index + 1; 0 = none
+  icon: number;
+  bar: number;
+  barColor: number;
+  barBorder: number;
+  axisColor: number;
+  barFrom: number;
+  barTo: number;
+  barAxis: number; // < 0: no axis
+}
+
+export function conditionalLook(read: ViewportRead, index: number): ConditionalLook | null {
+  if (read.conditional.length === 0) return null;
+  const entry = read.conditional[index] ?? 0;
+  if (entry === 0) return null;
+  const at = (entry - 1) * EFFECT_STRIDE;
+  const e = read.effects;
+  const small = e[at + 2] ?? 0;
+  return {
+    fill: e[at] ?? 0,
+    text: e[at + 1] ?? 0,
+    font: small & 0xff,
+    iconSet: (small >>> 8) & 0xff,
+    icon: (small >>> 16) & 0xff,
+    bar: (small >>> 24) & 0xff,
+    barColor: e[at + 3] ?? 0,
+    barBorder: e[at + 4] ?? 0,
+    axisColor: e[at + 5] ?? 0,
+    barFrom: read.effectFloats[at + 6] ?? 0,
+    barTo: read.effectFloats[at + 7] ?? 0,
+    barAxis: read.effectFloats[at + 8] ?? -1,
+  };
 }
 
 export interface BorderEdge {
@@ -87,8 +138,9 @@ export interface LineSizes {
   readonly hidden: Uint8Array;
 }
 
-interface PackedViewport extends Omit<ViewportRead, 'text'> {
+interface PackedViewport extends Omit<ViewportRead, 'text' | 'effects' | 'effectFloats'> {
   text: Uint16Array;
+  effects?: Uint32Array;
 }
 
 interface ViewportHandle {
@@ -157,7 +209,8 @@ export class Viewport {
     if (!this.#handle) throw new ViewportError('the viewport was disposed');
     const packed = this.#handle.read(this.#engine.nativeHandle(), sheetId(sheet), range);
     if (!packed) return null;
-    return { ...packed, text: decodeText(packed.text) };
+    const effects = packed.effects ?? new Uint32Array(0);
+    return { ...packed, text: decodeText(packed.text), effects, effectFloats: new Float32Array(effects.buffer, effects.byteOffset, effects.length) };
   }
 
   // Style records for pool ids [first, last); ids past the pool are left out.

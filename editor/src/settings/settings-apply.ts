@@ -1,9 +1,10 @@
 // Applies the preferences to the running page: language (with the page's text keys relabelled),
 // theme and interface scale. The grid keeps its own zoom; the scale enlarges the controls around it.
-import { setTextLanguage, t } from '../ui/texts';
+import { applyLanguage, LOCALE_EVENT } from '../sheets-app/features/language/page-texts';
+import { textLanguage } from '../ui/texts';
 import { resolveAppearance, resolveLanguage, type EditorSettings } from './settings-model';
 
-export const LANGUAGE_EVENT = 'tavro:interface-language-changed';
+export const LANGUAGE_EVENT = LOCALE_EVENT;
 
 export interface AppliedRuntime {
   language: 'en' | 'hr' | 'sl';
@@ -18,20 +19,15 @@ export function applyRuntime(win: Window, settings: EditorSettings, tell?: { set
   const language = resolveLanguage(settings.ui.language, languages);
   const prefersDark = win.matchMedia?.('(prefers-color-scheme: dark)').matches ?? false;
   const theme = resolveAppearance(settings.ui.appearance, prefersDark);
-  const changedLanguage = root.lang !== language;
-  root.lang = language;
-  setTextLanguage(language);
+  const changedLanguage = root.lang !== language || textLanguage() !== language;
   root.dataset['theme'] = theme;
   root.dataset['interfaceScale'] = String(settings.ui.scale);
   root.style.setProperty('--tavro-interface-scale', String(settings.ui.scale / 100));
-  for (const node of doc.querySelectorAll<HTMLElement>('[data-text-key]')) {
-    const key = node.dataset['textKey'] ?? '';
-    const label = node.querySelector('.label') ?? (node.children.length === 0 ? node : null);
-    if (key && label) label.textContent = t(key, label.textContent ?? '');
-  }
   if (changedLanguage) {
+    // The page's own switching relabels every text key and tells the other parts.
+    applyLanguage(win, language, null);
+    root.lang = language;
     tell?.setUiLanguage?.(language);
-    win.dispatchEvent(new CustomEvent(LANGUAGE_EVENT, { detail: { language } }));
   }
   return { language, theme, scale: settings.ui.scale };
 }

@@ -3,7 +3,7 @@
 import { FONT_CATALOG } from '../ui/fonts/fonts';
 import type { SettingsStore } from '../suite/settings-store';
 import { SETTINGS_CHANGED } from '../suite/settings-store';
-import { applyRuntime, followSystemTheme } from './settings-apply';
+import { applyRuntime, followSystemTheme, LANGUAGE_EVENT } from './settings-apply';
 import { openSettingsDialog } from './settings-dialog';
 import * as model from './settings-model';
 
@@ -93,6 +93,14 @@ export async function installSettings(win: Window, options: SettingsComponentOpt
   doc.addEventListener('click', (event) => {
     const target = event.target instanceof Element ? event.target.closest(`[${OPEN_ATTRIBUTE}]`) : null;
     if (target) void component.open();
+  });
+  // A language chosen elsewhere on the page (the File tab) becomes the stored preference, so the
+  // next start keeps it.
+  win.addEventListener(LANGUAGE_EVENT, (event) => {
+    const locale = (event as CustomEvent<{ locale?: string }>).detail?.locale;
+    if (!locale || locale === model.resolveLanguage(current.ui.language, win.navigator.languages ?? [])) return;
+    current.ui.language = model.normalizeLanguage(locale);
+    void options.store.set('ui.language', current.ui.language);
   });
   // Another window saved its settings: follow them here too.
   let pending = false;

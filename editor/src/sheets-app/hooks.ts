@@ -15,6 +15,8 @@ export interface ShellHooks {
   openChartDialog?: () => void;
   openSettingsDialog?: () => void;
   openPicker?: (kind: string, anchor: HTMLElement) => void;
+  // The CSV export dialog; it calls `run` with the chosen separator and byte-order mark.
+  csvExportDialog?: (run: (choices: { delimiter: string; bom: boolean }) => Promise<boolean>) => void;
   // Native menu commands served by later parts (clipboard, find, print, help, about).
   menuCommand?: (name: string) => boolean;
 }

@@ -115,7 +115,10 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
         void exports?.exportOds();
         break;
       case 'export-csv':
-        void exports?.exportCsv();
+        if (shellHooks.csvExportDialog && exports) {
+          const flows = exports;
+          shellHooks.csvExportDialog((choices) => flows.exportCsv(choices));
+        } else void exports?.exportCsv();
         break;
       case 'properties':
         openPropertiesDialog(doc, session.model, (change) => dispatch(change));

@@ -38,6 +38,8 @@ import listOrdered from 'lucide-static/icons/list-ordered.svg';
 import mousePointer2 from 'lucide-static/icons/mouse-pointer-2.svg';
 import omegaIcon from 'lucide-static/icons/omega.svg';
 import paintBucket from 'lucide-static/icons/paint-bucket.svg';
+import listChecks from 'lucide-static/icons/list-checks.svg';
+import listX from 'lucide-static/icons/list-x.svg';
 import paintRoller from 'lucide-static/icons/paint-roller.svg';
 import panelTop from 'lucide-static/icons/panel-top.svg';
 import pipette from 'lucide-static/icons/pipette.svg';
@@ -63,6 +65,7 @@ import underlineIcon from 'lucide-static/icons/underline.svg';
 import undo2 from 'lucide-static/icons/undo-2.svg';
 import ungroupIcon from 'lucide-static/icons/ungroup.svg';
 import x from 'lucide-static/icons/x.svg';
+import { RIBBON_DRAWINGS } from './icons-ribbon';
 // Charts and sparklines.
 import chartsIconChartNoAxesCombined from 'lucide-static/icons/chart-no-axes-combined.svg';
 import chartsIconActivity from 'lucide-static/icons/activity.svg';
@@ -111,6 +114,8 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ['mouse-pointer-2', mousePointer2],
   ['omega', omegaIcon],
   ['paint-bucket', paintBucket],
+  ['list-checks', listChecks],
+  ['list-x', listX],
   ['paint-roller', paintRoller],
   ['panel-top', panelTop],
   ['pipette', pipette],
@@ -136,6 +141,7 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ['undo-2', undo2],
   ['ungroup', ungroupIcon],
   ['x', x],
+  ...RIBBON_DRAWINGS,
   ['chart-no-axes-combined', chartsIconChartNoAxesCombined],
   ['activity', chartsIconActivity],
   ['plus', chartsIconPlus],

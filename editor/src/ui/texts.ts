@@ -3,6 +3,8 @@
 // same keys, so callers never change. Keys the editor's table lacks fall through to the shared
 // widget texts. `tf` fills {placeholders}; the result is text for text nodes, never markup.
 import { CATALOG, format, type PlaceholderValues } from './i18n/i18n';
+import { SHELL_HR } from './texts-hr';
+import { SHELL_SL } from './texts-sl';
 
 export type Language = 'en' | 'hr' | 'sl';
 
@@ -44,9 +46,42 @@ const ENGLISH: Readonly<Record<string, string>> = {
   'title.saving': 'Saving…',
   'title.recovered': 'Recovered',
   'title.readOnly': 'Read-only',
+  'grid.activeCell': '. Active cell ',
+  'grid.canceled': ' canceled',
+  'grid.cell': 'Cell ',
+  'grid.cellEditor': 'Cell editor',
+  'grid.editableDescription': 'Worksheet is editable.',
+  'grid.editing': 'Editing cell ',
+  'grid.empty': 'empty',
+  'grid.finished': 'Finished editing cell ',
+  'grid.formula': '. Formula ',
+  'grid.formulaBar': 'Formula bar',
+  'grid.invalidName': 'Invalid cell, range, or name.',
+  'grid.nameBox': 'Name box',
+  'grid.protectedDescription': 'Protected worksheet. Cell editing is disabled.',
+  'grid.rangesTotal': 'ranges total',
+  'grid.result': '. Result ',
+  'grid.roleDescription': 'worksheet',
+  'grid.selectAll': 'Select All',
+  'grid.selection': 'Selection ',
+  'grid.value': '. Value ',
+  'edit.spillPart': 'You cannot change part of a spill range. Edit the source formula.',
+  'error.explain': 'Explain error',
+  'export.csvDone': 'CSV exported.',
+  'export.failed': 'The export failed.',
+  'export.odsDone': 'ODS exported.',
+  'link.refused': 'This link cannot be opened.',
+  'zoom.group': 'Zoom',
+  'zoom.in': 'Zoom in',
+  'zoom.out': 'Zoom out',
+  'zoom.reset': 'Reset zoom',
+  'engine.ready': 'Engine {version} ready',
 };
 
-const tables: Record<Language, Readonly<Record<string, string>>> = { en: ENGLISH, hr: {}, sl: {} };
+const tables: Record<Language, Readonly<Record<string, string>>> = { en: ENGLISH, hr: SHELL_HR, sl: SHELL_SL };
+
+// The shell's own tables, for the check that every language has every key.
+export const SHELL_TEXTS: Readonly<Record<Language, Readonly<Record<string, string>>>> = { en: ENGLISH, hr: SHELL_HR, sl: SHELL_SL };
 let current: Language = 'en';
 
 // A tool family adds its own texts in the three languages from a file of its own; a key it

@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -50,7 +50,7 @@ async function openSheet() {
   const recorded = await openRecordedPage(browser.context);
   const { page } = recorded;
   await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   await page.evaluate((rows) => {
     const app = /** @type {any} */ (window).TavroSheetsApp;
@@ -70,7 +70,7 @@ function frame(page) {
 
 /** Chooses an entry of a ribbon menu: Chart (a type or "dialog") or Sparklines (a kind). */
 async function ribbonMenu(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ action, /** @type {string} */ key) {
-  await page.locator(`[data-tavro-action="${action}"]`).click();
+  await clickRibbonAction(page, action);
   await page.locator(`.chart-ribbon-menu [data-menu-key="${key}"]`).click();
 }
 

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
 
 const load = createRequire(import.meta.url);
 /** @type {any} */
@@ -31,7 +31,7 @@ after(async () => {
 async function openEditor() {
   const recorded = await openRecordedPage(browser.context);
   await recorded.page.setViewportSize({ width: 1200, height: 800 });
-  await recorded.page.goto(`${server.url}?activity=1`);
+  await recorded.page.goto(`${server.url}?activityBridge=1`);
   await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   return recorded;
 }
@@ -66,7 +66,7 @@ describe('codes', { timeout: 120000 }, () => {
     const { page, errors } = await openEditor();
     await page.locator('.name-box').fill('C3');
     await page.locator('.name-box').press('Enter');
-    await page.locator('[data-tavro-action="insert-qr"]').click();
+    await clickRibbonAction(page, 'insert-qr');
     await page.locator('.code-dialog input').fill('https://example.org');
     await page.locator('.code-preview[src^="data:image/svg+xml"]').waitFor({ timeout: TIMEOUT });
     await page.locator('.code-dialog button', { hasText: 'Insert' }).click();

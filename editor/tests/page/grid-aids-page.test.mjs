@@ -134,7 +134,7 @@ describe('function autocomplete', () => {
 
 describe('research studies', () => {
   test('switch every formula aid off: no list, no hint, no colours, no picking', async () => {
-    const { page, box } = await openGrid(undefined, 'activity=1&orvResearch=1');
+    const { page, box } = await openGrid(undefined, 'activityBridge=1&orvResearch=1');
     await page.keyboard.type('=SUM(A1,su');
     assert.equal((await suggestions(page)).length, 0);
     assert.equal(await hint(page), null);

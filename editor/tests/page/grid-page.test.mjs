@@ -435,7 +435,10 @@ describe('commit rules', () => {
     await page.keyboard.type('50');
     await page.keyboard.press('Enter');
     assert.equal((await cell(page, 0, 0)).cell, null);
-    assert.equal(await page.locator('#toast').textContent(), 'Error alert: From 1 to 10.');
+    const card = page.locator('.tavro-notice-card');
+    assert.equal(await card.getAttribute('data-kind'), 'stop');
+    assert.equal(await card.locator('.tavro-notice-title').textContent(), 'Error alert');
+    assert.equal(await card.locator('.tavro-notice-message').textContent(), 'From 1 to 10.');
     assert.equal((await state(page)).active, '0:0');
     await page.keyboard.type('7');
     await page.keyboard.press('Tab');
@@ -443,7 +446,8 @@ describe('commit rules', () => {
     await page.keyboard.type('50');
     await page.keyboard.press('Enter');
     assert.equal((await cell(page, 0, 1)).value, 50);
-    assert.equal(await page.locator('#toast').textContent(), 'Error alert: The value is not allowed by data validation.');
+    assert.equal(await card.getAttribute('data-kind'), 'warning');
+    assert.equal(await card.locator('.tavro-notice-message').textContent(), 'The value is not allowed by data validation.');
   });
 
   test('a cell inside a spilled array refuses editing; its anchor can be edited', async () => {

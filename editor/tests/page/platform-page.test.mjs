@@ -177,10 +177,20 @@ describe('web adapter', () => {
     await edit(page, '=1+2', 1);
     await edit(page, '=cmd()', 2);
     const downloaded = page.waitForEvent('download');
-    const sawProgress = page.locator('.tavro-export-progress').waitFor({ state: 'attached', timeout: TIMEOUT }).then(() => true);
+    // The card may come and go between two polls of a locator: the page itself notes it.
+    await page.evaluate(() => {
+      const w = /** @type {any} */ (window);
+      w.__sawProgress = false;
+      new MutationObserver((records) => {
+        for (const r of records)
+          for (const node of r.addedNodes)
+            if (node instanceof HTMLElement && node.classList.contains('tavro-export-progress')) w.__sawProgress = true;
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    await page.click('[data-ribbon-tab="file"]');
     await page.click('button[data-tavro-command="export-ods"]');
     const download = await downloaded;
-    assert.equal(await sawProgress, true);
+    assert.equal(await page.evaluate(() => /** @type {any} */ (window).__sawProgress), true);
     assert.equal(download.suggestedFilename(), 'Book1.ods');
     const file = path.join(scratch, 'page.ods');
     await download.saveAs(file);

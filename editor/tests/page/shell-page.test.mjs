@@ -78,7 +78,7 @@ describe('editor shell', () => {
       const unknown = icons.svg('no-such-icon', 'extra');
       return {
         buttons,
-        hydrated: [...document.querySelectorAll('[data-lucide]')].every((e) => e.querySelector('svg.lucide-icon path, svg.lucide-icon rect')),
+        hydrated: [...document.querySelectorAll('[data-lucide]')].every((e) => e.querySelector('svg.lucide-icon :is(path, rect, circle, line, polyline, polygon, ellipse)')),
         frozen: Object.isFrozen(icons),
         has: [icons.has('undo-2'), icons.has('no-such-icon')],
         unknownClass: unknown.getAttribute('class'),
@@ -163,6 +163,7 @@ describe('editor shell', () => {
 
   test('the properties dialog applies one history entry', async () => {
     const { page, errors } = await openShell();
+    await page.click('[data-ribbon-tab="file"]');
     await page.click('button[data-tavro-command="properties"]');
     await page.fill('dialog input[name="title"]', '  Class 7B marks ');
     await page.fill('dialog input[name="author"]', 'Ana');
@@ -182,7 +183,7 @@ describe('editor shell', () => {
       window.addEventListener('tavro:activity-mutation', (e) => scope.__events.push(/** @type {CustomEvent} */ (e).detail));
     });
     const url = new URL(server.url);
-    url.search = '?activity=1';
+    url.search = '?activityBridge=1';
     await recorded.page.goto(url.href);
     await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
     const result = await recorded.page.evaluate(() => {
@@ -207,6 +208,8 @@ describe('editor shell', () => {
       activeCell: { row: 0, col: 0 },
       range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 },
       entryKind: 'formula',
+      everything: false,
+      changes: [{ sheetName: 'Sheet1', range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 } }],
     });
     assert.equal(result.value, 5);
     assert.equal(result.cell?.f, '=2+3');

@@ -5,7 +5,7 @@ import { mkdirSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const shots = path.join(os.tmpdir(), 'tavro-what-if-shots');
@@ -31,7 +31,7 @@ async function openEditor() {
   const recorded = await openRecordedPage(browser.context);
   const { page } = recorded;
   await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(`${server.url}?activity=1`);
+  await page.goto(`${server.url}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   return recorded;
 }
@@ -77,7 +77,7 @@ describe('what-if tools', { timeout: 120000 }, () => {
   test('goal seek writes the input that makes the formula reach the target, as one undoable entry', async () => {
     const { page, errors } = await openEditor();
     await typeRows(page, [['4', '=A1*2']]);
-    await page.locator('[data-tavro-action="goal-seek"]').click();
+    await clickRibbonAction(page, 'goal-seek');
     await fill(page, 'Set cell', 'B1');
     await fill(page, 'To value', '10');
     await fill(page, 'By changing cell', 'A1');
@@ -103,7 +103,7 @@ describe('what-if tools', { timeout: 120000 }, () => {
       ['', '=3*A1+2*A2', '=A1+A2'],
       ['', '', '=A1+3*A2'],
     ]);
-    await page.locator('[data-tavro-action="solver"]').click();
+    await clickRibbonAction(page, 'solver');
     await fill(page, 'Objective cell', 'B1');
     await fill(page, 'Variable cells', 'A1:A2');
     await page.locator('.solver-dialog select').first().selectOption('simplex');
@@ -144,7 +144,7 @@ describe('what-if tools', { timeout: 120000 }, () => {
     }
     await page.locator('.name-box').fill('D1:F3');
     await page.locator('.name-box').press('Enter');
-    await page.locator('[data-tavro-action="data-table"]').click();
+    await clickRibbonAction(page, 'data-table');
     await fill(page, 'Row input cell', 'A1');
     await fill(page, 'Column input cell', 'A2');
     await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
@@ -165,7 +165,7 @@ describe('formula auditing', { timeout: 120000 }, () => {
     await put(page, 'D1', '=C1+1');
     await page.locator('.name-box').fill('C1');
     await page.locator('.name-box').press('Enter');
-    await page.locator('[data-tavro-action="trace-precedents"]').click();
+    await clickRibbonAction(page, 'trace-precedents');
     await page.locator('#toast', { hasText: '2 precedents' }).waitFor({ timeout: TIMEOUT });
     await page.waitForTimeout(100);
     const inked = await page.evaluate(() => {
@@ -178,17 +178,17 @@ describe('formula auditing', { timeout: 120000 }, () => {
     assert.ok(inked > 50, `arrows drawn (${inked} pixels)`);
     await page.screenshot({ path: path.join(shots, 'trace-precedents.png') });
 
-    await page.locator('[data-tavro-action="trace-dependents"]').click();
+    await clickRibbonAction(page, 'trace-dependents');
     await page.locator('#toast', { hasText: '1 dependent cells' }).waitFor({ timeout: TIMEOUT });
 
-    await page.locator('[data-tavro-action="evaluate-formula"]').click();
+    await clickRibbonAction(page, 'evaluate-formula');
     const step = page.locator('.audit-step');
     assert.equal(await step.textContent(), '=A1+B1*2');
     await page.locator('.audit-evaluate button', { hasText: 'Evaluate' }).click();
     assert.match((await step.textContent()) ?? '', /→/);
     await page.keyboard.press('Escape');
 
-    await page.locator('[data-tavro-action="watch-window"]').click();
+    await clickRibbonAction(page, 'watch-window');
     await page.locator('.audit-watch button', { hasText: 'Add Watch' }).click();
     assert.equal(await page.locator('.audit-watch td').nth(3).textContent(), '8');
     await put(page, 'A1', '10');
@@ -204,7 +204,7 @@ describe('scenario manager', { timeout: 120000 }, () => {
     await put(page, 'B1', '=A1*3');
     await page.locator('.name-box').fill('A1');
     await page.locator('.name-box').press('Enter');
-    await page.locator('[data-tavro-action="scenario-manager"]').click();
+    await clickRibbonAction(page, 'scenario-manager');
     await page.locator('.scenario-dialog label', { hasText: 'Name' }).locator('input').fill('High');
     await page.locator('.scenario-input input').nth(1).fill('10');
     await page.locator('.scenario-dialog button', { hasText: 'Save' }).click();

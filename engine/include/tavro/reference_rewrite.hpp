@@ -57,6 +57,13 @@ std::string adjustMovedFormulaAcrossSheets(std::string_view formula, const model
                                            std::string_view sourceSheetName,
                                            std::string_view destinationSheetName);
 
+// For a block transposed about its own top-left cell (cell (r, c) of it goes to (top + c,
+// left + r)): references whose ends both lie inside the block point at the transposed cells;
+// everything else stays. Serves formulas that move with the block and formulas elsewhere alike,
+// since references hold the cells they name.
+std::string transposeFormulaForMove(std::string_view formula, const model::Range& source,
+                                    const MoveRewriteOptions& options);
+
 // A range inside `source` after the block is pasted transposed at (destinationRow,
 // destinationCol); nothing when the range is not inside the block or would leave the sheet.
 std::optional<model::Range> transposeRangeForMove(const model::Range& range,

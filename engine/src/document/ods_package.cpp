@@ -174,6 +174,12 @@ struct SheetWriter {
     if (at.stored) {
       const CellView view = wb.cellView(sheet.id, at.row, at.col);
       style = view.style;
+      // A cell without a style of its own shows its row's or column's default.
+      if (style == nullptr) {
+        if (const std::uint32_t line =
+                model::WorkbookModel::lineStyleAt(*sheet.features, at.row, at.col))
+          style = &wb.pools().styles.style(line);
+      }
       if (view.formula != nullptr) {
         value = shownValue(engine, sheet, at);
         if (auto of = openFormula(*view.formula)) {
@@ -277,9 +283,13 @@ struct SheetWriter {
     out += "<table:table table:name=\"";
     appendXmlAttribute(out, sheet.name);
     out += features.hidden ? "\" table:style-name=\"ta2\">" : "\" table:style-name=\"ta1\">";
-    appendColumns(out, features, width - 1, lines);
-    // Rows with cells and rows that only carry a height or are hidden, in one ascending walk.
-    const std::vector<SpecialRow> special = specialRows(features, lines);
+    const CellStyleName cellStyle = [&](std::uint32_t id) {
+      return styles.nameFor(&wb.pools().styles.style(id));
+    };
+    appendColumns(out, features, width - 1, lines, cellStyle);
+    // Rows with cells and rows that only carry a height, a default style or are hidden, in one
+    // ascending walk.
+    const std::vector<SpecialRow> special = specialRows(features, lines, cellStyle);
     if (at.empty() && special.empty()) emptyRows(1, width);
     int nextRow = 0;
     std::size_t i = 0;

@@ -78,36 +78,46 @@ int lastLayoutColumn(const model::SheetFeatures& f) {
   int last = -1;
   for (const auto& [col, width] : f.colWidths.entries()) last = std::max(last, col);
   f.hiddenCols.forEach([&](int col) { last = std::max(last, col); });
+  for (const auto& [col, style] : f.colStyles.entries()) last = std::max(last, col);
   return std::min(last, model::MAX_COLS - 1);
 }
 
 void appendColumns(std::string& out, const model::SheetFeatures& f, int lastCol,
-                   OdsLineStyles& styles) {
+                   OdsLineStyles& styles, const CellStyleName& cellStyle) {
+  const auto styleOf = [&](int col) {
+    const std::uint32_t* id = f.colStyles.find(col);
+    return id ? *id : 0u;
+  };
   int col = 0;
   while (col <= lastCol) {
     const double width =
         clampedOr(f.colWidths.find(col), model::DEFAULT_COL_WIDTH, kMinWidth, kMaxWidth);
     const bool hidden = f.hiddenCols.contains(col);
+    const std::uint32_t style = styleOf(col);
     int end = col + 1;
-    // Runs end where the width or the hidden state changes.
+    // Runs end where the width, the hidden state or the default cell style changes.
     while (end <= lastCol &&
            sizeKey(clampedOr(f.colWidths.find(end), model::DEFAULT_COL_WIDTH, kMinWidth,
                              kMaxWidth)) == sizeKey(width) &&
-           f.hiddenCols.contains(end) == hidden) {
+           f.hiddenCols.contains(end) == hidden && styleOf(end) == style) {
       ++end;
     }
+    std::string cellDefault = style ? cellStyle(style) : std::string();
+    if (cellDefault.empty()) cellDefault = "Default";
     out += "<table:table-column table:style-name=\"" + styles.column(width) + "\"";
     if (end - col > 1)
       out += " table:number-columns-repeated=\"" + std::to_string(end - col) + "\"";
     if (hidden) out += " table:visibility=\"collapse\"";
-    out += " table:default-cell-style-name=\"Default\"/>";
+    out += " table:default-cell-style-name=\"" + cellDefault + "\"/>";
     col = end;
   }
 }
 
-std::vector<SpecialRow> specialRows(const model::SheetFeatures& f, OdsLineStyles& styles) {
+std::vector<SpecialRow> specialRows(const model::SheetFeatures& f, OdsLineStyles& styles,
+                                    const CellStyleName& cellStyle) {
   std::vector<int> rows;
   for (const auto& [row, height] : f.rowHeights.entries()) rows.push_back(row);
+  for (const auto& [row, style] : f.rowStyles.entries()) rows.push_back(row);
   f.hiddenRows.forEach([&](int row) { rows.push_back(row); });
   f.filteredRows.forEach([&](int row) { rows.push_back(row); });
   std::sort(rows.begin(), rows.end());
@@ -124,6 +134,10 @@ std::vector<SpecialRow> specialRows(const model::SheetFeatures& f, OdsLineStyles
     }
     if (f.hiddenRows.contains(row) || f.filteredRows.contains(row)) {
       special.attributes += " table:visibility=\"collapse\"";
+    }
+    if (const std::uint32_t* style = f.rowStyles.find(row)) {
+      if (const std::string name = cellStyle(*style); !name.empty())
+        special.attributes += " table:default-cell-style-name=\"" + name + "\"";
     }
     out.push_back(std::move(special));
   }

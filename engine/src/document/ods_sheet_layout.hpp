@@ -3,6 +3,9 @@
 // and the view settings (frozen panes, grid lines) of settings.xml.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -36,12 +39,16 @@ struct SpecialRow {
 // The last column the sheet's layout needs (a width or a hidden column); -1 for none.
 int lastLayoutColumn(const model::SheetFeatures& features);
 
-// Table columns 0..lastCol in runs of equal width and equal hidden state.
-void appendColumns(std::string& out, const model::SheetFeatures& features, int lastCol,
-                   OdsLineStyles& styles);
+// The automatic cell style name for a style pool id ("" for none).
+using CellStyleName = std::function<std::string(std::uint32_t styleId)>;
 
-// Rows with a custom height or hidden, in ascending order.
-std::vector<SpecialRow> specialRows(const model::SheetFeatures& features, OdsLineStyles& styles);
+// Table columns 0..lastCol in runs of equal width, hidden state and default cell style.
+void appendColumns(std::string& out, const model::SheetFeatures& features, int lastCol,
+                   OdsLineStyles& styles, const CellStyleName& cellStyle);
+
+// Rows with a custom height, hidden, or a default cell style, in ascending order.
+std::vector<SpecialRow> specialRows(const model::SheetFeatures& features, OdsLineStyles& styles,
+                                    const CellStyleName& cellStyle);
 
 // settings.xml: one view with each sheet's frozen panes and grid lines.
 std::string settingsXml(const model::WorkbookModel& workbook);

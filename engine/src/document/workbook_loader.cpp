@@ -38,6 +38,18 @@ class WorkbookLoader {
   }
 
   LoadResult load(const JsonValue& doc, bool cellsStreamed);
+  // [index, style record] pairs; bad entries and empty styles are dropped.
+  void loadLineStyles(const JsonValue* list, OrderedIndexMap<std::uint32_t>& map, int limit) {
+    if (!list || !list->isArray()) return;
+    for (const auto& e : list->asArray()) {
+      if (!e.isArray() || e.asArray().size() < 2) continue;
+      const auto& pair = e.asArray();
+      if (!isInteger(&pair[0]) || !pair[1].isObject() || pair[1].asObject().empty()) continue;
+      const double index = pair[0].asNumber();
+      if (index < 0 || index >= limit) continue;
+      map.set(static_cast<int>(index), model_.pools_->styles.intern(pair[1].asObject()));
+    }
+  }
 
  private:
   std::shared_ptr<Sheet> loadSheet(const JsonValue& raw, std::size_t position, bool cellsStreamed);
@@ -124,6 +136,8 @@ std::shared_ptr<Sheet> WorkbookLoader::loadSheet(const JsonValue& raw, std::size
   f->pageLayout = normalizePageLayout(layout ? *layout : JsonValue(JsonObject{}));
   loadSizes(raw.get("colWidths"), f->colWidths, MAX_COLS, 28, 480, DEFAULT_COL_WIDTH);
   loadSizes(raw.get("rowHeights"), f->rowHeights, MAX_ROWS, 16, MAX_ROW_HEIGHT, DEFAULT_ROW_HEIGHT);
+  loadLineStyles(raw.get("colStyles"), f->colStyles, MAX_COLS);
+  loadLineStyles(raw.get("rowStyles"), f->rowStyles, MAX_ROWS);
   loadIndices(raw.get("hiddenCols"), f->hiddenCols, MAX_COLS);
   loadIndices(raw.get("hiddenRows"), f->hiddenRows, MAX_ROWS);
   loadIndices(raw.get("filteredRows"), f->filteredRows, MAX_ROWS);

@@ -45,6 +45,15 @@ JsonValue indexPairs(const OrderedIndexMap<double>& map) {
   return a;
 }
 
+// Line default styles as [index, style record] pairs.
+JsonValue lineStyles(const OrderedIndexMap<std::uint32_t>& map, const StylePool& styles) {
+  JsonArray a;
+  a.reserve(map.size());
+  for (const auto& [k, id] : map.entries())
+    a.emplace_back(JsonArray{JsonValue(k), JsonValue(styles.style(id))});
+  return a;
+}
+
 JsonValue indexList(const OrderedIndexSet& set) {
   JsonArray a;
   a.reserve(set.size());
@@ -55,7 +64,7 @@ JsonValue indexList(const OrderedIndexSet& set) {
 JsonValue recordList(const std::vector<JsonValue>& list) { return JsonArray(list.begin(), list.end()); }
 
 // Every key of a sheet record except the cells, in document order; cells hold a placeholder.
-JsonObject sheetShell(const Sheet& sheet) {
+JsonObject sheetShell(const Sheet& sheet, const StylePool& styles) {
   const SheetFeatures& f = *sheet.features;
   JsonObject s;
   s.set("id", sheet.id);
@@ -69,6 +78,8 @@ JsonObject sheetShell(const Sheet& sheet) {
   s.set("cells", JsonArray{});
   s.set("colWidths", indexPairs(f.colWidths));
   s.set("rowHeights", indexPairs(f.rowHeights));
+  if (!f.colStyles.empty()) s.set("colStyles", lineStyles(f.colStyles, styles));
+  if (!f.rowStyles.empty()) s.set("rowStyles", lineStyles(f.rowStyles, styles));
   s.set("hiddenCols", indexList(f.hiddenCols));
   s.set("hiddenRows", indexList(f.hiddenRows));
   s.set("filteredRows", indexList(f.filteredRows));
@@ -119,7 +130,7 @@ JsonObject topShell(const WorkbookState& st) {
 JsonValue WorkbookModel::sheetRecord(std::string_view id) const {
   const Sheet* sheet = sheetById(id);
   if (!sheet) return nullptr;
-  JsonObject s = sheetShell(*sheet);
+  JsonObject s = sheetShell(*sheet, pools_->styles);
   JsonArray cells;
   for (const auto& p : sheet->cells.insertionOrder())
     cells.emplace_back(JsonArray{JsonValue(p.row), JsonValue(p.col), cellRecord(*sheet->cells.find(p.row, p.col))});
@@ -130,7 +141,7 @@ JsonValue WorkbookModel::sheetRecord(std::string_view id) const {
 JsonValue WorkbookModel::sheetSummary(std::string_view id) const {
   const Sheet* sheet = sheetById(id);
   if (!sheet) return nullptr;
-  JsonObject s = sheetShell(*sheet);
+  JsonObject s = sheetShell(*sheet, pools_->styles);
   s.erase("cells");
   return s;
 }
@@ -234,7 +245,7 @@ std::string WorkbookModel::serialize(bool pretty) const {
       if (i) o += ',';
       newline(o, pretty, depth + 1);
       const Sheet& sheet = *state_.sheets[i];
-      writeObject(o, sheetShell(sheet), pretty, depth + 1, [&](std::string_view k, std::string&, int d) {
+      writeObject(o, sheetShell(sheet, pools_->styles), pretty, depth + 1, [&](std::string_view k, std::string&, int d) {
         if (k != "cells") return false;
         writeCells(sheet, d);
         return true;

@@ -167,6 +167,35 @@ std::string adjustMovedFormulaAcrossSheets(std::string_view formula, const model
       formula);
 }
 
+std::string transposeFormulaForMove(std::string_view formula, const model::Range& source,
+                                    const MoveRewriteOptions& options) {
+  const std::optional<std::string>& src = options.sourceSheetName;
+  const auto onSource = [&](const std::string* sheet) {
+    return !src || (sheet && rewrite::sameSheetName(*sheet, *src));
+  };
+  const auto turned = [&](const Endpoint& e) {
+    const std::int64_t row = source.minRow + (e.col - source.minCol);
+    const std::int64_t col = source.minCol + (e.row - source.minRow);
+    if (!rewrite::onSheet(row, col)) return std::string("#REF!");
+    return rewrite::endpointText(formula, e, row, col);
+  };
+  return keepOrSelf(
+      rewrite::rewriteSites(formula,
+                            [&](const RefSite& s) -> std::optional<std::string> {
+                              if (s.whole) return std::nullopt;
+                              const std::string* sheetA = sheetOf(s.a, options.formulaSheetName);
+                              if (!onSource(sheetA) || !inside(source, s.a.row, s.a.col))
+                                return std::nullopt;
+                              if (!s.b) return turned(s.a);
+                              const std::string* sheetB = s.b->qualified ? &s.b->sheet : sheetA;
+                              // A range reaching out of the block keeps naming what it named.
+                              if (!onSource(sheetB) || !inside(source, s.b->row, s.b->col))
+                                return std::nullopt;
+                              return joinRange(turned(s.a), turned(*s.b));
+                            }),
+      formula);
+}
+
 std::optional<model::Range> transposeRangeForMove(const model::Range& range,
                                                   const model::Range& source, double destinationRow,
                                                   double destinationCol) {

@@ -180,6 +180,21 @@ bool WorkbookModel::replaceMerges(std::string_view sheetId, const std::vector<Ra
 void WorkbookModel::followMovedBlock(std::string_view sourceSheetId, const Range& source,
                                      std::string_view destSheetId, int deltaRow, int deltaCol,
                                      const Range& skip) {
+  followBlock(sourceSheetId, destSheetId, skip,
+              [&](std::string_view f, const MoveRewriteOptions& options) {
+                return adjustFormulaForMove(f, source, deltaRow, deltaCol, options);
+              });
+}
+
+void WorkbookModel::followTransposedBlock(std::string_view sheetId, const Range& source,
+                                          const Range& skip) {
+  followBlock(sheetId, sheetId, skip, [&](std::string_view f, const MoveRewriteOptions& options) {
+    return transposeFormulaForMove(f, source, options);
+  });
+}
+
+void WorkbookModel::followBlock(std::string_view sourceSheetId, std::string_view destSheetId,
+                                const Range& skip, const BlockRewrite& rewrite) {
   const std::string sourceName = sheetNameOf(sourceSheetId);
   const std::string destName = sheetNameOf(destSheetId);
   if (sourceName.empty() || destName.empty()) return;
@@ -191,7 +206,7 @@ void WorkbookModel::followMovedBlock(std::string_view sourceSheetId, const Range
     options.destinationSheetName = destName;
     options.formulaSheetName = holder;
     const FormulaRewrite fn = [&](std::string_view f) -> std::optional<std::string> {
-      std::string next = adjustFormulaForMove(f, source, deltaRow, deltaCol, options);
+      std::string next = rewrite(f, options);
       if (next == f) return std::nullopt;
       return next;
     };
@@ -215,7 +230,7 @@ void WorkbookModel::followMovedBlock(std::string_view sourceSheetId, const Range
     options.sourceSheetName = sourceName;
     options.destinationSheetName = destName;
     if (!holder.empty()) options.formulaSheetName = holder;
-    std::string next = adjustFormulaForMove(f, source, deltaRow, deltaCol, options);
+    std::string next = rewrite(f, options);
     return next == f ? std::nullopt : std::optional<std::string>(std::move(next));
   });
   noteAll();

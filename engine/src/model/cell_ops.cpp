@@ -215,7 +215,22 @@ StyleResult WorkbookModel::applyStyle(std::string_view sheetId, const Range& ran
     return result;
   }
   if (!sheetById(sheetId)) return result;
-  Sheet* sheet = editSheet(sheetId);
+  std::vector<std::pair<int, int>> positions;
+  positions.reserve(static_cast<std::size_t>(range.cellCount()));
+  for (int row = range.minRow; row <= range.maxRow; ++row)
+    for (int col = range.minCol; col <= range.maxCol; ++col) positions.emplace_back(row, col);
+  bool madeRecords = false;
+  result.written = restylePositions(*editSheet(sheetId), positions, patch, madeRecords);
+  touch();
+  noteCells(sheetId, range, static_cast<std::uint8_t>(CellStyles | (madeRecords ? CellValues : 0)));
+  return result;
+}
+
+long long WorkbookModel::restylePositions(Sheet& target,
+                                          const std::vector<std::pair<int, int>>& positions,
+                                          const JsonObject& patch, bool& madeRecords) {
+  Sheet* sheet = &target;
+  long long written = 0;
   const auto merged = [&](const JsonObject* base) {
     JsonObject s = base ? *base : JsonObject{};
     for (const auto& m : patch.members()) s.set(m.key, m.value);
@@ -226,11 +241,10 @@ StyleResult WorkbookModel::applyStyle(std::string_view sheetId, const Range& ran
     return s;
   };
   std::unordered_map<std::uint32_t, std::uint32_t> restyled;  // old style id -> new
-  // A record made where there was none reads differently (as the empty text, not 0).
-  bool madeRecords = false;
-  for (int row = range.minRow; row <= range.maxRow; ++row) {
-    for (int col = range.minCol; col <= range.maxCol; ++col) {
+  for (const auto& [row, col] : positions) {
+    {
       const Cell* existing = sheet->cells.find(row, col);
+      // A record made where there was none reads differently (as the empty text, not 0).
       if (!existing) madeRecords = true;
       if (existing && existing->kind == ValueKind::Rich) {
         JsonValue record = cellRecord(*existing);
@@ -241,14 +255,16 @@ StyleResult WorkbookModel::applyStyle(std::string_view sheetId, const Range& ran
         else
           record.asObject().set("s", std::move(next));
         sheet->cells.put(row, col, *encodeCell(record));
-        ++result.written;
+        ++written;
         continue;
       }
       Cell cell = existing ? *existing : Cell{};
-      auto it = restyled.find(cell.style);
+      // A cell without a style of its own starts from its row's or column's default.
+      const std::uint32_t base = cell.style ? cell.style : lineStyleAt(*sheet->features, row, col);
+      auto it = restyled.find(base);
       if (it == restyled.end()) {
-        JsonObject next = merged(cell.style ? &pools_->styles.style(cell.style) : nullptr);
-        it = restyled.emplace(cell.style, next.empty() ? 0 : pools_->styles.intern(next)).first;
+        JsonObject next = merged(base ? &pools_->styles.style(base) : nullptr);
+        it = restyled.emplace(base, next.empty() ? 0 : pools_->styles.intern(next)).first;
       }
       const std::uint32_t newStyle = it->second;
       // Keep the record's key order; a style that appears goes last, one that goes is dropped.
@@ -270,12 +286,10 @@ StyleResult WorkbookModel::applyStyle(std::string_view sheetId, const Range& ran
       }
       cell.style = newStyle;
       sheet->cells.put(row, col, cell);
-      ++result.written;
+      ++written;
     }
   }
-  touch();
-  noteCells(sheetId, range, static_cast<std::uint8_t>(CellStyles | (madeRecords ? CellValues : 0)));
-  return result;
+  return written;
 }
 
 Range WorkbookModel::usedRange(std::string_view sheetId) const {

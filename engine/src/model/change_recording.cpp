@@ -84,6 +84,7 @@ std::uint32_t sheetFeatureDifference(const SheetFeatures& a, const SheetFeatures
            a.pageLayout != b.pageLayout,
        SheetLayout);
   mark(a.scenarios != b.scenarios, SheetScenarios);
+  mark(!(a.colStyles == b.colStyles) || !(a.rowStyles == b.rowStyles), SheetLineStyles);
   mark(a.solverModel != b.solverModel, SheetOther);
   return parts;
 }

@@ -193,7 +193,7 @@ bool WorkbookModel::shiftCells(std::string_view sheetId, LineAxis axis, double i
   for (std::size_t i = 0; i < state_.sheets.size(); ++i) {
     Sheet& sheet = *state_.sheets[i];
     SheetFeatures next = *sheet.features;
-    FeatureShift shift{edit, id, sheet.id};
+    FeatureShift shift{edit, id, sheet.id, name, sheet.name};
     shift.apply(next);
     if (next == *sheet.features) continue;
     noteSheet(sheet.id, sheetFeatureDifference(next, *sheet.features));

@@ -72,6 +72,7 @@ bool editSeriesReferences(JsonValue& chart, F&& edit) {
 }  // namespace
 
 void FeatureShift::apply(SheetFeatures& f) const {
+  ruleFormulas(f);
   if (own()) {
     lines(f);
     filter(f);
@@ -94,9 +95,11 @@ void FeatureShift::apply(SheetFeatures& f) const {
 void FeatureShift::lines(SheetFeatures& f) const {
   if (edit.rows()) {
     f.rowHeights = shiftedMap(f.rowHeights, edit);
+    f.rowStyles = shiftedMap(f.rowStyles, edit);
     f.hiddenRows = shiftedSet(f.hiddenRows, edit);
   } else {
     f.colWidths = shiftedMap(f.colWidths, edit);
+    f.colStyles = shiftedMap(f.colStyles, edit);
     f.hiddenCols = shiftedSet(f.hiddenCols, edit);
   }
   std::vector<Range> merges;

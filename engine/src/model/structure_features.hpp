@@ -14,6 +14,8 @@ struct FeatureShift {
   const LineEdit& edit;
   const std::string& targetSheetId;   // the sheet whose lines changed
   const std::string& holdingSheetId;  // the sheet whose features are shifted
+  const std::string& targetSheetName;
+  const std::string& holdingSheetName;
 
   void apply(SheetFeatures& f) const;
 
@@ -28,6 +30,8 @@ struct FeatureShift {
   void anchored(SheetFeatures& f) const;
   void solverAndScenarios(SheetFeatures& f) const;
   void pageLayout(SheetFeatures& f) const;
+  // Formulas of conditional-format and validation rules, before their ranges move.
+  void ruleFormulas(SheetFeatures& f) const;
   // Criteria keyed by absolute column index: moved, deleted columns dropped.
   [[nodiscard]] JsonValue shiftedCriteria(const JsonValue* criteria) const;
   void shiftAnchor(JsonValue& record, std::string_view key) const;

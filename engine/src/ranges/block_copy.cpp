@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "cut_objects.hpp"
 #include "tavro/coerce.hpp"
 #include "tavro/ranges/block_paste.hpp"
+#include "tavro/ranges/display_text.hpp"
 
 namespace tavro::ranges {
 
@@ -17,6 +19,13 @@ model::JsonValue jsonOf(const Value& v) {
   if (const ArrayPtr* a = std::get_if<ArrayPtr>(&v); a && *a && !(*a)->values.empty())
     return jsonOf((*a)->values.front());
   return nullptr;
+}
+
+Value valueOf(const model::JsonValue& v) {
+  if (v.isNumber()) return v.asNumber();
+  if (v.isBool()) return v.asBool();
+  if (v.isString()) return v.asString();
+  return Blank{};
 }
 
 std::string rawText(const BlockCell& c) {
@@ -62,6 +71,9 @@ Outcome<CopiedBlock> copyBlock(const model::WorkbookModel& model, calc::Calculat
   long long used = 0;
   sheet->cells.forEachInRange(range, [&](int, int, const model::Cell&) { ++used; });
   if (used > kMaxCopyCells) return R::refused(std::string(kCopyLimit));
+
+  if (request.cut)
+    if (auto why = cutSplitsObjects(*sheet, range); !why.empty()) return R::refused(why);
 
   CopiedBlock block;
   block.sheet = request.sheet;
@@ -166,13 +178,30 @@ Outcome<CopiedBlock> copyBlock(const model::WorkbookModel& model, calc::Calculat
   meeting(sheet->features->dataValidations, block.dataValidations);
 
   // Rows joined by line feeds, cells by tabs.
+  DisplayText display;
   std::size_t next = 0;
   for (int r = 0; r <= range.maxRow - range.minRow; ++r) {
-    if (r) block.text += '\n';
+    if (r) {
+      block.text += '\n';
+      block.shownText += '\n';
+    }
     for (int c = 0; c < width; ++c) {
-      if (c) block.text += '\t';
-      if (next < block.cells.size() && block.cells[next].row == r && block.cells[next].col == c)
-        block.text += rawText(block.cells[next++]);
+      if (c) {
+        block.text += '\t';
+        block.shownText += '\t';
+      }
+      if (next < block.cells.size() && block.cells[next].row == r && block.cells[next].col == c) {
+        const BlockCell& cell = block.cells[next++];
+        block.text += rawText(cell);
+        const model::JsonObject* style =
+            cell.style >= 0 && block.styles[static_cast<std::size_t>(cell.style)].isObject()
+                ? &block.styles[static_cast<std::size_t>(cell.style)].asObject()
+                : nullptr;
+        std::string shown = display(valueOf(cell.shown), style);
+        for (char& ch : shown)
+          if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+        block.shownText += shown;
+      }
     }
   }
   return R::done(std::move(block));

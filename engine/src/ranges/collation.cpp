@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "tavro/coerce.hpp"
 #include "tavro/text_case.hpp"
@@ -73,7 +75,39 @@ bool isDigit(char c) {
 
 }  // namespace
 
-std::string foldText(std::string_view text) {
+Collation collationFor(std::string_view locale) {
+  const std::string_view lang = locale.substr(0, locale.find_first_of("-_"));
+  if (lang.size() == 2) {
+    const char a = static_cast<char>(lang[0] | 0x20);
+    const char b = static_cast<char>(lang[1] | 0x20);
+    if ((a == 'h' && b == 'r') || (a == 's' && b == 'l')) return Collation::SouthSlavic;
+  }
+  return Collation::Default;
+}
+
+namespace {
+
+// The South Slavic letters of their own: base letter and place after it (č before ć).
+std::optional<std::pair<char, char>> southSlavicLetter(char32_t cp) {
+  switch (cp) {
+    case 0x10D:  // č
+      return std::pair{'c', '\x01'};
+    case 0x107:  // ć
+      return std::pair{'c', '\x02'};
+    case 0x111:  // đ
+      return std::pair{'d', '\x01'};
+    case 0x161:  // š
+      return std::pair{'s', '\x01'};
+    case 0x17E:  // ž
+      return std::pair{'z', '\x01'};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string foldText(std::string_view text, Collation collation) {
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   std::string out;
@@ -88,6 +122,15 @@ std::string foldText(std::string_view text) {
   for (std::size_t i = 0; i < lower.size();) {
     const std::size_t from = i;
     const char32_t cp = decode(lower, i);
+    if (collation == Collation::SouthSlavic) {
+      if (const auto letter = southSlavicLetter(cp)) {
+        // DEL sorts after every ASCII letter; the second mark orders the letters sharing a base.
+        out += letter->first;
+        out += '\x7f';
+        out += letter->second;
+        continue;
+      }
+    }
     char base = '\0';
     if (cp >= 0xC0 && cp < 0x100) base = kLatin1[cp - 0xC0];
     if (cp >= 0x100 && cp < 0x180) base = kLatinA[cp - 0x100];
@@ -139,21 +182,38 @@ std::string valueText(const Value& v) {
   return {};
 }
 
-CollationKey collationKey(const Value& v, bool withNumberText) {
+CollationKey collationKey(const Value& v, bool /*withNumberText*/, Collation collation) {
   CollationKey key;
   if (const double* d = std::get_if<double>(&v)) {
+    key.rank = ValueRank::Number;
     key.isNumber = true;
     key.number = *d;
-    if (withNumberText) key.folded = numberToText(*d);
-    return key;
+  } else if (const bool* b = std::get_if<bool>(&v)) {
+    key.rank = ValueRank::Logical;
+    key.number = *b ? 1 : 0;
+  } else if (const std::string* s = std::get_if<std::string>(&v)) {
+    key.rank = ValueRank::Text;
+    key.folded = foldText(*s, collation);
+  } else if (std::holds_alternative<Error>(v)) {
+    key.rank = ValueRank::Error;
+    key.folded = valueText(v);
   }
-  key.folded = foldText(valueText(v));
   return key;
 }
 
 int compareKeys(const CollationKey& a, const CollationKey& b) {
-  if (a.isNumber && b.isNumber) return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
-  return compareNatural(a.folded, b.folded);
+  if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+  switch (a.rank) {
+    case ValueRank::Number:
+    case ValueRank::Logical:
+      return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    case ValueRank::Text:
+    case ValueRank::Error:
+      return compareNatural(a.folded, b.folded);
+    case ValueRank::Blank:
+      break;
+  }
+  return 0;
 }
 
 }  // namespace tavro::ranges

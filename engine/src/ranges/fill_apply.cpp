@@ -2,6 +2,7 @@
 // before anything is written, so a fill is complete or not done.
 #include <cmath>
 
+#include "stop_rule_trial.hpp"
 #include "tavro/ranges/block_paste.hpp"
 #include "tavro/ranges/fill_series.hpp"
 #include "tavro/ranges/formula_at.hpp"
@@ -72,7 +73,7 @@ Outcome<Plan> planFill(const model::WorkbookModel& model, const FillRequest& req
   const bool vertical = w == 1 && t.minCol == s.minCol && t.maxCol == s.maxCol;
   const bool horizontal = h == 1 && t.minRow == s.minRow && t.maxRow == s.maxRow;
   std::unique_ptr<Series> series;
-  if (vertical || horizontal) {
+  if ((vertical || horizontal) && request.series) {
     std::vector<JsonValue> values;
     bool datesOnly = true;
     for (const Template& tp : out.templates) {
@@ -161,25 +162,12 @@ Outcome<FillPlan> applyFill(model::WorkbookModel& model, calc::CalculationEngine
     }
     writes.push_back(std::move(w));
   }
-  if (!sheet->features->dataValidations.empty()) {
-    for (const auto& w : writes) {
-      const JsonValue* rule = validationRuleAt(*sheet, w.row, w.col);
-      if (!rule) continue;
-      const JsonValue* style = rule->get("errorStyle");
-      if (style && style->isString() && style->asString() != "stop") continue;
-      JsonValue input;
-      if (!w.formula.empty())
-        input = w.formula;
-      else if (w.kind == model::ValueKind::Number)
-        input = w.number;
-      else if (w.kind == model::ValueKind::Text)
-        input = w.text;
-      else if (w.kind != model::ValueKind::None)
-        input = w.kind == model::ValueKind::True;
-      if (!inputPasses(model, engine, request.sheet, w.row, w.col, *rule, input))
-        return R::refused(refusalOf(*rule).message);
-    }
-  }
+  // A "stop" rule judges the value each filled cell would show, not a formula's text.
+  if (auto why =
+          stopRuleTrial(model, request.sheet, writes,
+                        [&] { return model.writeBlock(request.sheet, writes, p.plan.range); });
+      !why.empty())
+    return R::refused(why);
   if (!model.writeBlock(request.sheet, writes, p.plan.range))
     return R::refused("The fill could not be applied.");
   engine.invalidateRange(request.sheet, p.plan.range);

@@ -44,7 +44,7 @@ std::optional<double> numericOf(const JsonValue* v) {
   return std::nullopt;
 }
 
-bool conditionPasses(const JsonValue& condition, const Value& value) {
+bool conditionPasses(const JsonValue& condition, const Value& value, Collation collation) {
   const std::string op = textField(condition, "operator");
   const JsonValue* expected = condition.get("value");
   const std::optional<double> left = isBlank(value) ? std::nullopt : numericOf(value);
@@ -62,8 +62,8 @@ bool conditionPasses(const JsonValue& condition, const Value& value) {
   if (op == "greater" || op == "greaterEqual" || op == "less" || op == "lessEqual") return false;
   const std::string text = valueText(value);
   const std::string wanted = textField(condition, "value");
-  if (op == "equal") return foldText(text) == foldText(wanted);
-  if (op == "notEqual") return foldText(text) != foldText(wanted);
+  if (op == "equal") return foldText(text, collation) == foldText(wanted, collation);
+  if (op == "notEqual") return foldText(text, collation) != foldText(wanted, collation);
   const std::string hay = toLowerText(text);
   const std::string needle = toLowerText(wanted);
   if (op == "contains") return hay.find(needle) != std::string::npos;
@@ -168,7 +168,8 @@ ColumnContext columnContext(const JsonValue& criterion, const std::vector<Value>
 }
 
 bool criterionPasses(const JsonValue& criterion, const Value& value, const ColumnContext& context,
-                     double today, std::string_view numFormat, const model::JsonObject* style) {
+                     double today, std::string_view numFormat, const model::JsonObject* style,
+                     Collation collation) {
   if (!criterion.isObject()) return true;
   const std::string type = textField(criterion, "type");
   if (type == "values") {
@@ -179,12 +180,12 @@ bool criterionPasses(const JsonValue& criterion, const Value& value, const Colum
       if (k.isString() && k.asString() == key) return true;
     return false;
   }
-  if (type == "condition") return conditionPasses(criterion, value);
+  if (type == "condition") return conditionPasses(criterion, value, collation);
   if (type == "compound") {
     const JsonValue* first = criterion.get("first");
     const JsonValue* second = criterion.get("second");
-    const bool a = first ? conditionPasses(*first, value) : true;
-    const bool b = second ? conditionPasses(*second, value) : true;
+    const bool a = first ? conditionPasses(*first, value, collation) : true;
+    const bool b = second ? conditionPasses(*second, value, collation) : true;
     return textField(criterion, "logic") == "or" ? (a || b) : (a && b);
   }
   if (type == "top10") {

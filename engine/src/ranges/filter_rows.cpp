@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "filter_icons.hpp"
 #include "range_support.hpp"
 #include "tavro/coerce.hpp"
 #include "tavro/ranges/collation.hpp"
@@ -53,6 +54,39 @@ std::string numberLabel(double x) {
     s.insert(i, ",");
   }
   return s;
+}
+
+// Whether a criterion judges a row by its own value alone (no column average or threshold).
+bool judgesRowAlone(const JsonValue& criterion) {
+  const JsonValue* type = criterion.get("type");
+  if (!type || !type->isString()) return true;
+  // Top/bottom thresholds and icon bands come from the whole column.
+  if (type->asString() == "top10" || type->asString() == "icon") return false;
+  if (type->asString() != "dynamic") return true;
+  const JsonValue* d = criterion.get("dynamicType");
+  return !(d && d->isString() &&
+           (d->asString() == "aboveAverage" || d->asString() == "belowAverage"));
+}
+
+// True when every criterion judges a row alone and no filtered column holds a formula (whose
+// value an edit elsewhere in the column could change).
+bool everyCriterionAlone(const model::Sheet& sheet, const std::vector<FilterSource>& sources) {
+  for (const FilterSource& s : sources) {
+    if (!s.criteria.isObject() || !s.dataRows) continue;
+    for (const auto& m : s.criteria.asObject().members()) {
+      if (!judgesRowAlone(m.value)) return false;
+      const std::optional<int> col = columnOf(m.key);
+      if (!col) continue;
+      bool formula = false;
+      sheet.cells.forEachInRange({s.dataRows->minRow, s.dataRows->maxRow, *col, *col},
+                                 [&](int, int, const model::Cell& cell) {
+                                   formula = formula || cell.formula != 0 ||
+                                             cell.kind == model::ValueKind::Rich;
+                                 });
+      if (formula) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -108,6 +142,7 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
   using R = Outcome<FilterEvaluation>;
   if (!model.sheetById(query.sheet)) return R::refused(std::string(kNoSheet));
   const double today = query.today.value_or(todaySerial());
+  const Collation collation = collationFor(query.locale.value_or(std::string()));
   const std::vector<FilterSource> sources = filterSources(model, query.sheet);
   std::vector<model::Range> tableRanges;
   for (const FilterSource& s : sources)
@@ -122,24 +157,38 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
       lastRow = std::max(lastRow, s.dataRows->maxRow);
     }
   }
+  // After an edit, only the changed rows can change their state when no criterion looks at the
+  // whole column.
+  if (query.changedRows && everyCriterionAlone(*model.sheetById(query.sheet), sources)) {
+    firstRow = std::max(firstRow, query.changedRows->minRow);
+    lastRow = std::min(lastRow, query.changedRows->maxRow);
+    out.window = model::Range{std::max(0, query.changedRows->minRow),
+                              std::min(model::MAX_ROWS - 1, query.changedRows->maxRow), 0,
+                              model::MAX_COLS - 1};
+    if (lastRow < firstRow) return R::done(std::move(out));
+  }
   if (lastRow >= firstRow) hidden.assign(static_cast<std::size_t>(lastRow - firstRow + 1), 0);
 
   for (const FilterSource& s : sources) {
     if (!s.dataRows || !s.criteria.isObject()) continue;
-    const model::Range& rows = *s.dataRows;
+    model::Range rows = *s.dataRows;
+    rows.minRow = std::max(rows.minRow, firstRow);
+    rows.maxRow = std::min(rows.maxRow, lastRow);
+    if (rows.minRow > rows.maxRow) continue;
     for (const auto& member : s.criteria.asObject().members()) {
       const std::optional<int> col = columnOf(member.key);
       if (!col || *col < s.range.minCol || *col > s.range.maxCol) continue;
       const JsonValue& criterion = member.value;
       const JsonValue* typeField = criterion.get("type");
       const std::string type = typeField && typeField->isString() ? typeField->asString() : "";
-      if (type == "icon") {
-        // Icons come from evaluated conditional formats, which the core does not paint yet.
-        out.unknown.push_back(FilterUnknown{s.kind, s.tableId, *col, type});
-        continue;
-      }
       const std::vector<Value> values = calculatedValues(
           model, engine, query.sheet, model::Range{rows.minRow, rows.maxRow, *col, *col});
+      // Icons are the conditional formats' own, evaluated as the grid shows them.
+      const std::vector<char> icons =
+          type == "icon"
+              ? iconsPass(engine, query.sheet, model::Range{rows.minRow, rows.maxRow, *col, *col},
+                          values, criterion)
+              : std::vector<char>();
       const ColumnContext context = columnContext(criterion, values);
       const bool needsStyle = type == "color" || type == "dynamic";
       for (int row = rows.minRow; row <= rows.maxRow; ++row) {
@@ -153,7 +202,12 @@ Outcome<FilterEvaluation> evaluateFilters(const model::WorkbookModel& model,
         const Value& v = values[static_cast<std::size_t>(row - rows.minRow)];
         const model::JsonObject* style = nullptr;
         if (needsStyle) style = model.cellView(query.sheet, row, *col).style;
-        if (!criterionPasses(criterion, v, context, today, styleFormat(style), style)) h = 1;
+        if (type == "icon") {
+          if (!icons[static_cast<std::size_t>(row - rows.minRow)]) h = 1;
+          continue;
+        }
+        if (!criterionPasses(criterion, v, context, today, styleFormat(style), style, collation))
+          h = 1;
       }
     }
   }
@@ -170,9 +224,17 @@ Outcome<FilterApplied> applyFilters(model::WorkbookModel& model, calc::Calculati
   if (auto refusal = protectionRefusal(*sheet, "filter")) return R::refused(*refusal);
   Outcome<FilterEvaluation> evaluated = evaluateFilters(model, engine, query);
   if (!evaluated.ok()) return R::refused(evaluated.refusal);
-  model.setFilteredRowList(query.sheet, evaluated.value->hiddenRows);
-  return R::done(FilterApplied{static_cast<int>(evaluated.value->hiddenRows.size()),
-                               std::move(evaluated.value->unknown)});
+  std::vector<int> rows = std::move(evaluated.value->hiddenRows);
+  if (const auto& window = evaluated.value->window) {
+    // Rows outside the evaluated window keep their state.
+    sheet->features->filteredRows.forEach([&](int row) {
+      if (row < window->minRow || row > window->maxRow) rows.push_back(row);
+    });
+    std::sort(rows.begin(), rows.end());
+  }
+  const int count = static_cast<int>(rows.size());
+  model.setFilteredRowList(query.sheet, rows);
+  return R::done(FilterApplied{count, std::move(evaluated.value->unknown)});
 }
 
 Outcome<FilterValueList> filterValues(const model::WorkbookModel& model,
@@ -180,6 +242,7 @@ Outcome<FilterValueList> filterValues(const model::WorkbookModel& model,
                                       const FilterValuesQuery& query) {
   using R = Outcome<FilterValueList>;
   if (!model.sheetById(query.sheet)) return R::refused(std::string(kNoSheet));
+  const Collation collation = collationFor(query.locale.value_or(std::string()));
   const std::vector<FilterSource> sources = filterSources(model, query.sheet);
   const auto source = std::find_if(sources.begin(), sources.end(), [&](const FilterSource& s) {
     return query.tableId.empty() ? s.kind == "autoFilter" : s.tableId == query.tableId;
@@ -209,7 +272,7 @@ Outcome<FilterValueList> filterValues(const model::WorkbookModel& model,
       if (entries.size() == kMaxFilterValues) return R::refused(std::string(kTooManyFilterValues));
       const bool blank = key == "blank:";
       entries.push_back(Entry{FilterValueItem{std::move(key), filterValueLabel(v), 0, true},
-                              collationKey(v, true), blank});
+                              collationKey(v, true, collation), blank});
     }
     ++entries[it->second].item.count;
   }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavro/model/sheet.hpp"
 
@@ -21,6 +22,19 @@ inline std::optional<std::string> protectionRefusal(const model::Sheet& sheet,
     if (const model::JsonValue* allow = f.protection.get("allow"))
       if (const model::JsonValue* ok = allow->get(action); ok && ok->isTrue()) return std::nullopt;
   return "Protected sheet: " + sheet.name;
+}
+
+// Merged ranges and Pivot Table outputs of the sheet, and its tables when asked.
+inline std::vector<model::Range> structuredAreas(const model::Sheet& sheet, bool withTables) {
+  std::vector<model::Range> out(sheet.features->merges.begin(), sheet.features->merges.end());
+  for (const model::JsonValue& p : sheet.features->pivots)
+    if (const model::JsonValue* r = p.get("outputRange"); r && r->isObject())
+      out.push_back(model::normalizeRange(*r));
+  if (withTables)
+    for (const model::JsonValue& t : sheet.features->tables)
+      if (const model::JsonValue* r = t.get("range"); r && r->isObject())
+        out.push_back(model::normalizeRange(*r));
+  return out;
 }
 
 inline bool rangeInsideSheet(const model::Range& r) {

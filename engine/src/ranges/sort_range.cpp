@@ -24,7 +24,7 @@ enum class Source : std::uint8_t { Engine, Number, Stored };
 
 Column keysOf(const model::WorkbookModel& model, calc::CalculationEngine& engine,
               const std::string& sheetId, const model::Range& rows, int col, bool descending,
-              bool keysForNumbers) {
+              bool keysForNumbers, Collation collation) {
   const auto count = static_cast<std::size_t>(rows.maxRow - rows.minRow + 1);
   Column out;
   out.descending = descending;
@@ -92,19 +92,21 @@ Column keysOf(const model::WorkbookModel& model, calc::CalculationEngine& engine
   for (std::size_t i = 0; i < count; ++i) {
     switch (source[i]) {
       case Source::Number:
-        out.keys.push_back(collationKey(Value(out.numbers[i]), mixed));
+        out.keys.push_back(collationKey(Value(out.numbers[i]), mixed, collation));
         break;
       case Source::Engine:
-        out.keys.push_back(collationKey(computed[i], mixed));
+        out.keys.push_back(collationKey(computed[i], mixed, collation));
         break;
       case Source::Stored: {
         const model::Cell& cell = *stored[i];
         if (cell.kind == model::ValueKind::Text)
-          out.keys.push_back(collationKey(Value(model.pools().texts.text(cell.ref())), mixed));
+          out.keys.push_back(
+              collationKey(Value(model.pools().texts.text(cell.ref())), mixed, collation));
         else if (cell.kind == model::ValueKind::True || cell.kind == model::ValueKind::False)
-          out.keys.push_back(collationKey(Value(cell.kind == model::ValueKind::True), mixed));
+          out.keys.push_back(
+              collationKey(Value(cell.kind == model::ValueKind::True), mixed, collation));
         else
-          out.keys.push_back(collationKey(Value(std::string()), mixed));
+          out.keys.push_back(collationKey(Value(Blank{}), mixed, collation));
         break;
       }
     }
@@ -117,11 +119,11 @@ Column keysOf(const model::WorkbookModel& model, calc::CalculationEngine& engine
 std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::CalculationEngine& engine,
                                 const std::string& sheetId, const model::Range& rows,
                                 const std::vector<int>& columns,
-                                const std::vector<bool>& descending) {
+                                const std::vector<bool>& descending, Collation collation) {
   std::vector<Column> levels;
   for (std::size_t i = 0; i < columns.size(); ++i)
     levels.push_back(keysOf(model, engine, sheetId, rows, columns[i],
-                            i < descending.size() && descending[i], columns.size() > 1));
+                            i < descending.size() && descending[i], columns.size() > 1, collation));
   std::vector<int> order(static_cast<std::size_t>(rows.maxRow - rows.minRow + 1));
   std::iota(order.begin(), order.end(), 0);
   if (levels.size() == 1 && levels[0].allNumbers) {
@@ -135,11 +137,16 @@ std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::Calcula
     std::sort(n.begin(), n.end());
     for (std::size_t i = 0; i < n.size(); ++i) order[i] = n[i].second;
   } else {
-    // Descending turns the comparison round; equal rows keep their order either way.
+    // Descending turns the comparison round, except that blanks stay last; equal rows keep
+    // their order either way.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       for (const Column& level : levels) {
-        const int c = compareKeys(level.keys[static_cast<std::size_t>(a)],
-                                  level.keys[static_cast<std::size_t>(b)]);
+        const CollationKey& ka = level.keys[static_cast<std::size_t>(a)];
+        const CollationKey& kb = level.keys[static_cast<std::size_t>(b)];
+        const bool blankA = ka.rank == ValueRank::Blank;
+        const bool blankB = kb.rank == ValueRank::Blank;
+        if (blankA != blankB) return blankB;
+        const int c = compareKeys(ka, kb);
         if (c != 0) return level.descending ? c > 0 : c < 0;
       }
       return false;
@@ -182,7 +189,8 @@ Outcome<SortResult> sortRange(model::WorkbookModel& model, calc::CalculationEngi
   if (rows.minRow > rows.maxRow) return R::done(result);
 
   const std::vector<int> order =
-      sortedRowOrder(model, engine, request.sheet, rows, columns, descending);
+      sortedRowOrder(model, engine, request.sheet, rows, columns, descending,
+                     collationFor(request.locale.value_or(std::string())));
   for (std::size_t i = 0; i < order.size(); ++i)
     if (order[i] != rows.minRow + static_cast<int>(i)) ++result.rowsMoved;
   if (result.rowsMoved == 0) return R::done(result);

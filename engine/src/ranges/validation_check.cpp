@@ -205,7 +205,7 @@ std::vector<std::string> listItems(const model::WorkbookModel& model,
 
 bool inputPasses(const model::WorkbookModel& model, calc::CalculationEngine& engine,
                  std::string_view sheetId, int row, int col, const model::JsonValue& rule,
-                 const model::JsonValue& input) {
+                 const model::JsonValue& input, char decimal) {
   const std::string text = inputText(input);
   if (text.empty()) return flag(rule, "allowBlank", true);
   const std::string type = textField(rule, "type");
@@ -213,8 +213,7 @@ bool inputPasses(const model::WorkbookModel& model, calc::CalculationEngine& eng
   const model::Range ruleRange =
       rangeField ? model::normalizeRange(*rangeField) : model::Range{row, row, col, col};
   if (type == "list") {
-    const auto items = listItems(model, engine, sheetId, rule);
-    return std::find(items.begin(), items.end(), text) != items.end();
+    return listAccepts(listItems(model, engine, sheetId, rule), text, decimal);
   }
   if (type == "custom") {
     const std::string formula = textField(rule, "formula1");
@@ -249,6 +248,36 @@ bool inputPasses(const model::WorkbookModel& model, calc::CalculationEngine& eng
   return compare(op.empty() ? "between" : op, *x, a, b);
 }
 
+namespace {
+
+// A numeral written with the given decimal sign (a comma language writes "1,5").
+std::optional<double> localNumber(std::string_view text, char decimal) {
+  text = trimText(text);
+  if (text.empty()) return std::nullopt;
+  if (decimal == ',') {
+    if (text.find('.') != std::string_view::npos) return std::nullopt;
+    std::string swapped(text);
+    std::replace(swapped.begin(), swapped.end(), ',', '.');
+    return readNumeral(swapped);
+  }
+  if (text.find(',') != std::string_view::npos) return std::nullopt;
+  return readNumeral(text);
+}
+
+}  // namespace
+
+bool listAccepts(const std::vector<std::string>& items, std::string_view typed, char decimal) {
+  if (std::find(items.begin(), items.end(), typed) != items.end()) return true;
+  const auto x = localNumber(typed, decimal);
+  if (!x) return false;
+  // Items are shown with the point (the core's display texts) or written in the language.
+  return std::any_of(items.begin(), items.end(), [&](const std::string& item) {
+    auto y = localNumber(item, '.');
+    if (!y && decimal != '.') y = localNumber(item, decimal);
+    return y && *y == *x;
+  });
+}
+
 ValidationVerdict refusalOf(const model::JsonValue& rule) {
   ValidationVerdict v;
   v.allowed = false;
@@ -279,7 +308,8 @@ Outcome<ValidationVerdict> checkValidation(const model::WorkbookModel& model,
   if (!rule) return R::done(verdict);
   verdict.hasRule = true;
   verdict.ruleId = textField(*rule, "id");
-  if (inputPasses(model, engine, query.sheet, query.row, query.col, *rule, query.input))
+  const char decimal = query.decimal && *query.decimal == "," ? ',' : '.';
+  if (inputPasses(model, engine, query.sheet, query.row, query.col, *rule, query.input, decimal))
     return R::done(verdict);
   return R::done(refusalOf(*rule));
 }
@@ -295,6 +325,34 @@ Outcome<ListItems> validationListItems(const model::WorkbookModel& model,
   out.isList = true;
   out.showDropdown = flag(*rule, "showDropdown", true);
   out.items = listItems(model, engine, query.sheet, *rule);
+  return R::done(out);
+}
+
+}  // namespace tavro::ranges
+
+namespace tavro::ranges {
+
+Outcome<SourceItems> validationSourceItems(const model::WorkbookModel& model,
+                                           calc::CalculationEngine& engine,
+                                           const SourceQuery& query) {
+  using R = Outcome<SourceItems>;
+  if (!model.sheetById(query.sheet)) return R::refused("The sheet does not exist.");
+  if (query.source.size() > 8192) return R::refused("The source is too long.");
+  SourceItems out;
+  const std::string_view text = trimText(query.source);
+  out.isRange = !text.empty() && text.front() == '=';
+  if (out.isRange) {
+    const auto parsed = parseSource(text);
+    if (!parsed) return R::done(out);
+    if (!parsed->sheetName.empty() && !engine.resolveSheet(query.sheet, parsed->sheetName))
+      return R::done(out);
+    out.cells = double(parsed->range.cellCount());
+  }
+  out.resolved = true;
+  model::JsonObject rule;
+  rule.set("type", std::string("list"));
+  rule.set("source", std::string(text));
+  out.items = listItems(model, engine, query.sheet, model::JsonValue(std::move(rule)));
   return R::done(out);
 }
 

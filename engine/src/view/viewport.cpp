@@ -119,6 +119,30 @@ void putValue(const Value& v, bool formula, const NumberDisplay& display, Viewpo
   read.textOffsets[i + 1] = static_cast<std::uint32_t>(read.text.size());
 }
 
+// Conditional-format effects of the read cells; positions without a stored value read as blank.
+void markConditional(calc::CalculationEngine& engine, std::string_view sheetId,
+                     const model::Sheet& sheet, ViewportRead& read,
+                     const std::vector<Value>& values, const std::vector<std::uint8_t>& stored,
+                     ConditionalEvaluator& conditional) {
+  Marks marks(read);
+  for (const model::JsonValue& rule : sheet.features->conditionalFormats)
+    if (const model::JsonValue* range = rule.get("range"))
+      marks.forEach(model::normalizeRange(*range),
+                    [&](int, int, std::size_t i) { read.flags[i] |= flag::kConditional; });
+  std::vector<Value> ruleValues = values;
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    if (stored[i] == 0) ruleValues[i] = Blank{};
+  std::vector<ConditionalEffect> effects =
+      conditional.evaluate(engine, sheetId, read.range, ruleValues);
+  if (effects.empty()) return;
+  read.conditional.assign(effects.size(), 0);
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (!effects[i].any()) continue;
+    read.effects.push_back(effects[i]);
+    read.conditional[i] = static_cast<std::uint32_t>(read.effects.size());
+  }
+}
+
 }  // namespace
 
 // Texts of formatted numbers by (style id, value bits), in one open-addressed table over one
@@ -173,7 +197,8 @@ struct ViewportReader::NumberTexts {
 namespace {
 
 bool readInto(calc::CalculationEngine& engine, std::string_view sheetId, const Range& requested,
-              ViewportRead& read, ViewportReader::NumberTexts* cache);
+              ViewportRead& read, ViewportReader::NumberTexts* cache,
+              ConditionalEvaluator& conditional);
 
 }  // namespace
 
@@ -185,20 +210,22 @@ const ViewportRead* ViewportReader::read(calc::CalculationEngine& engine, std::s
   if (texts_->count + 1 > NumberTexts::kSlots / 2 ||
       texts_->units.size() > NumberTexts::kMaxUnits / 2)
     texts_->clear();
-  return readInto(engine, sheetId, requested, last_, texts_.get()) ? &last_ : nullptr;
+  return readInto(engine, sheetId, requested, last_, texts_.get(), conditional_) ? &last_ : nullptr;
 }
 
 std::optional<ViewportRead> readViewport(calc::CalculationEngine& engine, std::string_view sheetId,
                                          const Range& requested) {
   ViewportRead read;
-  if (!readInto(engine, sheetId, requested, read, nullptr)) return std::nullopt;
+  ConditionalEvaluator conditional;
+  if (!readInto(engine, sheetId, requested, read, nullptr, conditional)) return std::nullopt;
   return read;
 }
 
 namespace {
 
 bool readInto(calc::CalculationEngine& engine, std::string_view sheetId, const Range& requested,
-              ViewportRead& read, ViewportReader::NumberTexts* cache) {
+              ViewportRead& read, ViewportReader::NumberTexts* cache,
+              ConditionalEvaluator& conditional) {
   const model::WorkbookModel* workbook = engine.workbook();
   if (!workbook || !workbook->sheetById(sheetId)) return false;
   if (requested.minRow > requested.maxRow || requested.minCol > requested.maxCol) return false;
@@ -216,6 +243,7 @@ bool readInto(calc::CalculationEngine& engine, std::string_view sheetId, const R
 
   read.text.clear();
   read.conditional.clear();
+  read.effects.clear();
   read.kinds.assign(n, 0);
   read.numbers.assign(n, 0);
   read.styles.assign(n, 0);
@@ -266,6 +294,16 @@ bool readInto(calc::CalculationEngine& engine, std::string_view sheetId, const R
     });
   }
   markSheetFeatures(*sheet.features, read);
+  // Positions without a style of their own show their row's or column's default.
+  if (!sheet.features->rowStyles.empty() || !sheet.features->colStyles.empty()) {
+    for (int r = clipped->minRow; r <= clipped->maxRow; ++r)
+      for (int c = clipped->minCol; c <= clipped->maxCol; ++c) {
+        const std::size_t i = marks.indexOf(r, c);
+        if (read.styles[i] == 0) read.styles[i] = model::WorkbookModel::lineStyleAt(*sheet.features, r, c);
+      }
+  }
+  if (!sheet.features->conditionalFormats.empty())
+    markConditional(engine, sheetId, sheet, read, values, stored, conditional);
 
   std::unordered_map<std::uint32_t, NumberDisplay> displays;
   const NumberDisplay general(nullptr);

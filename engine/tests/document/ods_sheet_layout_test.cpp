@@ -59,6 +59,23 @@ TEST(OdsSheetLayout, ColumnsInRunsOfWidthAndHiddenState) {
   EXPECT_NE(content.find(R"(style:column-width="3.969cm")"), std::string::npos);
 }
 
+TEST(OdsSheetLayout, LineDefaultStylesReachColumnsRowsAndUnstyledCells) {
+  const std::string content = part(
+      build(R"({"name":"A","cells":[[0,1,{"v":"x"}],[4,0,{"v":"y"}]],)"
+            R"("colStyles":[[1,{"bold":true}]],"rowStyles":[[4,{"italic":true}]]})"),
+      "content.xml");
+  // Column B's empty cells take its default and B1, stored without a style, is written in it;
+  // row 5 the same with its own.
+  for (const char* expected : {
+           R"(<table:table-column table:style-name="co1" table:default-cell-style-name="ce1"/>)",
+           R"(<table:table-cell table:style-name="ce1" office:value-type="string"><text:p>x)",
+           R"(<table:table-row table:default-cell-style-name="ce2"><table:table-cell table:style-name="ce2")",
+           R"(<style:style style:name="ce1" style:family="table-cell" style:parent-style-name="Default"><style:text-properties fo:font-weight="bold"/>)",
+           R"(<style:style style:name="ce2" style:family="table-cell" style:parent-style-name="Default"><style:text-properties fo:font-style="italic"/>)",
+       })
+    EXPECT_NE(content.find(expected), std::string::npos) << expected << "\n" << content;
+}
+
 TEST(OdsSheetLayout, RowHeightsAndHiddenRowsIncludingFilteredOnes) {
   const std::string content = part(build(R"({"name":"A","cells":[[0,0,{"v":1}],[2,1,{"v":2}]],
       "rowHeights":[[2,48]],"hiddenRows":[3],"filteredRows":[5]})"),

@@ -103,14 +103,16 @@ TEST(FilterRows, SourcesHideRowsByCalculatedValues) {
   EXPECT_EQ(sources[0].kind, "autoFilter");
   EXPECT_EQ(sources[0].dataRows, (Range{1, 6, 0, 1}));
   EXPECT_EQ(sources[1].kind, "table");
-  auto out = tavro::ranges::evaluateFilters(b.model, b.engine, {b.sheet, std::nullopt});
+  auto out = tavro::ranges::evaluateFilters(b.model, b.engine,
+                                            {b.sheet, std::nullopt, std::nullopt, std::nullopt});
   ASSERT_TRUE(out.ok()) << out.refusal;
   // Row 3 holds =B2+B3 (14) and passes; rows with 2 and 1 fail.
   EXPECT_EQ(out.value->hiddenRows, (std::vector<int>{4, 6}));
 
   ASSERT_TRUE(b.model.setFilterCriteria(
       b.sheet, 0, json(R"({"type":"values","allowed":["string:Ana","blank:"]})")));
-  auto both = tavro::ranges::applyFilters(b.model, b.engine, {b.sheet, std::nullopt});
+  auto both = tavro::ranges::applyFilters(b.model, b.engine,
+                                          {b.sheet, std::nullopt, std::nullopt, std::nullopt});
   ASSERT_TRUE(both.ok()) << both.refusal;
   EXPECT_EQ(both.value->hiddenRows, 4);
   const auto& rows = b.model.sheetById(b.sheet)->features->filteredRows;
@@ -119,22 +121,38 @@ TEST(FilterRows, SourcesHideRowsByCalculatedValues) {
   EXPECT_FALSE(rows.contains(5));
 }
 
-TEST(FilterRows, IconCriteriaAreReportedNotJudged) {
+TEST(FilterRows, IconCriteriaFollowTheConditionalIcons) {
   Book b;
   filtered(b);
-  b.model.setFilterCriteria(b.sheet, 1, json(R"({"type":"icon","iconSet":"3Arrows","iconId":0})"));
-  auto out = tavro::ranges::evaluateFilters(b.model, b.engine, {b.sheet, std::nullopt});
-  ASSERT_TRUE(out.ok());
-  EXPECT_TRUE(out.value->hiddenRows.empty());
-  ASSERT_EQ(out.value->unknown.size(), 1u);
-  EXPECT_EQ(out.value->unknown[0].column, 1);
+  // Scores 5, 9, 14, 2, 7, 1 under three arrows: bands 0, 1, 2, 0, 1, 0.
+  b.model.addConditionalFormat(
+      b.sheet, json(R"({"type":"iconSet","range":{"minRow":1,"maxRow":6,"minCol":1,"maxCol":1},)"
+                    R"("visual":{"iconSet":"arrows"}})"));
+  struct Case {
+    const char* criterion;
+    std::vector<int> hidden;
+  };
+  const Case cases[] = {
+      {R"({"type":"icon","iconSet":"3Arrows","iconId":0})", {2, 3, 5}},
+      {R"({"type":"icon","iconSet":"3Arrows","iconId":2})", {1, 2, 4, 5, 6}},
+      {R"({"type":"icon","iconSet":"3Flags","iconId":0})", {1, 2, 3, 4, 5, 6}},  // another set
+  };
+  for (const Case& c : cases) {
+    b.model.setFilterCriteria(b.sheet, 1, json(c.criterion));
+    auto out = tavro::ranges::evaluateFilters(b.model, b.engine,
+                                              {b.sheet, std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out.value->hiddenRows, c.hidden) << c.criterion;
+    EXPECT_TRUE(out.value->unknown.empty());
+  }
 }
 
 TEST(FilterRows, RefusedOnAProtectedSheetWithoutTheFilterPermission) {
   Book b;
   filtered(b);
   b.model.setSheetProtection(b.sheet, true, json(R"({"allow":{"sort":true}})"));
-  auto out = tavro::ranges::applyFilters(b.model, b.engine, {b.sheet, std::nullopt});
+  auto out = tavro::ranges::applyFilters(b.model, b.engine,
+                                         {b.sheet, std::nullopt, std::nullopt, std::nullopt});
   EXPECT_EQ(out.refusal, "Protected sheet: Sheet1");
 }
 
@@ -142,7 +160,7 @@ TEST(FilterValues, ListsDistinctKeysWithLabelsCountsAndChecks) {
   Book b;
   filtered(b);
   b.model.setFilterCriteria(b.sheet, 0, json(R"({"type":"values","allowed":["string:Ana"]})"));
-  auto names = tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 0});
+  auto names = tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 0, std::nullopt});
   ASSERT_TRUE(names.ok()) << names.refusal;
   std::vector<std::tuple<std::string, std::string, int, bool>> got;
   for (const auto& i : names.value->items) got.emplace_back(i.key, i.label, i.count, i.checked);
@@ -152,14 +170,14 @@ TEST(FilterValues, ListsDistinctKeysWithLabelsCountsAndChecks) {
                      {"string:Ivo", "Ivo", 1, false},
                      {"string:Mia", "Mia", 1, false},
                      {"blank:", "(Blanks)", 1, false}}));
-  auto scores = tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 1});
+  auto scores = tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 1, std::nullopt});
   ASSERT_TRUE(scores.ok());
   EXPECT_EQ(scores.value->items.front().label, "1");
   EXPECT_EQ(scores.value->items.back().key, "number:14");
 
   EXPECT_EQ(tavro::ranges::filterValueLabel(1234567.125), "1,234,567.125");
   EXPECT_EQ(tavro::ranges::filterValueLabel(true), "TRUE");
-  EXPECT_EQ(tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 7}).refusal,
+  EXPECT_EQ(tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 7, std::nullopt}).refusal,
             "There is no filter here.");
 }
 
@@ -169,14 +187,95 @@ TEST(FilterValues, RefusesPastOneThousandDistinctValues) {
   for (int i = 1; i <= 1001; ++i) b.put(i, 0, JsonValue(static_cast<double>(i)));
   b.model.setAutoFilter(b.sheet, {0, 1001, 0, 0}, json("{}"));
   EXPECT_EQ(
-      tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 0}).refusal,
+      tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 0, std::nullopt}).refusal,
       "This column has more than 1,000 unique values; the value filter cannot list them yet.");
   b.model.setRaw(b.sheet, 1001, 0, JsonValue(1.0));
   b.engine.invalidateAll();
-  auto ok = tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 0});
+  auto ok = tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 0, std::nullopt});
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(ok.value->items.size(), 1000u);
   EXPECT_EQ(ok.value->items.front().count, 2);
 }
 
 }  // namespace
+
+// After an edit only the changed rows are judged again, unless a criterion looks at the column.
+TEST(FilterRows, ChangedRowsAloneAreJudgedAgain) {
+  struct Case {
+    const char* criterion;
+    bool windowed;
+    std::vector<int> hidden;  // after B3 and B5 both change but only row 3 is reported
+  };
+  const Case cases[] = {
+      // Row 5 changed too but was not reported: it keeps its old state (shown).
+      {R"({"type":"condition","operator":"greater","value":5})", true, {1, 3}},
+      // The top two depend on every row: all rows are judged.
+      {R"({"type":"top10","top":true,"value":2})", false, {1, 3, 5}},
+  };
+  for (const Case& c : cases) {
+    Book b;
+    b.rows(0, 0, {{"Score"}, {1}, {7}, {9}, {6}, {8}});
+    b.model.setAutoFilter(b.sheet, Range{0, 5, 0, 0}, JsonValue(tavro::model::JsonObject{}));
+    ASSERT_TRUE(b.model.setFilterCriteria(b.sheet, 0, json(c.criterion)));
+    ASSERT_TRUE(tavro::ranges::applyFilters(b.model, b.engine,
+                                            {b.sheet, std::nullopt, std::nullopt, std::nullopt})
+                    .ok());
+    b.put(3, 0, JsonValue(2.0));
+    b.put(5, 0, JsonValue(0.0));
+    b.engine.invalidateAll();
+    tavro::ranges::FilterQuery q{b.sheet, std::nullopt, Range{3, 3, 0, 0}, std::nullopt};
+    auto evaluated = tavro::ranges::evaluateFilters(b.model, b.engine, q);
+    ASSERT_TRUE(evaluated.ok());
+    EXPECT_EQ(evaluated.value->window.has_value(), c.windowed) << c.criterion;
+    ASSERT_TRUE(tavro::ranges::applyFilters(b.model, b.engine, q).ok());
+    std::vector<int> hidden;
+    b.model.sheetById(b.sheet)->features->filteredRows.forEach([&](int r) { hidden.push_back(r); });
+    std::sort(hidden.begin(), hidden.end());
+    EXPECT_EQ(hidden, c.hidden) << c.criterion;
+  }
+}
+
+// A formula in a filtered column may change with any edit: everything is judged again.
+TEST(FilterRows, FormulasInAFilteredColumnJudgeEveryRow) {
+  Book b;
+  b.rows(0, 0, {{"Score"}, {1}, {"=A2*10"}, {9}});
+  b.model.setAutoFilter(b.sheet, Range{0, 3, 0, 0}, JsonValue(tavro::model::JsonObject{}));
+  ASSERT_TRUE(b.model.setFilterCriteria(
+      b.sheet, 0, json(R"({"type":"condition","operator":"greater","value":5})")));
+  tavro::ranges::FilterQuery q{b.sheet, std::nullopt, Range{1, 1, 0, 0}, std::nullopt};
+  auto evaluated = tavro::ranges::evaluateFilters(b.model, b.engine, q);
+  ASSERT_TRUE(evaluated.ok());
+  EXPECT_FALSE(evaluated.value->window.has_value());
+  EXPECT_EQ(evaluated.value->hiddenRows, (std::vector<int>{1}));
+}
+
+// In Croatian and Slovenian č is a letter of its own: "equal" tells it from c, and the value
+// list puts it after c; other languages fold it to c.
+TEST(FilterRows, TheInterfaceLanguageDecidesTextEquality) {
+  struct Case {
+    const char* locale;
+    std::vector<int> hidden;  // rows not equal to "caj"
+    std::vector<std::string> list;
+  };
+  const Case cases[] = {
+      {"hr", {2, 3}, {"caj", "cvijet", "čaj"}},
+      {"en", {2}, {"caj", "čaj", "cvijet"}},
+  };
+  for (const Case& c : cases) {
+    Book b;
+    b.rows(0, 0, {{"Word"}, {"caj"}, {"cvijet"}, {"čaj"}});
+    b.model.setAutoFilter(b.sheet, Range{0, 3, 0, 0}, JsonValue(tavro::model::JsonObject{}));
+    ASSERT_TRUE(b.model.setFilterCriteria(
+        b.sheet, 0, json(R"({"type":"condition","operator":"equal","value":"caj"})")));
+    tavro::ranges::FilterQuery q{b.sheet, std::nullopt, std::nullopt, std::string(c.locale)};
+    auto evaluated = tavro::ranges::evaluateFilters(b.model, b.engine, q);
+    ASSERT_TRUE(evaluated.ok());
+    EXPECT_EQ(evaluated.value->hiddenRows, c.hidden) << c.locale;
+    auto list =
+        tavro::ranges::filterValues(b.model, b.engine, {b.sheet, "", 0, std::string(c.locale)});
+    ASSERT_TRUE(list.ok());
+    std::vector<std::string> labels;
+    for (const auto& item : list.value->items) labels.push_back(item.label);
+    EXPECT_EQ(labels, c.list) << c.locale;
+  }
+}

@@ -31,17 +31,19 @@ TEST(SortCollation, OrdersPairsAsTheRuleSays) {
     int expected;
   };
   const Case cases[] = {
-      {2.0, 10.0, -1},               // numbers by size
-      {2.0, std::string("10"), -1},  // number against text: digit runs
+      {2.0, 10.0, -1},              // numbers by size
+      {2.0, std::string("1"), -1},  // every number before every text
       {std::string("item2"), std::string("item10"), -1},
       {std::string("item02"), std::string("item2"), 1},  // equal runs: fewer zeros first
       {std::string("Apple"), std::string("apple"), 0},   // case ignored
       {std::string("Čaj"), std::string("caj"), 0},       // accents ignored
       {std::string("Straße"), std::string("strasse"), 0},
       {std::string("ä"), std::string("b"), -1},
-      {true, std::string("abc"), 1},  // TRUE compares as its text
-      {tavro::makeError(tavro::ErrorCode::NA), std::string("a"), -1},
-      {tavro::Blank{}, std::string("a"), -1},  // a blank is the empty text
+      {true, std::string("zzz"), 1},  // logicals after texts
+      {false, true, -1},
+      {tavro::makeError(tavro::ErrorCode::NA), true, 1},            // errors after logicals
+      {tavro::Blank{}, tavro::makeError(tavro::ErrorCode::NA), 1},  // blanks last
+      {tavro::Blank{}, std::string(""), 1},                         // an empty text is a text
       {-1.5, -1.25, -1},
   };
   for (const Case& c : cases) {
@@ -49,6 +51,35 @@ TEST(SortCollation, OrdersPairsAsTheRuleSays) {
         << tavro::ranges::valueText(c.a) << " vs " << tavro::ranges::valueText(c.b);
     EXPECT_EQ(cmp(c.b, c.a), -c.expected);
   }
+}
+
+// Croatian and Slovenian put č, ć, đ, š and ž after c, d, s and z; other languages fold them.
+TEST(SortCollation, SouthSlavicLettersAreLettersOfTheirOwn) {
+  using tavro::ranges::Collation;
+  const auto order = [](const char* a, const char* b, Collation c) {
+    return tavro::ranges::compareKeys(tavro::ranges::collationKey(Value(std::string(a)), true, c),
+                                      tavro::ranges::collationKey(Value(std::string(b)), true, c));
+  };
+  struct Case {
+    const char* a;
+    const char* b;
+    int southSlavic;
+    int other;
+  };
+  const Case cases[] = {
+      {"cvijet", "čaj", -1, 1}, {"čaj", "ćevap", -1, -1}, {"ćevap", "dan", -1, -1},
+      {"dz", "đak", -1, 1},     {"sz", "šuma", -1, 1},    {"zz", "žaba", -1, 1},
+      {"Čaj", "čaj", 0, 0},     {"Šuma", "sz", 1, -1},    {"ž", "z", 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(order(c.a, c.b, Collation::SouthSlavic), c.southSlavic) << c.a << " " << c.b;
+    EXPECT_EQ(order(c.b, c.a, Collation::SouthSlavic), -c.southSlavic) << c.b << " " << c.a;
+    EXPECT_EQ(order(c.a, c.b, Collation::Default), c.other) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(tavro::ranges::collationFor("hr"), Collation::SouthSlavic);
+  EXPECT_EQ(tavro::ranges::collationFor("sl-SI"), Collation::SouthSlavic);
+  EXPECT_EQ(tavro::ranges::collationFor("en"), Collation::Default);
+  EXPECT_EQ(tavro::ranges::collationFor("hrv"), Collation::Default);
 }
 
 SortRequest request(const Book& b, Range r, std::vector<SortLevel> levels, bool header = false) {
@@ -76,7 +107,7 @@ TEST(SortRange, MixedValuesAscendingAndDescendingKeepTiesInOrder) {
       b.model, b.engine, request(b, {0, 7, 0, 1}, {SortLevel{std::nullopt, 0, false}}));
   ASSERT_TRUE(asc.ok()) << asc.refusal;
   EXPECT_EQ(b.column(1, 0, 7),
-            (std::vector<std::string>{"r6", "r3", "r1", "r4", "r5", "r2", "r0", "r7"}));
+            (std::vector<std::string>{"r3", "r1", "r4", "r5", "r2", "r0", "r7", "r6"}));
   Book d;
   d.rows(0, 0, {{"b", "r0"}, {"a", "r1"}, {"B", "r2"}, {"c", "r3"}, {"A", "r4"}});
   auto desc = tavro::ranges::sortRange(
@@ -156,7 +187,13 @@ TEST(SortRange, KeysFromEverySourceOfAValue) {
        {std::nullopt, std::nullopt, JsonValue("=\"item\"&3"), JsonValue("item10"), JsonValue(9.0),
         JsonValue("=1=1"), JsonValue(false), JsonValue(nullptr), JsonValue("=\"\"")},
        false,
-       {"r2", "r8", "r9", "r5", "r1", "r7", "r3", "r4", "r6"}},
+       {"r5", "r1", "r9", "r3", "r4", "r7", "r6", "r2", "r8"}},
+      {"kinds turn round descending but blanks stay last",
+       "=SEQUENCE(2,1,20,-10)",
+       {std::nullopt, std::nullopt, JsonValue("=\"item\"&3"), JsonValue("=1/0"), JsonValue(9.0),
+        JsonValue("=1=1"), JsonValue(false), JsonValue(nullptr), JsonValue("b")},
+       true,
+       {"r4", "r6", "r7", "r3", "r9", "r1", "r5", "r2", "r8"}},
   };
   for (const Case& c : cases) {
     Book b;

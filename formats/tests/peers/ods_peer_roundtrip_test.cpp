@@ -29,6 +29,7 @@ struct PeerCase {
 
 const char* const kData = "Data";
 const char* const kCalc = "Calc Sheet";
+const char* const kFamilies = "Families";
 
 const std::vector<PeerCase> kCases = {
     {kData, 0, 0, R"~({"v":3})~", "3"},
@@ -55,6 +56,36 @@ const std::vector<PeerCase> kCases = {
     {kCalc, 0, 0, R"~({"f":"=Data!A1*2"})~", "6"},
     {kCalc, 1, 0, R"~({"f":"=SUM('Calc Sheet'!A1,Data!A1:A2)"})~", "13.5"},
     {kCalc, 2, 0, R"~({"f":"=Data!B3&\"!\""})~", "a3!"},
+    // One formula of each remaining family, read by the peers after their own recalculation.
+    {kFamilies, 0, 0, R"~({"v":0.05})~", "0.05"},
+    {kFamilies, 1, 0, R"~({"v":60})~", "60"},
+    // Positive: gnumeric shows a negative number with the minus sign U+2212.
+    {kFamilies, 2, 0, R"~({"v":10000})~", "10000"},
+    {kFamilies, 0, 3, R"~({"v":"Item"})~", "Item"},
+    {kFamilies, 0, 4, R"~({"v":"Amount"})~", "Amount"},
+    {kFamilies, 1, 3, R"~({"v":"a"})~", "a"},
+    {kFamilies, 1, 4, R"~({"v":10})~", "10"},
+    {kFamilies, 2, 3, R"~({"v":"b"})~", "b"},
+    {kFamilies, 2, 4, R"~({"v":20})~", "20"},
+    {kFamilies, 3, 3, R"~({"v":"a"})~", "a"},
+    {kFamilies, 3, 4, R"~({"v":5})~", "5"},
+    {kFamilies, 0, 6, R"~({"v":"Item"})~", "Item"},
+    {kFamilies, 1, 6, R"~({"v":"a"})~", "a"},
+    {kFamilies, 0, 1, R"~({"f":"=ROUND(PMT(A1/12,A2,-A3),4)"})~", "188.7123"},
+    {kFamilies, 1, 1, R"~({"f":"=ROUND(NPV(0.1,100,200,300),4)"})~", "481.5928"},
+    {kFamilies, 2, 1, R"~({"f":"=HEX2DEC(\"FF\")"})~", "255"},
+    {kFamilies, 3, 1, R"~({"f":"=DEC2BIN(10)"})~", "1010"},
+    {kFamilies, 4, 1, R"~({"f":"=CONVERT(1,\"in\",\"cm\")"})~", "2.54"},
+    {kFamilies, 5, 1, R"~({"f":"=1/0"})~", "#DIV/0!"},
+    {kFamilies, 6, 1, R"~({"f":"=ISERROR(B6)"})~", "TRUE"},
+    {kFamilies, 7, 1, R"~({"f":"=MEDIAN(1,5,3)"})~", "3"},
+    {kFamilies, 8, 1, R"~({"f":"=DAY(EDATE(DATE(2024,1,31),1))"})~", "29"},
+    {kFamilies, 9, 1, R"~({"f":"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,31))"})~", "23"},
+    {kFamilies, 10, 1, R"~({"f":"=DSUM(D1:E4,\"Amount\",G1:G2)"})~", "15"},
+    {kFamilies, 11, 1, R"~({"f":"=TEXT(1234.5,\"0.00\")"})~", "1234.50"},
+    {kFamilies, 12, 1, R"~({"f":"=VLOOKUP(\"b\",D2:E4,2,FALSE)"})~", "20"},
+    {kFamilies, 13, 1, R"~({"f":"=HOUR(TIME(13,30,0))"})~", "13"},
+    {kFamilies, 14, 1, R"~({"f":"=SUMIFS(E2:E4,D2:D4,\"a\")"})~", "15"},
 };
 
 JsonValue buildDocument() {
@@ -66,7 +97,7 @@ JsonValue buildDocument() {
     cells[c.sheet].push_back(tavro::model::JsonArray{c.row, c.col, record.value_or(JsonValue())});
   }
   tavro::model::JsonArray sheets;
-  for (const char* name : {kData, kCalc}) {
+  for (const char* name : {kData, kCalc, kFamilies}) {
     tavro::model::JsonObject sheet;
     sheet.set("name", name);
     sheet.set("cells", std::move(cells[name]));
@@ -99,7 +130,7 @@ class OdsPeerRoundTrip : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void expectShown(const std::vector<std::string>& csvPaths, const char* peer) {
-    const std::vector<const char*> names = {kData, kCalc};
+    const std::vector<const char*> names = {kData, kCalc, kFamilies};
     for (std::size_t i = 0; i < names.size(); ++i) {
       const auto text = testing::readTextFile(csvPaths[i]);
       ASSERT_TRUE(text.has_value()) << peer << " wrote no " << csvPaths[i];
@@ -127,7 +158,7 @@ TEST_F(OdsPeerRoundTrip, LibreOfficeShowsTheEngineValues) {
        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1", "--outdir",
        out, book_});
   ASSERT_EQ(status, 0);
-  expectShown({out + "/book-Data.csv", out + "/book-Calc Sheet.csv"}, "LibreOffice");
+  expectShown({out + "/book-Data.csv", out + "/book-Calc Sheet.csv", out + "/book-Families.csv"}, "LibreOffice");
 }
 
 TEST_F(OdsPeerRoundTrip, GnumericShowsTheEngineValues) {
@@ -137,7 +168,9 @@ TEST_F(OdsPeerRoundTrip, GnumericShowsTheEngineValues) {
   const int status = testing::runProgram({*ssconvert, "-S", "-T", "Gnumeric_stf:stf_assistant",
                                           "-O", "separator=, format=preserve", book_, pattern});
   ASSERT_EQ(status, 0);
-  expectShown({(dir_ / "gnumeric-0.csv").string(), (dir_ / "gnumeric-1.csv").string()}, "gnumeric");
+  expectShown({(dir_ / "gnumeric-0.csv").string(), (dir_ / "gnumeric-1.csv").string(),
+               (dir_ / "gnumeric-2.csv").string()},
+              "gnumeric");
 }
 
 }  // namespace

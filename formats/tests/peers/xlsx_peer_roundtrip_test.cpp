@@ -95,6 +95,19 @@ const std::vector<CellCase> kCells = {
     {kSecond, 4, 3, R"~({"f":"=MAXIFS(Data!A1:A5,Data!A1:A5,\"<5\")"})~"},
     {kSecond, 5, 3, R"~({"f":"=XOR(Data!C1,Data!C2)"})~"},
     {kSecond, 6, 3, R"~({"f":"=ROUND(STDEV.S(Data!A1:A5),6)"})~"},
+    // Finance, engineering, dates and times, statistics and information.
+    {kSecond, 0, 4, R"~({"f":"=ROUND(PMT(0.05/12,60,10000),2)"})~", nullptr, "-188.71"},
+    {kSecond, 1, 4, R"~({"f":"=ROUND(NPV(0.1,100,200,300),4)"})~", nullptr, "481.5928"},
+    {kSecond, 2, 4, R"~({"f":"=HEX2DEC(\"FF\")+BIN2DEC(\"101\")"})~", nullptr, "260"},
+    {kSecond, 3, 4, R"~({"f":"=DEC2BIN(10)"})~", nullptr, "1010"},
+    {kSecond, 4, 4, R"~({"f":"=CONVERT(1,\"in\",\"cm\")"})~", nullptr, "2.54"},
+    {kSecond, 5, 4, R"~({"f":"=MEDIAN(1,5,3,8)"})~", nullptr, "4"},
+    {kSecond, 6, 4, R"~({"f":"=DAY(EDATE(DATE(2024,1,31),1))"})~", nullptr, "29"},
+    {kSecond, 7, 4, R"~({"f":"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,31))"})~", nullptr, "23"},
+    {kSecond, 8, 4, R"~({"f":"=TEXT(1234.5,\"0.00\")"})~", nullptr, "1234.50"},
+    {kSecond, 9, 4, R"~({"f":"=HOUR(TIME(13,30,0))+MINUTE(TIME(13,30,0))"})~", nullptr, "43"},
+    {kSecond, 10, 4, R"~({"f":"=ISERROR(1/0)"})~", nullptr, "TRUE"},
+    {kSecond, 11, 4, R"~({"f":"=ROUND(FV(0.04,10,-100),2)"})~", nullptr, "1200.61"},
 };
 
 JsonValue buildDocument() {

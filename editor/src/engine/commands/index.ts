@@ -7,3 +7,7 @@ import './function-list';
 import './analysis-commands';
 import './selection-commands';
 import './chart-data';
+import './rule-lists';
+import './cell-formats';
+import './row-tools';
+import './table-options';

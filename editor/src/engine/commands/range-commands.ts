@@ -16,6 +16,8 @@ export interface SortRangeArgs {
   hasHeader?: boolean;
   // Unset: 100,000 cells; 0 lifts the limit.
   maxCells?: number | null;
+  // The interface language: "hr" and "sl" sort č, ć, đ, š, ž as letters of their own.
+  locale?: string | null;
 }
 
 export interface SortRangeResult {
@@ -42,11 +44,17 @@ export interface FilterQuery {
   sheet: string;
   // Days since 1899-12-30; unset is today's UTC date.
   today?: number | null;
+  // Only these rows changed: when every criterion judges a row alone, only they are judged again.
+  changedRows?: RangeRecord | null;
+  // The interface language: "hr" and "sl" tell č, ć, đ, š, ž from c, d, s, z in "equal".
+  locale?: string | null;
 }
 
 export interface FilterEvaluation {
   hiddenRows: number[];
   unknown: FilterUnknown[];
+  // The rows judged, when only the changed rows were.
+  window?: RangeRecord | null;
 }
 
 export interface FilterApplied {
@@ -58,6 +66,8 @@ export interface FilterValuesArgs {
   sheet: string;
   tableId?: string;
   column: number;
+  // The interface language: the list follows its alphabet.
+  locale?: string | null;
 }
 
 export interface FilterValueItem {

@@ -36,7 +36,10 @@ export interface CopiedBlock {
   colWidths: number[];
   conditionalFormats: Record<string, unknown>[];
   dataValidations: Record<string, unknown>[];
-  text: string; // tab-separated text for other programs
+  text: string; // raw texts (formulas, values), tab-separated
+  // Displayed texts, tab-separated, for other programs; tabs and line breaks inside a cell's
+  // text are spaces, so it splits back into the block's cells.
+  shownText: string;
 }
 
 export interface CopyBlockArgs {
@@ -45,12 +48,19 @@ export interface CopyBlockArgs {
   cut?: boolean;
 }
 
+export type PasteOperation = 'none' | 'add' | 'subtract' | 'multiply' | 'divide';
+
 export interface PasteBlockArgs {
   block: CopiedBlock;
   sheet: string;
   row: number;
   col: number;
   mode?: PasteMode;
+  operation?: PasteOperation;
+  // Empty source cells leave their targets as they are.
+  skipBlanks?: boolean;
+  // The selected destination: a whole multiple of the block repeats it.
+  target?: RangeRecord | null;
 }
 
 export interface PasteTextArgs {
@@ -59,6 +69,10 @@ export interface PasteTextArgs {
   col: number;
   text: string;
   transpose?: boolean;
+  // Formatting from another program's table: distinct patches (bold, italic, underline,
+  // textColor, fillColor, align only) and per cell, row by row, the patch index or -1.
+  styles?: Record<string, unknown>[];
+  cellStyles?: number[];
 }
 
 export interface PasteResult {
@@ -79,6 +93,7 @@ export interface FillArgs {
   source: RangeRecord;
   target: RangeRecord; // contains the source
   lists?: CustomFillList[]; // the user's lists in stored order
+  series?: boolean; // false copies the source (Fill Down, Right, Up, Left); default true
 }
 
 export interface FillCell {
@@ -94,6 +109,24 @@ export interface FillPlan {
   cells: FillCell[];
 }
 
+export type StepKind = 'linear' | 'growth' | 'date';
+export type DateUnit = 'day' | 'weekday' | 'month' | 'year';
+
+export interface StepFillArgs {
+  sheet: string;
+  range: RangeRecord;
+  byRows?: boolean; // along each row, else down each column
+  kind?: StepKind;
+  unit?: DateUnit;
+  step?: number;
+  stop?: number | null;
+}
+
+export interface StepFillResult {
+  range: RangeRecord;
+  cells: number;
+}
+
 export type AlertStyle = 'stop' | 'warning' | 'information';
 
 export interface ValidationQuery {
@@ -101,6 +134,8 @@ export interface ValidationQuery {
   row: number;
   col: number;
   input: string | number | boolean | null;
+  // The interface language's decimal sign: list items and typed numbers then compare as numbers.
+  decimal?: '.' | ',';
 }
 
 export interface ValidationVerdict {
@@ -152,6 +187,8 @@ declare module '../core-commands' {
     pasteText: { args: PasteTextArgs; result: PasteResult };
     previewFill: { args: FillArgs; result: FillPlan };
     applyFill: { args: FillArgs; result: FillPlan };
+    fillSteps: { args: StepFillArgs; result: StepFillResult };
+    builtInFillLists: { args: Record<string, never>; result: CustomFillList[] };
     checkValidation: { args: ValidationQuery; result: ValidationVerdict };
     validationListItems: { args: CellQuery; result: ValidationListItems };
     formulaAt: { args: FormulaAtArgs; result: FormulaResult };

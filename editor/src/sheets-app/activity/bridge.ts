@@ -23,15 +23,24 @@ export interface ActivityBridge {
   selection(): { range: RangeRecord; activeCell: { row: number; col: number }; sheetName: string };
   selectCell(sheetName: string | null, row: number, col: number): boolean;
   clearWorkbook(): boolean;
+  // Narrow reads for workbook-level conditions, so a check never copies the whole workbook.
+  sheetNames(): string[];
+  charts(sheetName: string | null): { id: string; type: string; title: string }[];
+  tables(sheetName: string | null): { id: string; name: string }[];
+  namedRanges(): string[];
 }
 
 export function activitiesRequested(query: URLSearchParams, doc: Document): boolean {
   return (
     doc.querySelector('[data-tavro-command="activity-author"]') !== null ||
     query.get('activity') === '1' ||
+    // The bridge alone, for embedding pages and tests that drive the editor without an activity.
+    query.get('activityBridge') === '1' ||
     query.has('activityConfig') ||
     query.get('activityAuthor') === '1' ||
-    query.get('activityDraft') === '1'
+    query.get('activityDraft') === '1' ||
+    Reflect.get(doc.defaultView ?? {}, '__TAVRO_ACTIVITY_TEST__') === true ||
+    Reflect.get(doc.defaultView ?? {}, '__TAVRO_ACTIVITY_DRAFT_TEST__') === true
   );
 }
 
@@ -53,6 +62,9 @@ function validCell(row: number, col: number): boolean {
 export function createActivityBridge(session: DocumentSession, flows: DocumentFlows, version: string): ActivityBridge {
   // An unknown sheet means the active one.
   const sheetFor = (name: string | null): string => sheetIdByName(session, name) ?? session.model.activeSheetId;
+  // Charts and tables: an empty name means the active sheet, an unknown name finds nothing.
+  const sheetForFeatures = (name: string | null): string | null =>
+    name === null || name === undefined || String(name).trim() === '' ? session.model.activeSheetId : sheetIdByName(session, name);
   return {
     version,
     coreVersion: version,
@@ -62,7 +74,8 @@ export function createActivityBridge(session: DocumentSession, flows: DocumentFl
     get workbookJSON() {
       return session.model.serialize(false);
     },
-    loadWorkbook: (data) => flows.loadWorkbookData(data, ''),
+    // Strictly true or false: a caller must never read a pending or failed load as success.
+    loadWorkbook: (data) => flows.loadWorkbookData(data, '') === true,
     get activeSheetName() {
       return sheetName(session, session.model.activeSheetId);
     },
@@ -83,6 +96,24 @@ export function createActivityBridge(session: DocumentSession, flows: DocumentFl
       session.select(cellSelection(sheetFor(name), row, col));
       return true;
     },
+    sheetNames: () => session.model.sheetIds().map((id) => sheetName(session, id)),
+    charts(name) {
+      const list = session.model.sheetById(sheetForFeatures(name) ?? '')?.['charts'];
+      return (Array.isArray(list) ? list : []).map((chart) => {
+        const c = (chart ?? {}) as JsonRecord;
+        const title = c['title'];
+        return {
+          id: String(c['id'] ?? ''),
+          type: String(c['type'] ?? c['chartType'] ?? ''),
+          title: typeof title === 'string' ? title : typeof title === 'object' && title !== null ? String((title as JsonRecord)['text'] ?? '') : '',
+        };
+      });
+    },
+    tables(name) {
+      const list = session.model.sheetById(sheetForFeatures(name) ?? '')?.['tables'];
+      return (Array.isArray(list) ? list : []).map((table) => ({ id: String((table as JsonRecord)?.['id'] ?? ''), name: String((table as JsonRecord)?.['name'] ?? '') }));
+    },
+    namedRanges: () => session.model.namedRanges.map((entry) => String(entry['name'] ?? '')),
     clearWorkbook() {
       try {
         session.load(undefined, '');
@@ -106,5 +137,8 @@ export function mutationDetail(session: DocumentSession, entry: HistoryEntry): R
     activeCell: { ...selection.active },
     range: { ...selection.range },
     entryKind: text.startsWith('=') ? 'formula' : text.trim() !== '' ? 'value' : 'blank',
+    // Every rectangle the change wrote: a paste or a fill reaches past the active cell.
+    everything: entry.changes?.all === true,
+    changes: (entry.changes?.cells ?? []).slice(0, 1000).map((change) => ({ sheetName: sheetName(session, change.sheet), range: { ...change.range } })),
   };
 }

@@ -23,6 +23,17 @@ export interface SheetsApp {
 
 export type RibbonTabId = 'home' | 'insert' | 'pageLayout' | 'formulas' | 'data' | 'review' | 'view';
 
+// One entry of a ribbon menu or split button.
+export interface RibbonMenuItem {
+  readonly id: string;
+  readonly textKey: string;
+  readonly fallback: string;
+  readonly icon?: string;
+  run(app: SheetsApp): void;
+  enabled?(app: SheetsApp): boolean;
+  checked?(app: SheetsApp): boolean;
+}
+
 export interface RibbonAction {
   // Unique across families, kebab-case ("sort-ascending").
   readonly id: string;
@@ -36,6 +47,26 @@ export interface RibbonAction {
   // Recomputed on selection change and after every change, never per frame.
   enabled?(app: SheetsApp): boolean;
   pressed?(app: SheetsApp): boolean | 'mixed';
+  // Optional presentation. A plain button by default; "small" buttons stack in a column and
+  // show their caption as tooltip only when `iconOnly`.
+  readonly size?: 'large' | 'small';
+  readonly iconOnly?: boolean;
+  // "menu" opens `menu` instead of running; "split" runs on its face and opens `menu` on its
+  // arrow.
+  readonly kind?: 'button' | 'menu' | 'split';
+  menu?(app: SheetsApp): readonly RibbonMenuItem[];
+  // A control of the family's own (a field, a picker); `sync` keeps it current and runs again
+  // after a language change.
+  render?(app: SheetsApp): HTMLElement;
+  sync?(app: SheetsApp, element: HTMLElement): void;
+  // The caption of the action's group, named by the group's first action that gives one.
+  readonly groupTextKey?: string;
+  readonly groupFallback?: string;
+  // Starts the second row of a group laid out in two rows (the font group: family and size
+  // above, the toggles below). Groups without it stack small commands two to a column.
+  readonly breakBefore?: boolean;
+  // A key combination shown in the tooltip ("Ctrl+B").
+  readonly shortcut?: string;
 }
 
 export interface Feature {

@@ -1,21 +1,53 @@
 // Every tool family of the editor, in the order their ribbon groups appear.
 import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
+import { autosumFeature } from './autosum/index';
 import { chartsFeature } from './charts/charts-feature';
+import { clipboardFeature } from './clipboard/index';
+import { conditionalFormatsFeature } from './conditional-formats';
+import { dataToolsFeature } from './data-tools/index';
+import { findFeature } from './find/index';
+import { formattingFeature } from './formatting/index';
+import { languageFeature } from './language/index';
+import { linesFeature } from './lines/index';
+import { namesFeature } from './names/index';
 import { evidenceFeature } from './evidence/index';
 import { objectsFeature } from './objects/index';
+import { protectionFeature } from './protection/index';
+import { reviewFeature } from './review/index';
 import { scenariosFeature } from './scenarios/index';
+import { sheetsFeature } from './sheets/index';
+import { sortFilterFeature } from './sort-filter/index';
 import { settingsFeature } from './settings/index';
 import { statusBarFeature } from './status-bar/index';
+import { tablesFeature } from './tables/index';
+import { validationFeature } from './validation';
+import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
 
 export const FEATURES: readonly Feature[] = [
+  formattingFeature,
+  clipboardFeature,
+  autosumFeature,
+  findFeature,
   statusBarFeature,
+  namesFeature,
   auditingFeature,
   whatIfFeature,
   scenariosFeature,
   objectsFeature,
   chartsFeature,
+  conditionalFormatsFeature,
+  validationFeature,
+  reviewFeature,
+  protectionFeature,
+  viewFeature,
+  languageFeature,
+  sheetsFeature,
+  linesFeature,
+  sortFilterFeature,
+  dataToolsFeature,
+  tablesFeature,
   evidenceFeature,
   settingsFeature,
 ];

@@ -40,7 +40,7 @@ import { DEFAULT_FONT_FAMILY, fontSizeOf } from './text-layout';
 import { canvasMeasure, rowGrowth } from './wrap-height';
 import { autoFitSizes } from './auto-fit';
 import { groupBoxAt, groupBoxes, paintGroupBoxes, readGroups, type LineGroup } from './group-toggles';
-import { readTheme } from './theme';
+import { readTheme, type GridTheme } from './theme';
 import { createZoomControls } from './zoom-controls';
 import { TileCache } from './tile-cache';
 
@@ -94,6 +94,12 @@ function ranges(value: unknown): RangeRecord[] {
   );
 }
 
+// Drawn over the cells after everything else (the fill handle and its preview), in canvas
+// pixels of the cell area.
+export type GridOverlay = (ctx: CanvasRenderingContext2D, layout: GridLayout, theme: GridTheme) => void;
+// Offered a press (or double click) on the cells before the grid handles it; true takes it.
+export type GridPointerClaim = (event: PointerEvent | MouseEvent, kind: 'down' | 'dblclick') => boolean;
+
 export class GridView {
   readonly #o: GridOptions;
   readonly #doc: Document;
@@ -120,6 +126,10 @@ export class GridView {
   readonly frameLayers: ((frame: GridFrame) => void)[] = [];
   // Frames painted, the last one's paint time (ms) and when it ended, for the benchmark.
   readonly stats = { frames: 0, last: 0, endedAt: 0 };
+  readonly overlays: GridOverlay[] = [];
+  readonly pointerClaims: GridPointerClaim[] = [];
+  // Called after every painted frame, for overlays that follow the cells (filter buttons).
+  readonly painted = new Set<() => void>();
 
   readonly root: HTMLElement;
   readonly #cells: HTMLCanvasElement;
@@ -150,6 +160,7 @@ export class GridView {
     this.#nameBox = doc.createElement('input');
     this.#nameBox.className = 'name-box';
     this.#nameBox.setAttribute('aria-label', t('grid.nameBox', 'Name box'));
+    Object.assign(this.#nameBox.dataset, { textKey: 'grid.nameBox', textAttr: 'aria-label', textFallback: 'Name box' });
     this.#nameBox.spellcheck = false;
     const fx = doc.createElement('span');
     fx.className = 'formula-fx';
@@ -610,6 +621,7 @@ export class GridView {
         pick: this.edit.pickRange(),
         dragPreview: this.#outlines.preview,
       });
+      for (const overlay of this.overlays) overlay(cells, this.layout, theme);
     }
     for (const layer of this.frameLayers) {
       try {
@@ -629,6 +641,7 @@ export class GridView {
     this.stats.frames++;
     this.stats.endedAt = performance.now();
     this.stats.last = this.stats.endedAt - started;
+    for (const listener of this.painted) listener();
   }
 
   #updateChrome(selection: Selection): void {
@@ -689,6 +702,7 @@ export class GridView {
     this.#scroll.addEventListener('pointerup', (event) => this.#endDrag(event, false));
     this.#scroll.addEventListener('pointercancel', (event) => this.#endDrag(event, true));
     this.#scroll.addEventListener('dblclick', (event) => {
+      if (this.pointerClaims.some((claim) => claim(event, 'dblclick'))) return;
       const { row, col } = this.#pointerCell(event);
       if (this.followLink(row, col)) return;
       this.edit.start(null);
@@ -863,6 +877,7 @@ export class GridView {
     // Presses on the scroll bars themselves are not cell presses.
     const box = this.#scroll.getBoundingClientRect();
     if (event.clientX - box.left >= this.#scroll.clientWidth || event.clientY - box.top >= this.#scroll.clientHeight) return;
+    if (!this.edit.editing && this.pointerClaims.some((claim) => claim(event, 'down'))) return;
     const { row, col, x, y } = this.#pointerCell(event);
     const merge = mergeAt(this.#meta.merges, row, col);
     const cellRange = merge ?? { minRow: row, maxRow: row, minCol: col, maxCol: col };
@@ -1149,6 +1164,25 @@ export class GridView {
     this.#wheel = { x: cols.rest, y: rows.rest };
     for (let i = 0; i < Math.abs(rows.steps); i++) this.#stepScroll('y', Math.sign(rows.steps), true);
     for (let i = 0; i < Math.abs(cols.steps); i++) this.#stepScroll('x', Math.sign(cols.steps), true);
+  }
+
+  // For overlays and their pointer claims: the cell under a point, in cell-area pixels too.
+  cellAtPoint(clientX: number, clientY: number): { row: number; col: number; x: number; y: number } {
+    return this.#pointerCell({ clientX, clientY });
+  }
+
+  // Whether the cell holds a value or a formula, from the painted tiles.
+  isOccupied(row: number, col: number): boolean {
+    return this.#nav().occupied(row, col);
+  }
+
+  get scrollElement(): HTMLElement {
+    return this.#scroll;
+  }
+
+  // One visible line on, growing the scroll track near its end (drags past the edge).
+  scrollStep(axis: 'x' | 'y', direction: number): void {
+    this.#stepScroll(axis, direction, true);
   }
 
   // Cells of a range that are inside the selection (for callers outside the grid).

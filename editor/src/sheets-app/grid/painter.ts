@@ -2,7 +2,8 @@
 // clipped to its quadrant), in layers: fills, grid lines, merged ranges, text, borders; then the
 // selection, the formula-reference overlays and the frozen dividers. Texts go through fillText
 // only: a cell's text is never read as markup.
-import { CELL_FLAG, CELL_KIND, cellText, type BorderEdge, type CellStyleRecord, type ViewportRead } from '../../engine/viewport';
+import { colorText, drawCellIcon, drawDataBar, hidesText, iconIndent, styleWithLook } from './conditional-paint';
+import { CELL_FLAG, CELL_KIND, cellText, conditionalLook, type BorderEdge, type CellStyleRecord, type ViewportRead } from '../../engine/viewport';
 import type { RangeRecord } from '../../engine/workbook-model';
 import type { FormulaRef } from '../view/formula-refs';
 import { rangesMeet, selectedRanges, type Selection } from '../view/selection';
@@ -155,9 +156,10 @@ function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane)
   forEachCell(tiles, pane.rows, pane.cols, (row, col, read, i) => {
     const flags = read.flags[i] ?? 0;
     if (flags & (CELL_FLAG.MERGE_ANCHOR | CELL_FLAG.MERGE_COVERED)) return;
-    const fill = (read.styles[i] ?? 0) !== 0 ? styleAt(state, read, i)?.fillColor : '';
+    const look = conditionalLook(read, i);
+    const fill = (look && colorText(look.fill)) || ((read.styles[i] ?? 0) !== 0 ? styleAt(state, read, i)?.fillColor : '');
     const tinted = selected(row, col) && !(editing && editing.row === row && editing.col === col);
-    if (!fill && !tinted) return;
+    if (!fill && !tinted && !look?.bar) return;
     const w = layout.cols.size(col) * zoom;
     const h = layout.rows.size(row) * zoom;
     if (w <= 0 || h <= 0) return;
@@ -167,6 +169,7 @@ function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane)
       ctx.fillStyle = fill;
       ctx.fillRect(x, y, w, h);
     }
+    if (look?.bar) drawDataBar(ctx, look, { x, y, w, h });
     if (tinted) {
       ctx.fillStyle = theme.selectionFill;
       ctx.fillRect(x, y, w, h);
@@ -202,9 +205,11 @@ function paintPane(ctx: CanvasRenderingContext2D, state: PaintState, pane: Pane)
     const rect = layout.rangeRect(merge);
     if (rect.w <= 0 || rect.h <= 0) continue;
     const anchor = cellAt(tiles, merge.minRow, merge.minCol);
-    const fill = anchor ? styleAt(state, anchor.read, anchor.index)?.fillColor : '';
+    const anchorLook = anchor ? conditionalLook(anchor.read, anchor.index) : null;
+    const fill = (anchorLook && colorText(anchorLook.fill)) || (anchor ? styleAt(state, anchor.read, anchor.index)?.fillColor : '');
     ctx.fillStyle = fill || theme.panel;
     ctx.fillRect(rect.x, rect.y, rect.w - 1, rect.h - 1);
+    if (anchorLook?.bar) drawDataBar(ctx, anchorLook, rect);
     const editingInside = editing && editing.row >= merge.minRow && editing.row <= merge.maxRow && editing.col >= merge.minCol && editing.col <= merge.maxCol;
     if (!editingInside && ranges.some((r) => rangesMeet(r, merge))) {
       ctx.fillStyle = theme.selectionFill;
@@ -271,7 +276,12 @@ function drawText(
 ): void {
   const { layout, theme } = state;
   const zoom = layout.zoom;
-  const style = styleAt(state, read, i);
+  const look = conditionalLook(read, i);
+  if (look?.iconSet && col >= span.first && col <= span.last) drawCellIcon(ctx, look, rect);
+  if (hidesText(look)) return;
+  const indent = iconIndent(look, zoom);
+  if (indent > 0) rect = { x: rect.x + indent, y: rect.y, w: Math.max(0, rect.w - indent), h: rect.h };
+  const style = styleWithLook(styleAt(state, read, i), look);
   const kind = read.kinds[i] ?? CELL_KIND.BLANK;
   let text = cellText(read, i);
   const font = fontOf(style, zoom);

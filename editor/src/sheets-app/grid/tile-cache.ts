@@ -15,6 +15,8 @@ export interface Tile {
   readonly col: number; // first column
   readonly read: ViewportRead | null;
   readonly hasFormula: boolean;
+  // A conditional-format rule covers a cell: its look may follow values anywhere in the rule's range.
+  readonly hasConditional: boolean;
 }
 
 export type TileReader = (range: RangeRecord) => ViewportRead | null;
@@ -59,15 +61,15 @@ export class TileCache {
     this.reads++;
     const read = this.#reader(range);
     let hasFormula = false;
+    let hasConditional = false;
     if (read) {
-      for (let i = 0; i < read.flags.length; i++) {
-        if ((read.flags[i] ?? 0) & (CELL_FLAG.FORMULA | CELL_FLAG.SPILL_MEMBER)) {
-          hasFormula = true;
-          break;
-        }
+      for (let i = 0; i < read.flags.length && !(hasFormula && hasConditional); i++) {
+        const flags = read.flags[i] ?? 0;
+        if (flags & (CELL_FLAG.FORMULA | CELL_FLAG.SPILL_MEMBER)) hasFormula = true;
+        if (flags & CELL_FLAG.CONDITIONAL) hasConditional = true;
       }
     }
-    const tile: Tile = { row: range.minRow, col: range.minCol, read, hasFormula };
+    const tile: Tile = { row: range.minRow, col: range.minCol, read, hasFormula, hasConditional };
     this.#tiles.delete(key);
     this.#tiles.set(key, tile);
     this.#stale.delete(key);
@@ -106,7 +108,7 @@ export class TileCache {
   }
 
   markFormulaTiles(): void {
-    for (const [key, tile] of this.#tiles) if (tile.hasFormula) this.#stale.add(key);
+    for (const [key, tile] of this.#tiles) if (tile.hasFormula || tile.hasConditional) this.#stale.add(key);
   }
 
   // Follows one change set of the shown sheet; returns true when anything may look different.
@@ -123,7 +125,8 @@ export class TileCache {
       this.markRange(cell.range);
       touched = true;
     }
-    // Formulas may read any sheet, so a value change anywhere may change them.
+    // Formulas may read any sheet, so a value change anywhere may change them; so may a
+    // conditional look (ranks and averages of its rule's range, or a formula rule).
     if (values) {
       this.markFormulaTiles();
       touched = true;

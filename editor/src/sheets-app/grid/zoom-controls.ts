@@ -17,12 +17,20 @@ export function createZoomControls(doc: Document, actions: ZoomActions): (() => 
   group.className = 'zoom-controls';
   group.setAttribute('role', 'group');
   group.setAttribute('aria-label', t('zoom.group', 'Zoom'));
-  const button = (text: string, label: string, run: () => void): HTMLButtonElement => {
+  group.dataset['textKey'] = 'zoom.group';
+  group.dataset['textAttr'] = 'aria-label';
+  group.dataset['textFallback'] = 'Zoom';
+  const button = (text: string, key: string, fallback: string, run: () => void): HTMLButtonElement => {
     const b = doc.createElement('button');
     b.type = 'button';
     b.textContent = text;
+    const label = t(key, fallback);
     b.setAttribute('aria-label', label);
     b.title = label;
+    // Follows a change of language with the page's other texts.
+    b.dataset['textKey'] = key;
+    b.dataset['textAttr'] = 'aria-label title';
+    b.dataset['textFallback'] = fallback;
     b.addEventListener('click', () => {
       run();
       actions.done();
@@ -31,10 +39,10 @@ export function createZoomControls(doc: Document, actions: ZoomActions): (() => 
   };
   const label = doc.createElement('output');
   label.className = 'zoom-label';
-  const out = button('−', t('zoom.out', 'Zoom out'), () => actions.setZoom(actions.zoom() - 0.1));
-  const reset = button('', t('zoom.reset', 'Reset zoom'), () => actions.setZoom(1));
+  const out = button('−', 'zoom.out', 'Zoom out', () => actions.setZoom(actions.zoom() - 0.1));
+  const reset = button('', 'zoom.reset', 'Reset zoom', () => actions.setZoom(1));
   reset.append(label);
-  const into = button('+', t('zoom.in', 'Zoom in'), () => actions.setZoom(actions.zoom() + 0.1));
+  const into = button('+', 'zoom.in', 'Zoom in', () => actions.setZoom(actions.zoom() + 0.1));
   const slider = doc.createElement('input');
   slider.type = 'range';
   slider.className = 'zoom-slider';
@@ -42,6 +50,7 @@ export function createZoomControls(doc: Document, actions: ZoomActions): (() => 
   slider.max = String(Math.round(MAX_ZOOM * 100));
   slider.step = '5';
   slider.setAttribute('aria-label', t('zoom.group', 'Zoom'));
+  Object.assign(slider.dataset, { textKey: 'zoom.group', textAttr: 'aria-label', textFallback: 'Zoom' });
   slider.addEventListener('input', () => actions.setZoom(Number(slider.value) / 100));
   slider.addEventListener('change', () => actions.done());
   group.append(out, slider, into, reset);

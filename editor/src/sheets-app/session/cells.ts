@@ -3,6 +3,7 @@ import { t } from '../../ui/texts';
 import type { ClearContentsCommand, SetCellsCommand } from './command-types';
 import type { CommandHandler } from './handler';
 import { inSheet, rangeInSheet } from './limits';
+import { blankRefusal } from './validation-stop';
 
 export const setCells: CommandHandler<SetCellsCommand> = {
   kind: 'range',
@@ -42,7 +43,8 @@ export const clearContents: CommandHandler<ClearContentsCommand> = {
   kind: 'range',
   label: () => 'Clear contents',
   protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
-  check: (_context, command) => (rangeInSheet(command.range) ? null : t('limits.outside', 'The range lies outside the sheet.')),
+  check: ({ model }, command) =>
+    rangeInSheet(command.range) ? blankRefusal(model, command.sheet, command.range) : t('limits.outside', 'The range lies outside the sheet.'),
   target: (command) => ({ sheetId: command.sheet, range: command.range }),
   run({ model }, command) {
     if (!model.sheetById(command.sheet)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };

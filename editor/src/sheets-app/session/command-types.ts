@@ -1,10 +1,22 @@
 // Every user change is one of these plain records, dispatched to the document session. Families
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
+import type { ClipboardCommand } from '../features/clipboard/commands';
 import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
 import type { WhatIfResultCommand } from '../features/what-if/what-if-command';
 import type { JsonRecord, RangeRecord } from '../../engine/workbook-model';
+import type { ApplyValidationCommand, ClearConditionalRulesCommand, ClearValidationCommand, SetConditionalRulesCommand } from './rule-lists';
+import type { ApplyStyleCommand, ChangeCaseCommand } from '../features/formatting/style-command';
+import type { ViewCommand } from '../features/view/view-commands';
+import type { DefinedNameCommand } from '../features/names/name-commands';
+import type { ProtectionCommand } from '../features/protection/protection-commands';
+import type { ReplaceCommand } from '../features/find/replace-command';
+import type { SheetTabsCommand } from '../features/sheets/commands';
+import type { LineToolsCommand } from '../features/lines/commands';
+import type { SortFilterCommand } from '../features/sort-filter/commands';
+import type { TablesCommand } from '../features/tables/commands';
+import type { DataToolsCommand } from '../features/data-tools/commands';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -171,6 +183,22 @@ export type SheetsCommand =
   | DeleteChartCommand
   | InsertSparklinesCommand
   | UpdateSparklinesCommand
-  | ClearSparklinesCommand;
+  | ClearSparklinesCommand
+  | SetConditionalRulesCommand
+  | ClearConditionalRulesCommand
+  | ApplyValidationCommand
+  | ClearValidationCommand
+  | ClipboardCommand
+  | ApplyStyleCommand
+  | ChangeCaseCommand
+  | ViewCommand
+  | DefinedNameCommand
+  | ProtectionCommand
+  | ReplaceCommand
+  | SheetTabsCommand
+  | LineToolsCommand
+  | SortFilterCommand
+  | TablesCommand
+  | DataToolsCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -65,7 +65,12 @@ export class ExportFlows {
     try {
       const result = await this.adapter.exportOds({ title: this.session.model.title || 'Book1', prepareOds: () => source });
       if (canceled(result)) return false;
-      this.toast(t('export.odsDone', 'ODS exported.'), 'info');
+      const warnings = typeof result === 'object' && result !== null ? Reflect.get(result, 'warnings') : null;
+      if (Array.isArray(warnings) && warnings.length > 0) {
+        this.toast(t('export.odsLimited', 'ODS exported with limitations; see the export warnings.'), 'info');
+      } else {
+        this.toast(t('export.odsDone', 'ODS exported.'), 'info');
+      }
       return true;
     } catch (error) {
       this.toast(message(error, t('export.failed', 'The export failed.')), 'error');
@@ -73,11 +78,13 @@ export class ExportFlows {
     }
   }
 
-  async exportCsv(): Promise<boolean> {
+  // The choices come from the CSV dialog, else from storage; they are stored after a success.
+  async exportCsv(chosen?: { delimiter: string; bom: boolean }): Promise<boolean> {
     if (!this.adapter?.exportCsv || !this.writer) return false;
     const model = this.session.model;
     const sheet = model.sheetById(model.activeSheetId);
-    const choices = csvChoices(this.storage);
+    const stored = csvChoices(this.storage);
+    const choices = chosen && DELIMITERS.has(chosen.delimiter) ? { delimiter: chosen.delimiter, bom: chosen.bom === true } : stored;
     try {
       const text = await this.writer.csv(this.source(), { sheet: model.activeSheetId, ...choices });
       const title = typeof sheet?.['name'] === 'string' && sheet['name'] ? sheet['name'] : 'Sheet1';

@@ -50,6 +50,9 @@ export class DocumentSession {
   #selection: Selection;
   #revision = 0;
   filePath = '';
+  // Turns a command into the one that runs, e.g. a cell edit into the same edit on every sheet of
+  // a sheet group. Set by the sheet tabs; absent, commands run as given.
+  widen: ((command: SheetsCommand) => SheetsCommand) | null = null;
 
   constructor(parts: SessionParts) {
     this.#parts = parts;
@@ -87,7 +90,8 @@ export class DocumentSession {
     this.events.emit('selection', this.selection);
   }
 
-  dispatch(command: SheetsCommand): DispatchResult {
+  dispatch(given: SheetsCommand): DispatchResult {
+    const command = this.widen?.(given) ?? given;
     const handler = HANDLERS[command.type] as CommandHandler<SheetsCommand> | undefined;
     if (!handler) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
     const context: CommandContext = { model: this.#model, runner: this.#runner, selection: this.selection };

@@ -2,6 +2,30 @@
 // ("stop" refuses with its alert; "warning" and "information" show it and store the value), then
 // the text goes unchanged to the session as one command.
 import type { DocumentSession, DispatchResult } from '../session/session';
+import { textLanguage } from '../../ui/texts';
+
+export interface ValidationAlert {
+  style: 'stop' | 'warning' | 'information';
+  title: string;
+  message: string;
+  sheet: string;
+  row: number;
+  col: number;
+}
+
+// The validation family shows alerts as cards beside the cell; until it is installed they are
+// toasts.
+let presentAlert: ((alert: ValidationAlert) => void) | null = null;
+
+export function setValidationAlertPresenter(present: ((alert: ValidationAlert) => void) | null): void {
+  presentAlert = present;
+}
+
+// Typed numbers compare with list items in the interface language's decimal sign.
+export function inputDecimalSign(): '.' | ',' {
+  const language = textLanguage();
+  return language === 'hr' || language === 'sl' ? ',' : '.';
+}
 
 export interface CommitNotices {
   error(message: string): void;
@@ -18,15 +42,19 @@ export function commitCellText(
   growRow?: number,
 ): boolean {
   const input = text === '' ? null : text;
-  const verdict = session.runner.run('checkValidation', { ...cell, input });
+  const verdict = session.runner.run('checkValidation', { ...cell, input, decimal: inputDecimalSign() });
   if (verdict.ok && !verdict.result.allowed) {
     const { style, showAlert, title, message } = verdict.result;
-    const notice = `${title}: ${message}`;
+    const show = (): void => {
+      if (presentAlert) presentAlert({ style, title, message, ...cell });
+      else if (style === 'stop') notices.error(`${title}: ${message}`);
+      else notices.info(`${title}: ${message}`);
+    };
     if (style === 'stop') {
-      notices.error(notice);
+      show();
       return false;
     }
-    if (showAlert) notices.info(notice);
+    if (showAlert) show();
   }
   // A wrapped cell whose text needs a taller row grows it in the same history entry.
   if (growRow !== undefined) return dispatch({ type: 'enterWrapped', ...cell, input, height: growRow, label }).ok;

@@ -72,6 +72,7 @@ export class EditSession {
     this.#cellMirror = cell.mirror;
     this.cellWrap.hidden = true;
     this.cellField.setAttribute('aria-label', t('grid.cellEditor', 'Cell editor'));
+    Object.assign(this.cellField.dataset, { textKey: 'grid.cellEditor', textAttr: 'aria-label', textFallback: 'Cell editor' });
     const bar = createMirroredField(doc, 'formula-input');
     this.barWrap = bar.wrap;
     this.barField = bar.field;
@@ -82,6 +83,7 @@ export class EditSession {
     const assist = host.assist;
     this.cellAssist = assist ? new FormulaAutocomplete(doc, this.cellField, assist, () => host.changed()) : null;
     this.barAssist = assist ? new FormulaAutocomplete(doc, this.barField, assist, () => host.changed()) : null;
+    Object.assign(this.barField.dataset, { textKey: 'grid.formulaBar', textAttr: 'aria-label', textFallback: 'Formula bar' });
     this.#wireCell();
     this.#wireBar();
   }

@@ -55,7 +55,8 @@ export function bindRovingTabindex(container: HTMLElement, options: RovingOption
     else if (event.key === 'Home' && !inText) next = 0;
     else if (event.key === 'End' && !inText) next = list.length - 1;
     else if ((event.key === 'Enter' || event.key === ' ') && options.onActivate && !inText) {
-      if (!isNativelyActivated(target) || event.key === 'Enter') {
+      // Buttons activate themselves on both keys; stopping their Enter left them dead.
+      if (!isNativelyActivated(target)) {
         event.preventDefault();
         options.onActivate(target, event);
       }

@@ -2,6 +2,8 @@
 // an application's own text files. Texts are only ever returned as strings; callers put them into
 // text nodes, so a workbook name filled into a message can never become markup.
 import { COMMON_EN } from './catalogue-en';
+import { COMMON_HR } from './catalogue-hr';
+import { COMMON_SL } from './catalogue-sl';
 
 export const I18N_VERSION = '1.5.0';
 
@@ -10,8 +12,8 @@ export type TextTable = Readonly<Record<string, string>>;
 export type Catalogue = Readonly<Record<Locale, TextTable>>;
 export type PlaceholderValues = Readonly<Record<string, unknown>>;
 
-// Croatian and Slovenian join with the same keys; until then lookups fall through to English.
-export const CATALOG: Catalogue = { en: COMMON_EN, hr: {}, sl: {} };
+// The three tables carry the same keys.
+export const CATALOG: Catalogue = { en: COMMON_EN, hr: COMMON_HR, sl: COMMON_SL };
 
 export function normalizeLocale(language: unknown): Locale {
   const text = typeof language === 'string' ? language : '';

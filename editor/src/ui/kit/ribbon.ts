@@ -193,6 +193,14 @@ function fitPanel(panel: HTMLElement, more: HTMLElement): void {
   }
 }
 
+const refits = new WeakMap<HTMLElement, () => void>();
+
+// Fits the panels again after their contents changed size without the panel itself resizing
+// (a new language's captions).
+export function refitRibbonOverflow(scope: ParentNode): void {
+  for (const panel of scope.querySelectorAll<HTMLElement>('.tavro-ribbon-panel')) refits.get(panel)?.();
+}
+
 export function setupRibbonOverflow(scope: ParentNode, labels: { more?: string } = {}): number {
   let count = 0;
   for (const panel of scope.querySelectorAll<HTMLElement>('.tavro-ribbon-panel')) {
@@ -229,6 +237,7 @@ export function setupRibbonOverflow(scope: ParentNode, labels: { more?: string }
     });
     menu.addEventListener('tavro-ui-floating-dismiss', () => more.setAttribute('aria-expanded', 'false'));
     const refit = (): void => fitPanel(panel, more);
+    refits.set(panel, refit);
     const win = doc.defaultView;
     if (win && typeof win.ResizeObserver === 'function') new win.ResizeObserver(refit).observe(panel);
     else win?.addEventListener('resize', refit);

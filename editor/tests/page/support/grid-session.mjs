@@ -31,7 +31,7 @@ export function gridSession() {
    * @param {unknown} [workbook]
    * @param {string} [query] the page parameters
    */
-  async function openGrid(workbook, query = 'activity=1') {
+  async function openGrid(workbook, query = 'activityBridge=1') {
     assert.ok(browser && server);
     const recorded = await openRecordedPage(browser.context);
     const { page } = recorded;

@@ -15,6 +15,7 @@ function reader(): { read: (range: RangeRecord) => ViewportRead; calls: RangeRec
     const cols = range.maxCol - range.minCol + 1;
     const flags = new Uint16Array(rows * cols);
     if (range.minRow === 0) flags[0] = CELL_FLAG.FORMULA;
+    if (range.minRow === TILE_ROWS && range.minCol === 0) flags[0] = CELL_FLAG.CONDITIONAL;
     return {
       range,
       rows,
@@ -26,6 +27,8 @@ function reader(): { read: (range: RangeRecord) => ViewportRead; calls: RangeRec
       text: '',
       textOffsets: new Uint32Array(rows * cols + 1),
       conditional: new Uint32Array(0),
+      effects: new Uint32Array(0),
+      effectFloats: new Float32Array(0),
     };
   };
   return { read, calls };
@@ -62,11 +65,11 @@ describe('tile cache', () => {
   const cases: [string, Partial<ChangeSet>, number][] = [
     ['a style change re-reads only the tiles it touches', { cells: [{ sheet: 's', range: { minRow: 40, maxRow: 40, minCol: 40, maxCol: 40 }, parts: CELL_STYLES }] }, 1],
     [
-      'a value change re-reads its tiles and every tile holding formulas',
+      'a value change re-reads its tiles and every tile holding formulas or conditional formats',
       { cells: [{ sheet: 's', range: { minRow: 40, maxRow: 40, minCol: 40, maxCol: 40 }, parts: CELL_VALUES }] },
-      3,
+      4,
     ],
-    ['a value change on another sheet re-reads the formula tiles', { cells: [{ sheet: 'other', range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }, parts: CELL_FORMULAS }] }, 2],
+    ['a value change on another sheet re-reads the formula and conditional tiles', { cells: [{ sheet: 'other', range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }, parts: CELL_FORMULAS }] }, 3],
     ['a style change on another sheet re-reads nothing', { cells: [{ sheet: 'other', range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }, parts: CELL_STYLES }] }, 0],
     ['inserted lines re-read everything', { lines: [{ sheet: 's', axis: 'row', index: 3, count: 1, deleted: false }] }, 4],
     ['a sheet feature change re-reads everything', { sheets: [{ sheet: 's', parts: SHEET_PARTS.merges }] }, 4],

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { COMMON_EN } from '../../../src/ui/i18n/catalogue-en';
-import { CATALOG, format, has, humanizeKey, normalizeLocale, t, tf } from '../../../src/ui/i18n/i18n';
+import { CATALOG, format, has, humanizeKey, lookup, normalizeLocale, t, tf } from '../../../src/ui/i18n/i18n';
 import { createLoader } from '../../../src/ui/i18n/loader';
 import { t as editorText, tf as editorTf } from '../../../src/ui/texts';
 
@@ -31,7 +31,8 @@ describe('text catalogue', () => {
   });
 
   test('lookup falls back to English, the caller and then the humanised key', () => {
-    assert.equal(t('saveAs', 'hr'), 'Save As…', 'untranslated keys fall through to English');
+    assert.equal(t('saveAs', 'hr'), 'Spremi kao…');
+    assert.equal(lookup({ en: { only: 'English only' }, hr: {}, sl: {} }, 'only', 'hr'), 'English only', 'untranslated keys fall through to English');
     assert.equal(t('noSuchKey', 'en', 'Given'), 'Given');
     const humanised: [string, string][] = [
       ['accessibilityCheckResult', 'Accessibility check result'],
@@ -84,9 +85,9 @@ describe('text loader', () => {
     assert.deepEqual(requested, ['https://app.test/texts/en.json', 'https://app.test/texts/hr.json']);
     assert.deepEqual(result, { locale: 'hr', failures: [] });
     assert.equal(loader.t('appTitle'), 'Računanje');
-    assert.equal(loader.t('ok'), 'OK', 'common texts win over the loaded file');
+    assert.equal(loader.t('ok'), 'U redu', 'common texts win over the loaded file');
     assert.equal(loader.english['count'], undefined, 'only texts are taken');
-    assert.equal(loader.tf('accessibilityMissingName', { name: 'X' }), 'X: add an accessible name or mark the object decorative.');
+    assert.equal(loader.tf('accessibilityMissingName', { name: 'X' }), 'X: dodajte pristupačni naziv ili označite objekt kao ukrasni.');
   });
 
   test('reports every file it could not read and keeps the common texts', async () => {
@@ -104,7 +105,7 @@ describe('text loader', () => {
       assert.equal(result.failures.length, 2, name);
       assert.match(result.failures[0]?.reason ?? '', reason, name);
       assert.equal(loader.failures.length, 2, name);
-      assert.equal(loader.t('cancel'), 'Cancel', name);
+      assert.equal(loader.t('cancel'), 'Prekliči', name);
       assert.equal(loader.locale, 'sl', name);
     }
     assert.equal(seen.length, 10);

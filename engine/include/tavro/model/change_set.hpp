@@ -40,6 +40,7 @@ enum SheetPart : std::uint32_t {
   SheetProtection = 1u << 13,
   SheetLayout = 1u << 14,  // page layout, gridlines, tab colour
   SheetScenarios = 1u << 15,
+  SheetLineStyles = 1u << 16,  // default styles of whole rows and columns
   SheetOther = 1u << 31,
 };
 

@@ -2,6 +2,7 @@
 // whole; they are small next to the cells).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ namespace tavro::model {
 struct SheetFeatures {
   OrderedIndexMap<double> colWidths;
   OrderedIndexMap<double> rowHeights;
+  // Default style ids of whole columns and rows: a position without a style of its own shows
+  // its row's default, else its column's.
+  OrderedIndexMap<std::uint32_t> colStyles;
+  OrderedIndexMap<std::uint32_t> rowStyles;
   OrderedIndexSet hiddenCols;
   OrderedIndexSet hiddenRows;
   OrderedIndexSet filteredRows;

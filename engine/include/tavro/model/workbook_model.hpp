@@ -152,6 +152,12 @@ class WorkbookModel {
   };
   std::vector<ClearedCell> clearRange(std::string_view sheetId, const Range& range, bool all);
   StyleResult applyStyle(std::string_view sheetId, const Range& range, const JsonObject& patch);
+  // Whole rows or columns (line_styles.cpp): merges the patch into each line's default style
+  // and into the cells stored on those lines, never visiting the empty positions.
+  StyleResult applyLineStyle(std::string_view sheetId, LineAxis axis, int first, int last,
+                             const JsonObject& patch);
+  // The style id a cell without a style of its own shows at (row, col); 0 for none.
+  [[nodiscard]] static std::uint32_t lineStyleAt(const SheetFeatures& features, int row, int col);
   [[nodiscard]] Range usedRange(std::string_view sheetId) const;
 
   // --- dimensions and lines ---
@@ -304,6 +310,10 @@ class WorkbookModel {
   std::optional<std::string> renameTableColumn(std::string_view sheetId, std::string_view id,
                                                int col, std::string_view newName);
   bool removeTable(std::string_view sheetId, std::string_view id);
+  // Style ("green", "blue", "orange", "gray"), banded rows, filter buttons (turning them off
+  // clears the criteria) and the criteria of a table; other keys are refused. False for an
+  // unknown table or a bad value.
+  bool setTableOptions(std::string_view sheetId, std::string_view id, const JsonObject& patch);
   [[nodiscard]] JsonValue defaultTableTotals(std::string_view sheetId, std::string_view id) const;
   bool applyTableTotals(std::string_view sheetId, std::string_view id);
   bool setTableTotals(std::string_view sheetId, std::string_view id, bool show,
@@ -374,6 +384,15 @@ class WorkbookModel {
   void followMovedBlock(std::string_view sourceSheetId, const Range& source,
                         std::string_view destSheetId, int deltaRow, int deltaCol,
                         const Range& skip);
+  // Comments, conditional formats, validation rules and names of ranges go with a block moved
+  // from `source` to (destRow, destCol): those wholly inside move (transposed when transposing);
+  // a rule only partly inside keeps its place and gains a copy over the moved part.
+  void moveBlockFeatures(std::string_view sourceSheetId, const Range& source,
+                         std::string_view destSheetId, int destRow, int destCol, bool transpose);
+  // After a block of a sheet was transposed about its top-left cell: every formula of the
+  // workbook (and every defined name) naming cells of the block names their new places. The
+  // cells in `skip` (the moved ones, already rewritten) are left as written.
+  void followTransposedBlock(std::string_view sheetId, const Range& source, const Range& skip);
 
   // --- statistics for benchmarks ---
   [[nodiscard]] const CellPools& pools() const { return *pools_; }
@@ -385,12 +404,20 @@ class WorkbookModel {
   int indexOf(std::string_view id) const;
   Sheet* editSheet(std::string_view id);
   static SheetFeatures& editFeatures(Sheet& sheet);
+  // Merges a style patch into the given positions of one sheet (cell_ops.cpp).
+  long long restylePositions(Sheet& sheet, const std::vector<std::pair<int, int>>& positions,
+                             const JsonObject& patch, bool& madeRecords);
   std::shared_ptr<Sheet> makeSheet(std::string_view name) const;
   JsonValue cellRecord(const Cell& cell) const;
   std::optional<Cell> encodeCell(const JsonValue& record);
   void chooseActiveVisibleSheet();
   // Rewrites every cell formula of a sheet; the function returns nothing to keep a text.
   void rewriteSheetFormulas(std::size_t sheetIndex, const FormulaRewrite& rewrite);
+  using BlockRewrite = std::function<std::string(std::string_view, const MoveRewriteOptions&)>;
+  // Rewrites every formula and defined name of the workbook after a block moved, keeping the
+  // formulas of `skip` on the destination sheet as written.
+  void followBlock(std::string_view sourceSheetId, std::string_view destSheetId, const Range& skip,
+                   const BlockRewrite& rewrite);
   // A cell after rewriting its formula; nothing when it stays. `compact` maps a compact cell's
   // formula field (pool id + 1) to its rewritten field.
   std::optional<Cell> rewrittenCell(const Cell& c, const CompactRewrite& compact,

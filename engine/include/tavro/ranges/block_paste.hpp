@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -49,6 +50,9 @@ enum class PasteMode {
   Transpose
 };
 
+// Arithmetic that combines a pasted number with the number already in the target cell.
+enum class PasteOperation { None, Add, Subtract, Multiply, Divide };
+
 // One stored or shown cell of a block, at (row, col) from the block's top-left.
 struct BlockCell {
   int row = 0;
@@ -70,7 +74,10 @@ struct CopiedBlock {
   std::vector<double> colWidths;                     // one per column of the block
   std::vector<model::JsonValue> conditionalFormats;  // rules meeting the block, as stored
   std::vector<model::JsonValue> dataValidations;     // rules meeting the block, as stored
-  std::string text;                                  // the tab-separated text for other programs
+  std::string text;                                  // raw texts: formulas, values
+  // What other programs get: the displayed texts, tab-separated (tabs and line breaks inside a
+  // cell's text become spaces, so the text splits back into the block's cells).
+  std::string shownText;
 };
 
 struct CopyRequest {
@@ -85,6 +92,11 @@ struct PasteRequest {
   int row = 0;        // destination top-left
   int col = 0;
   PasteMode mode = PasteMode::All;
+  PasteOperation operation = PasteOperation::None;
+  bool skipBlanks = false;  // empty source cells leave their target as it is
+  // The selected destination: when it is a whole multiple of the block, the block repeats over
+  // it; otherwise the block is pasted once at (row, col).
+  std::optional<model::Range> target = std::nullopt;
 };
 
 struct TextPasteRequest {
@@ -93,6 +105,12 @@ struct TextPasteRequest {
   int col = 0;
   std::string text;
   bool transpose = false;
+  // Formatting read from another program's HTML table: distinct style patches and, per cell of
+  // the text (row by row, before transposing), the index of its patch or -1. Only bold, italic,
+  // underline, text and fill colours (#rgb or #rrggbb) and left, center or right alignment are
+  // taken; anything else is dropped.
+  std::vector<model::JsonValue> styles = {};
+  std::vector<int> cellStyles = {};
 };
 
 struct PasteResult {
@@ -137,6 +155,16 @@ struct EnumNames<ranges::PasteMode> {
 };
 
 template <>
+struct EnumNames<ranges::PasteOperation> {
+  using O = ranges::PasteOperation;
+  static constexpr std::array names{std::pair{O::None, std::string_view("none")},
+                                    std::pair{O::Add, std::string_view("add")},
+                                    std::pair{O::Subtract, std::string_view("subtract")},
+                                    std::pair{O::Multiply, std::string_view("multiply")},
+                                    std::pair{O::Divide, std::string_view("divide")}};
+};
+
+template <>
 struct Described<ranges::BlockCell> {
   using C = ranges::BlockCell;
   static constexpr auto fields =
@@ -152,7 +180,8 @@ struct Described<ranges::CopiedBlock> {
       field("sheet", &B::sheet), field("range", &B::range), field("cut", &B::cut),
       field("cells", &B::cells), field("styles", &B::styles), field("merges", &B::merges),
       field("colWidths", &B::colWidths), field("conditionalFormats", &B::conditionalFormats),
-      field("dataValidations", &B::dataValidations), field("text", &B::text));
+      field("dataValidations", &B::dataValidations), field("text", &B::text),
+      field("shownText", &B::shownText));
 };
 
 template <>
@@ -165,9 +194,10 @@ struct Described<ranges::CopyRequest> {
 template <>
 struct Described<ranges::PasteRequest> {
   using R = ranges::PasteRequest;
-  static constexpr auto fields =
-      std::make_tuple(field("block", &R::block), field("sheet", &R::sheet), field("row", &R::row),
-                      field("col", &R::col), field("mode", &R::mode));
+  static constexpr auto fields = std::make_tuple(
+      field("block", &R::block), field("sheet", &R::sheet), field("row", &R::row),
+      field("col", &R::col), field("mode", &R::mode), field("operation", &R::operation),
+      field("skipBlanks", &R::skipBlanks), field("target", &R::target));
 };
 
 template <>
@@ -175,7 +205,8 @@ struct Described<ranges::TextPasteRequest> {
   using R = ranges::TextPasteRequest;
   static constexpr auto fields =
       std::make_tuple(field("sheet", &R::sheet), field("row", &R::row), field("col", &R::col),
-                      field("text", &R::text), field("transpose", &R::transpose));
+                      field("text", &R::text), field("transpose", &R::transpose),
+                      field("styles", &R::styles), field("cellStyles", &R::cellStyles));
 };
 
 template <>

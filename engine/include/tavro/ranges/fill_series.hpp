@@ -37,6 +37,7 @@ struct FillRequest {
   model::Range source;
   model::Range target;            // contains the source; the fill may grow in any direction
   std::vector<CustomList> lists;  // the user's lists, in their stored order
+  bool series = true;             // false copies the source (Fill Down, Right, Up, Left)
 };
 
 struct FillCell {
@@ -98,7 +99,8 @@ struct Described<ranges::FillRequest> {
   using R = ranges::FillRequest;
   static constexpr auto fields =
       std::make_tuple(field("sheet", &R::sheet), field("source", &R::source),
-                      field("target", &R::target), field("lists", &R::lists));
+                      field("target", &R::target), field("lists", &R::lists),
+                      field("series", &R::series));
 };
 
 template <>

@@ -11,6 +11,7 @@
 #include "tavro/described.hpp"
 #include "tavro/model/workbook_model.hpp"
 #include "tavro/outcome.hpp"
+#include "tavro/ranges/collation.hpp"
 
 namespace tavro::ranges {
 
@@ -24,8 +25,8 @@ struct FilterSource {
   model::JsonValue criteria;  // column index (absolute, as text) → criterion
 };
 
-// A criterion that could not be judged yet and lets every row pass (icons of conditional
-// formats).
+// A criterion that could not be judged and lets every row pass (kept in the answers for
+// criterion kinds a file may carry that this core does not know).
 struct FilterUnknown {
   std::string kind;
   std::string tableId;
@@ -37,11 +38,19 @@ struct FilterQuery {
   std::string sheet;
   // Today as days since 1899-12-30, for the date criteria; unset is today's UTC date.
   std::optional<double> today;
+  // Only these rows changed (after an edit): when every criterion judges a row by itself, only
+  // they are evaluated again and the other rows keep their state. Criteria that depend on the
+  // whole column (top/bottom, above/below average) evaluate everything.
+  std::optional<model::Range> changedRows;
+  // The interface language: "equal" compares texts by its alphabet ("hr", "sl": č is not c).
+  std::optional<std::string> locale;
 };
 
 struct FilterEvaluation {
   std::vector<int> hiddenRows;  // ascending
   std::vector<FilterUnknown> unknown;
+  // The rows evaluated when only changed rows were (hiddenRows lies inside them).
+  std::optional<model::Range> window;
 };
 
 struct FilterApplied {
@@ -62,7 +71,8 @@ ColumnContext columnContext(const model::JsonValue& criterion, const std::vector
 // Does one criterion let a calculated value pass? `numFormat` and `style` are the cell's.
 bool criterionPasses(const model::JsonValue& criterion, const Value& value,
                      const ColumnContext& context, double today, std::string_view numFormat = {},
-                     const model::JsonObject* style = nullptr);
+                     const model::JsonObject* style = nullptr,
+                     Collation collation = Collation::Default);
 // Today's UTC date as days since 1899-12-30.
 double todaySerial();
 
@@ -78,6 +88,8 @@ struct FilterValuesQuery {
   std::string sheet;
   std::string tableId;  // empty: the sheet's auto-filter
   int column = 0;       // absolute
+  // The interface language: the list is in its alphabetical order.
+  std::optional<std::string> locale;
 };
 struct FilterValueItem {
   std::string key;
@@ -122,14 +134,16 @@ struct Described<ranges::FilterUnknown> {
 };
 template <>
 struct Described<ranges::FilterQuery> {
-  static constexpr auto fields = std::make_tuple(field("sheet", &ranges::FilterQuery::sheet),
-                                                 field("today", &ranges::FilterQuery::today));
+  static constexpr auto fields = std::make_tuple(
+      field("sheet", &ranges::FilterQuery::sheet), field("today", &ranges::FilterQuery::today),
+      field("changedRows", &ranges::FilterQuery::changedRows));
 };
 template <>
 struct Described<ranges::FilterEvaluation> {
   static constexpr auto fields =
       std::make_tuple(field("hiddenRows", &ranges::FilterEvaluation::hiddenRows),
-                      field("unknown", &ranges::FilterEvaluation::unknown));
+                      field("unknown", &ranges::FilterEvaluation::unknown),
+                      field("window", &ranges::FilterEvaluation::window));
 };
 template <>
 struct Described<ranges::FilterApplied> {
@@ -142,7 +156,8 @@ struct Described<ranges::FilterValuesQuery> {
   static constexpr auto fields =
       std::make_tuple(field("sheet", &ranges::FilterValuesQuery::sheet),
                       field("tableId", &ranges::FilterValuesQuery::tableId),
-                      field("column", &ranges::FilterValuesQuery::column));
+                      field("column", &ranges::FilterValuesQuery::column),
+                      field("locale", &ranges::FilterValuesQuery::locale));
 };
 template <>
 struct Described<ranges::FilterValueItem> {

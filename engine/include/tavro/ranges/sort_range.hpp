@@ -12,6 +12,7 @@
 #include "tavro/described.hpp"
 #include "tavro/model/workbook_model.hpp"
 #include "tavro/outcome.hpp"
+#include "tavro/ranges/collation.hpp"
 
 namespace tavro::ranges {
 
@@ -30,6 +31,8 @@ struct SortRequest {
   bool hasHeader = false;         // the first row stays in place
   // Largest range sorted at once; unset is kMaxSortCells, 0 lifts the limit (native callers).
   std::optional<double> maxCells;
+  // The interface language ("hr", "sl"): texts sort by its alphabet. Unset: the default order.
+  std::optional<std::string> locale;
 };
 
 struct SortResult {
@@ -46,11 +49,13 @@ inline constexpr std::string_view kSortBadLevels =
     "Choose one to three sort columns inside the range.";
 
 // The order of the range's data rows (row numbers, first to last) after a stable sort by the
-// levels; no refusal checks. Exposed for the filter panel's sort and for tests.
+// levels; no refusal checks. Kinds sort numbers, texts, logicals, errors (descending turns
+// that round) and blanks always last. Exposed for the filter panel's sort and for tests.
 std::vector<int> sortedRowOrder(const model::WorkbookModel& model, calc::CalculationEngine& engine,
                                 const std::string& sheetId, const model::Range& rows,
                                 const std::vector<int>& columns,
-                                const std::vector<bool>& descending);
+                                const std::vector<bool>& descending,
+                                Collation collation = Collation::Default);
 
 Outcome<SortResult> sortRange(model::WorkbookModel& model, calc::CalculationEngine& engine,
                               const SortRequest& request);
@@ -72,7 +77,8 @@ struct Described<ranges::SortRequest> {
       field("sheet", &ranges::SortRequest::sheet), field("range", &ranges::SortRequest::range),
       field("levels", &ranges::SortRequest::levels),
       field("hasHeader", &ranges::SortRequest::hasHeader),
-      field("maxCells", &ranges::SortRequest::maxCells));
+      field("maxCells", &ranges::SortRequest::maxCells),
+      field("locale", &ranges::SortRequest::locale));
 };
 
 template <>

@@ -26,6 +26,9 @@ struct ValidationQuery {
   int row = 0;
   int col = 0;
   model::JsonValue input;  // the text as typed (a number or logical is taken as typed)
+  // The interface language's decimal sign ("." or ","): list items and a typed text that are
+  // both numbers compare as numbers, so "1,5" typed with a decimal comma matches "1.5".
+  std::optional<std::string> decimal = std::nullopt;
 };
 
 struct ValidationVerdict {
@@ -52,6 +55,23 @@ struct ListItems {
   std::vector<std::string> items;
 };
 
+struct SourceQuery {
+  std::string sheet;
+  std::string source;  // a list source as typed: literal items or "=" and a range
+};
+
+struct SourceItems {
+  bool resolved = false;  // literal items, or a range that names an existing sheet
+  bool isRange = false;
+  double cells = 0;  // cells of a range source
+  std::vector<std::string> items;
+};
+
+// The items a list source gives, for the dialog's preview.
+Outcome<SourceItems> validationSourceItems(const model::WorkbookModel& model,
+                                           calc::CalculationEngine& engine,
+                                           const SourceQuery& query);
+
 // The rule that applies at a cell (the latest covering it, round-trip-only rules ignored).
 const model::JsonValue* validationRuleAt(const model::Sheet& sheet, int row, int col);
 // The items of a list rule, from its literal values or its source range (displayed texts).
@@ -61,7 +81,10 @@ std::vector<std::string> listItems(const model::WorkbookModel& model,
 // Whether a rule accepts the input at the cell (no alert texts).
 bool inputPasses(const model::WorkbookModel& model, calc::CalculationEngine& engine,
                  std::string_view sheetId, int row, int col, const model::JsonValue& rule,
-                 const model::JsonValue& input);
+                 const model::JsonValue& input, char decimal = '.');
+// Whether a typed text is one of a list's items: the same text, or the same number where both
+// read as numbers (the typed text with the given decimal sign).
+bool listAccepts(const std::vector<std::string>& items, std::string_view typed, char decimal);
 // The verdict on a refused input by this rule.
 ValidationVerdict refusalOf(const model::JsonValue& rule);
 
@@ -86,8 +109,9 @@ struct EnumNames<ranges::AlertStyle> {
 template <>
 struct Described<ranges::ValidationQuery> {
   using Q = ranges::ValidationQuery;
-  static constexpr auto fields = std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row),
-                                                 field("col", &Q::col), field("input", &Q::input));
+  static constexpr auto fields =
+      std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row), field("col", &Q::col),
+                      field("input", &Q::input), field("decimal", &Q::decimal));
 };
 
 template <>
@@ -104,6 +128,21 @@ struct Described<ranges::CellQuery> {
   using Q = ranges::CellQuery;
   static constexpr auto fields =
       std::make_tuple(field("sheet", &Q::sheet), field("row", &Q::row), field("col", &Q::col));
+};
+
+template <>
+struct Described<ranges::SourceQuery> {
+  using Q = ranges::SourceQuery;
+  static constexpr auto fields =
+      std::make_tuple(field("sheet", &Q::sheet), field("source", &Q::source));
+};
+
+template <>
+struct Described<ranges::SourceItems> {
+  using S = ranges::SourceItems;
+  static constexpr auto fields =
+      std::make_tuple(field("resolved", &S::resolved), field("isRange", &S::isRange),
+                      field("cells", &S::cells), field("items", &S::items));
 };
 
 template <>

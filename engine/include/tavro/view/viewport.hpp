@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavro/model/range.hpp"
+#include "tavro/view/conditional_format.hpp"
 
 namespace tavro::model {
 class WorkbookModel;
@@ -37,6 +38,7 @@ inline constexpr std::uint16_t kListValidation =
     1 << 6;                                      // the validation rule that applies is a list
 inline constexpr std::uint16_t kError = 1 << 7;  // the value is an error (or a text of error shape)
 inline constexpr std::uint16_t kLink = 1 << 8;   // the cell's style carries a hyperlink
+inline constexpr std::uint16_t kConditional = 1 << 9;  // a conditional-format rule covers it
 }  // namespace flag
 
 // One rectangle, row-major: cell (r, c) is at index (r - range.minRow) * cols + (c - range.minCol).
@@ -54,9 +56,10 @@ struct ViewportRead {
   std::vector<std::uint16_t> flags;   // flag:: bits
   std::u16string text;
   std::vector<std::uint32_t> textOffsets;
-  // Conditional-format results per cell. Stays empty until conditional formats are evaluated
-  // here; the grid then reads one entry per cell.
+  // Conditional-format results: empty when no rule gives any cell of the rectangle a look;
+  // else one entry per cell, 0 for none or 1 + the index of its effect in `effects`.
   std::vector<std::uint32_t> conditional;
+  std::vector<ConditionalEffect> effects;
 };
 
 // Values come from the engine (formulas evaluated lazily and cached, arrays placed); texts are
@@ -77,11 +80,14 @@ class ViewportReader {
   // The read, valid until the next one; null when refused (as readViewport).
   const ViewportRead* read(calc::CalculationEngine& engine, std::string_view sheetId,
                            const model::Range& requested);
+  // Range statistics the conditional formats have computed (for tests and the benchmark).
+  [[nodiscard]] long long conditionalStatsBuilt() const { return conditional_.statsBuilt(); }
 
   struct NumberTexts;
 
  private:
   std::unique_ptr<NumberTexts> texts_;
+  ConditionalEvaluator conditional_;
   ViewportRead last_;
 };
 

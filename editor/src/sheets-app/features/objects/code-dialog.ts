@@ -6,7 +6,7 @@ import { MAX_LINEAR_TEXT } from '../../../ui/codes/linear-symbols';
 import { createCodeGenerator } from '../../../ui/codes/service';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
-import { actionButton, select, statusLine } from '../what-if/dialog-parts';
+import { actionButton, field, select, statusLine } from '../what-if/dialog-parts';
 
 const FORMATS = [
   ['code128', 'Code 128'],
@@ -25,16 +25,7 @@ export function openCodeDialog(app: SheetsApp, kind: 'qr' | 'barcode'): void {
     labels: { cancel: t('dialog.cancel', 'Cancel') },
     document: doc,
   });
-  const label = doc.createElement('label');
-  label.className = 'tavro-ui-field what-if-field';
-  const caption = doc.createElement('span');
-  caption.className = 'tavro-ui-field-label';
-  caption.textContent = t('objects.codeText', 'Text');
-  const input = doc.createElement('input');
-  input.className = 'tavro-ui-input';
-  input.maxLength = kind === 'qr' ? 2000 : MAX_LINEAR_TEXT;
-  label.append(caption, input);
-  dialog.body.append(label);
+  const input = field(doc, dialog.body, t('objects.codeText', 'Text'), '', kind === 'qr' ? 2000 : MAX_LINEAR_TEXT);
   const format = select(doc, FORMATS, 'code128');
   if (kind === 'barcode') {
     format.setAttribute('aria-label', t('objects.codeFormat', 'Format'));

@@ -5,7 +5,7 @@ import { createDialog } from '../../../ui/kit/dialog';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
 import { cellRef } from '../../view/formula-refs';
-import { select, statusLine } from '../what-if/dialog-parts';
+import { field, select, statusLine } from '../what-if/dialog-parts';
 import { cellFacts, parseCell, type Cell } from '../what-if/input-cells';
 import type { ScenarioInput, ScenarioRecord } from './scenario-commands';
 
@@ -107,15 +107,8 @@ export function openScenarioDialog(app: SheetsApp): void {
   const body = dialog.body;
   const picker = select<string>(doc, [['', t('scenario.new', 'New scenario')]], '');
   picker.setAttribute('aria-label', t('scenario.manager', 'Scenario Manager'));
-  const nameLabel = doc.createElement('label');
-  nameLabel.className = 'tavro-ui-field what-if-field';
-  const nameCaption = doc.createElement('span');
-  nameCaption.className = 'tavro-ui-field-label';
-  nameCaption.textContent = t('scenario.name', 'Name');
-  const name = doc.createElement('input');
-  name.className = 'tavro-ui-input';
-  name.maxLength = MAX_NAME;
-  nameLabel.append(nameCaption, name);
+  body.append(picker);
+  const name = field(doc, body, t('scenario.name', 'Name'), '', MAX_NAME);
   const inputsHeading = doc.createElement('h3');
   inputsHeading.textContent = t('scenario.inputs', 'Input cells');
   const inputs = doc.createElement('div');
@@ -163,19 +156,11 @@ export function openScenarioDialog(app: SheetsApp): void {
   inputs.append(addInput);
   name.addEventListener('input', () => (dirty = true));
   const status = statusLine(doc, body);
-  const compareLabel = doc.createElement('label');
-  compareLabel.className = 'tavro-ui-field what-if-field';
-  const compareCaption = doc.createElement('span');
-  compareCaption.className = 'tavro-ui-field-label';
-  compareCaption.textContent = t('scenario.resultCells', 'Result cells');
-  const compareCells = doc.createElement('input');
-  compareCells.className = 'tavro-ui-input';
-  compareCells.maxLength = 200;
-  compareLabel.append(compareCaption, compareCells);
   const comparison = doc.createElement('div');
   comparison.className = 'scenario-comparison';
-  body.append(picker, nameLabel, inputsHeading, inputs, compareLabel, comparison);
-  body.append(status.element);
+  body.append(inputsHeading, inputs);
+  const compareCells = field(doc, body, t('scenario.resultCells', 'Result cells'), '', 200);
+  body.append(comparison, status.element);
 
   const fill = (id: string): void => {
     const scenario = scenariosOf(app, sheet).find((s) => s.id === id);

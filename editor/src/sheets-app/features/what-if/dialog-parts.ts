@@ -1,7 +1,7 @@
 // Small form pieces the what-if dialogs share: labelled inputs, a status line, a checkbox.
 import { t } from '../../../ui/texts';
 
-export function field(doc: Document, parent: HTMLElement, label: string, value: string): HTMLInputElement {
+export function field(doc: Document, parent: HTMLElement, label: string, value: string, maxLength = 64): HTMLInputElement {
   const wrap = doc.createElement('label');
   wrap.className = 'tavro-ui-field what-if-field';
   const caption = doc.createElement('span');
@@ -12,7 +12,7 @@ export function field(doc: Document, parent: HTMLElement, label: string, value: 
   input.type = 'text';
   input.value = value;
   input.spellcheck = false;
-  input.maxLength = 64;
+  input.maxLength = maxLength;
   wrap.append(caption, input);
   parent.append(wrap);
   return input;
