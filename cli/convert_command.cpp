@@ -148,6 +148,9 @@ Outcome<std::string> encodeWorkbook(const JsonValue& document, FileKind kind,
     auto exported = kind == FileKind::Xlsx ? tavro::formats::exportXlsx(document)
                                            : tavro::formats::exportOds(document);
     if (!exported.ok) return {std::nullopt, exported.error};
+    // Written, but not quite as the workbook holds it: said, never silent.
+    for (const std::string& warning : exported.warnings)
+      std::fprintf(stderr, "tavro-calc convert: warning: %s\n", warning.c_str());
     const auto* data = reinterpret_cast<const std::uint8_t*>(exported.bytes.data());
     if (auto problem = tavro::formats::checkWorkbookArchive(
             {data, exported.bytes.size()}, kind == FileKind::Xlsx ? "xlsx" : "ods")) {

@@ -2,6 +2,7 @@
 
 #include "convert_command.hpp"
 
+#include <cmath>
 #include <vector>
 
 #include "tavro/calc/calculation_engine.hpp"
@@ -17,8 +18,16 @@ std::string shortestNumber(double d) {
   return numberToText(d);
 }
 
+// A non-finite number has no text in CSV or JSON; shown as the error the formula rules give it.
+Value finiteOrNum(const Value& v) {
+  if (const auto* d = std::get_if<double>(&v); d && !std::isfinite(*d))
+    return makeError(ErrorCode::Num);
+  return v;
+}
+
 // The text a CSV field shows: numbers round-trip, logicals TRUE/FALSE, errors as their text.
-std::string csvText(const Value& v) {
+std::string csvText(const Value& shown) {
+  const Value v = finiteOrNum(shown);
   if (isError(v)) return std::string(errorText(v));
   if (auto* d = std::get_if<double>(&v)) return shortestNumber(*d);
   if (auto* b = std::get_if<bool>(&v)) return *b ? "TRUE" : "FALSE";
@@ -74,7 +83,8 @@ bool isEmptyValue(const Value& v) {
   return s && s->empty();
 }
 
-void appendJsonValue(std::string& out, const Value& v) {
+void appendJsonValue(std::string& out, const Value& shown) {
+  const Value v = finiteOrNum(shown);
   if (auto* d = std::get_if<double>(&v))
     out += shortestNumber(*d);
   else if (auto* b = std::get_if<bool>(&v))
@@ -94,7 +104,8 @@ std::optional<Value> shownValue(calc::CalculationEngine& engine, const model::Sh
 }  // namespace
 
 std::optional<std::string> renderEvaluated(const model::WorkbookModel& wb,
-                                           std::string_view sheetName, EvalFormat format) {
+                                           std::string_view sheetName, EvalFormat format,
+                                           bool* memoryExceeded) {
   calc::CalculationEngine engine(&wb);
   std::vector<const model::Sheet*> sheets;
   for (const auto& s : wb.sheets())
@@ -148,6 +159,7 @@ std::optional<std::string> renderEvaluated(const model::WorkbookModel& wb,
     firstSheet = false;
   }
   if (format == EvalFormat::Json) out += "]}\n";
+  if (memoryExceeded != nullptr) *memoryExceeded = engine.resultMemoryExceeded();
   return out;
 }
 
@@ -190,9 +202,15 @@ int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* e
     std::fprintf(err, "tavro-calc eval: %s: %s\n", file.c_str(), failure->c_str());
     return 1;
   }
-  const std::optional<std::string> rendered = renderEvaluated(wb, sheet, format);
+  bool memoryExceeded = false;
+  const std::optional<std::string> rendered = renderEvaluated(wb, sheet, format, &memoryExceeded);
   if (!rendered) {
     std::fprintf(err, "tavro-calc eval: %s: no sheet named '%s'\n", file.c_str(), sheet.c_str());
+    return 1;
+  }
+  if (memoryExceeded) {
+    std::fprintf(err, "tavro-calc eval: %s: %.*s\n", file.c_str(),
+                 int(calc::kResultMemoryMessage.size()), calc::kResultMemoryMessage.data());
     return 1;
   }
   std::fwrite(rendered->data(), 1, rendered->size(), out);

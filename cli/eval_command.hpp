@@ -15,9 +15,11 @@ namespace tavro::cli {
 enum class EvalFormat { Csv, Json };
 
 // The computed values of the sheets (all, or the one named, any case); nothing when no sheet
-// has that name.
+// has that name. `memoryExceeded`, when given, tells whether results were refused for passing
+// the engine's memory budget (they read "#CALC!").
 std::optional<std::string> renderEvaluated(const model::WorkbookModel& wb,
-                                           std::string_view sheetName, EvalFormat format);
+                                           std::string_view sheetName, EvalFormat format,
+                                           bool* memoryExceeded = nullptr);
 
 // Arguments after "eval". Returns the exit code.
 int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* err);

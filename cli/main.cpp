@@ -1,6 +1,8 @@
 // tavro-calc: the headless front door to the calculation core. Each command lives in its own
 // file; this one only dispatches.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -29,7 +31,28 @@ void printUsage(std::FILE* out) {
 
 }  // namespace
 
+namespace {
+
+int dispatch(int argc, char** argv);
+
+}  // namespace
+
+// Allocation failure is answered with a message instead of an abort; the limits on imports and
+// results make it rare, but a machine may still have less memory than they allow.
 int main(int argc, char** argv) {
+  try {
+    return dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tavro-calc: not enough memory for this workbook\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavro-calc: %s\n", e.what());
+  }
+  return 1;
+}
+
+namespace {
+
+int dispatch(int argc, char** argv) {
   if (argc < 2) {
     printUsage(stderr);
     return 2;
@@ -52,3 +75,5 @@ int main(int argc, char** argv) {
                static_cast<int>(arg.size()), arg.data());
   return 2;
 }
+
+}  // namespace

@@ -21,7 +21,7 @@ bench="$build/formats/tavro-import-bench"
 file="$work/bench.xlsx"
 python3 "$root/formats/bench/make_import_bench_xlsx.py" "$file" "$rows"
 echo "workbook: $rows rows x 10 columns, $(stat -c %s "$file") bytes"
-# The host refuses more than 250,000 cells; the benchmark lifts that limit to time the reader.
+# The host refuses more than 440,000 cells; the benchmark lifts that limit to time the reader.
 cells=$((rows * 10 + 1))
 "$bench" "$file" --max-cells "$cells"
 

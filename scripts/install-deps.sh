@@ -10,7 +10,8 @@ want_build=(build-essential cmake ninja-build pkg-config clang lld ccache
   libssl-dev libzip-dev libexpat1-dev libxlsxwriter-dev)
 want_test=(xvfb xauth imagemagick xdotool x11-utils chromium unzip python3 zbar-tools
   libclang-rt-14-dev
-  libreoffice-calc-nogui gnumeric)
+  libreoffice-calc-nogui gnumeric
+  fonts-crosextra-carlito)
 
 mode=${1:-build}
 pkgs=("${want_build[@]}")

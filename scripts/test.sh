@@ -40,6 +40,12 @@ stage "native tests" ctest --test-dir "$root/build/native" --output-on-failure -
 stage "host window (Xvfb)" ctest --test-dir "$root/build/native" --output-on-failure -L e2e
 stage "editor unit tests" npm --prefix "$root/editor" test --silent
 stage "page test (Chromium)" npm --prefix "$root/editor" run --silent test:page
+# Styles, merges, sizes and names through our import and export, against LibreOffice reading
+# the same files; fails below 95 % agreement on any feature.
+fidelity_corpus=()
+[ -d "$root/../shared/corpus/excel-saved" ] && fidelity_corpus=(--corpus "$root/../shared/corpus/excel-saved")
+stage "import fidelity (LibreOffice)" python3 "$root/formats/fidelity/fidelity.py" \
+  --cli "$root/build/native/cli/tavro-calc" --threshold 95 "${fidelity_corpus[@]}"
 if [ -f "$root/scripts/fuzz.sh" ]; then
   stage "fuzz (short)" bash "$root/scripts/fuzz.sh" 45
 fi

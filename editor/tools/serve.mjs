@@ -30,7 +30,12 @@ const port = Number(options.port);
 if (!/^\d+$/.test(options.port ?? '') || port > 65535) fail(`invalid --port "${options.port}"`);
 const root = options.root ?? siteDir();
 
-const server = createSiteServer(root);
+let server;
+try {
+  server = createSiteServer(root);
+} catch (error) {
+  fail(error instanceof Error ? error.message : String(error));
+}
 server.on('error', (error) => fail(error.message));
 server.listen(port, '127.0.0.1', () => {
   const address = server.address();

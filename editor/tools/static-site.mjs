@@ -1,7 +1,7 @@
 // @ts-check
 // A static file server for the site folder, sending the same security headers as the desktop host.
-import { createReadStream } from 'node:fs';
-import { stat } from 'node:fs/promises';
+import { createReadStream, realpathSync, statSync } from 'node:fs';
+import { realpath, stat } from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
 
@@ -102,11 +102,37 @@ function sendText(res, status, text, headers = {}) {
 }
 
 /**
+ * The real path of the folder to serve; a root that does not exist or is no folder is an error
+ * now rather than a server that answers 404 to everything.
+ * @param {string} root
+ */
+export function realRoot(root) {
+  let real;
+  try {
+    real = realpathSync(path.resolve(root));
+  } catch {
+    throw new Error(`the root "${root}" does not exist`);
+  }
+  if (!statSync(real).isDirectory()) throw new Error(`the root "${root}" is not a folder`);
+  return real;
+}
+
+/**
+ * Whether `real` (a real path) lies inside the real root `base`.
+ * @param {string} base
+ * @param {string} real
+ */
+function inside(base, real) {
+  const relative = path.relative(base, real);
+  return relative !== '' && !relative.startsWith('..') && !path.isAbsolute(relative);
+}
+
+/**
  * @param {string} root folder to serve
  * @returns {http.RequestListener}
  */
 export function createSiteHandler(root) {
-  const base = path.resolve(root);
+  const base = realRoot(root);
   return async (req, res) => {
     const method = req.method ?? '';
     if (method !== 'GET' && method !== 'HEAD') {
@@ -129,9 +155,12 @@ export function createSiteHandler(root) {
       sendText(res, 404, 'Not Found');
       return;
     }
+    // Symbolic links are followed to their real path, which must still lie inside the root.
+    let real = '';
     let info;
     try {
-      info = await stat(filePath);
+      real = await realpath(filePath);
+      info = inside(base, real) ? await stat(real) : null;
     } catch {
       info = null;
     }
@@ -144,7 +173,7 @@ export function createSiteHandler(root) {
       res.end();
       return;
     }
-    const stream = createReadStream(filePath);
+    const stream = createReadStream(real);
     stream.on('error', () => res.destroy());
     stream.pipe(res);
   };

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "zip_read_error.hpp"
+
 namespace tavro::formats {
 namespace {
 
@@ -45,7 +47,7 @@ std::optional<std::string> checkOdsMimetype(zip_t* archive) {
   std::size_t length = 0;
   while (length < buffer.size()) {
     const zip_int64_t got = zip_fread(file.get(), buffer.data() + length, buffer.size() - length);
-    if (got < 0) return errorText(zip_file_get_error(file.get()));
+    if (got < 0) return detail::entryReadError(file.get(), "mimetype");
     if (got == 0) break;
     length += static_cast<std::size_t>(got);
   }

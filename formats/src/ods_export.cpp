@@ -80,7 +80,9 @@ ExportResult exportOds(const model::WorkbookModel& workbook) {
   calc::CalculationEngine engine(&workbook);
   document::OdsBuild built = document::buildOdsParts(workbook, engine);
   if (!built.ok) return failure(built.error);
-  return zipOdsParts(built.parts);
+  ExportResult result = zipOdsParts(built.parts);
+  result.warnings = std::move(built.warnings);
+  return result;
 }
 
 ExportResult exportOds(const model::JsonValue& document) {

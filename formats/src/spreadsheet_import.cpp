@@ -52,6 +52,7 @@ ImportResult importSpreadsheet(std::string_view bytes, SpreadsheetKind kind, std
     result.document = tavro::model::JsonValue();
     return result;
   }
+  result.leftOut = builder.leftOut();
   result.ok = true;
   return result;
 }

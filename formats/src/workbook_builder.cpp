@@ -32,7 +32,7 @@ bool hasTextStyle(const JsonObject& cell) {
 
 std::optional<std::string> WorkbookBuilder::beginSheet(std::string name) {
   if (sheets_.size() >= kMaxImportSheets) return std::string(kImportSheetCountMessage);
-  sheets_.push_back(Sheet{std::move(name), {}});
+  sheets_.push_back(Sheet{std::move(name), {}, {}});
   return std::nullopt;
 }
 
@@ -48,8 +48,17 @@ std::optional<std::string> WorkbookBuilder::slot(std::uint64_t row, std::uint64_
   return std::nullopt;
 }
 
+std::optional<std::string> WorkbookBuilder::spend(std::size_t bytes) {
+  textBytes_ += bytes;
+  if (textBytes_ > kMaxImportTextBytes) return std::string(kImportMemoryMessage);
+  return std::nullopt;
+}
+
 std::optional<std::string> WorkbookBuilder::putValue(std::uint64_t row, std::uint64_t col,
                                                      JsonValue value, ValueHint hint) {
+  if (value.isString()) {
+    if (auto failure = spend(value.asString().size())) return failure;
+  }
   JsonObject* cell = nullptr;
   if (auto failure = slot(row, col, cell)) return failure;
   JsonObject record;
@@ -73,6 +82,7 @@ std::optional<std::string> WorkbookBuilder::putValue(std::uint64_t row, std::uin
 
 std::optional<std::string> WorkbookBuilder::putFormula(std::uint64_t row, std::uint64_t col,
                                                        std::string formula) {
+  if (auto failure = spend(formula.size())) return failure;
   JsonObject* cell = nullptr;
   if (auto failure = slot(row, col, cell)) return failure;
   const bool counted = cell->contains("f");
@@ -86,6 +96,26 @@ std::optional<std::string> WorkbookBuilder::putFormula(std::uint64_t row, std::u
   }
   *cell = std::move(record);
   if (!counted) ++formulaCount_;
+  return std::nullopt;
+}
+
+std::optional<std::string> WorkbookBuilder::setStyle(std::uint64_t row, std::uint64_t col,
+                                                     JsonValue style) {
+  if (sheets_.empty()) return std::nullopt;
+  auto it = sheets_.back().cells.find(cellKey(row, col));
+  if (it == sheets_.back().cells.end()) return std::nullopt;
+  if (++styledCells_ > kMaxImportStyledCells) return std::string(kImportStyledCellLimitMessage);
+  it->second.set("s", std::move(style));
+  return std::nullopt;
+}
+
+std::optional<std::string> WorkbookBuilder::putStyledBlank(std::uint64_t row, std::uint64_t col,
+                                                           JsonValue style) {
+  JsonObject* cell = nullptr;
+  if (auto failure = slot(row, col, cell)) return failure;
+  if (!cell->empty()) return std::nullopt;
+  if (++styledCells_ > kMaxImportStyledCells) return std::string(kImportStyledCellLimitMessage);
+  cell->set("s", std::move(style));
   return std::nullopt;
 }
 
@@ -116,6 +146,7 @@ std::optional<std::string> WorkbookBuilder::finish(std::string_view title, JsonV
     record.set("id", JsonValue("import-" + std::to_string(index + 1)));
     record.set("name", JsonValue(std::move(sheet.name)));
     record.set("cells", JsonValue(std::move(cells)));
+    for (auto& member : sheet.keys.members()) record.set(member.key, member.value);
     sheets.emplace_back(std::move(record));
   }
   JsonObject out;

@@ -37,7 +37,27 @@ class WorkbookBuilder {
   // Fails when there is no sheet at all.
   std::optional<std::string> finish(std::string_view title, tavro::model::JsonValue& document);
 
+  // Counts text copied into a cell after it was placed (a shared string filled in late) against
+  // the import's budget; fails once the budget is passed.
+  std::optional<std::string> spend(std::size_t bytes);
+
   [[nodiscard]] std::size_t sheetCount() const { return sheets_.size(); }
+
+  // Formatting of the current sheet's cells and lines (see layout readers).
+  // Replaces the style record of a cell already placed on the current sheet; formatted cells
+  // count against their own limit.
+  std::optional<std::string> setStyle(std::uint64_t row, std::uint64_t col,
+                                      tavro::model::JsonValue style);
+  // A cell that holds only a style; counted against the cell limit like any other.
+  std::optional<std::string> putStyledBlank(std::uint64_t row, std::uint64_t col,
+                                            tavro::model::JsonValue style);
+  // Keys of the current sheet's record besides its cells (merges, sizes, freeze, ...).
+  tavro::model::JsonObject& sheetKeys() { return sheets_.back().keys; }
+  // Something the file holds that the document does not take, by kind ("charts").
+  void leaveOut(const std::string& kind, std::size_t count = 1) {
+    if (count > 0) leftOut_[kind] += count;
+  }
+  [[nodiscard]] const std::map<std::string, std::size_t>& leftOut() const { return leftOut_; }
   // The cell record at a position of a sheet already begun, or null.
   tavro::model::JsonObject* cellAt(std::size_t sheet, std::uint64_t row, std::uint64_t col);
 
@@ -45,6 +65,7 @@ class WorkbookBuilder {
   struct Sheet {
     std::string name;
     std::map<std::uint64_t, tavro::model::JsonObject> cells;
+    tavro::model::JsonObject keys;
   };
   std::optional<std::string> slot(std::uint64_t row, std::uint64_t col,
                                   tavro::model::JsonObject*& cell);
@@ -52,9 +73,14 @@ class WorkbookBuilder {
   std::size_t maxCells_;
   bool keepFormulaValues_;
   std::size_t cellTotal_ = 0;
+  // Texts and formulas as they are copied into cells: one shared string or shared formula
+  // used by many cells counts once per cell, since the document holds one copy per cell.
+  std::size_t textBytes_ = 0;
   std::size_t formulaCount_ = 0;
   std::vector<Sheet> sheets_;
   std::vector<tavro::model::JsonObject> names_;
+  std::map<std::string, std::size_t> leftOut_;
+  std::size_t styledCells_ = 0;
 };
 
 }  // namespace tavro::formats::detail

@@ -1,8 +1,10 @@
 #include "xlsx_cell_style.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "number_format_map.hpp"
 #include "tavro/model/json_text.hpp"
 
 namespace tavro::formats {
@@ -67,9 +69,63 @@ XlsxCellStyle readXlsxCellStyle(const JsonValue& style) {
   if (const JsonValue* v = style.get("fontFamily"); v && v->isString()) {
     out.fontFamily = v->asString();
   }
-  if (const JsonValue* v = style.get("numFormat"); v && v->isString()) {
-    out.numFormat = xlsxNumberFormatCode(v->asString());
+  out.numFormat = detail::exportFormatCode(style);
+  const auto truth = [&style](std::string_view key) {
+    const JsonValue* v = style.get(key);
+    return v != nullptr && v->isTrue();
+  };
+  const auto text = [&style](std::string_view key, std::string_view other = {}) {
+    const JsonValue* v = style.get(key);
+    if ((v == nullptr || v->isNull()) && !other.empty()) v = style.get(other);
+    return v != nullptr && v->isString() ? v->asString() : std::string();
+  };
+  out.underline = truth("underline");
+  out.strike = truth("strike") || truth("strikethrough");
+  out.script = truth("subscript") ? 2 : truth("superscript") ? 1 : 0;
+  out.align = text("align", "horizontalAlign");
+  out.valign = text("valign", "verticalAlign");
+  if (const JsonValue* v = style.get("indent"); v && v->isFiniteNumber()) {
+    out.indent = static_cast<int>(std::clamp(v->asNumber(), 0.0, 15.0));
   }
+  if (const JsonValue* v = style.get("rotation"); v && v->isFiniteNumber()) {
+    out.rotation = static_cast<int>(std::clamp(v->asNumber(), -90.0, 90.0));
+  }
+  const auto edge = [&style](std::string_view key) {
+    XlsxCellStyle::Edge e;
+    const JsonValue* v = style.get(key);
+    if (v == nullptr) return e;
+    if (v->isString()) {
+      if (auto c = parseHexColor(v->asString())) {
+        e.line = 1;  // thin
+        e.color = c;
+      }
+      return e;
+    }
+    if (!v->isObject()) return e;
+    const JsonValue* color = v->get("color");
+    e.color = color != nullptr && color->isString() ? parseHexColor(color->asString())
+                                                    : parseHexColor("#69756f");
+    const JsonValue* w = v->get("width");
+    const double width = w != nullptr && w->isFiniteNumber() ? w->asNumber() : 1;
+    const JsonValue* kind = v->get("style");
+    const std::string k = kind != nullptr && kind->isString() ? kind->asString() : "solid";
+    // The writer's numbering: 1 thin, 2 medium, 3 dashed, 4 dotted, 5 thick, 6 double,
+    // 8 medium dashed.
+    if (k == "double") {
+      e.line = 6;
+    } else if (k == "dotted") {
+      e.line = 4;
+    } else if (k == "dashed") {
+      e.line = width >= 2 ? 8 : 3;
+    } else {
+      e.line = width >= 3 ? 5 : width >= 2 ? 2 : 1;
+    }
+    return e;
+  };
+  out.top = edge("borderTop");
+  out.right = edge("borderRight");
+  out.bottom = edge("borderBottom");
+  out.left = edge("borderLeft");
   return out;
 }
 
@@ -87,7 +143,16 @@ std::string XlsxCellStyle::key() const {
   k += '|';
   if (fontSize) tavro::model::appendJsonNumber(k, *fontSize);
   k += '|';
-  k += numFormat;
+  k += underline ? 'u' : '-';
+  k += strike ? 's' : '-';
+  k += static_cast<char>('0' + script);
+  k += '|' + align + '|' + valign + '|' + std::to_string(indent) + '|' + std::to_string(rotation);
+  for (const Edge* e : {&top, &right, &bottom, &left}) {
+    k += '|' + std::to_string(e->line);
+    color(e->color);
+  }
+  // The format code may hold any character: it is closed by its length.
+  k += std::to_string(numFormat.size()) + ':' + numFormat;
   k += '|';
   // Last, so that any character of the family name cannot make two styles collide.
   k += fontFamily;

@@ -19,7 +19,18 @@ struct XlsxCellStyle {
   bool wrap = false;
   std::optional<double> fontSize;
   std::string fontFamily;      // empty: the default font
-  std::string_view numFormat;  // empty: general
+  std::string numFormat;       // the format code; empty: general
+  bool underline = false;
+  bool strike = false;
+  int script = 0;  // 1 superscript, 2 subscript
+  std::string align, valign;  // model names ("center", "middle"); empty: by value
+  int indent = 0;
+  int rotation = 0;
+  struct Edge {
+    int line = 0;  // the writer's border style; 0: none
+    std::optional<std::uint32_t> color;
+  };
+  Edge top, right, bottom, left;
 
   // Identifies equal styles, so that each distinct style becomes one writer format.
   [[nodiscard]] std::string key() const;

@@ -12,6 +12,7 @@
 
 #include "private_temp_dir.hpp"
 #include "xlsx_cell_style.hpp"
+#include "xlsx_sheet_export.hpp"
 #include "xlsx_formula_results.hpp"
 #include "xlsx_formula_text.hpp"
 
@@ -29,6 +30,31 @@ ExportResult failure(std::string message) {
   ExportResult r;
   r.error = std::move(message);
   return r;
+}
+
+bool isHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Text as the writer takes it: a C string, whose NUL would end the text, and whose literal
+// "_xHHHH_" a reader would decode as an escape. A NUL becomes "_x0000_" and the underscore of a
+// literal escape "_x005F_"; the writer escapes the other control characters itself.
+std::string writerText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0') {
+      out += "_x0000_";
+    } else if (c == '_' && i + 6 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+               isHex(text[i + 2]) && isHex(text[i + 3]) && isHex(text[i + 4]) &&
+               isHex(text[i + 5]) && text[i + 6] == '_') {
+      out += "_x005F_";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string writerError(lxw_error error) {
@@ -72,7 +98,8 @@ class FormatCache {
     if (s.wrap) format_set_text_wrap(f);
     if (s.fontSize) format_set_font_size(f, *s.fontSize);
     if (!s.fontFamily.empty()) format_set_font_name(f, s.fontFamily.c_str());
-    if (!s.numFormat.empty()) format_set_num_format(f, std::string(s.numFormat).c_str());
+    if (!s.numFormat.empty()) format_set_num_format(f, s.numFormat.c_str());
+    applyExtendedStyle(f, s);
     formats_.emplace(key, f);
     return f;
   }
@@ -127,23 +154,17 @@ struct LineStyles {
   }
 };
 
-std::optional<std::string> writeLineStyles(lxw_worksheet* ws, FormatCache& formats,
-                                           const LineStyles& lines) {
+std::optional<std::string> lineFormatsOf(FormatCache& formats, const LineStyles& lines,
+                                         LineFormats& out) {
   for (const auto& [col, style] : lines.cols) {
     lxw_format* format = formats.formatFor(*style);
     if (format == nullptr) return writerError(LXW_ERROR_MEMORY_MALLOC_FAILED);
-    const auto c = static_cast<lxw_col_t>(col);
-    if (const lxw_error e = worksheet_set_column(ws, c, c, LXW_DEF_COL_WIDTH, format);
-        e != LXW_NO_ERROR)
-      return writerError(e);
+    out.cols[col] = format;
   }
   for (const auto& [row, style] : lines.rows) {
     lxw_format* format = formats.formatFor(*style);
     if (format == nullptr) return writerError(LXW_ERROR_MEMORY_MALLOC_FAILED);
-    if (const lxw_error e =
-            worksheet_set_row(ws, static_cast<lxw_row_t>(row), LXW_DEF_ROW_HEIGHT, format);
-        e != LXW_NO_ERROR)
-      return writerError(e);
+    out.rows[row] = format;
   }
   return std::nullopt;
 }
@@ -187,7 +208,7 @@ std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
   } else if (v != nullptr && v->isNumber()) {
     err = worksheet_write_number(ws, r, c, v->asNumber(), format);
   } else if (v != nullptr && v->isString() && !v->asString().empty()) {
-    err = worksheet_write_string(ws, r, c, v->asString().c_str(), format);
+    err = worksheet_write_string(ws, r, c, writerText(v->asString()).c_str(), format);
   } else if (format != nullptr) {
     err = worksheet_write_blank(ws, r, c, format);
   }
@@ -228,7 +249,7 @@ ExportResult exportXlsx(const JsonValue& document) {
     if (cells == nullptr || !cells->isArray()) return failure("Worksheet has no cells array.");
     totalCells += cells->asArray().size();
     if (totalCells > kMaxExportCells) {
-      return failure("The workbook exceeds the 250,000-cell limit of this build.");
+      return failure("The workbook exceeds the 440,000-cell limit of this build.");
     }
   }
 
@@ -252,12 +273,16 @@ ExportResult exportXlsx(const JsonValue& document) {
     lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name->asString().c_str());
     if (ws == nullptr) return failure(writerError(LXW_ERROR_PARAMETER_VALIDATION));
     const LineStyles lines(sheet);
-    if (auto message = writeLineStyles(ws, formats, lines)) return failure(std::move(*message));
+    LineFormats lineFormats;
+    if (auto message = lineFormatsOf(formats, lines, lineFormats)) return failure(std::move(*message));
+    // Before the cells: a merge writes blanks over its area, which the cells then replace.
+    if (auto message = writeSheetLayout(ws, sheet, lineFormats)) return failure(std::move(*message));
     for (const JsonValue& entry : cells->asArray()) {
       if (auto message = writeCell(ws, formats, lines, entry)) return failure(std::move(*message));
     }
   }
 
+  if (auto message = writeWorkbookLayout(wb.get(), document)) return failure(std::move(*message));
   // Closing writes the file and frees the workbook whatever the outcome.
   const lxw_error closeError = workbook_close(wb.release());
   if (closeError != LXW_NO_ERROR) return failure(writerError(closeError));

@@ -56,6 +56,8 @@ class WorkbookHandler : public XmlHandler {
       // The relationship id is the only attribute named "id" (in the relationships namespace).
       out_.sheets.push_back(XlsxSheetEntry{std::string(attribute(attributes, "name").value_or("")),
                                            std::string(attribute(attributes, "id").value_or(""))});
+      const auto state = attribute(attributes, "state").value_or("visible");
+      out_.sheets.back().hidden = state == "hidden" || state == "veryHidden";
     } else if (local == "definedName" && out_.names.size() < kMaxDefinedNames) {
       XlsxDefinedName entry;
       entry.name = std::string(attribute(attributes, "name").value_or(""));
@@ -302,6 +304,28 @@ std::optional<std::string> readSharedStrings(ZipEntries& archive, std::string_vi
   if (wanted.empty() || !archive.has(part)) return std::nullopt;
   SharedStringsHandler handler(wanted, count);
   return parseXmlEntry(archive, part, handler);
+}
+
+bool parseCellName(std::string_view name, std::uint64_t& row, std::uint64_t& col) {
+  std::size_t i = 0;
+  std::uint64_t column = 0;
+  while (i < name.size() &&
+         ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z'))) {
+    if (column <= kLastImportCol + 1)
+      column = column * 26 + static_cast<std::uint64_t>((name[i] | 0x20) - 'a' + 1);
+    ++i;
+  }
+  if (i == 0 || i == name.size()) return false;
+  std::uint64_t number = 0;
+  for (std::size_t j = i; j < name.size(); ++j) {
+    if (name[j] < '0' || name[j] > '9') return false;
+    if (number <= kLastImportRow + 1)
+      number = number * 10 + static_cast<std::uint64_t>(name[j] - '0');
+  }
+  if (number == 0) return false;
+  row = number - 1;
+  col = column - 1;
+  return true;
 }
 
 }  // namespace tavro::formats::detail

@@ -23,6 +23,7 @@ struct XlsxRelationship {
 struct XlsxSheetEntry {
   std::string name;
   std::string relationshipId;
+  bool hidden = false;
 };
 
 // A defined name as the file writes it: its formula text without "=", and the position of
@@ -58,5 +59,7 @@ std::string decodeOoxmlText(std::string_view text);
 // A relationship target resolved against the folder of its source part.
 std::string resolvePartName(std::string_view sourcePart, std::string_view target);
 bool endsWith(std::string_view text, std::string_view suffix);
+// "B7" to zero-based row and column; positions past the sheet stay past it (no wrap-around).
+bool parseCellName(std::string_view name, std::uint64_t& row, std::uint64_t& col);
 
 }  // namespace tavro::formats::detail

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -7,6 +8,8 @@
 #include "readers.hpp"
 #include "tavro/formats/spreadsheet_import.hpp"
 #include "xlsx_parts.hpp"
+#include "xlsx_sheet_layout.hpp"
+#include "xlsx_styles.hpp"
 #include "xml_stream.hpp"
 
 namespace tavro::formats::detail {
@@ -17,6 +20,7 @@ using tavro::model::JsonValue;
 constexpr std::string_view kWorksheetType = "/worksheet";
 constexpr std::string_view kSharedStringsType = "/sharedStrings";
 constexpr std::string_view kStylesType = "/styles";
+constexpr std::string_view kThemeType = "/theme";
 constexpr std::string_view kOfficeDocumentType = "/officeDocument";
 // Days between the 1904 and the 1900 date systems.
 constexpr double k1904Offset = 1462;
@@ -39,44 +43,26 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
   return value;
 }
 
-// "B7" to zero-based row and column; positions past the sheet stay past it (no wrap-around).
-bool parseCellName(std::string_view name, std::uint64_t& row, std::uint64_t& col) {
-  std::size_t i = 0;
-  std::uint64_t column = 0;
-  while (i < name.size() &&
-         ((name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= 'a' && name[i] <= 'z'))) {
-    if (column <= kLastImportCol + 1)
-      column = column * 26 + static_cast<std::uint64_t>((name[i] | 0x20) - 'a' + 1);
-    ++i;
-  }
-  if (i == 0 || i == name.size()) return false;
-  std::uint64_t number = 0;
-  for (std::size_t j = i; j < name.size(); ++j) {
-    if (name[j] < '0' || name[j] > '9') return false;
-    if (number <= kLastImportRow + 1)
-      number = number * 10 + static_cast<std::uint64_t>(name[j] - '0');
-  }
-  if (number == 0) return false;
-  row = number - 1;
-  col = column - 1;
-  return true;
-}
-
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(WorkbookBuilder& builder, std::size_t sheetIndex,
                const std::vector<ValueHint>& hints, bool date1904,
-               std::vector<PendingString>& strings)
+               std::vector<PendingString>& strings, XlsxCellStyles& styles, double digitPixels)
       : builder_(builder),
         sheetIndex_(sheetIndex),
         hints_(hints),
         date1904_(date1904),
-        strings_(strings) {}
+        strings_(strings),
+        styles_(styles),
+        layout_(digitPixels) {}
+
+  [[nodiscard]] const XlsxSheetLayout& layout() const { return layout_; }
 
   void startElement(std::string_view name, XmlAttributes attributes) override {
     const auto local = localName(name);
     if (!inSheetData_) {
       inSheetData_ = local == "sheetData";
+      if (!inSheetData_) layout_.element(local, attributes);
       return;
     }
     if (local == "c") {
@@ -108,7 +94,7 @@ class SheetHandler : public XmlHandler {
     } else if (local == "v" || local == "f" || local == "t") {
       target_ = nullptr;
     } else if (local == "sheetData") {
-      done = true;  // nothing after the cells is read
+      inSheetData_ = false;  // merges and the like follow the cells
     }
   }
 
@@ -123,6 +109,7 @@ class SheetHandler : public XmlHandler {
     row_ = number && *number > 0 ? *number - 1 : nextRow_;
     nextRow_ = row_ + 1;
     nextCol_ = 0;
+    layout_.row(row_, attributes);
   }
 
   void startCell(XmlAttributes attributes) {
@@ -142,6 +129,7 @@ class SheetHandler : public XmlHandler {
     const auto s = attribute(attributes, "s");
     const auto styleIndex = s ? parseUnsigned(*s) : std::nullopt;
     hint_ = styleIndex && *styleIndex < hints_.size() ? hints_[*styleIndex] : ValueHint::None;
+    format_ = styleIndex && *styleIndex < hints_.size() ? static_cast<std::size_t>(*styleIndex) : 0;
     cellRow_ = row_;
     cellCol_ = nextCol_;
     if (const auto r = attribute(attributes, "r")) {
@@ -174,6 +162,10 @@ class SheetHandler : public XmlHandler {
     const auto result = std::from_chars(value_.data(), value_.data() + value_.size(), number);
     if (result.ec != std::errc() || result.ptr != value_.data() + value_.size()) {
       return builder_.putValue(cellRow_, cellCol_, JsonValue(value_), ValueHint::Text);
+    }
+    // "NaN" and "inf" read as numbers but are none: the error a formula would give them.
+    if (!std::isfinite(number)) {
+      return builder_.putValue(cellRow_, cellCol_, JsonValue("#NUM!"), ValueHint::Text);
     }
     if (hint_ == ValueHint::DateTime && date1904_) number += k1904Offset;
     return builder_.putValue(cellRow_, cellCol_, JsonValue(number), hint_);
@@ -238,14 +230,26 @@ class SheetHandler : public XmlHandler {
 
   std::optional<std::string> finishCell() {
     const bool hasValue = !value_.empty();
-    if (!hasValue && !hasFormula_) return std::nullopt;
+    if (!hasValue && !hasFormula_) {
+      if (positionError_ || !styles_.styled(format_)) return std::nullopt;
+      return builder_.putStyledBlank(cellRow_, cellCol_, styles_.style(format_, ValueHint::None));
+    }
     if (positionError_) return std::string("The workbook has a cell with an unreadable position.");
     if (!hasFormula_ && !arrayBodies_.empty() && insideArrayBody(cellRow_, cellCol_))
       return std::nullopt;
     if (hasValue) {
       if (auto failure = putValue()) return failure;
     }
-    if (hasFormula_) return putFormula();
+    if (hasFormula_) {
+      if (auto failure = putFormula()) return failure;
+    }
+    if (styles_.styled(format_)) {
+      // A formula's style never forces text: its value is computed.
+      const bool text = type_ == "s" || type_ == "str" || type_ == "inlineStr" || type_ == "e" ||
+                        type_ == "d";
+      return builder_.setStyle(cellRow_, cellCol_,
+                               styles_.style(format_, text ? ValueHint::Text : hint_, hasFormula_));
+    }
     return std::nullopt;
   }
 
@@ -254,6 +258,9 @@ class SheetHandler : public XmlHandler {
   const std::vector<ValueHint>& hints_;
   bool date1904_;
   std::vector<PendingString>& strings_;
+  XlsxCellStyles& styles_;
+  XlsxSheetLayout layout_;
+  std::size_t format_ = 0;
   std::map<std::string, SharedMaster> masters_;
 
   std::uint64_t row_ = 0, nextRow_ = 0, nextCol_ = 0;
@@ -283,6 +290,42 @@ const XlsxRelationship* relationshipOfType(const std::map<std::string, XlsxRelat
   return nullptr;
 }
 
+class CommentCounter : public XmlHandler {
+ public:
+  void startElement(std::string_view name, XmlAttributes) override {
+    if (localName(name) == "comment") ++count;
+  }
+  void endElement(std::string_view) override {}
+  std::size_t count = 0;
+};
+
+// Counts what hangs off a worksheet that the document does not take: charts and pictures of
+// its drawing, pivot tables, tables and comments.
+std::optional<std::string> countSheetObjects(ZipEntries& archive, const std::string& part,
+                                             WorkbookBuilder& builder) {
+  std::map<std::string, XlsxRelationship> rels;
+  if (auto failure = readRelationships(archive, part, rels)) return failure;
+  for (const auto& [id, rel] : rels) {
+    if (endsWith(rel.type, "/pivotTable")) builder.leaveOut("pivotTables");
+    if (endsWith(rel.type, "/table")) builder.leaveOut("tables");
+    if (endsWith(rel.type, "/comments")) {
+      CommentCounter counter;
+      if (archive.has(rel.target)) {
+        if (auto failure = parseXmlEntry(archive, rel.target, counter)) return failure;
+      }
+      builder.leaveOut("comments", counter.count);
+    }
+    if (!endsWith(rel.type, "/drawing")) continue;
+    std::map<std::string, XlsxRelationship> drawing;
+    if (auto failure = readRelationships(archive, rel.target, drawing)) return failure;
+    for (const auto& [drawingId, target] : drawing) {
+      if (endsWith(target.type, "/chart")) builder.leaveOut("charts");
+      if (endsWith(target.type, "/image")) builder.leaveOut("pictures");
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builder) {
@@ -298,10 +341,16 @@ std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builde
 
   // Chart sheets and dialog sheets hold no cells and are not worksheets.
   std::vector<std::pair<std::string, std::string>> worksheets;
+  std::vector<bool> hiddenSheets;
   for (const auto& sheet : workbook.sheets) {
     const auto rel = rels.find(sheet.relationshipId);
-    if (rel == rels.end() || !endsWith(rel->second.type, kWorksheetType)) continue;
+    if (rel == rels.end()) continue;
+    if (!endsWith(rel->second.type, kWorksheetType)) {
+      if (endsWith(rel->second.type, "/chartsheet")) builder.leaveOut("charts");
+      continue;
+    }
     worksheets.emplace_back(sheet.name, rel->second.target);
+    hiddenSheets.push_back(sheet.hidden);
   }
   if (worksheets.empty() || worksheets.size() > kMaxImportSheets) {
     return std::string(kImportSheetCountMessage);
@@ -382,10 +431,19 @@ std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builde
     builder.addDefinedName(std::move(record));
   }
 
-  std::vector<ValueHint> hints;
+  std::vector<XlsxCellFormat> formats;
+  XlsxDefaultFont defaultFont;
   if (const auto* styles = relationshipOfType(rels, kStylesType)) {
-    if (auto failure = readStyles(archive, styles->target, hints)) return failure;
+    ThemeColors theme = defaultThemeColors();
+    if (const auto* themePart = relationshipOfType(rels, kThemeType)) {
+      if (auto failure = readThemeColors(archive, themePart->target, theme)) return failure;
+    }
+    if (auto failure = readCellFormats(archive, styles->target, theme, formats, defaultFont)) return failure;
   }
+  std::vector<ValueHint> hints;
+  hints.reserve(formats.size());
+  for (const auto& f : formats) hints.push_back(f.hint);
+  XlsxCellStyles cellStyles(std::move(formats));
 
   std::vector<PendingString> strings;
   for (std::size_t index = 0; index < worksheets.size(); ++index) {
@@ -393,8 +451,13 @@ std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builde
     if (auto failure = builder.beginSheet(name)) return failure;
     if (!archive.has(part))
       return std::string("The xlsx file is missing the worksheet " + name + ".");
-    SheetHandler handler(builder, index, hints, workbook.date1904, strings);
+    SheetHandler handler(builder, index, hints, workbook.date1904, strings, cellStyles,
+                         defaultFont.digitPixels());
     if (auto failure = parseXmlEntry(archive, part, handler)) return failure;
+    handler.layout().writeInto(builder.sheetKeys());
+    if (hiddenSheets[index]) builder.sheetKeys().set("hidden", JsonValue(true));
+    for (const auto& [kind, count] : handler.layout().leftOut()) builder.leaveOut(kind, count);
+    if (auto failure = countSheetObjects(archive, part, builder)) return failure;
   }
 
   // Shared strings are read last, keeping only those the cells use.
@@ -412,7 +475,11 @@ std::optional<std::string> readXlsx(ZipEntries& archive, WorkbookBuilder& builde
     auto* cell = builder.cellAt(pending.sheet, pending.row, pending.col);
     if (cell == nullptr) continue;
     // A formula placed over the cell has replaced its value.
-    if (auto* value = cell->find("v")) *value = JsonValue(wanted[pending.index]);
+    if (auto* value = cell->find("v")) {
+      const std::string& text = wanted[pending.index];
+      if (auto failure = builder.spend(text.size())) return failure;
+      *value = JsonValue(text);
+    }
   }
   return std::nullopt;
 }

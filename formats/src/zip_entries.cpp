@@ -5,6 +5,7 @@
 #include <array>
 
 #include "tavro/formats/archive_check.hpp"
+#include "zip_read_error.hpp"
 
 namespace tavro::formats::detail {
 namespace {
@@ -67,15 +68,18 @@ std::optional<std::string> ZipEntries::stream(std::string_view name,
       zip_fopen(impl_->archive, std::string(name).c_str(), 0));
   if (!file) return zipErrorText(zip_get_error(impl_->archive));
   std::array<char, 64 * 1024> buffer{};
+  // A sink that stops early still has the rest read, for the checksum: damaged bytes are often
+  // why it stopped, and the checksum names that cause better than a parse error would.
+  bool feeding = true;
   for (;;) {
     const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
-    if (got < 0) return zipErrorText(zip_file_get_error(file.get()));
+    if (got < 0) return entryReadError(file.get(), name);
     if (got == 0) return std::nullopt;
     impl_->expanded += static_cast<std::uint64_t>(got);
     if (impl_->expanded > kMaxExpandedBytes) {
       return std::string("The expanded workbook archive is too large.");
     }
-    if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return std::nullopt;
+    if (feeding) feeding = sink(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
 }
 

@@ -31,13 +31,15 @@ std::string xlsxBytes(const XlsxParts& parts) {
   for (std::size_t i = 0; i < parts.sheets.size(); ++i) {
     const auto& sheet = parts.sheets[i];
     const std::string n = std::to_string(i + 1);
-    workbook += "<sheet name=\"" + sheet.name + "\" sheetId=\"" + n + "\" r:id=\"rIdS" + n + "\"/>";
+    workbook += "<sheet name=\"" + sheet.name + "\" sheetId=\"" + n + "\" r:id=\"rIdS" + n + "\"" +
+                (sheet.state.empty() ? "" : " state=\"" + sheet.state + "\"") + "/>";
     const std::string kind = sheet.chart ? "chartsheet" : "worksheet";
     const std::string part = (sheet.chart ? "chartsheets/sheet" : "worksheets/sheet") + n + ".xml";
     rels += "<Relationship Id=\"rIdS" + n + "\" Type=\"" + kRel + "/" + kind + "\" Target=\"" +
             part + "\"/>";
     entries.push_back({"xl/" + part, std::string("<") + kind + " xmlns=\"" + kMain +
-                                         "\"><sheetData>" + sheet.sheetData + "</sheetData></" +
+                                         "\">" + sheet.before + "<sheetData>" + sheet.sheetData +
+                                         "</sheetData>" + sheet.after + "</" +
                                          kind + ">"});
   }
   workbook += "</sheets>" + parts.definedNames + "</workbook>";
@@ -59,17 +61,33 @@ std::string xlsxBytes(const XlsxParts& parts) {
 }
 
 std::string odsBytes(const std::string& tables) {
-  const std::string content =
-      "<office:document-content "
+  return odsBytes(tables, "", "");
+}
+
+std::string odsBytes(const std::string& tables, const std::string& automaticStyles,
+                     const std::string& settings) {
+  const std::string namespaces =
       "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
       "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
       "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\">"
-      "<office:body><office:spreadsheet>" +
-      tables + "</office:spreadsheet></office:body></office:document-content>";
-  return asText(storedZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                           {"content.xml", content},
-                           {"META-INF/manifest.xml", "<manifest:manifest/>"}}));
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+      "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" "
+      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\"";
+  const std::string content =
+      "<office:document-content " + namespaces + ">" +
+      (automaticStyles.empty() ? "" : "<office:automatic-styles>" + automaticStyles + "</office:automatic-styles>") +
+      "<office:body><office:spreadsheet>" + tables +
+      "</office:spreadsheet></office:body></office:document-content>";
+  std::vector<FixtureEntry> entries = {
+      {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+      {"content.xml", content},
+      {"META-INF/manifest.xml", "<manifest:manifest/>"}};
+  if (!settings.empty())
+    entries.push_back({"settings.xml", "<office:document-settings " + namespaces + "><office:settings>" +
+                                           settings + "</office:settings></office:document-settings>"});
+  return asText(storedZip(entries));
 }
 
 }  // namespace tavro::formats::testing

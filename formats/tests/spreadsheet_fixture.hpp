@@ -10,6 +10,9 @@ struct XlsxSheet {
   std::string name;
   std::string sheetData = {};  // the children of <sheetData>
   bool chart = false;          // a chart sheet instead of a worksheet
+  std::string before = {};     // elements before <sheetData> (views, columns)
+  std::string after = {};      // elements after it (merges)
+  std::string state = {};      // the sheet's state attribute ("hidden"), if any
 };
 
 struct XlsxParts {
@@ -24,5 +27,8 @@ std::string xlsxBytes(const XlsxParts& parts);
 
 // `tables` is the content of <office:spreadsheet>, with the usual prefixes declared.
 std::string odsBytes(const std::string& tables);
+// With the content's automatic styles and the settings part's children (views), if any.
+std::string odsBytes(const std::string& tables, const std::string& automaticStyles,
+                     const std::string& settings);
 
 }  // namespace tavro::formats::testing

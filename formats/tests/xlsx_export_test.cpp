@@ -142,7 +142,7 @@ TEST(XlsxExport, CountsCellEntriesAcrossSheetsBeforeWritingThem) {
   // One more is refused, and before the second sheet's invalid entries are looked at.
   const ExportResult over = exportXlsx(sheets(kMaxExportCells - 1, JsonArray(2, JsonValue(5))));
   EXPECT_FALSE(over.ok);
-  EXPECT_EQ(over.error, "The workbook exceeds the 250,000-cell limit of this build.");
+  EXPECT_EQ(over.error, "The workbook exceeds the 440,000-cell limit of this build.");
   // Refused before any sheet is written: a bad cell in the first sheet is not reached.
   JsonArray first(kMaxExportCells, emptyRecord);
   first[0] = JsonValue(5);
@@ -152,7 +152,7 @@ TEST(XlsxExport, CountsCellEntriesAcrossSheetsBeforeWritingThem) {
   tavro::model::JsonObject document;
   document.set("sheets", std::move(list));
   EXPECT_EQ(exportXlsx(JsonValue(std::move(document))).error,
-            "The workbook exceeds the 250,000-cell limit of this build.");
+            "The workbook exceeds the 440,000-cell limit of this build.");
 }
 
 TEST(XlsxExport, WritesTypedCellsAndFormulasWithoutCachedResults) {
@@ -270,7 +270,8 @@ TEST(XlsxExport, MapsTheCarriedStyleKeys) {
 TEST(XlsxExport, MapsNumberFormatNamesToCodes) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"text", R"(formatCode="@")"},
-      {"number", R"(formatCode="0.00")"},
+      // The model shows "number" grouped, so the code groups too.
+      {"number", R"(formatCode="#,##0.00")"},
       {"percent", R"(formatCode="0.00%")"},
       {"scientific", R"(formatCode="0.00E+00")"},
       {"date", R"(formatCode="yyyy-mm-dd")"},
@@ -286,9 +287,15 @@ TEST(XlsxExport, MapsNumberFormatNamesToCodes) {
     ASSERT_TRUE(r.ok) << name << ": " << r.error;
     EXPECT_NE(entryOf(r, "xl/styles.xml").find(expected), std::string::npos) << name;
   }
-  // An unknown name such as "currency" keeps the general format.
+  // Currency carries its symbol on its side; a name the file cannot show keeps the general format.
+  const ExportResult currency = exportXlsx(doc(
+      R"({"sheets":[{"name":"S","cells":[[0,0,{"v":1,"s":{"numFormat":"currency","decimals":0,"currencySymbol":"$","currencyPosition":"before"}}]]}]})"));
+  ASSERT_TRUE(currency.ok);
+  EXPECT_NE(entryOf(currency, "xl/styles.xml").find(R"(formatCode="&quot;$&quot; #,##0;-&quot;$&quot; #,##0")"),
+            std::string::npos)
+      << entryOf(currency, "xl/styles.xml");
   const ExportResult general = exportXlsx(
-      doc(R"({"sheets":[{"name":"S","cells":[[0,0,{"v":1,"s":{"numFormat":"currency"}}]]}]})"));
+      doc(R"({"sheets":[{"name":"S","cells":[[0,0,{"v":1,"s":{"numFormat":"boolean"}}]]}]})"));
   ASSERT_TRUE(general.ok);
   const std::string styles = entryOf(general, "xl/styles.xml");
   EXPECT_EQ(styles.find("<numFmts"), std::string::npos) << styles;

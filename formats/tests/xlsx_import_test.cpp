@@ -68,17 +68,21 @@ TEST(XlsxImport, ReadsEachValueKind) {
        "[[0,0,{\"v\":\"#DIV/0!\",\"s\":{\"numFormat\":\"text\"}}]]"},
       {"<c r=\"A1\" t=\"d\"><v>2024-01-15T00:00:00</v></c>",
        "[[0,0,{\"v\":\"2024-01-15T00:00:00\",\"s\":{\"numFormat\":\"text\"}}]]"},
+      // Format codes map to the model's names and are kept where the name does not show them.
       {"<c r=\"A1\" s=\"1\"><v>45306</v></c>",
-       "[[0,0,{\"v\":45306,\"s\":{\"numFormat\":\"dateTime\"}}]]"},
+       "[[0,0,{\"v\":45306,\"s\":{\"numFormat\":\"shortDate\",\"formatCode\":\"mm-dd-yy\"}}]]"},
       {"<c r=\"A1\" s=\"2\"><v>45306.5</v></c>",
-       "[[0,0,{\"v\":45306.5,\"s\":{\"numFormat\":\"dateTime\"}}]]"},
+       "[[0,0,{\"v\":45306.5,\"s\":{\"numFormat\":\"shortDate\",\"formatCode\":\"yyyy\\\\-mm\\\\-dd\"}}]]"},
       {"<c r=\"A1\" s=\"3\"><v>1.25</v></c>",
-       "[[0,0,{\"v\":1.25,\"s\":{\"numFormat\":\"time\"}}]]"},
-      {"<c r=\"A1\" s=\"5\"><v>0.5</v></c>", "[[0,0,{\"v\":0.5,\"s\":{\"numFormat\":\"time\"}}]]"},
+       "[[0,0,{\"v\":1.25,\"s\":{\"numFormat\":\"time\",\"formatCode\":\"[h]:mm\"}}]]"},
+      {"<c r=\"A1\" s=\"5\"><v>0.5</v></c>",
+       "[[0,0,{\"v\":0.5,\"s\":{\"numFormat\":\"time\",\"formatCode\":\"h:mm\"}}]]"},
       // A quoted "d" is literal text, not a day.
-      {"<c r=\"A1\" s=\"4\"><v>2</v></c>", "[[0,0,{\"v\":2}]]"},
-      // Style-only and empty cells are no cells.
-      {"<c r=\"A1\" s=\"1\"/><c r=\"B1\"><v></v></c>", "[]"},
+      {"<c r=\"A1\" s=\"4\"><v>2</v></c>",
+       "[[0,0,{\"v\":2,\"s\":{\"numFormat\":\"number\",\"decimals\":2,\"formatCode\":\"\\\"day\\\"0.00\"}}]]"},
+      // A cell with only a format keeps it; an empty cell without one is no cell.
+      {"<c r=\"A1\" s=\"1\"/><c r=\"B1\"><v></v></c>",
+       "[[0,0,{\"s\":{\"numFormat\":\"shortDate\",\"formatCode\":\"mm-dd-yy\"}}]]"},
   };
   for (const auto& c : cases) {
     XlsxParts parts{{{"S", std::string("<row r=\"1\">") + c.cell + "</row>"}},
@@ -100,8 +104,9 @@ TEST(XlsxImport, DatesOfThe1904SystemComeInOnTheUsualBase) {
                   "<workbookPr date1904=\"1\"/>"};
   // 1 January 1904 is serial 1462; plain numbers and durations do not move.
   EXPECT_EQ(cellsOf(importXlsx(parts)),
-            "[[0,0,{\"v\":1462,\"s\":{\"numFormat\":\"dateTime\"}}],[0,1,{\"v\":0}],"
-            "[0,2,{\"v\":1.5,\"s\":{\"numFormat\":\"time\"}}]]");
+            "[[0,0,{\"v\":1462,\"s\":{\"numFormat\":\"shortDate\",\"formatCode\":\"mm-dd-yy\"}}],"
+            "[0,1,{\"v\":0}],"
+            "[0,2,{\"v\":1.5,\"s\":{\"numFormat\":\"time\",\"formatCode\":\"[h]:mm\"}}]]");
 }
 
 TEST(XlsxImport, PositionsWithoutReferencesFollowThePreviousCell) {
@@ -135,7 +140,7 @@ TEST(XlsxImport, ReadsFormulas) {
       {"<c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>",
        "[[0,0,{\"f\":\"=\\\"a\\\"&\\\"b\\\"\"}]]"},
       {"<c r=\"A1\" s=\"1\"><f>TODAY()</f><v>45306</v></c>",
-       "[[0,0,{\"f\":\"=TODAY()\",\"s\":{\"numFormat\":\"dateTime\"}}]]"},
+       "[[0,0,{\"f\":\"=TODAY()\",\"s\":{\"numFormat\":\"shortDate\",\"formatCode\":\"mm-dd-yy\"}}]]"},
       {"<c r=\"A1\"><f>B1</f></c>", "[[0,0,{\"f\":\"=B1\"}]]"},
       // The whole array formula sits on its first cell with its area; the values it computed
       // for the other cells are not imported.

@@ -4,7 +4,7 @@
 // program's own documented rules, functions outside Excel's documentation, and values no two
 // evaluations share are counted apart from faults, with counts per class and the list of
 // names that are missing here.
-// Usage: tavro-excel-corpus-report FOLDER [--mismatches]
+// Usage: tavro-excel-corpus-report [--mismatches] PATH (a folder, or one .xlsx file)
 //
 // Each imported document is loaded into the workbook model and its formulas are evaluated by
 // the calculation engine, as the editor would (spills, names and cross-sheet references
@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "corpus_classes.hpp"
+#include "corpus_files.hpp"
+#include "file_isolation.hpp"
 #include "tavro/address.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/formats/spreadsheet_import.hpp"
@@ -129,6 +131,73 @@ struct Tally {
     byRule += o.byRule;
     outside += o.outside;
     limit += o.limit;
+  }
+};
+
+// Every running total of the report, as the text a file's child process sends back.
+struct Totals {
+  Tally& overall;
+  std::map<std::string, Tally>& byFamily;
+  std::map<std::string, Tally>& byFunction;
+  std::map<std::string, long>& byClass;
+  std::map<std::string, long>& missingNames;
+  int& failedImports;
+
+  std::string encode() const {
+    std::ostringstream out;
+    const auto tally = [&](char kind, const Tally& t, const std::string& name) {
+      out << kind << ' ' << t.agreed << ' ' << t.total << ' ' << t.byRule << ' ' << t.outside
+          << ' ' << t.limit << ' ' << name << '\n';
+    };
+    tally('O', overall, "");
+    for (const auto& [name, t] : byFamily) tally('A', t, name);
+    for (const auto& [name, t] : byFunction) tally('F', t, name);
+    for (const auto& [why, n] : byClass) out << "C " << n << ' ' << why << '\n';
+    for (const auto& [name, n] : missingNames) out << "M " << n << ' ' << name << '\n';
+    out << "X " << failedImports << '\n';
+    return out.str();
+  }
+
+  // Replaces the totals with the decoded ones; false (and nothing changed) when the text is
+  // not whole.
+  bool decode(const std::string& text) {
+    Tally o;
+    std::map<std::string, Tally> families, functions;
+    std::map<std::string, long> classes, missing;
+    int failed = -1;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      char kind = 0;
+      fields >> kind;
+      std::string name;
+      if (kind == 'O' || kind == 'A' || kind == 'F') {
+        Tally t;
+        if (!(fields >> t.agreed >> t.total >> t.byRule >> t.outside >> t.limit)) return false;
+        fields.get();
+        std::getline(fields, name);
+        (kind == 'O' ? o : (kind == 'A' ? families : functions)[name]) = t;
+      } else if (kind == 'C' || kind == 'M') {
+        long n = 0;
+        if (!(fields >> n)) return false;
+        fields.get();
+        std::getline(fields, name);
+        (kind == 'C' ? classes : missing)[name] = n;
+      } else if (kind == 'X') {
+        if (!(fields >> failed)) return false;
+      } else {
+        return false;
+      }
+    }
+    if (failed < 0) return false;  // cut off before its end
+    overall = o;
+    byFamily = std::move(families);
+    byFunction = std::move(functions);
+    byClass = std::move(classes);
+    missingNames = std::move(missing);
+    failedImports = failed;
+    return true;
   }
 };
 
@@ -285,16 +354,12 @@ std::vector<Value> referencedValues(std::string_view formula, const std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool showMismatches = argc == 3 && std::string_view(argv[2]) == "--mismatches";
-  if (argc != 2 && !showMismatches) {
-    std::fprintf(stderr, "usage: %s FOLDER [--mismatches]\n", argv[0]);
-    return 2;
-  }
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[1])) {
-    if (entry.path().extension() == ".xlsx") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
+  corpus::Arguments arguments;
+  if (auto code = corpus::parseArguments(argc, argv, arguments)) return *code;
+  const bool showMismatches = arguments.showMismatches;
+  corpus::Files corpusFiles;
+  if (auto code = corpus::findFiles(argv[0], arguments.root, corpusFiles)) return *code;
+  const std::vector<std::filesystem::path>& files = corpusFiles.paths;
   std::map<std::string, Tally> byFunction;
   std::map<std::string, Tally> byFamily;
   Tally overall;
@@ -303,7 +368,20 @@ int main(int argc, char** argv) {
   std::map<std::string, long> missingNames;  // "#NAME?" here where Excel computed a value
   std::printf("%-55s %8s %8s %7s %6s %7s %6s %7s\n", "workbook", "formulas", "agree", "share",
               "rules", "outside", "limit", "judged");
+  // Each workbook is reported by a process of its own (file_isolation.hpp): one that aborts or
+  // runs past its time loses only its own figures. The child reports its file, then, at the top
+  // of the next round or after the loop, sends every running total back (Totals lists them all:
+  // a total kept elsewhere would be lost) and ends.
+  Totals totals{overall, byFamily, byFunction, byClass, missingNames, failedImports};
   for (const auto& path : files) {
+    if (corpus::inFileChild()) corpus::finishFileChild(totals.encode());
+    if (auto outcome = corpus::forkForFile(corpus::secondsPerFile())) {
+      if (outcome->failure.empty() && totals.decode(outcome->totals)) continue;
+      std::printf("%-55s %s\n", std::filesystem::relative(path, corpusFiles.base).c_str(),
+                  outcome->failure.empty() ? "sent broken figures" : outcome->failure.c_str());
+      ++failedImports;
+      continue;
+    }
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -311,7 +389,7 @@ int main(int argc, char** argv) {
     options.keepSavedFormulaValues = true;
     const auto result = tavro::formats::importSpreadsheet(
         bytes.str(), tavro::formats::SpreadsheetKind::Xlsx, path.stem().string(), options);
-    const std::string label = std::filesystem::relative(path, argv[1]).string();
+    const std::string label = std::filesystem::relative(path, corpusFiles.base).string();
     const auto slash = label.find('/');
     const std::string family = slash == std::string::npos ? "(top level)" : label.substr(0, slash);
     if (!result.ok) {
@@ -430,6 +508,9 @@ int main(int argc, char** argv) {
                 percent(file).c_str(), file.byRule, file.outside, file.limit,
                 percentOfJudged(file).c_str());
   }
+  if (corpus::inFileChild()) corpus::finishFileChild(totals.encode());
+  if (corpusFiles.skipped > 0)
+    std::printf("\n%d entries named .xlsx skipped: not regular files\n", corpusFiles.skipped);
   std::printf("\n%-40s %8s %8s %7s %6s %7s %6s %7s\n", "family", "formulas", "agree", "share",
               "rules", "outside", "limit", "judged");
   const auto row = [](const std::string& name, const Tally& t) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,8 @@ class CommandRouterTest : public ::testing::Test {
     });
     router_.add("nothing", Execution::kCommandThread,
                 [](const CommandArgs&) -> Json { return nullptr; });
+    router_.add("greedy", Execution::kCommandThread,
+                [](const CommandArgs&) -> Json { throw std::bad_alloc(); });
   }
 
   // A command-thread call answers before dispatch returns.
@@ -90,6 +93,10 @@ TEST_F(CommandRouterTest, ReturnsTheHandlersResult) {
       call({{"command", "set_state"}, {"args", {{"dirty", true}, {"title", "A"}}}});
   ASSERT_TRUE(outcome.ok()) << *outcome.error;
   EXPECT_EQ(outcome.value, (Json{{"dirty", true}, {"title", "A"}}));
+}
+
+TEST_F(CommandRouterTest, AllocationFailureIsAnsweredWithAMessage) {
+  EXPECT_EQ(errorOf({{"command", "greedy"}}), "There is not enough memory to finish this command.");
 }
 
 TEST_F(CommandRouterTest, MissingOrNullArgsMeanNoArguments) {

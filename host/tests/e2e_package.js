@@ -47,7 +47,7 @@
                                       {...options, previousBytes: built.buffer, eventType: "save"});
     if (saved.verification.status !== "verified") return fail(`saved package is ${saved.verification.status}`);
 
-    // One changed byte of the workbook entry (stored uncompressed) fails the content check.
+    // One changed byte of the workbook entry (stored uncompressed) fails its checksum.
     const bytes = new Uint8Array(saved.buffer);
     const text = new TextDecoder("latin1").decode(bytes);
     const at = text.indexOf('"v": 42');
@@ -55,8 +55,17 @@
     const tampered = bytes.slice();
     tampered[at + 6] = "3".charCodeAt(0);
     const message = await rejection(browser.inspect(tampered, options));
-    if (message !== "Tavro Calculate content integrity check failed.") {
+    if (message !== "Damaged ZIP entry (checksum mismatch): workbook.json") {
       return fail(`tampered workbook: ${message}`);
+    }
+    // The same change written with a fresh checksum fails the content check.
+    const session = await core.open(saved.buffer);
+    const rebuilt = core.buildHybrid(session.list().map((name) => name === "workbook.json"
+      ? {name, data: session.textSync(name).replace('"v": 42', '"v": 43')}
+      : session.compressedEntry(name)));
+    const content = await rejection(browser.inspect(rebuilt, options));
+    if (content !== "Tavro Calculate content integrity check failed.") {
+      return fail(`rewritten workbook: ${content}`);
     }
 
     // One changed character of a signed event makes the record "modified".

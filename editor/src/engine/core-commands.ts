@@ -12,6 +12,7 @@
 // Every answer carries the model's revision and the change set of the call, so the session can
 // record history and repaint only what changed.
 import type { CalculationEngine } from './calculation-engine';
+import { engineAbortText, isEngineAbort } from './engine-failure';
 // The operation families' entries of CoreCommands (types only).
 import './commands/index';
 import type { EngineModule } from './load-engine';
@@ -147,12 +148,19 @@ export class CoreCommandRunner {
   }
 
   run<K extends CoreCommandName>(name: K, args: CommandArgs<K>): CommandAnswer<K> {
-    const text = this.#module.runCoreCommand(
-      this.#model.nativeHandle(),
-      this.#engine ? this.#engine.nativeHandle() : null,
-      name,
-      JSON.stringify(args) ?? 'null',
-    );
+    let text: string;
+    try {
+      text = this.#module.runCoreCommand(
+        this.#model.nativeHandle(),
+        this.#engine ? this.#engine.nativeHandle() : null,
+        name,
+        JSON.stringify(args) ?? 'null',
+      );
+    } catch (error) {
+      // An allocation the module could not get ended it: a refusal with a message, not a throw.
+      if (isEngineAbort(error)) return { ok: false, error: engineAbortText() };
+      throw error;
+    }
     return JSON.parse(text) as CommandAnswer<K>;
   }
 }

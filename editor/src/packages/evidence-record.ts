@@ -60,7 +60,14 @@ export type VerifyStatus = 'unsigned' | 'verified' | 'modified';
 export interface Verification {
   status: VerifyStatus;
   signerId?: string;
+  // False when the record carries no signature at all: nothing can prove what it says, so every
+  // place that shows the status says so in `notice` rather than letting it pass for verified.
+  signed: boolean;
+  notice?: string;
 }
+
+export const UNSIGNED_NOTICE =
+  'This content carries no signature: nothing shows who made it or that it was not changed.';
 
 const nowIso = (): string => new Date().toISOString();
 
@@ -173,23 +180,24 @@ function hasLockEventType(record: Record<string, unknown>): boolean {
 }
 
 export async function verify(record: unknown, check: SignatureCheck): Promise<Verification> {
-  if (!isRecord(record)) return { status: 'modified', signerId: '' };
+  if (!isRecord(record)) return { status: 'modified', signerId: '', signed: false };
   const seal = isRecord(record['integrity']) ? record['integrity'] : {};
   const signerId = typeof seal['signerId'] === 'string' ? seal['signerId'] : '';
+  const signature = seal['signature'];
+  const publicKey = seal['publicKey'];
+  const signed = typeof signature === 'string' && signature !== '' && typeof publicKey === 'string' && publicKey !== '';
   try {
-    const signature = seal['signature'];
-    const publicKey = seal['publicKey'];
-    if (typeof signature !== 'string' || signature === '' || typeof publicKey !== 'string' || publicKey === '') {
+    if (!signed) {
       // A locked owner without a seal (or without the owner) means the record was stripped.
-      if (hasLockEventType(record)) return { status: 'modified', signerId };
-      return { status: 'unsigned' };
+      if (hasLockEventType(record)) return { status: 'modified', signerId, signed };
+      return { status: 'unsigned', signed, notice: UNSIGNED_NOTICE };
     }
-    if (hasLockEventType(record) && !isRecord(record['studentOwner'])) return { status: 'modified', signerId };
-    if (seal['algorithm'] !== 'ed25519') return { status: 'modified', signerId };
-    if (!chainHolds(record['events'])) return { status: 'modified', signerId };
+    if (hasLockEventType(record) && !isRecord(record['studentOwner'])) return { status: 'modified', signerId, signed };
+    if (seal['algorithm'] !== 'ed25519') return { status: 'modified', signerId, signed };
+    if (!chainHolds(record['events'])) return { status: 'modified', signerId, signed };
     const valid = await check(publicKey, signature, canonicalText(record));
-    return { status: valid ? 'verified' : 'modified', signerId };
+    return { status: valid ? 'verified' : 'modified', signerId, signed };
   } catch {
-    return { status: 'modified', signerId };
+    return { status: 'modified', signerId, signed };
   }
 }

@@ -98,13 +98,14 @@ export function createPackageBrowser(core: PackageCore, signing: EvidenceSigning
     for (const entry of [MANIFEST_PATH, o.contentPath, EVIDENCE_PATH]) {
       if (!session.has(entry)) throw new Error(`${app} project is missing ${entry}.`);
     }
+    // Reading fails with the archive's own message (a damaged entry says so); only parsing is
+    // reported as an invalid package.
+    const texts = [await session.text(MANIFEST_PATH), await session.text(o.contentPath), await session.text(EVIDENCE_PATH)];
     let manifest: unknown;
     let content: unknown;
     let record: unknown;
     try {
-      manifest = JSON.parse(await session.text(MANIFEST_PATH));
-      content = JSON.parse(await session.text(o.contentPath));
-      record = JSON.parse(await session.text(EVIDENCE_PATH));
+      [manifest, content, record] = texts.map((text) => JSON.parse(text) as unknown);
     } catch {
       throw new Error(`Invalid ${app} project package.`);
     }

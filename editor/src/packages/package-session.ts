@@ -7,6 +7,7 @@ import {
   type ContentTypes,
   type Relationship,
 } from './package-xml';
+import { crc32 } from './crc32';
 import { decodeBody, decodeBodySync, type InflateRawSync } from './zip-decode';
 import { entryBody, indexZip, type IndexEntry, type ZipIndex } from './zip-index';
 import { MAX_ENTRY, MAX_TOTAL, MIME, VERSION } from './zip-limits';
@@ -26,6 +27,7 @@ const OOXML_MARKERS = [
   ['ppt/presentation.xml', 'pptx'],
 ] as const;
 const MEDIA_TYPE = /^(image|audio|video)\//i;
+const CHECKSUM_MISMATCH = 'Damaged ZIP entry (checksum mismatch): ';
 
 const utf8 = new TextDecoder('utf-8');
 
@@ -59,8 +61,11 @@ export function createSession(input: Uint8Array | ArrayBuffer | ArrayBufferView,
 
   const find = (name: string): IndexEntry | undefined => index.byName.get(lookupName(name));
 
-  const remember = (name: string, bytes: Uint8Array): Uint8Array => {
+  const remember = (entry: IndexEntry, bytes: Uint8Array): Uint8Array => {
+    const { name } = entry;
     if (bytes.length > MAX_ENTRY) throw new Error('Package entry too large.');
+    // A changed byte anywhere in the body must not be read as if it were the stored content.
+    if (crc32(bytes) !== entry.crc32 >>> 0) throw new Error(`${CHECKSUM_MISMATCH}${name}`);
     decoded += bytes.length;
     if (decoded > MAX_TOTAL) throw new Error('Package decoded data exceeds safety limit.');
     cache.set(name, bytes);
@@ -75,7 +80,7 @@ export function createSession(input: Uint8Array | ArrayBuffer | ArrayBufferView,
     let job = pending.get(entry.name);
     if (!job) {
       // Concurrent reads of one entry share a single decode.
-      job = (async () => remember(entry.name, await decodeBody(entryBody(index, entry), entry.method)))();
+      job = (async () => remember(entry, await decodeBody(entryBody(index, entry), entry.method)))();
       pending.set(entry.name, job);
       job.finally(() => pending.delete(entry.name)).catch(() => undefined);
     }
@@ -87,7 +92,7 @@ export function createSession(input: Uint8Array | ArrayBuffer | ArrayBufferView,
     if (!entry) return undefined;
     const cached = cache.get(entry.name);
     if (cached) return cached;
-    return remember(entry.name, decodeBodySync(entryBody(index, entry), entry.method, inflate));
+    return remember(entry, decodeBodySync(entryBody(index, entry), entry.method, inflate));
   }
 
   async function text(name: string): Promise<string> {

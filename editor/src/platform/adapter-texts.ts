@@ -15,7 +15,7 @@ export type AdapterTextKey =
   | 'exporting';
 
 const EN: Readonly<Record<AdapterTextKey, string>> = {
-  open: 'This preview imports values and formulas from ODS and XLSX. Styles and advanced objects may differ. Save a copy to retain the source workbook.',
+  open: 'This preview shows the workbook as imported from ODS or XLSX. Save a copy to keep the original workbook unchanged.',
   save: 'Save workbook',
   format: 'File format',
   cancel: 'Cancel',
@@ -30,7 +30,7 @@ const EN: Readonly<Record<AdapterTextKey, string>> = {
 };
 
 const HR: Readonly<Record<AdapterTextKey, string>> = {
-  open: 'Ovaj pregled uvozi vrijednosti i formule iz ODS i XLSX datoteka. Stilovi i napredni objekti mogu se razlikovati. Spremite kopiju kako biste zadržali izvornu radnu knjigu.',
+  open: 'Ovaj pregled prikazuje radnu knjigu uvezenu iz ODS ili XLSX datoteke. Spremite kopiju kako bi izvorna radna knjiga ostala nepromijenjena.',
   save: 'Spremi radnu knjigu',
   format: 'Format datoteke',
   cancel: 'Odustani',
@@ -45,7 +45,7 @@ const HR: Readonly<Record<AdapterTextKey, string>> = {
 };
 
 const SL: Readonly<Record<AdapterTextKey, string>> = {
-  open: 'Ta predogled uvozi vrednosti in formule iz datotek ODS in XLSX. Slogi in napredni predmeti se lahko razlikujejo. Shranite kopijo, da ohranite izvirni delovni zvezek.',
+  open: 'Ta predogled prikazuje delovni zvezek, uvožen iz datoteke ODS ali XLSX. Shranite kopijo, da izvirni delovni zvezek ostane nespremenjen.',
   save: 'Shrani delovni zvezek',
   format: 'Oblika datoteke',
   cancel: 'Prekliči',

@@ -18,6 +18,7 @@ import {
   type CurrentFile,
   type HostFileRecord,
 } from './workbook-file';
+import { notImportedSentence } from './not-imported';
 import { xlsxWouldLose } from './xlsx-limits';
 
 export interface PackageTools {
@@ -110,7 +111,10 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
       ...publicFile(next),
       data,
       name: lastPathSegment(next.path),
-      warnings: next.requiresCopy ? [text('open')] : [],
+      // One toast: what the file held that the workbook could not take, then the preview note.
+      warnings: next.requiresCopy
+        ? [[notImportedSentence(record.notImported, deps.language()), text('open')].filter(Boolean).join(' ')]
+        : [],
       ...(deferAdoption ? { adopt } : {}),
     };
   }

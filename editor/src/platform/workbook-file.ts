@@ -21,6 +21,8 @@ export interface HostFileRecord {
   data?: unknown;
   dataText?: unknown;
   packageBase64?: unknown;
+  // Counts by kind of what an imported file held that the workbook does not.
+  notImported?: unknown;
 }
 
 export function lastPathSegment(path: string): string {

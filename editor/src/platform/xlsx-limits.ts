@@ -1,6 +1,6 @@
 // Whether an XLSX copy would lose something the workbook holds, so the user is asked first.
+// Merges, sizes, hidden lines and sheets, frozen panes and defined names are kept.
 const SHEET_LISTS = [
-  'merges',
   'conditionalFormats',
   'tables',
   'charts',
@@ -9,16 +9,17 @@ const SHEET_LISTS = [
   'objects',
   'comments',
   'dataValidations',
-  'colWidths',
-  'rowHeights',
   'rowGroups',
   'colGroups',
-  'hiddenCols',
-  'hiddenRows',
 ] as const;
 
-const PLAIN_STYLE_KEYS = new Set(['textColor', 'fillColor', 'bold', 'italic', 'fontSize', 'fontFamily', 'numFormat', 'wrap', 'wrapText']);
-const LOSSY_NUMBER_FORMATS = new Set(['currency', 'accounting', 'fraction', 'custom']);
+const PLAIN_STYLE_KEYS = new Set([
+  'textColor', 'fillColor', 'bold', 'italic', 'fontSize', 'fontFamily', 'numFormat', 'wrap', 'wrapText',
+  'underline', 'strike', 'strikethrough', 'subscript', 'superscript', 'align', 'horizontalAlign', 'valign',
+  'verticalAlign', 'indent', 'rotation', 'decimals', 'currencySymbol', 'currencyPosition', 'formatCode',
+  'borderTop', 'borderRight', 'borderBottom', 'borderLeft',
+]);
+const LOSSY_NUMBER_FORMATS = new Set(['fraction', 'custom']);
 
 type Rec = Record<string, unknown>;
 const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -47,21 +48,14 @@ function cellRecords(cells: unknown): Iterable<unknown> {
   return [];
 }
 
-function frozen(sheet: Rec): boolean {
-  const freeze = sheet['freeze'] ?? sheet['frozen'];
-  if (isRec(freeze)) return Number(freeze['rows'] ?? 0) > 0 || Number(freeze['cols'] ?? 0) > 0;
-  return Number(sheet['frozenRows'] ?? 0) > 0 || Number(sheet['frozenCols'] ?? 0) > 0;
-}
-
 export function xlsxWouldLose(workbook: unknown): boolean {
   if (!isRec(workbook)) return false;
-  if (nonEmpty(workbook['namedRanges'])) return true;
   const sheets = Array.isArray(workbook['sheets']) ? workbook['sheets'] : [];
   for (const sheet of sheets) {
     if (!isRec(sheet)) continue;
     if (SHEET_LISTS.some((key) => nonEmpty(sheet[key]))) return true;
-    if (sheet['hidden'] === true || sheet['protected'] === true || isRec(sheet['protection']) && sheet['protection']['enabled'] === true) return true;
-    if (isRec(sheet['autoFilter']) || frozen(sheet)) return true;
+    if (sheet['protected'] === true || isRec(sheet['protection']) && sheet['protection']['enabled'] === true) return true;
+    if (isRec(sheet['autoFilter'])) return true;
     for (const cell of cellRecords(sheet['cells'])) {
       if (isRec(cell) && styleLoses(cell['s'] ?? cell['style'])) return true;
     }

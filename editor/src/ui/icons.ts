@@ -65,6 +65,7 @@ import underlineIcon from 'lucide-static/icons/underline.svg';
 import undo2 from 'lucide-static/icons/undo-2.svg';
 import ungroupIcon from 'lucide-static/icons/ungroup.svg';
 import x from 'lucide-static/icons/x.svg';
+import { FAMILY_DRAWINGS } from './icons-families';
 import { RIBBON_DRAWINGS } from './icons-ribbon';
 // Charts and sparklines.
 import chartsIconChartNoAxesCombined from 'lucide-static/icons/chart-no-axes-combined.svg';
@@ -142,6 +143,7 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ['ungroup', ungroupIcon],
   ['x', x],
   ...RIBBON_DRAWINGS,
+  ...FAMILY_DRAWINGS,
   ['chart-no-axes-combined', chartsIconChartNoAxesCombined],
   ['activity', chartsIconActivity],
   ['plus', chartsIconPlus],

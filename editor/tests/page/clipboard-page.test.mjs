@@ -7,7 +7,7 @@ import { mkdirSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -199,7 +199,7 @@ describe('clipboard', () => {
     );
     await settle(page);
     await editor.click(0, 0);
-    await page.locator('[data-tavro-action="clipboard-format-painter"]').click();
+    await clickRibbonAction(page, 'clipboard-format-painter');
     assert.equal(await page.locator('[data-tavro-action="clipboard-format-painter"]').getAttribute('aria-pressed'), 'true');
     const from = editor.at(0, 2);
     const to = editor.at(1, 3);
@@ -261,7 +261,7 @@ describe('clipboard', () => {
     await editor.click(1, 0, { shift: true });
     await page.keyboard.press('Control+c');
     await editor.click(0, 2);
-    await page.locator('[data-tavro-action="clipboard-paste-special"]').click();
+    await clickRibbonAction(page, 'clipboard-paste-special');
     const dialog = page.locator('.paste-special-dialog');
     await dialog.waitFor({ timeout: TIMEOUT });
     await dialog.getByLabel('Values', { exact: true }).check();
@@ -384,7 +384,7 @@ describe('fill dialogs', () => {
     await page.evaluate(() => localStorage.removeItem('tavroCalculate.customFillLists.v1'));
     await editor.click(0, 0);
     await page.keyboard.type('mid\n');
-    await page.locator('[data-tavro-action="editing-fill"]').click();
+    await clickRibbonAction(page, 'editing-fill');
     await page.getByRole('menuitem', { name: 'Custom Lists…' }).click();
     const dialog = page.locator('.custom-lists-dialog');
     await dialog.waitFor({ timeout: TIMEOUT });
@@ -420,7 +420,7 @@ describe('fill dialogs', () => {
     // Fill Down (the menu, and Ctrl+D) copies instead of continuing the list.
     await editor.click(0, 0);
     await editor.click(2, 0, { shift: true });
-    await page.locator('[data-tavro-action="editing-fill"]').click();
+    await clickRibbonAction(page, 'editing-fill');
     await page.getByRole('menuitem', { name: 'Down' }).click();
     await settle(page);
     assert.deepEqual(await editor.cell(2, 0), { v: 'mid' });
@@ -442,7 +442,7 @@ describe('fill dialogs', () => {
     await page.keyboard.type('2024-01-31\n');
     await editor.click(0, 0);
     await editor.click(3, 0, { shift: true });
-    await page.locator('[data-tavro-action="editing-fill"]').click();
+    await clickRibbonAction(page, 'editing-fill');
     await page.getByRole('menuitem', { name: 'Series…' }).click();
     const dialog = page.locator('.fill-series-dialog');
     await dialog.waitFor({ timeout: TIMEOUT });

@@ -4,7 +4,7 @@
 // table that grows with Tab and gets a totals row.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -170,7 +170,9 @@ describe('rows and columns', () => {
     await page.mouse.click(box.x - 20, box.y + ROW + ROW / 2, { button: 'right' });
     await page.locator('.tavro-popup-menu button', { hasText: 'Hide Rows' }).click();
     assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenRows), [1]);
-    await act(page, 'unhide-rows');
+    // Home ▸ Cells ▸ Format ▸ Unhide Rows, as a person opens it.
+    await clickRibbonAction(page, 'cells-format');
+    await page.getByRole('menuitem', { name: 'Unhide Rows' }).first().click();
     assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().hiddenRows ?? []), []);
     // Rows 2:3 grouped, collapsed and opened again.
     const a2 = { x: box.x + 10, y: box.y + ROW + ROW / 2 };

@@ -3,7 +3,7 @@
 // reading, and signatures that agree with the host and Node.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { deflateRawSync } from 'node:zlib';
+import { crc32, deflateRawSync } from 'node:zlib';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
@@ -89,7 +89,8 @@ describe('packages in the browser', () => {
       signer: true,
       extractable: false,
       jwkInStorage: false,
-      tampered: 'Tavro Calculate content integrity check failed.',
+      // The stored entry's checksum no longer matches: refused before its content is read.
+      tampered: 'Damaged ZIP entry (checksum mismatch): workbook.json',
     });
     assert.deepEqual(errors, []);
     await page.close();
@@ -100,14 +101,14 @@ describe('packages in the browser', () => {
     const text = 'Deflated text, čćž. '.repeat(200);
     const body = deflateRawSync(Buffer.from(text, 'utf8')).toString('base64');
     const read = await page.evaluate(
-      async ({ body64, size }) => {
+      async ({ body64, size, crc }) => {
         const core = /** @type {any} */ (window).TavroPackageCore;
         const compressed = Uint8Array.from(atob(body64), (c) => c.charCodeAt(0));
-        const archive = core.buildHybrid([{ name: 'big.txt', compressedData: compressed, method: 8, size, crc32: 0 }]);
+        const archive = core.buildHybrid([{ name: 'big.txt', compressedData: compressed, method: 8, size, crc32: crc }]);
         const session = await core.open(archive);
         return { text: await session.text('big.txt'), frozen: Object.isFrozen(core) && Object.isFrozen(session) };
       },
-      { body64: body, size: Buffer.byteLength(text) },
+      { body64: body, size: Buffer.byteLength(text), crc: crc32(Buffer.from(text, 'utf8')) },
     );
     assert.deepEqual(read, { text, frozen: true });
     await page.close();

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -127,8 +127,8 @@ describe('ribbon', () => {
     await page.locator('.tavro-ribbon-overflow-menu [role="menuitem"]', { hasText: /^Find$/ }).click();
     assert.equal(await page.isVisible('.find-panel'), true);
     await page.keyboard.press('Escape');
-    // Widening the window brings the groups back.
-    await page.setViewportSize({ width: 1400, height: 720 });
+    // Widening the window enough for every Home group brings them back.
+    await page.setViewportSize({ width: 2600, height: 720 });
     await page.waitForFunction((s) => (/** @type {HTMLElement} */ (document.querySelector(s))).hidden, more);
     assert.equal(await page.isVisible('button[data-tavro-action="find"]'), true);
     assert.deepEqual(errors, []);
@@ -138,7 +138,7 @@ describe('ribbon', () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['plain'], ['bold'], ['plain']]);
     await goTo(page, 'A2');
-    await page.click('button[data-tavro-action="bold"]');
+    await clickRibbonAction(page, 'bold');
     assert.equal(await pressed(page, 'bold'), 'true');
     const reads = () => page.evaluate(() => /** @type {any} */ (window).TavroSheetsFormatting.stateReads());
     const before = await reads();
@@ -146,12 +146,12 @@ describe('ribbon', () => {
     assert.equal(await pressed(page, 'bold'), 'mixed');
     assert.equal(await pressed(page, 'italic'), 'false');
     assert.equal((await reads()) - before, 1, 'one core read serves every toggle');
-    await page.click('button[data-tavro-action="bold"]');
+    await clickRibbonAction(page, 'bold');
     assert.equal(await pressed(page, 'bold'), 'true');
     for (const row of [0, 1, 2]) assert.equal((await cell(page, row, 0))?.s?.bold, true, `row ${row}`);
     // Alignment: one centred cell among default ones is mixed too.
     await goTo(page, 'A1');
-    await page.click('button[data-tavro-action="align-center"]');
+    await clickRibbonAction(page, 'align-center');
     await goTo(page, 'A1:A2');
     assert.equal(await pressed(page, 'align-center'), 'mixed');
     assert.equal(await history(page), 4);
@@ -174,20 +174,20 @@ describe('ribbon', () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['Title', 'x'], ['', 'y']]);
     await goTo(page, 'A1');
-    await page.click('button[data-tavro-action="bold"]');
-    await page.click('button[data-tavro-action="align-center"]');
+    await clickRibbonAction(page, 'bold');
+    await clickRibbonAction(page, 'align-center');
     await goTo(page, 'B2');
-    await page.click('button[data-tavro-action="italic"]');
+    await clickRibbonAction(page, 'italic');
     await goTo(page, 'A1');
-    await page.click('button[data-tavro-action="format-painter"]');
-    assert.equal(await pressed(page, 'format-painter'), 'true');
+    await clickRibbonAction(page, 'clipboard-format-painter');
+    assert.equal(await pressed(page, 'clipboard-format-painter'), 'true');
     const box = await page.locator('.grid-cells').boundingBox();
     assert.ok(box);
     await page.mouse.click(box.x + COL * 1.5, box.y + 22 * 1.5);
     await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityBridge.cell(null, 1, 1)?.s?.bold === true);
     assert.deepEqual((await cell(page, 1, 1))?.s, { bold: true, align: 'center' }, 'italic goes, the content stays');
     assert.equal((await cell(page, 1, 1))?.v, 'y');
-    assert.equal(await pressed(page, 'format-painter'), 'false');
+    assert.equal(await pressed(page, 'clipboard-format-painter'), 'false');
     assert.equal(await history(page), 5);
     assert.deepEqual(errors, []);
   });
@@ -196,7 +196,7 @@ describe('ribbon', () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['one two three four five six seven eight nine ten eleven twelve'], ['short']]);
     await goTo(page, 'A1:A2');
-    await page.click('button[data-tavro-action="wrap-text"]');
+    await clickRibbonAction(page, 'wrap-text');
     const heights = () => page.evaluate(() => {
       const sheet = /** @type {any} */ (window).TavroSheetsApp.currentSheet();
       return Object.fromEntries(sheet.rowHeights ?? []);
@@ -214,11 +214,11 @@ describe('ribbon', () => {
     const { page, errors } = await openEditor();
     await setCells(page, [[1], [2], [3]]);
     await goTo(page, 'A4');
-    await page.click('button[data-tavro-action="autosum"]');
+    await clickRibbonAction(page, 'autosum');
     assert.equal((await cell(page, 3, 0))?.f, '=SUM(A1:A3)');
     await goTo(page, 'C1');
     await page.click('[data-ribbon-tab="formulas"]');
-    await page.click('button[data-tavro-action="functions-logical"]');
+    await clickRibbonAction(page, 'functions-logical');
     await page.click('.ribbon-menu [data-command="functions-logical-if"]');
     const editing = await page.evaluate(() => {
       const field = /** @type {HTMLTextAreaElement} */ (document.activeElement);
@@ -232,12 +232,12 @@ describe('ribbon', () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['ana ivić'], ['=UPPER("x")'], [12]]);
     await goTo(page, 'A1:A3');
-    await page.click('button[data-tavro-action="change-case"]');
+    await clickRibbonAction(page, 'change-case');
     await page.click('.ribbon-menu [data-command="case-words"]');
     assert.equal((await cell(page, 0, 0))?.v, 'Ana Ivić');
     assert.equal((await cell(page, 1, 0))?.f, '=UPPER("x")');
     assert.equal(await history(page), 2);
-    await page.click('button[data-tavro-action="change-case"]');
+    await clickRibbonAction(page, 'change-case');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
     assert.equal((await cell(page, 0, 0))?.v, 'ANA IVIĆ', 'the menu answers the keyboard');
@@ -252,7 +252,7 @@ describe('ribbon', () => {
     await page.mouse.click(box.x + COL / 2, box.y + box.height / 2);
     const range = await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.selection().range);
     assert.deepEqual(range, { minRow: 0, maxRow: 1048575, minCol: 0, maxCol: 0 });
-    await page.click('button[data-tavro-action="bold"]');
+    await clickRibbonAction(page, 'bold');
     assert.equal(await pressed(page, 'bold'), 'true');
     const sheet = await currentSheet(page);
     assert.equal(sheet.colStyles?.[0]?.[0], 0);
@@ -306,7 +306,7 @@ describe('ribbon', () => {
     const { page, errors } = await openEditor();
     await setCells(page, [['Price'], [1.5], [2.25]]);
     await page.click('[data-ribbon-tab="formulas"]');
-    await page.click('button[data-tavro-action="define-name"]');
+    await clickRibbonAction(page, 'define-name');
     await page.fill('.names-dialog input[name="name"]', 'R1C1');
     await page.fill('.names-dialog input[name="refersTo"]', '=Sheet1!$A$2:$A$3');
     await page.click('.names-dialog .tavro-ui-dialog-footer button:last-child');
@@ -318,7 +318,7 @@ describe('ribbon', () => {
     await page.fill('.names-dialog textarea[name="description"]', '<b>unit prices</b>');
     await page.click('.names-dialog .tavro-ui-dialog-footer button:last-child');
     await page.locator('.names-dialog').waitFor({ state: 'detached' });
-    await page.click('button[data-tavro-action="name-manager"]');
+    await clickRibbonAction(page, 'name-manager');
     const row = page.locator('.name-manager tr[data-name-id]');
     assert.deepEqual(await row.locator('td').allTextContents().then((t) => t.slice(0, 4)), ['Prices', '=Sheet1!$A$2:$A$3', 'Workbook', '<b>unit prices</b>']);
     assert.equal(await page.locator('.name-manager b').count(), 0, 'a description is text, never markup');
@@ -328,7 +328,7 @@ describe('ribbon', () => {
     await goTo(page, 'A1');
     await goTo(page, 'prices');
     assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.selection().range), { minRow: 1, maxRow: 2, minCol: 0, maxCol: 0 });
-    await page.click('button[data-tavro-action="name-manager"]');
+    await clickRibbonAction(page, 'name-manager');
     await page.locator('.name-manager tr[data-name-id] button', { hasText: 'Delete' }).click();
     assert.equal(await page.textContent('.name-manager-empty'), 'No defined names.');
     await page.keyboard.press('Escape');
@@ -349,7 +349,7 @@ describe('ribbon', () => {
   test('a protected sheet refuses edits until the right password removes the protection', async () => {
     const { page, errors } = await openEditor();
     await page.click('[data-ribbon-tab="review"]');
-    await page.click('button[data-tavro-action="protect-sheet"]');
+    await clickRibbonAction(page, 'protect-sheet');
     assert.match((await page.textContent('.protection-dialog .dialog-note')) ?? '', /not a security measure/);
     await page.fill('.protection-dialog input[name="password"]', 'tajna');
     await page.fill('.protection-dialog input[name="confirm"]', 'tajna');
@@ -363,7 +363,7 @@ describe('ribbon', () => {
     assert.equal(await page.textContent('button[data-tavro-action="protect-sheet"] .label'), 'Unprotect Sheet');
     assert.equal(await page.isVisible('.status-protected'), true);
     assert.equal(await setCells(page, [['x']]), false);
-    await page.click('button[data-tavro-action="protect-sheet"]');
+    await clickRibbonAction(page, 'protect-sheet');
     await page.fill('.protection-dialog input[name="password"]', 'wrong');
     await page.click('.protection-dialog .tavro-ui-dialog-footer button:last-child');
     await page.locator('.protection-dialog .dialog-error', { hasText: 'Incorrect password.' }).waitFor();
@@ -374,7 +374,7 @@ describe('ribbon', () => {
     assert.equal(await page.isVisible('.status-protected'), false);
     assert.equal(await setCells(page, [['x']]), true);
     // The accessibility check of the same tab reports a sheet without problems.
-    await page.click('button[data-tavro-action="accessibility-check"]');
+    await clickRibbonAction(page, 'accessibility-check');
     assert.match((await page.textContent('.tavro-a11y-report')) ?? '', /No accessibility issues found\./);
     assert.match((await page.textContent('.tavro-a11y-report h2')) ?? '', /Accessibility check: Sheet1/);
     assert.deepEqual(errors, []);
@@ -384,16 +384,16 @@ describe('ribbon', () => {
     const { page, errors } = await openEditor();
     await goTo(page, 'C4');
     await page.click('[data-ribbon-tab="view"]');
-    await page.click('button[data-tavro-action="freeze"]');
+    await clickRibbonAction(page, 'freeze');
     await page.click('.ribbon-menu [data-command="freeze-panes"]');
     assert.deepEqual((await currentSheet(page)).freeze, { rows: 3, cols: 2 });
-    await page.click('button[data-tavro-action="freeze"]');
+    await clickRibbonAction(page, 'freeze');
     await page.click('.ribbon-menu [data-command="freeze-panes"]');
     assert.equal(await history(page), 1, 'an unchanged freeze records nothing');
-    await page.click('button[data-tavro-action="freeze"]');
+    await clickRibbonAction(page, 'freeze');
     await page.click('.ribbon-menu [data-command="unfreeze-panes"]');
     assert.deepEqual((await currentSheet(page)).freeze, { rows: 0, cols: 0 });
-    await page.click('button[data-tavro-action="freeze"]');
+    await clickRibbonAction(page, 'freeze');
     assert.equal(await page.getAttribute('.ribbon-menu [data-command="unfreeze-panes"]', 'aria-disabled'), 'true');
     assert.deepEqual(errors, []);
   });

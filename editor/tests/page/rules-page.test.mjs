@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { PNG } from 'pngjs';
-import { openEditorGrid, twoFrames, usePageSuite } from './support/harness.mjs';
+import { openEditorGrid, twoFrames, usePageSuite, clickRibbonAction } from './support/harness.mjs';
 
 const COL = 96;
 const ROW = 22;
@@ -146,7 +146,7 @@ describe('conditional formats on the grid', () => {
     await click(page, box, 0, 0);
     for (let i = 0; i < 5; i++) await page.keyboard.press('Shift+ArrowDown');
     const before = await undoCount(page);
-    await page.locator('[data-tavro-action="conditional-formatting"]').click();
+    await clickRibbonAction(page, 'conditional-formatting');
     await page.locator('[data-cf-menu="greater"]').click();
     const dialog = page.locator('.tavro-rule-dialog');
     await focused(page, '.tavro-rule-dialog');
@@ -160,12 +160,12 @@ describe('conditional formats on the grid', () => {
     await dialog.waitFor({ state: 'detached' });
     assert.equal(await undoCount(page), before + 1);
 
-    await page.locator('[data-tavro-action="conditional-formatting"]').click();
+    await clickRibbonAction(page, 'conditional-formatting');
     await page.locator('[data-cf-menu="top"]').click();
     assert.equal(await page.locator('.tavro-rule-dialog input[name="value"]').inputValue(), '10');
     await page.locator('.tavro-rule-dialog .tavro-ui-button-primary').click();
 
-    await page.locator('[data-tavro-action="conditional-formatting"]').click();
+    await clickRibbonAction(page, 'conditional-formatting');
     await page.locator('[data-cf-menu="manage"]').click();
     const manager = page.locator('.tavro-rule-manager');
     const close = () => manager.locator('.tavro-ui-dialog-footer button').click();
@@ -187,15 +187,15 @@ describe('conditional formats on the grid', () => {
     await page.keyboard.press('Control+z');
     await page.keyboard.press('Control+z');
     await page.keyboard.press('Control+z');
-    await page.locator('[data-tavro-action="conditional-formatting"]').click();
+    await clickRibbonAction(page, 'conditional-formatting');
     await page.locator('[data-cf-menu="manage"]').click();
     assert.deepEqual(await summaries(), ['Greater than 5', 'Top items 10']);
     await close();
 
     // Clearing the selection's rules is one more entry, and undo brings them back.
-    await page.locator('[data-tavro-action="conditional-formatting"]').click();
+    await clickRibbonAction(page, 'conditional-formatting');
     await page.locator('[data-cf-menu="clear"]').click();
-    await page.locator('[data-tavro-action="conditional-formatting"]').click();
+    await clickRibbonAction(page, 'conditional-formatting');
     await page.locator('[data-cf-menu="manage"]').click();
     assert.equal(await manager.locator('.tavro-rule-row').count(), 0);
     await close();
@@ -296,7 +296,7 @@ describe('data validation on the grid', () => {
   test('the dialog applies a rule to the middle of another and clears it again', async () => {
     const { page, box } = await open(workbook);
     await click(page, box, 4, 0);
-    await page.locator('[data-tavro-action="data-validation"]').click();
+    await clickRibbonAction(page, 'data-validation');
     const dialog = page.locator('.tavro-validation-dialog');
     await focused(page, '.tavro-validation-dialog');
     assert.equal(await dialog.locator('select[name="type"]').inputValue(), 'list');
@@ -318,7 +318,7 @@ describe('data validation on the grid', () => {
     assert.equal(await stored(page, 5, 0), null);
     await page.keyboard.press('Escape');
     await click(page, box, 4, 0);
-    await page.locator('[data-tavro-action="clear-validation"]').click();
+    await clickRibbonAction(page, 'clear-validation');
     await page.keyboard.type('anything');
     await page.keyboard.press('Enter');
     assert.equal(await value(page, 4, 0), 'anything');

@@ -79,3 +79,27 @@ describe('core commands', () => {
     );
   });
 });
+
+describe('a module that ran out of memory', () => {
+  // The module is built without C++ exceptions: a failed allocation ends it with a trap.
+  const failing = (error: Error): CoreCommandModule => ({
+    ...module,
+    runCoreCommand: () => {
+      throw error;
+    },
+  });
+
+  test('answers a refusal with the page text instead of throwing', () => {
+    for (const error of [new WebAssembly.RuntimeError('Aborted(OOM)'), new Error('Cannot enlarge memory arrays')]) {
+      const answer = new CoreCommandRunner(failing(error), fresh()).run('coreLimits', {});
+      assert.deepEqual(answer, {
+        ok: false,
+        error: 'The workbook needs more memory than this page has. Reload the page to go on working.',
+      });
+    }
+  });
+
+  test('other failures still reach the caller', () => {
+    assert.throws(() => new CoreCommandRunner(failing(new TypeError('bad handle')), fresh()).run('coreLimits', {}), TypeError);
+  });
+});

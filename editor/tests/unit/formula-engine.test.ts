@@ -139,6 +139,16 @@ describe('formula engine through WebAssembly', () => {
     }
   });
 
+  // One such cell would freeze the page: each answers at once, or after the step budget.
+  test('formulas whose work has no bound answer with an error value', () => {
+    const twice = 'LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,40))';
+    const runaway: [string, FormulaValue][] = [
+      ['=COMBIN(1E15,5E14)', '#NUM!'], ['=PERMUT(1E15,5E14)', '#NUM!'], ['=COMBIN(10,3)', 120],
+      [`=${twice}`, '#CALC!'], [`=IFERROR(${twice},0)`, '#CALC!'],
+    ];
+    for (const [formula, expected] of runaway) assert.equal(engine.evaluateFormula(formula), expected, formula);
+  });
+
   test('works without any context and reports ROW from the context position', () => {
     assert.equal(engine.evaluateFormula('=A1+1'), 1);
     assert.equal(engine.evaluateFormula('=ROW()'), 1);

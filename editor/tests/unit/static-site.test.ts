@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import os from 'node:os';
@@ -55,6 +55,10 @@ before(async () => {
   }
   writeFileSync(path.join(fixture, 'secret.txt'), 'secret');
   writeFileSync(path.join(fixture, 'site-secret.txt'), 'secret');
+  // Links inside the root: to a file outside it, to a folder outside it, and to a file inside.
+  symlinkSync(path.join(fixture, 'secret.txt'), path.join(root, 'editor', 'outside.txt'));
+  symlinkSync(fixture, path.join(root, 'up'));
+  symlinkSync(path.join(root, 'editor', 'notes.txt'), path.join(root, 'engine', 'notes-link.txt'));
   server = createSiteServer(root);
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   port = (server.address() as AddressInfo).port;
@@ -146,6 +150,8 @@ describe('static site server', () => {
     ['/%', 400],
     ['editor/app.js', 400],
     ['http://127.0.0.1/editor/app.js', 400],
+    ['/editor/outside.txt', 404],
+    ['/up/secret.txt', 404],
   ];
   for (const [target, status] of escapes) {
     test(`refuses ${target} with ${status}`, async () => {
@@ -179,6 +185,25 @@ describe('serve.mjs', () => {
       child.kill();
     }
   });
+
+  test('a link that stays inside the root is served', async () => {
+    const reply = await request(port, '/engine/notes-link.txt');
+    assert.equal(reply.status, 200);
+    assert.equal(reply.body, 'notes');
+  });
+
+  for (const missing of ['no-such-folder', 'site/editor/app.js']) {
+    test(`refuses to start on the root ${missing}`, async () => {
+      const child = spawn(process.execPath, [script, '--port', '0', '--root', path.join(fixture, missing)], {
+        stdio: ['ignore', 'ignore', 'pipe'],
+      });
+      let err = '';
+      child.stderr.on('data', (chunk: Buffer) => (err += chunk.toString('utf8')));
+      const code = await new Promise<number | null>((resolve) => child.on('exit', resolve));
+      assert.equal(code, 2);
+      assert.match(err, /serve: the root ".*" (does not exist|is not a folder)/);
+    });
+  }
 
   for (const port of ['abc', '-1', '70000', '']) {
     test(`rejects --port ${JSON.stringify(port)}`, async () => {

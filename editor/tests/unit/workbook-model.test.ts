@@ -192,7 +192,7 @@ describe('WorkbookModel through the engine module', () => {
   });
 
   const badDocuments: { name: string; data: unknown; message: string }[] = [
-    { name: 'text that is not JSON', data: '{"sheets": [', message: 'Invalid JSON text.' },
+    { name: 'text that is not JSON', data: '{"sheets": [', message: 'Invalid JSON text at line 1, column 13.' },
     { name: 'a list', data: [], message: 'Invalid workbook data.' },
     { name: 'a record without sheets', data: { title: 'x' }, message: 'Invalid workbook data.' },
     { name: 'a record whose sheets is not a list', data: { sheets: {} }, message: 'Invalid workbook data.' },

@@ -137,6 +137,12 @@ class CallContext {
 // Element-wise results larger than this are "#VALUE!" rather than an exhausted memory.
 inline constexpr int64_t kMaxElementwiseCells = 2097152;
 
+// Counts the text of one made element against the running evaluation's text budget; false once
+// it is passed (the element is then "#CALC!", and so is the evaluation's result).
+bool spendEvalText(const Value& v);
+// True once the running evaluation has spent its step or text budget: no more work is done.
+bool evalBudgetSpent();
+
 namespace detail {
 inline bool isGrid(const Value& v) { return isRange(v) || isArray(v); }
 }  // namespace detail
@@ -157,9 +163,13 @@ Value elementwise(const Value& a, const Value& b, EvalContext& ctx, Op op) {
   std::vector<Value> out;
   out.reserve(size_t(rows) * size_t(cols));
   for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < cols; ++c)
-      out.push_back(op(ma.at(ma.rows == 1 ? 0 : r, ma.cols == 1 ? 0 : c),
-                       mb.at(mb.rows == 1 ? 0 : r, mb.cols == 1 ? 0 : c)));
+    for (int32_t c = 0; c < cols; ++c) {
+      Value e = evalBudgetSpent() ? makeError(ErrorCode::Calc)
+                                  : op(ma.at(ma.rows == 1 ? 0 : r, ma.cols == 1 ? 0 : c),
+                                       mb.at(mb.rows == 1 ? 0 : r, mb.cols == 1 ? 0 : c));
+      if (!spendEvalText(e)) e = makeError(ErrorCode::Calc);
+      out.push_back(std::move(e));
+    }
   return makeArray(rows, cols, std::move(out));
 }
 
@@ -170,7 +180,11 @@ Value mapElements(const Value& a, EvalContext& ctx, Op op) {
   if (m.error) return *m.error;
   std::vector<Value> out;
   out.reserve(m.values.size());
-  for (const Value& v : m.values) out.push_back(op(v));
+  for (const Value& v : m.values) {
+    Value e = evalBudgetSpent() ? makeError(ErrorCode::Calc) : op(v);
+    if (!spendEvalText(e)) e = makeError(ErrorCode::Calc);
+    out.push_back(std::move(e));
+  }
   return makeArray(m.rows, m.cols, std::move(out));
 }
 

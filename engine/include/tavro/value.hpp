@@ -94,8 +94,15 @@ struct Array {
   }
 };
 
-// Builds an array value; the list is cut or padded with the empty text to rows * cols.
+// Array elements that may exist at once (all arrays alive in the process): a LAMBDA recursing
+// over a 60,000-element array holds one per level, which ran to 2 GB. Past it, "#CALC!".
+inline constexpr int64_t kMaxLiveArrayCells = int64_t{8} << 20;
+
+// Builds an array value; the list is cut or padded with the empty text to rows * cols. Gives
+// "#CALC!" instead when the array would pass kMaxLiveArrayCells.
 Value makeArray(int32_t rows, int32_t cols, std::vector<Value> values);
+// Elements of the arrays alive now.
+int64_t liveArrayCells();
 
 class Scope;
 struct Node;

@@ -15,6 +15,25 @@ namespace tavro::calc {
 
 namespace {
 
+// Bytes of text a result holds (its own, or its elements').
+std::size_t textBytesOf(const Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return s->size();
+  if (const auto* a = std::get_if<ArrayPtr>(&v); a && *a) {
+    std::size_t total = 0;
+    for (const Value& e : (*a)->values)
+      if (const auto* s = std::get_if<std::string>(&e)) total += s->size();
+    return total;
+  }
+  return 0;
+}
+
+std::size_t textBytesOf(const std::vector<Value>& values) {
+  std::size_t total = 0;
+  for (const Value& e : values)
+    if (const auto* s = std::get_if<std::string>(&e)) total += s->size();
+  return total;
+}
+
 const model::JsonValue* richRecord(const model::WorkbookModel& wb, const model::Cell& c) {
   return c.kind == model::ValueKind::Rich ? &wb.pools().rich[c.payload] : nullptr;
 }
@@ -263,13 +282,18 @@ void CalculationEngine::Impl::setVolatile(CellNode& n, bool v) {
 }
 
 void CalculationEngine::Impl::setCache(CellNode& n, const Value& v) {
-  if (!n.cache) ++cachedCount;
+  if (!n.cache)
+    ++cachedCount;
+  else
+    resultTextBytes -= textBytesOf(*n.cache);
   n.cache = v;
+  resultTextBytes += textBytesOf(v);
 }
 
 void CalculationEngine::Impl::dropCache(CellNode& n) {
   if (!n.cache) return;
   --cachedCount;
+  resultTextBytes -= textBytesOf(*n.cache);
   n.cache.reset();
 }
 
@@ -414,6 +438,12 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   if (abort.active) {
     --counters.evaluations;
     return kPlaceholder;
+  }
+  // 100,000 cells of =REPT("x",32767) would hold 3 GB: past the budget a result is refused.
+  if (const std::size_t bytes = textBytesOf(v);
+      bytes > 0 && resultTextBytes + bytes > kMaxResultTextBytes) {
+    v = makeError(ErrorCode::Calc);
+    resultBudgetPassed = true;
   }
   // A defined name may read different cells from one evaluation to the next.
   if (!kept && reads != ReadSet::Varying && namesResolved == namesBefore) n.depsFor = cell->formula;
@@ -568,6 +598,7 @@ bool CalculationEngine::Impl::installSpill(Key anchor, const Array& arr) {
 
   Spill s{sid, row, col, arr.rows, arr.cols, arr.values};
   s.values.resize(std::size_t(arr.rows) * std::size_t(arr.cols), std::string());
+  resultTextBytes += textBytesOf(s.values);
   spills.emplace(anchor, std::move(s));
   std::vector<Key> readers;
   for (int r = rect.minRow; r <= rect.maxRow; ++r)
@@ -600,6 +631,7 @@ void CalculationEngine::Impl::removeSpill(Key anchor, std::vector<Key>* collecte
         collected->insert(collected->end(), b->second.begin(), b->second.end());
     }
   lookupCache.sheetChanged(slots[s.sid].lowerName);
+  resultTextBytes -= textBytesOf(s.values);
   spills.erase(it);
 }
 
@@ -672,6 +704,8 @@ std::size_t CalculationEngine::Impl::resetAll() {
   runValues.clear();
   cachedCount = 0;
   volatileCount = 0;
+  resultTextBytes = 0;
+  resultBudgetPassed = false;
   ++counters.fullResets;
   return n;
 }
@@ -989,6 +1023,10 @@ CalcStats CalculationEngine::getStats() const {
   s.directEdges = static_cast<long long>(e.graph.directEdges());
   s.rangeEdges = static_cast<long long>(e.graph.rangeEdges());
   return s;
+}
+
+bool CalculationEngine::resultMemoryExceeded() const {
+  return impl_->resultBudgetPassed;
 }
 
 void CalculationEngine::resetStats() {

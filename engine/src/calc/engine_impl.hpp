@@ -114,6 +114,8 @@ class CalculationEngine::Impl {
   CalcStats counters;
   long long cachedCount = 0;
   long long volatileCount = 0;
+  std::size_t resultTextBytes = 0;  // texts held by cached values and placed arrays
+  bool resultBudgetPassed = false;
   std::vector<std::uint8_t>
       formulaFlags;  // per formula pool id: 1 = checked, 2 = volatile, 4 = dynamic
   LookupIndexCache lookupCache;

@@ -1,6 +1,7 @@
 #include "tavro/value.hpp"
 
 #include <array>
+#include <atomic>
 
 #include "tavro/coerce.hpp"
 
@@ -19,17 +20,42 @@ std::optional<ErrorCode> errorCodeFromText(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+std::atomic<int64_t> gLiveArrayCells{0};
+
+// An array together with its place in the count; the count is given back when it goes.
+struct CountedArray {
+  Array array;
+  int64_t cells = 0;
+  ~CountedArray() { gLiveArrayCells.fetch_sub(cells, std::memory_order_relaxed); }
+};
+
+}  // namespace
+
+int64_t liveArrayCells() {
+  return gLiveArrayCells.load(std::memory_order_relaxed);
+}
+
 Value makeArray(int32_t rows, int32_t cols, std::vector<Value> values) {
   if (rows < 0) rows = 0;
   if (cols < 0) cols = 0;
   size_t n = size_t(rows) * size_t(cols);
+  const auto cells = static_cast<int64_t>(n);
+  if (gLiveArrayCells.fetch_add(cells, std::memory_order_relaxed) + cells > kMaxLiveArrayCells) {
+    gLiveArrayCells.fetch_sub(cells, std::memory_order_relaxed);
+    return makeError(ErrorCode::Calc);
+  }
+  auto counted = std::make_shared<CountedArray>();
+  counted->cells = cells;
   if (values.size() > n) values.resize(n);
   while (values.size() < n) values.emplace_back(std::string());
-  auto a = std::make_shared<Array>();
-  a->rows = rows;
-  a->cols = cols;
-  a->values = std::move(values);
-  return ArrayPtr(std::move(a));
+  Array& a = counted->array;
+  a.rows = rows;
+  a.cols = cols;
+  a.values = std::move(values);
+  // Shares the holder's ownership, pointing at its array.
+  return ArrayPtr(counted, &counted->array);
 }
 
 bool sameValue(const Value& a, const Value& b) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "document/export_cells.hpp"
+#include "document/ods_named_ranges.hpp"
 #include "document/ods_sheet_layout.hpp"
 #include "document/ods_styles.hpp"
 #include "document/xml_text.hpp"
@@ -383,6 +384,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
     result.error = kOdsNoWorkbook;
     return result;
   }
+  const DroppedCharacters dropped;
   OdsStyles styles;
   OdsLineStyles lines;
   std::string tables;
@@ -400,6 +402,12 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
           " formula(s) exported as fixed results. They will not recalculate in the exported file.");
     }
   }
+  // Results refused for passing the engine's memory budget read "#CALC!": such a file would
+  // not hold what the workbook computes.
+  if (engine.resultMemoryExceeded()) {
+    result.error = std::string(calc::kResultMemoryMessage);
+    return result;
+  }
   std::string content = kXmlDeclaration;
   content.reserve(tables.size() + 4096);
   content += "<office:document-content";
@@ -415,8 +423,15 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   content += "</office:automatic-styles><office:body><office:spreadsheet>";
   content += tables;
   tables = std::string();
+  content += odsNamedRangesXml(workbook);
   content += "</office:spreadsheet></office:body></office:document-content>";
 
+  // XML 1.0 cannot carry them, and OpenDocument has no escape for them.
+  if (const std::size_t n = dropped.count()) {
+    result.warnings.push_back(std::to_string(n) +
+                              " control character(s) left out of texts: OpenDocument cannot "
+                              "hold them.");
+  }
   result.parts.push_back({"mimetype", kOdsMime});
   result.parts.push_back({"content.xml", std::move(content)});
   result.parts.push_back({"styles.xml", stylesXml()});

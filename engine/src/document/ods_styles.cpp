@@ -56,7 +56,8 @@ std::string textPart(std::string_view t) {
 }
 
 // The body and element name of the number style for a format; empty for none.
-std::pair<std::string, std::string> numberStyleBody(std::string_view kind, int decimals) {
+std::pair<std::string, std::string> numberStyleBody(std::string_view kind, int decimals,
+                                                    const std::string& symbol, bool before) {
   const std::string two(kTwo);
   if (kind == "number") return {"number:number-style", numberPart(decimals, true)};
   if (kind == "percent") {
@@ -70,7 +71,12 @@ std::pair<std::string, std::string> numberStyleBody(std::string_view kind, int d
                 "number:min-exponent-digits=\"2\"/>"};
   }
   if (kind == "currency" || kind == "accounting") {
-    return {"number:number-style", numberPart(decimals, true) + textPart(" €")};
+    if (symbol.empty()) return {"number:number-style", numberPart(decimals, true) + textPart(" €")};
+    std::string sign = "<number:currency-symbol>";
+    appendXmlText(sign, symbol);
+    sign += "</number:currency-symbol>";
+    return {"number:currency-style", before ? sign + textPart(" ") + numberPart(decimals, true)
+                                            : numberPart(decimals, true) + textPart(" ") + sign};
   }
   if (kind == "shortDate" || kind == "date") {
     return {"number:date-style", "<number:day" + two + "/>" + textPart(".") + "<number:month" +
@@ -94,14 +100,55 @@ std::pair<std::string, std::string> numberStyleBody(std::string_view kind, int d
   return {};
 }
 
+// fo:border-* attributes of the four edges: a colour text, or a record of colour, width in
+// pixels and line style, as the grid paints them.
+std::string bordersOf(const JsonObject& style) {
+  std::string out;
+  const std::pair<const char*, const char*> edges[] = {{"borderTop", "fo:border-top"},
+                                                       {"borderRight", "fo:border-right"},
+                                                       {"borderBottom", "fo:border-bottom"},
+                                                       {"borderLeft", "fo:border-left"}};
+  for (const auto& [key, attribute] : edges) {
+    const JsonValue* v = style.find(key);
+    if (v == nullptr) continue;
+    std::string color;
+    double width = 1;
+    std::string line = "solid";
+    if (v->isString()) {
+      color = v->asString();
+    } else if (v->isObject()) {
+      const JsonObject& o = v->asObject();
+      color = textOf(o, "color");
+      if (color.empty()) color = "#69756f";
+      if (const JsonValue* w = o.find("width"); w != nullptr && w->isFiniteNumber())
+        width = std::clamp(w->asNumber(), 0.5, 6.0);
+      const std::string kind = textOf(o, "style");
+      if (kind == "dashed" || kind == "dotted" || kind == "double") line = kind;
+    } else {
+      continue;
+    }
+    if (color.size() != 7 || color[0] != '#' ||
+        color.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+      continue;
+    // Thin, medium and thick lines as the other programs write them.
+    const char* points = width < 1.5 ? "0.74pt" : width < 2.5 ? "1.76pt" : "2.49pt";
+    if (line == "double") points = "2.6pt";
+    out += std::string(" ") + attribute + "=\"" + points + " " + line + " " + color + "\"";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string OdsStyles::numberStyleFor(const JsonObject& style) {
   const std::string kind = textOf(style, "numFormat");
   const int decimals = decimalsOf(style);
-  const std::string key = kind + "|" + std::to_string(decimals);
+  // The symbol the cell names (the editor's currency preference).
+  const std::string symbol = textOf(style, "currencySymbol");
+  const bool before = textOf(style, "currencyPosition") == "before";
+  const std::string key = kind + "|" + std::to_string(decimals) + "|" + (before ? "b" : "a") + symbol;
   if (auto it = numberByKey_.find(key); it != numberByKey_.end()) return it->second;
-  auto [element, body] = numberStyleBody(kind, decimals);
+  auto [element, body] = numberStyleBody(kind, decimals, symbol, before);
   std::string name;
   if (!element.empty()) {
     name = "N" + std::to_string(numberByKey_.size() + 1);
@@ -123,6 +170,7 @@ const std::string& OdsStyles::nameFor(const JsonObject* style) {
     cellProps += " fo:background-color=\"" + fill + "\"";
   }
   if (flag(*style, "wrap")) cellProps += " fo:wrap-option=\"wrap\"";
+  cellProps += bordersOf(*style);
   const std::string valign = textOf(*style, "valign");
   if (valign == "top" || valign == "middle" || valign == "bottom") {
     cellProps += " style:vertical-align=\"" + valign + "\"";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "tavro/document/records.hpp"
 #include "tavro/model/ids.hpp"
@@ -25,6 +26,17 @@ class WorkbookLoader {
     if (!isInteger(&t[0]) || !isInteger(&t[1]) || !t[2].isObject()) return;
     const double row = t[0].asNumber(), col = t[1].asNumber();
     if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return;
+    // A number past the double range (1e999) reads as infinite: it is the error a formula
+    // would give, never a number that no text or JSON can show.
+    if (const JsonValue* v = t[2].get("v"); v && v->isNumber() && !std::isfinite(v->asNumber())) {
+      JsonValue record = t[2];
+      record.asObject().set("v", JsonValue("#NUM!"));
+      auto cell = model_.encodeCell(record);
+      if (!cell) return;
+      if (cells_.size() <= index) cells_.resize(index + 1);
+      cells_[index].put(static_cast<int>(row), static_cast<int>(col), *cell);
+      return;
+    }
     auto cell = model_.encodeCell(t[2]);
     if (!cell) return;
     if (cells_.size() <= index) cells_.resize(index + 1);
@@ -56,6 +68,7 @@ class WorkbookLoader {
 
   WorkbookModel& model_;
   std::vector<CellStore> cells_;
+  std::set<std::string> sheetIds_;
 };
 
 namespace {
@@ -116,6 +129,9 @@ std::shared_ptr<Sheet> WorkbookLoader::loadSheet(const JsonValue& raw, std::size
   auto sheet = std::make_shared<Sheet>();
   const JsonValue* id = raw.get("id");
   sheet->id = id && id->isString() && !id->asString().empty() ? id->asString() : uid("sheet");
+  // A repeated id would let one sheet stand for the other: the later one gets an id of its own
+  // and keeps its name and cells (references by id keep meaning the first).
+  while (!sheetIds_.insert(sheet->id).second) sheet->id = uid("sheet");
   const JsonValue* name = raw.get("name");
   sheet->name =
       name && name->isString() ? name->asString() : "Sheet" + std::to_string(position + 1);
@@ -365,8 +381,12 @@ LoadResult WorkbookModel::load(std::string_view jsonText) {
   CellStreamSink sink;
   sink.triple = [&](std::size_t index, JsonValue&& triple) { loader.addTriple(index, triple); };
   sink.reset = [&](long index) { loader.resetCells(index); };
-  const auto doc = parseWorkbookJson(jsonText, sink);
-  if (!doc) return LoadResult{false, "Invalid JSON text."};
+  JsonErrorPosition where;
+  const auto doc = parseWorkbookJson(jsonText, sink, &where);
+  if (!doc) {
+    return LoadResult{false, "Invalid JSON text at line " + std::to_string(where.line) +
+                                 ", column " + std::to_string(where.column) + "."};
+  }
   LoadResult r = loader.load(*doc, true);
   if (r.ok) adopt(std::move(fresh));
   return r;

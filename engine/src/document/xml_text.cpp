@@ -3,6 +3,8 @@
 namespace tavro::document {
 namespace {
 
+thread_local std::size_t tDropped = 0;
+
 bool dropped(unsigned char c) {
   return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
@@ -44,12 +46,25 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
         }
         break;
       default:
-        if (!dropped(c)) out += ch;
+        if (!dropped(c))
+          out += ch;
+        else
+          ++tDropped;
     }
   }
 }
 
 }  // namespace
+
+DroppedCharacters::DroppedCharacters() : saved_(tDropped) {
+  tDropped = 0;
+}
+DroppedCharacters::~DroppedCharacters() {
+  tDropped += saved_;
+}
+std::size_t DroppedCharacters::count() const {
+  return tDropped;
+}
 
 void appendXmlAttribute(std::string& out, std::string_view text) {
   appendEscaped(out, text, true);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "formula/eval_budget.hpp"
 #include "formula/parser.hpp"
 #include "tavro/address.hpp"
 #include "tavro/coerce.hpp"
@@ -137,6 +138,7 @@ void setCompileOwner(std::shared_ptr<const void> owner) {
 Value Interpreter::eval(const Node& node, Scope& scope) {
   FrameGuard g(frames_);
   if (frames_ > kMaxEvalFrames) return makeError(ErrorCode::Num);
+  if (!spendEvalStep()) return makeError(ErrorCode::Calc);
   return evalNode(node, scope);
 }
 
@@ -815,9 +817,16 @@ Value CallContext::callLambda(const Value& v, std::span<const Value> args) {
   if (!l || !*l) return makeError(ErrorCode::Value);
   Interpreter local;
   Interpreter& interp = interp_ ? *interp_ : local;
-  if (auto* scope = dynamic_cast<Scope*>(&ctx_)) return interp.invokeLambda(**l, args, *scope);
-  Scope root(&ctx_, nullptr, 0);
-  return interp.invokeLambda(**l, args, root);
+  Value result;
+  if (auto* scope = dynamic_cast<Scope*>(&ctx_)) {
+    result = interp.invokeLambda(**l, args, *scope);
+  } else {
+    Scope root(&ctx_, nullptr, 0);
+    result = interp.invokeLambda(**l, args, root);
+  }
+  // MAP, MAKEARRAY, SCAN and the like keep every result: their texts count.
+  if (!spendEvalText(result)) return makeError(ErrorCode::Calc);
+  return result;
 }
 
 // ---- Entry points ----
@@ -862,8 +871,12 @@ Value runCompiled(const std::shared_ptr<const CompiledFormula>& compiled, EvalCo
   Scope root(&ctx, nullptr, 0);
   Interpreter interp;
   interp.setShift(shiftRow, shiftCol);
+  EvalBudget budget;
   Value v = interp.eval(*compiled->root, root);
   tCompileOwner = saved;
+  // Whatever caught the error on the way up (IFERROR, ISERROR), an unfinished evaluation has
+  // no result.
+  if (budget.exhausted()) return makeError(ErrorCode::Calc);
   finishValue(v, ctx, keepLambda, rangeAsArray);
   return v;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "formula/eval_budget.hpp"
 #include "formula/interpreter.hpp"
 #include "formula/parser.hpp"
 #include "tavro/address.hpp"
@@ -175,7 +176,9 @@ class TraceEvaluator {
 
   Value eval(const AstNode& node, Scope& scope) {
     ++frames_;
-    Value v = frames_ > kMaxEvalFrames ? makeError(ErrorCode::Num) : evalNode(node, scope);
+    Value v = frames_ > kMaxEvalFrames ? makeError(ErrorCode::Num)
+              : !spendEvalStep()       ? makeError(ErrorCode::Calc)
+                                       : evalNode(node, scope);
     --frames_;
     return v;
   }
@@ -494,7 +497,9 @@ TraceResult evaluateFormulaTrace(std::string_view formula, EvalContext& ctx, int
   parsed.node.reset();
   TraceEvaluator tracer(maxSteps);
   Scope root(&ctx, nullptr, 0);
+  EvalBudget budget;
   Value v = tracer.eval(*out.ast, root);
+  if (budget.exhausted()) v = makeError(ErrorCode::Calc);
   if (auto* r = std::get_if<RangeRef>(&v))
     v = ctx.getCellValue(r->start.row, r->start.col, r->sheetName());
   if (isLambda(v)) v = makeError(ErrorCode::Calc);

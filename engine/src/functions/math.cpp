@@ -246,7 +246,9 @@ Value factdoubleFn(CallContext& c) {
 double combin(double n, double k) {
   double m = k < n - k ? k : n - k;
   double r = 1;
-  for (double i = 1; i <= m; ++i) r = r * (n - m + i) / i;
+  // Each step's product C(n - m + i, i) is at least C(2i, i), so the loop overflows within about
+  // 520 steps however large the arguments: COMBIN(1E15, 5E14) stops there with "#NUM!".
+  for (double i = 1; i <= m && std::isfinite(r); ++i) r = r * (n - m + i) / i;
   return std::round(r);
 }
 

@@ -1,5 +1,6 @@
 // Family: further probability functions: FISHER and FISHERINV, GAMMA and GAMMALN, PROB and
 // BINOM.DIST.RANGE.
+#include <algorithm>
 #include <cmath>
 
 #include "functions/families.hpp"
@@ -105,7 +106,21 @@ Value binomRangeFn(CallContext& call) {
   }
   if (!(n >= 0) || !(p >= 0 && p <= 1) || s < 0 || s > n || s2 < s || s2 > n)
     return makeError(ErrorCode::Num);
-  if (s2 - s > 1e7) return makeError(ErrorCode::Num);
+  if (p == 0) return s == 0 ? 1.0 : 0.0;
+  if (p == 1) return s2 == n ? 1.0 : 0.0;
+  // Long ranges in closed form (a sum's time grows with the range): the regularized incomplete
+  // beta, from the tail that keeps the difference of two probabilities accurate.
+  if (s2 - s > 100000) {
+    const auto atMost = [&](double k) {
+      return k < 0 ? 0.0 : k >= n ? 1.0 : special::incompleteBeta(1 - p, n - k, k + 1);
+    };
+    const auto atLeast = [&](double k) {
+      return k <= 0 ? 1.0 : k > n ? 0.0 : special::incompleteBeta(p, k, n - k + 1);
+    };
+    const double below = atMost(s - 1);
+    const double r = below < 0.5 ? atMost(s2) - below : atLeast(s) - atLeast(s2 + 1);
+    return num(std::clamp(r, 0.0, 1.0));
+  }
   NeumaierSum sum;
   for (double k = s; k <= s2; ++k) {
     double term;

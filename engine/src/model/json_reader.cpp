@@ -1,4 +1,5 @@
 // The only translation unit that includes the JSON library: it is costly to compile.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,11 +71,15 @@ class TreeBuilder {
     return finish(std::move(f.value));
   }
 
-  bool parse_error(std::size_t /*pos*/, const std::string& /*token*/,
+  bool parse_error(std::size_t pos, const std::string& /*token*/,
                    const nlohmann::detail::exception& /*ex*/) {
     failed_ = true;
+    errorAt_ = pos;
     return false;
   }
+
+  // Bytes read when reading stopped (the reader's own count; 0 when it stopped elsewhere).
+  [[nodiscard]] std::size_t errorAt() const { return errorAt_; }
 
   std::optional<JsonValue> take() {
     if (failed_ || !done_) return std::nullopt;
@@ -138,23 +143,49 @@ class TreeBuilder {
   JsonValue result_;
   bool done_ = false;
   bool failed_ = false;
+  std::size_t errorAt_ = 0;
 };
 
-std::optional<JsonValue> parseWith(std::string_view text, const CellStreamSink* sink) {
+// Line and column of the character at byte offset `at` (1-based); UTF-8 continuation bytes do
+// not count as characters.
+JsonErrorPosition positionOf(std::string_view text, std::size_t at) {
+  JsonErrorPosition where{1, 1};
+  const std::size_t end = std::min(at, text.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++where.line;
+      where.column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++where.column;
+    }
+  }
+  return where;
+}
+
+std::optional<JsonValue> parseWith(std::string_view text, const CellStreamSink* sink,
+                                   JsonErrorPosition* where) {
   TreeBuilder builder(sink);
   const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
-  if (!ok) return std::nullopt;
-  return builder.take();
+  std::optional<JsonValue> value = ok ? builder.take() : std::nullopt;
+  if (!value && where != nullptr) {
+    // The reader counts the byte it stopped at; the position names that character. Refusals
+    // that are not syntax (nesting too deep) stop where the last character was read.
+    const std::size_t at = builder.errorAt();
+    *where = positionOf(text, at > 0 ? at - 1 : text.size());
+  }
+  return value;
 }
 
 }  // namespace
 
-std::optional<JsonValue> parseJson(std::string_view text) {
-  return parseWith(text, nullptr);
+std::optional<JsonValue> parseJson(std::string_view text, JsonErrorPosition* where) {
+  return parseWith(text, nullptr, where);
 }
 
-std::optional<JsonValue> parseWorkbookJson(std::string_view text, const CellStreamSink& sink) {
-  return parseWith(text, &sink);
+std::optional<JsonValue> parseWorkbookJson(std::string_view text, const CellStreamSink& sink,
+                                           JsonErrorPosition* where) {
+  return parseWith(text, &sink, where);
 }
 
 }  // namespace tavro::model

@@ -178,3 +178,20 @@ TEST(OdsPackage, MergedCellsSpanAndCover) {
 
 }  // namespace
 }  // namespace tavro::document
+
+namespace tavro::document {
+namespace {
+
+TEST(OdsPackage, ControlCharactersLeftOutAreCountedInTheWarnings) {
+  const OdsBuild b = build(R"([{"name":"Data","cells":[[0,0,{"v":"a\u0000b\u0001c"}],
+                                                       [1,0,{"v":"tab\tkept"}]]}])");
+  ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_NE(b.parts.at(1).bytes.find("<text:p>abc</text:p>"), std::string::npos);
+  ASSERT_EQ(b.warnings.size(), 1u);
+  EXPECT_EQ(b.warnings[0],
+            "2 control character(s) left out of texts: OpenDocument cannot hold them.");
+  EXPECT_TRUE(build(R"([{"name":"Data","cells":[[0,0,{"v":"plain"}]]}])").warnings.empty());
+}
+
+}  // namespace
+}  // namespace tavro::document

@@ -41,6 +41,9 @@ CommandOutcome runCommandHandler(std::string_view command, const CommandHandler&
   try {
     const CommandArgs view(command, args);
     return CommandOutcome::success(handler(view));
+  } catch (const std::bad_alloc&) {
+    // An import or write that needs more memory than the machine gives: an answer, not an abort.
+    return CommandOutcome::failure("There is not enough memory to finish this command.");
   } catch (const std::exception& error) {
     return CommandOutcome::failure(error.what());
   } catch (...) {

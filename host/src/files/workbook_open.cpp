@@ -150,6 +150,10 @@ Json openWorkbookPath(EditorState& state, const fs::path& path) {
     // Handed on as text: the editor's model loads it in one pass, with no object tree built
     // here or in the page on the way.
     result["dataText"] = model::writeJson(imported.document, false);
+    // What the file holds that the workbook does not, for the editor to tell the user.
+    Json leftOut = Json::object();
+    for (const auto& [what, count] : imported.leftOut) leftOut[what] = count;
+    if (!leftOut.empty()) result["notImported"] = leftOut;
   }
 
   const bool writable = *format == "tcalc";

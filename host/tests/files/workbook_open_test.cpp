@@ -96,6 +96,17 @@ TEST_F(WorkbookOpenTest, AForeignWorkbookIsImportedAndMustBeSavedAsACopy) {
   EXPECT_TRUE(document.is_object() && document.contains("sheets"));
   EXPECT_FALSE(opened.contains("packageBase64"));
   EXPECT_FALSE(lookupFile(state_, opened["token"].get<std::string>()).writable);
+  // Nothing was left out of this one.
+  EXPECT_FALSE(opened.contains("notImported"));
+}
+
+TEST_F(WorkbookOpenTest, WhatTheWorkbookCannotHoldIsCounted) {
+  formats::testing::XlsxSheet sheet{.name = "Marks",
+                                    .sheetData = R"(<row r="1"><c r="A1"><v>7</v></c></row>)"};
+  sheet.after = "<conditionalFormatting sqref=\"A1\"/><conditionalFormatting sqref=\"A2\"/>";
+  write("Rules.xlsx", formats::testing::xlsxBytes({.sheets = {sheet}}));
+  const Json opened = openWorkbookPath(state_, root_ / "Rules.xlsx");
+  EXPECT_EQ(opened["notImported"], Json({{"conditionalFormats", 2}}));
 }
 
 TEST_F(WorkbookOpenTest, FilesThatAreRefusedGetNoToken) {

@@ -26,8 +26,8 @@ import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
 
 export const FEATURES: readonly Feature[] = [
-  formattingFeature,
   clipboardFeature,
+  formattingFeature,
   autosumFeature,
   findFeature,
   statusBarFeature,

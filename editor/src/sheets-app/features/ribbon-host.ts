@@ -16,6 +16,12 @@ export interface RibbonHost {
   relabel(): void;
 }
 
+const GROUP_ORDER: Readonly<Record<string, readonly string[]>> = {
+  home: ['clipboard', 'font', 'alignment', 'number', 'styles', 'cells', 'editing'],
+  insert: ['tables', 'illustrations', 'charts', 'sparklines', 'codes'],
+  data: ['sort-filter', 'data-tools', 'what-if', 'outline'],
+};
+
 export function groupKey(action: RibbonAction): string {
   return `${action.tab}:${action.group}`;
 }
@@ -177,6 +183,17 @@ export function installRibbonActions(app: SheetsApp, features: readonly Feature[
       entry.body.append(first, second);
     }
     (entry.body.classList.contains('ribbon-rows') ? (entry.body.lastElementChild as HTMLElement) : entry.body).append(element);
+  }
+  // A tab's groups stand in the order people look for them, whichever family registered first.
+  for (const [tab, order] of Object.entries(GROUP_ORDER)) {
+    const row = groupRow(nav, tab as RibbonAction['tab']);
+    const made = [...groups.entries()].filter(([key]) => key.startsWith(`${tab}:`));
+    const rank = (key: string): number => {
+      const i = order.indexOf(key.slice(tab.length + 1));
+      return i < 0 ? order.length : i;
+    };
+    made.sort((a, b) => rank(a[0]) - rank(b[0]));
+    for (const [, entry] of made) row.append(entry.group);
   }
   const relabel = (): void => {
     for (const entry of groups.values()) {

@@ -12,6 +12,8 @@ export interface OpenResult {
   formatState?: unknown;
   adopt?: () => void;
   warnings?: string[];
+  // A package's evidence status (status "unsigned", "verified" or "modified").
+  verification?: unknown;
 }
 
 export interface SavePayload {

@@ -7,6 +7,8 @@ import type { ShellHooks } from '../hooks';
 import { offers, type OpenResult, type ReplaceDecision, type SheetsAdapter } from '../platform/adapter';
 import { textLanguage, t } from '../../ui/texts';
 import { documentTitle, workbookWindowTitle, type DocumentState } from '../view/window-title';
+import { engineAbortText, isEngineAbort } from '../../engine/engine-failure';
+import { unsignedNoticeText, unsignedPackage } from './unsigned-notice';
 import type { JsonRecord } from '../../engine/workbook-model';
 import type { DocumentSession } from './session';
 
@@ -17,6 +19,7 @@ export interface FlowUi {
 }
 
 function messageOf(error: unknown, fallback: string): string {
+  if (isEngineAbort(error)) return engineAbortText();
   if (typeof error === 'string' && error.trim()) return error.trim();
   if (error instanceof Error && error.message) return error.message;
   return fallback;
@@ -210,6 +213,10 @@ export class DocumentFlows {
     );
     const warning = this.#adapter?.generalEdition ? result.warnings?.[0] : undefined;
     if (warning) this.#ui.toast(String(warning), 'info');
+    // An unsigned package opens, but must never pass for a verified one.
+    if (unsignedPackage(result.verification)) {
+      this.#ui.toast(unsignedNoticeText(), 'info');
+    }
   }
 
   #startSave(saveAs: boolean): Promise<boolean> {

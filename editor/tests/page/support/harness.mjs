@@ -188,5 +188,7 @@ export async function clickRibbonAction(page, id) {
   // A group that did not fit waits in the panel's More menu, as it does for a person.
   const label = await button.getAttribute('aria-label');
   await page.click(`[data-ribbon-panel="${tab}"] .tavro-ribbon-overflow-button`);
-  await page.locator('.tavro-ribbon-overflow-menu [role="menuitem"]', { hasText: label ?? id }).first().click();
+  // The whole caption, so "Format" does not pick "Conditional Formatting".
+  const exact = new RegExp(`^\\s*${(label ?? id).replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\s*$`);
+  await page.locator('.tavro-ribbon-overflow-menu [role="menuitem"]', { hasText: exact }).first().click();
 }

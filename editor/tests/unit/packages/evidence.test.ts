@@ -208,7 +208,7 @@ describe('seal and verify', () => {
   test('a sealed record verifies; the seal carries the identity', async () => {
     const record = await sealedSample();
     const identity = nodeIdentity();
-    assert.deepEqual(await verify(record, nodeCheck), { status: 'verified', signerId: identity.signerId });
+    assert.deepEqual(await verify(record, nodeCheck), { status: 'verified', signerId: identity.signerId, signed: true });
     assert.equal(record.integrity?.publicKey, identity.publicSpki);
     assert.equal(record.integrity?.format, 2);
     assert.equal(record.events[1]?.previousHash, record.events[0]?.chainHash);

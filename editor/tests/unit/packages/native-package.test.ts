@@ -4,7 +4,7 @@ import { describe, test } from 'node:test';
 import { encodeBase64 } from '../../../src/packages/base64';
 import { jsonBytes } from '../../../src/packages/canonical-json';
 import { verifyStrict } from '../../../src/packages/ed25519-strict';
-import { signerIdOf, type SigningIdentity } from '../../../src/packages/evidence-record';
+import { signerIdOf, UNSIGNED_NOTICE, type SigningIdentity } from '../../../src/packages/evidence-record';
 import { hostSigning, type EvidenceSigning } from '../../../src/packages/evidence-signing';
 import { createPackageBrowser, WORKBOOK_OPTIONS } from '../../../src/packages/native-package';
 import { createPackageCore } from '../../../src/packages/package-core';
@@ -46,6 +46,25 @@ const T1 = '2024-03-02T09:30:00.000Z';
 
 async function first() {
   return mine.build(workbook(1), { ...WORKBOOK_OPTIONS, timestamp: T0, studentOwnerMode: 'required', studentOwner: student, eventType: 'create-and-save' });
+}
+
+// A package whose record carries no seal, its manifest hashes made to match (as anyone can).
+function unsignedPackage(manifest: Record<string, unknown>, value: number): Uint8Array {
+  const record = { version: 1, createdAt: T0, sessions: [], events: [], checkpoints: [], submission: null, integrity: null };
+  const content = { ...workbook(value), formatVersion: 1 };
+  const hashes = { contentSha256: sha256(jsonBytes(content)), evidenceSha256: sha256(jsonBytes(record)) };
+  return core.buildStored([
+    { name: 'manifest.json', data: jsonBytes({ ...manifest, ...hashes }) },
+    { name: 'workbook.json', data: jsonBytes(content) },
+    { name: 'creation-evidence.json', data: jsonBytes(record) },
+  ]);
+}
+
+async function assertPlainlyUnsigned(bytes: Uint8Array): Promise<void> {
+  const { verification } = await mine.inspect(bytes, WORKBOOK_OPTIONS);
+  assert.equal(verification.status, 'unsigned');
+  assert.equal(verification.signed, false);
+  assert.equal(verification.notice, UNSIGNED_NOTICE);
 }
 
 // Rewrites one stored JSON entry of a package, keeping the other entries as they are.
@@ -178,19 +197,39 @@ describe('inspecting', () => {
   }
 
   test('an unsigned package without an owner opens; a text version "1" passes', async () => {
-    const record = { version: 1, createdAt: T0, sessions: [], events: [], checkpoints: [], submission: null, integrity: null };
-    const content = { ...workbook(1), formatVersion: 1 };
-    const manifest = { schema: 'tavro.calculate', version: '1', contentSha256: sha256(jsonBytes(content)), evidenceSha256: sha256(jsonBytes(record)) };
-    const bytes = core.buildStored([
-      { name: 'manifest.json', data: jsonBytes(manifest) },
-      { name: 'workbook.json', data: jsonBytes(content) },
-      { name: 'creation-evidence.json', data: jsonBytes(record) },
-    ]);
-    const inspected = await mine.inspect(bytes, WORKBOOK_OPTIONS);
-    assert.equal(inspected.verification.status, 'unsigned');
+    const bytes = unsignedPackage({ schema: 'tavro.calculate', version: '1' }, 1);
+    await assertPlainlyUnsigned(bytes);
     const saved = await mine.build(workbook(5), { ...WORKBOOK_OPTIONS, previousBytes: bytes, studentOwnerMode: 'required', studentOwner: student });
     assert.equal(saved.authorship.events[0]?.details['legacyDocument'], true);
     assert.equal(saved.verification.status, 'verified');
+  });
+});
+
+describe('damaged packages', () => {
+  // What an attacker can do without the key: replace the content, swap the sealed record for an
+  // unsigned one and recompute the manifest's hashes. It opens, but says plainly it is unsigned.
+  test('a signed package stripped of its signature reads as unsigned, never as verified', async () => {
+    const built = await theirs.build(workbook(1), { ...WORKBOOK_OPTIONS, timestamp: T0, eventType: 'create-and-save' });
+    assert.equal(built.verification.status, 'verified');
+    assert.equal(built.verification.signed, true);
+    assert.equal(built.verification.notice, undefined);
+    const session = await core.open(built.buffer);
+    const { evidence: _sealSummary, ...manifest } = JSON.parse(session.textSync('manifest.json')) as Record<string, unknown>;
+    await assertPlainlyUnsigned(unsignedPackage(manifest, 7));
+  });
+
+  // Zeroed CRC fields in every directory record: the content no longer proves itself, so it must not open.
+  test('a package whose CRC fields are zeroed does not open as verified', async () => {
+    const built = await first();
+    const copy = built.buffer.slice();
+    const v = new DataView(copy.buffer, copy.byteOffset, copy.byteLength);
+    const count = v.getUint16(copy.length - 22 + 10, true);
+    let at = v.getUint32(copy.length - 22 + 16, true);
+    for (let i = 0; i < count; i += 1) {
+      v.setUint32(at + 16, 0, true);
+      at += 46 + v.getUint16(at + 28, true) + v.getUint16(at + 30, true) + v.getUint16(at + 32, true);
+    }
+    await assert.rejects(mine.inspect(copy, WORKBOOK_OPTIONS), { message: /^Damaged ZIP entry \(checksum mismatch\): / });
   });
 });
 

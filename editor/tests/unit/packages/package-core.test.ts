@@ -194,6 +194,12 @@ describe('indexing and reading', () => {
     ['a body past the end', (b) => patchDirectory(b, 0, (v, at) => v.setUint32(at + 20, 1_000_000, true)), 'Truncated ZIP entry: one.txt'],
     ['method 12', (b) => patchDirectory(b, 0, (v, at) => v.setUint16(at + 10, 12, true)), 'Compressed ZIP requires DecompressionStream.'],
   ];
+  // Stored bodies (offset 30 + name) and directory CRC fields (offset 16) changed as a damaged copy would.
+  const bodyByte = (b: Uint8Array) => { const c = b.slice(); c[30 + 'one.txt'.length] = 0x4f; return c; };
+  unreadable.push(
+    ['a changed byte of stored data', bodyByte, 'Damaged ZIP entry (checksum mismatch): one.txt'],
+    ['a zeroed CRC field', (b) => patchDirectory(b, 0, (v, at) => v.setUint32(at + 16, 0, true)), 'Damaged ZIP entry (checksum mismatch): one.txt'],
+  );
   for (const [name, damage, message] of unreadable) {
     test(`reading an entry with ${name} fails`, async () => {
       const session = await core.open(damage(sample()));
@@ -222,9 +228,10 @@ describe('indexing and reading', () => {
   });
 
   test('the session decodes an entry once and caps the decoded total', async () => {
-    const mib100 = deflateRawSync(Buffer.alloc(100 * 1024 * 1024));
+    const zeros = Buffer.alloc(100 * 1024 * 1024);
+    const mib100 = deflateRawSync(zeros);
     // Declared sizes are small: the decoded total must be counted from what is really decoded.
-    const body = { compressedData: new Uint8Array(mib100), method: 8, size: 1, crc32: 0 };
+    const body = { compressedData: new Uint8Array(mib100), method: 8, size: 1, crc32: crc32(zeros) };
     const bytes = core.buildHybrid([{ name: 'a', ...body }, { name: 'b', ...body }, { name: 'c', ...body }]);
     const session = await core.open(bytes);
     const [first, again] = await Promise.all([session.read('a'), session.read('/a')]);

@@ -78,7 +78,7 @@ describe('desktop adapter: open', () => {
         check: (r: Record<string, unknown>) => {
           assert.equal(r['data'], openXlsx.dataText);
           assert.equal(r['name'], 'Marks.xlsx');
-          assert.match(String((r['warnings'] as string[])[0]), /^This preview imports values/);
+          assert.match(String((r['warnings'] as string[])[0]), /^This preview shows the workbook/);
         },
       },
       {
@@ -144,10 +144,10 @@ describe('desktop adapter: save flow', () => {
   });
 
   test('the XLSX question follows what the copy would lose', async () => {
-    const frozen = { sheets: [{ name: 'S', cells: [], freeze: { rows: 1, cols: 0 } }] };
+    const commented = { sheets: [{ name: 'S', cells: [], comments: [{ id: 'c1' }] }] };
     const cases: Array<[string, unknown, string[]]> = [
       ['bold and a fill', book, ['format:tcalc']],
-      ['one frozen row', frozen, ['format:tcalc', 'confirm:The XLSX copy may omit formatting, graphs and other advanced features. Save the supported content?']],
+      ['a comment', commented, ['format:tcalc', 'confirm:The XLSX copy may omit formatting, graphs and other advanced features. Save the supported content?']],
     ];
     for (const [name, data, wanted] of cases) {
       const { adapter, asked } = setUp({}, { format: 'xlsx' });

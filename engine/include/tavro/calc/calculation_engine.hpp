@@ -67,6 +67,12 @@ struct GraphBuild {
   bool truncated = false;
 };
 
+// Bytes of text the engine may hold in calculated results (cached values and placed arrays).
+// A result that would pass it is "#CALC!" instead, and the engine remembers that it happened.
+inline constexpr std::size_t kMaxResultTextBytes = std::size_t{256} << 20;
+inline constexpr std::string_view kResultMemoryMessage =
+    "The results need more than 256 MB of text, more than this build can hold.";
+
 struct CalcStats {
   long long evaluations = 0;
   long long cacheHits = 0;
@@ -139,6 +145,8 @@ class CalculationEngine {
 
   [[nodiscard]] CalcStats getStats() const;
   void resetStats();
+  // True once a result was refused for passing kMaxResultTextBytes (since the last full reset).
+  [[nodiscard]] bool resultMemoryExceeded() const;
 
   // Formula key: sheet id, "|", row, "|", column (zero-based).
   static std::string key(std::string_view sheetId, int row, int col);

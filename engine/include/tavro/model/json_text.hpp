@@ -15,7 +15,13 @@ namespace tavro::model {
 // Deeper nesting is refused by the reader, so that no recursive walk can exhaust the stack.
 inline constexpr std::size_t kMaxJsonDepth = 256;
 
-std::optional<JsonValue> parseJson(std::string_view text);
+// Where reading stopped in a text that is not JSON: 1-based line and column (in characters).
+struct JsonErrorPosition {
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
+
+std::optional<JsonValue> parseJson(std::string_view text, JsonErrorPosition* where = nullptr);
 
 // Receives the triples of sheets[i].cells one at a time while a workbook document is read, so
 // that a million cells never exist as a tree. `reset` is called when a repeated "cells" key
@@ -25,7 +31,8 @@ struct CellStreamSink {
   std::function<void(long sheetIndex)> reset;
 };
 
-std::optional<JsonValue> parseWorkbookJson(std::string_view text, const CellStreamSink& sink);
+std::optional<JsonValue> parseWorkbookJson(std::string_view text, const CellStreamSink& sink,
+                                           JsonErrorPosition* where = nullptr);
 
 std::string writeJson(const JsonValue& value, bool pretty);
 void appendJson(std::string& out, const JsonValue& value, bool pretty, int depth = 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +18,31 @@ struct ImportResult {
   bool ok = false;
   std::string error;
   tavro::model::JsonValue document;
+  // What the file holds that the document does not take, by kind ("charts": 3).
+  std::map<std::string, std::size_t> leftOut;
 };
 
 inline constexpr std::size_t kMaxImportSheets = 128;
-inline constexpr std::size_t kMaxImportCells = 250000;
+// The cell limits are set by memory. Opening a workbook in the desktop program holds, per cell,
+// the imported document and its JSON text in the host (about 530 bytes, measured with
+// tavro-import-bench and tavro-calc on mixed values, texts, dates and formulas), the text again
+// in the page, and the editor's model with its calculation state (about 600 bytes): some
+// 1,400 bytes, taken as 1,800 for the web view's own copies. A cell with a style record of its
+// own costs about 1,700 bytes more (the record in the document, in the text and in the model;
+// measured the same way with every cell formatted). The program itself needs about 256 MiB,
+// which leaves 768 MiB of a 1 GiB ceiling for the cells.
+inline constexpr std::size_t kDesktopBytesPerImportedCell = 1800;
+inline constexpr std::size_t kDesktopBytesPerStyledCell = 1700;
+inline constexpr std::size_t kImportMemoryBudget = std::size_t{768} << 20;
+inline constexpr std::size_t kMaxImportCells = 440000;
+inline constexpr std::size_t kMaxImportStyledCells = 230000;
+static_assert(kMaxImportCells * kDesktopBytesPerImportedCell <= kImportMemoryBudget,
+              "the largest accepted workbook must fit the memory budget");
+static_assert(kMaxImportStyledCells * (kDesktopBytesPerImportedCell + kDesktopBytesPerStyledCell) <=
+                  kImportMemoryBudget,
+              "the largest accepted formatted workbook must fit the memory budget");
+// Bytes of texts and formulas over all cells of the imported document.
+inline constexpr std::size_t kMaxImportTextBytes = std::size_t{128} << 20;
 
 struct ImportOptions {
   // Distinct cells over the whole workbook; the host always uses the default.
@@ -35,7 +57,11 @@ inline constexpr std::string_view kImportSheetCountMessage =
 inline constexpr std::string_view kImportOutsideSheetMessage =
     "A cell lies outside the supported sheet dimensions.";
 inline constexpr std::string_view kImportCellLimitMessage =
-    "The workbook exceeds the 250,000-cell limit of this build.";
+    "The workbook exceeds the 440,000-cell limit of this build.";
+inline constexpr std::string_view kImportMemoryMessage =
+    "The workbook is too large to open: its texts and formulas would take more than 128 MB.";
+inline constexpr std::string_view kImportStyledCellLimitMessage =
+    "The workbook exceeds the limit of 230,000 formatted cells of this build.";
 inline constexpr std::string_view kImportUnknownFormatMessage = "Unknown spreadsheet format.";
 
 // `title` becomes the document's title (the caller passes the file's stem, or "Workbook").

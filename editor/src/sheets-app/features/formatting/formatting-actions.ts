@@ -8,7 +8,6 @@ import { openFontPicker } from '../../../ui/kit/font-picker';
 import { t, textLanguage } from '../../../ui/texts';
 import type { RibbonAction, RibbonMenuItem, SheetsApp } from '../feature';
 import { activeStyle, applyPatch, formatStateOf, selectedRanges } from './format-state';
-import { FORMAT_PAINTER } from './format-painter';
 import { wrappedRowHeights } from './wrap-heights';
 
 type ToggleKey = 'bold' | 'italic' | 'underline' | 'strike';
@@ -332,7 +331,6 @@ const CASE_MENU: readonly RibbonMenuItem[] = [
 ];
 
 export const FORMATTING_ACTIONS: readonly RibbonAction[] = [
-  FORMAT_PAINTER,
   fontFamilyControl(),
   fontSizeControl(),
   growShrink('font-size-increase', 1, 'increaseFontSize', 'Increase font size', 'a-arrow-up'),

@@ -3,7 +3,6 @@
 import type { Feature, SheetsApp } from '../feature';
 import { FORMATTING_ACTIONS } from './formatting-actions';
 import { formatStateReads } from './format-state';
-import { installFormatPainter, isPainting } from './format-painter';
 import { publishService } from '../../../services/publish';
 import '../language/ribbon-texts';
 
@@ -22,10 +21,6 @@ function install(app: SheetsApp): void {
     if (!action?.run) return;
     event.preventDefault();
     action.run(app, null);
-  });
-  installFormatPainter(app, () => {
-    const button = app.doc.querySelector<HTMLElement>('button[data-tavro-action="format-painter"]');
-    button?.setAttribute('aria-pressed', String(isPainting()));
   });
   publishService('TavroSheetsFormatting', { stateReads: formatStateReads });
 }

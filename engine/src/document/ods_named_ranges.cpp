@@ -1,0 +1,68 @@
+#include "document/ods_named_ranges.hpp"
+
+#include <cmath>
+#include <map>
+
+#include "document/xml_text.hpp"
+
+namespace tavro::document {
+namespace {
+
+using model::JsonValue;
+
+std::string columnLetters(long col) {
+  std::string out;
+  for (long n = col + 1; n > 0; n = (n - 1) / 26)
+    out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return out;
+}
+
+std::optional<long> indexOf(const JsonValue* v, long last) {
+  if (v == nullptr || !v->isFiniteNumber()) return std::nullopt;
+  const double n = v->asNumber();
+  if (n < 0 || n > static_cast<double>(last) || std::floor(n) != n) return std::nullopt;
+  return static_cast<long>(n);
+}
+
+// $'Sheet name'.$A$1, with quotes doubled inside the sheet name.
+std::string point(const std::string& sheet, long row, long col) {
+  std::string out = "$'";
+  for (char c : sheet) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'.$" + columnLetters(col) + "$" + std::to_string(row + 1);
+}
+
+}  // namespace
+
+std::string odsNamedRangesXml(const model::WorkbookModel& workbook) {
+  std::map<std::string, std::string> sheetNames;
+  for (const auto& sheet : workbook.sheets()) sheetNames[sheet->id] = sheet->name;
+  std::string body;
+  for (const JsonValue& n : workbook.namedRanges()) {
+    const JsonValue* name = n.get("name");
+    const JsonValue* sheetId = n.get("sheetId");
+    const JsonValue* range = n.get("range");
+    if (name == nullptr || !name->isString() || sheetId == nullptr || !sheetId->isString() ||
+        range == nullptr || !range->isObject())
+      continue;
+    const auto sheet = sheetNames.find(sheetId->asString());
+    if (sheet == sheetNames.end()) continue;
+    const auto r1 = indexOf(range->get("minRow"), 1048575),
+               r2 = indexOf(range->get("maxRow"), 1048575);
+    const auto c1 = indexOf(range->get("minCol"), 16383), c2 = indexOf(range->get("maxCol"), 16383);
+    if (!r1 || !r2 || !c1 || !c2) continue;
+    const std::string first = point(sheet->second, *r1, *c1);
+    body += "<table:named-range table:name=\"";
+    appendXmlAttribute(body, name->asString());
+    body += "\" table:base-cell-address=\"";
+    appendXmlAttribute(body, first);
+    body += "\" table:cell-range-address=\"";
+    appendXmlAttribute(body, first + ":" + point(sheet->second, *r2, *c2));
+    body += "\"/>";
+  }
+  return body.empty() ? body : "<table:named-expressions>" + body + "</table:named-expressions>";
+}
+
+}  // namespace tavro::document

@@ -1,0 +1,45 @@
+#pragma once
+// The work one top-level formula evaluation may do.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tavro/value.hpp"
+
+namespace tavro {
+
+// Formula nodes one evaluation may evaluate, LAMBDA bodies and the elements of MAP, REDUCE and
+// the like included. Far above what a real workbook needs; past it the result is "#CALC!"
+// instead of an evaluation that runs for hours (a LAMBDA calling itself twice per level).
+inline constexpr std::int64_t kMaxEvalSteps = 20'000'000;
+// Bytes of text one evaluation may make in array elements and LAMBDA results (each text is at
+// most 32,767 characters, but MAP or "&" over 200,000 elements would make gigabytes).
+inline constexpr std::size_t kMaxEvalTextBytes = std::size_t{256} << 20;
+
+// Gives the current thread a fresh budget for one evaluation and puts back the one it replaced,
+// so a cell evaluated while another waits for it counts only its own work, whatever the order.
+class EvalBudget {
+ public:
+  explicit EvalBudget(std::int64_t steps = kMaxEvalSteps);
+  ~EvalBudget();
+  EvalBudget(const EvalBudget&) = delete;
+  EvalBudget& operator=(const EvalBudget&) = delete;
+
+  [[nodiscard]] bool exhausted() const;
+
+ private:
+  std::int64_t saved_;
+  std::size_t savedText_;
+  bool savedExhausted_;
+};
+
+// Takes one step from the running evaluation's budget; false once it is spent. Outside any
+// EvalBudget nothing is counted.
+bool spendEvalStep();
+// The text of `v` (a text, or an array's texts), counted against the same evaluation's text
+// budget; false once it is spent.
+bool spendEvalText(const Value& v);
+// True once the running evaluation has spent its step or text budget.
+bool evalBudgetSpent();
+
+}  // namespace tavro
