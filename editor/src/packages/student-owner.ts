@@ -18,18 +18,22 @@ export function cleanName(value: unknown): string {
   return typeof value === 'string' ? value.normalize('NFC').trim().replace(/\s+/gu, ' ') : '';
 }
 
-function validName(name: string): boolean {
+// Given names of one letter exist (and are what some students are registered under), so only
+// the family name needs two.
+const MIN_FIRST = 1;
+const MIN_LAST = 2;
+export const INVALID_NAMES = 'Enter a valid first name (1–80 characters) and family name (2–80 characters).';
+
+function validName(name: string, min: number): boolean {
   const length = [...name].length;
-  return length >= 2 && length <= 80 && NAME.test(name);
+  return length >= min && length <= 80 && NAME.test(name);
 }
 
 export function names(input: unknown): { firstName: string; lastName: string } {
   if (!isRecord(input)) throw new Error('First name and family name are required.');
   const firstName = cleanName(input['firstName']);
   const lastName = cleanName(input['lastName']);
-  if (!validName(firstName) || !validName(lastName)) {
-    throw new Error('Enter a valid first name and family name (2–80 characters each).');
-  }
+  if (!validName(firstName, MIN_FIRST) || !validName(lastName, MIN_LAST)) throw new Error(INVALID_NAMES);
   return { firstName, lastName };
 }
 
@@ -61,7 +65,7 @@ export function checkBinding(owner: unknown, projectId: string, signerId: string
   const { firstName, lastName } = owner;
   if (typeof firstName !== 'string' || typeof lastName !== 'string') return false;
   if (cleanName(firstName) !== firstName || cleanName(lastName) !== lastName) return false;
-  if (!validName(firstName) || !validName(lastName)) return false;
+  if (!validName(firstName, MIN_FIRST) || !validName(lastName, MIN_LAST)) return false;
   return (
     owner['fullName'] === `${firstName} ${lastName}` &&
     owner['projectId'] === projectId &&

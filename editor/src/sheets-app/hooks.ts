@@ -7,6 +7,8 @@ export interface ShellHooks {
   unsavedChangesDialog?: () => Promise<ReplaceDecision>;
   // The student-owner prompt; resolves the owner, or null when the user cancels.
   requestStudentOwner?: () => Promise<unknown>;
+  // Asked when the workbook's signing key is not on this computer: keep the work as a new workbook?
+  foreignSignerDialog?: () => Promise<'save-new' | 'cancel'>;
   // The help panel hears about files saved and reopened.
   helpFileEvent?: (event: 'saved' | 'reopened' | 'reviewed', detail: unknown) => void;
   // The chart dialog, the widget-kit pickers and the settings dialog open from ribbon commands.

@@ -11,7 +11,7 @@ import { t } from '../ui/texts';
 import { activitiesRequested, BRIDGE_READY_EVENT, createActivityBridge, mutationDetail, MUTATION_EVENT } from './activity/bridge';
 import { shellHooks } from './hooks';
 import { installShortcuts, type FileAction } from './input/shortcuts';
-import { installedAdapter, offers, type SheetsAdapter } from './platform/adapter';
+import { installedAdapter, offers, type OpenResult, type SheetsAdapter } from './platform/adapter';
 import type { SheetsCommand } from './session/command-types';
 import { streamModel } from '../export/document-stream';
 import { DocumentFlows } from './session/document-flows';
@@ -235,6 +235,8 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
       flows.loadWorkbookData(data, path, formatState, adopt),
     newWorkbook: () => flows.newWorkbook(),
     openWorkbook: () => flows.openWorkbook(),
+    // Opens through a given reader (a file another window asked for), with the unsaved-changes question.
+    openWorkbookFrom: (read: () => Promise<OpenResult | null>, path = '') => flows.openWorkbook(read, path),
     saveWorkbook: (saveAs = false) => flows.saveWorkbook(saveAs),
     workbookIsDirty: () => flows.workbookIsDirty(),
     syncDirty: () => flows.syncDirty(),

@@ -3,10 +3,11 @@ import type { Feature } from './feature';
 import { auditingFeature } from './auditing/index';
 import { autosumFeature } from './autosum/index';
 import { chartsFeature } from './charts/charts-feature';
-import { commentsFeature } from './comments/index';
 import { clipboardFeature } from './clipboard/index';
+import { commentsFeature } from './comments/index';
 import { conditionalFormatsFeature } from './conditional-formats';
 import { dataToolsFeature } from './data-tools/index';
+import { evidenceFeature } from './evidence/index';
 import { findFeature } from './find/index';
 import { formattingFeature } from './formatting/index';
 import { languageFeature } from './language/index';
@@ -16,6 +17,7 @@ import { objectsFeature } from './objects/index';
 import { protectionFeature } from './protection/index';
 import { reviewFeature } from './review/index';
 import { scenariosFeature } from './scenarios/index';
+import { settingsFeature } from './settings/index';
 import { sheetsFeature } from './sheets/index';
 import { sortFilterFeature } from './sort-filter/index';
 import { statusBarFeature } from './status-bar/index';
@@ -48,4 +50,6 @@ export const FEATURES: readonly Feature[] = [
   dataToolsFeature,
   tablesFeature,
   commentsFeature,
+  evidenceFeature,
+  settingsFeature,
 ];

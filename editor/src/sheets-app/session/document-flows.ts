@@ -1,6 +1,7 @@
 // New, open, save and save as; the dirty state and window title; replacing the workbook after
 // confirmation. Only one replace and one save run at a time, and checkpoints detect edits made
 // while the host was being awaited.
+import { isForeignSignerError } from '../../evidence/foreign-signer';
 import type { Checkpoint } from '../history/history';
 import type { ShellHooks } from '../hooks';
 import { offers, type OpenResult, type ReplaceDecision, type SheetsAdapter } from '../platform/adapter';
@@ -269,6 +270,12 @@ export class DocumentFlows {
       this.#ui.toast(t('file.saved', 'Saved'), 'info');
       return true;
     } catch (error) {
+      const ask = this.#hooks.foreignSignerDialog;
+      if (ask && isForeignSignerError(error) && offers(adapter, 'newIdentity')) {
+        if ((await ask()) !== 'save-new') return false;
+        adapter.newIdentity(this.#session.model.title || 'Book1');
+        return this.#runSave(true);
+      }
       this.#ui.toast(messageOf(error, t('file.saveFailed', 'Unable to save workbook.')), 'error');
       return false;
     }

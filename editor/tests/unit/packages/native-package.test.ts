@@ -125,7 +125,7 @@ describe('building a workbook package', () => {
   const refusals: [string, () => Promise<unknown>, string][] = [
     ['content that is a list', () => mine.build([] as unknown as object, WORKBOOK_OPTIONS), 'Project content is required.'],
     ['a first save without names', () => mine.build(workbook(1), { ...WORKBOOK_OPTIONS, studentOwnerMode: 'required' }), 'First name and family name are required.'],
-    ['a one-letter name', () => mine.build(workbook(1), { ...WORKBOOK_OPTIONS, studentOwnerMode: 'required', studentOwner: { firstName: 'A', lastName: 'Bo' } }), 'Enter a valid first name and family name (2–80 characters each).'],
+    ['a one-letter family name', () => mine.build(workbook(1), { ...WORKBOOK_OPTIONS, studentOwnerMode: 'required', studentOwner: { firstName: 'Bo', lastName: 'A' } }), 'Enter a valid first name (1–80 characters) and family name (2–80 characters).'],
     ['a newer format', () => mine.build({ formatVersion: 2 }, WORKBOOK_OPTIONS), 'Tavro Calculate project was created by a newer version of Tavro Study (format 2; supported 1).'],
   ];
   for (const [name, run, message] of refusals) test(`refuses ${name}`, () => assert.rejects(run(), { message }));
