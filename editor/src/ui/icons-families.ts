@@ -1,4 +1,4 @@
-// Drawings of the sheet, line, sort and filter, table and data-tool commands (Lucide, ISC licence);
+// Drawings of the sheet, line, sort and filter, table, data-tool, code and shape commands (Lucide, ISC licence);
 // some names the families use are older Lucide names drawn with their current drawing.
 
 import mergeIcon from 'lucide-static/icons/merge.svg';
@@ -26,6 +26,10 @@ import fileMinus2Icon from 'lucide-static/icons/file-minus.svg';
 import moveHorizontalIcon from 'lucide-static/icons/move-horizontal.svg';
 import eyeOffIcon from 'lucide-static/icons/eye-off.svg';
 import eyeIcon from 'lucide-static/icons/eye.svg';
+import qrCodeIcon from 'lucide-static/icons/qr-code.svg';
+import barcodeIcon from 'lucide-static/icons/barcode.svg';
+import circleIcon from 'lucide-static/icons/circle.svg';
+import minusIcon from 'lucide-static/icons/minus.svg';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -55,4 +59,8 @@ export const FAMILY_DRAWINGS: readonly (readonly [string, Drawing])[] = [
   ['move-horizontal', moveHorizontalIcon],
   ['eye-off', eyeOffIcon],
   ['eye', eyeIcon],
+  ['qr-code', qrCodeIcon],
+  ['barcode', barcodeIcon],
+  ['circle', circleIcon],
+  ['minus', minusIcon],
 ];
