@@ -8,10 +8,10 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import pixelmatch from 'pixelmatch';
 import { PNG } from 'pngjs';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
+import { openRecordedPage, clickRibbonAction, usePageSuite } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -19,21 +19,7 @@ const ROW = 22;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const TYPES = ['column', 'bar', 'line', 'pie', 'area', 'doughnut', 'scatter', 'combo', 'radar'];
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1', '--font-render-hinting=none']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite();
 
 // Sales by month with a blank (B4) and a text (C5) among the numbers.
 const SALES = [
@@ -47,10 +33,10 @@ const SALES = [
 ];
 
 async function openSheet() {
-  const recorded = await openRecordedPage(browser.context);
+  const recorded = await openRecordedPage(suite.context());
   const { page } = recorded;
   await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(`${server.url}?activityBridge=1`);
+  await page.goto(`${suite.url()}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   await page.evaluate((rows) => {
     const app = /** @type {any} */ (window).TavroSheetsApp;

@@ -2,8 +2,8 @@
 // back from the page's own drawing by an independent decoder.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
+import { describe, test } from 'node:test';
+import { openRecordedPage, clickRibbonAction, usePageSuite } from './support/harness.mjs';
 
 const load = createRequire(import.meta.url);
 /** @type {any} */
@@ -12,26 +12,12 @@ const jsqrModule = load('jsqr');
 const jsQR = jsqrModule.default ?? jsqrModule;
 const TIMEOUT = 15000;
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite(['--force-device-scale-factor=1']);
 
 async function openEditor() {
-  const recorded = await openRecordedPage(browser.context);
+  const recorded = await openRecordedPage(suite.context());
   await recorded.page.setViewportSize({ width: 1200, height: 800 });
-  await recorded.page.goto(`${server.url}?activityBridge=1`);
+  await recorded.page.goto(`${suite.url()}?activityBridge=1`);
   await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   return recorded;
 }

@@ -3,28 +3,14 @@
 // tab, editing grouped sheets, the filter panel with its searchable list, Custom Sort, and a
 // table that grows with Tab and gets a totals row.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer, clickRibbonAction } from './support/harness.mjs';
+import { describe, test } from 'node:test';
+import { openRecordedPage, clickRibbonAction, usePageSuite } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
 const ROW = 22;
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser(['--force-device-scale-factor=1']);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite(['--force-device-scale-factor=1']);
 
 /** @param {unknown[][]} rows */
 function cellsOf(rows) {
@@ -33,10 +19,10 @@ function cellsOf(rows) {
 
 /** @param {unknown} workbook */
 async function open(workbook) {
-  const recorded = await openRecordedPage(browser.context);
+  const recorded = await openRecordedPage(suite.context());
   const { page } = recorded;
   await page.setViewportSize({ width: 1100, height: 700 });
-  await page.goto(`${server.url}?activityBridge=1`);
+  await page.goto(`${suite.url()}?activityBridge=1`);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
   await frame(page);

@@ -4,32 +4,18 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { describe, test } from 'node:test';
+import { openRecordedPage, siteDir, startServer, usePageSuite } from './support/harness.mjs';
 
 const FAILED_TEXT = 'Tavro Calculate engine/shared charts failed to load.';
 const TIMEOUT = 15000;
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite([]);
 
 describe('editor page', () => {
   test('starts the engine and publishes a frozen TavroFormulaEngine without errors', async () => {
-    const { page, errors, violations } = await openRecordedPage(browser.context);
-    const response = await page.goto(server.url);
+    const { page, errors, violations } = await openRecordedPage(suite.context());
+    const response = await page.goto(suite.url());
     assert.ok(response);
     assert.match(response.headers()['content-security-policy'] ?? '', /script-src 'self' 'wasm-unsafe-eval'/);
 
@@ -112,8 +98,8 @@ describe('editor page', () => {
   ];
   for (const probe of probes) {
     test(`the policy refuses ${probe.name}`, async () => {
-      const { page, violations } = await openRecordedPage(browser.context);
-      await page.goto(server.url);
+      const { page, violations } = await openRecordedPage(suite.context());
+      await page.goto(suite.url());
       await page.locator('#engine-status[data-state="ready"]').waitFor({ timeout: TIMEOUT });
       await page.evaluate(probe.inject);
       await page.waitForFunction(() => /** @type {any} */ (window).__cspViolations.length > 0, null, {
@@ -130,13 +116,13 @@ describe('editor page', () => {
   }
 
   test('shows host-only parts when the desktop host is present', async () => {
-    const { page, errors } = await openRecordedPage(browser.context);
+    const { page, errors } = await openRecordedPage(suite.context());
     await page.addInitScript(() => {
       Object.defineProperty(window, 'webkit', {
         value: { messageHandlers: { tavro: { postMessage: async () => null } } },
       });
     });
-    await page.goto(server.url);
+    await page.goto(suite.url());
     await page.locator('#engine-status[data-state="ready"]').waitFor({ timeout: TIMEOUT });
     assert.equal(await page.evaluate(() => document.documentElement.dataset['host']), 'desktop');
     assert.equal(await page.locator('[data-host-only]').isVisible(), true);
@@ -157,7 +143,7 @@ describe('editor page without a working engine', () => {
       try {
         cpSync(siteDir(), site, { recursive: true });
         for (const part of remove) rmSync(path.join(site, part), { recursive: true, force: true });
-        const { page } = await openRecordedPage(browser.context);
+        const { page } = await openRecordedPage(suite.context());
         await page.goto(brokenServer.url);
         const status = page.locator('#engine-status[data-state="error"]');
         await status.waitFor({ timeout: TIMEOUT });

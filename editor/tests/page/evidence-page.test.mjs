@@ -2,33 +2,19 @@
 // The evidence viewer on packages made in the page, and the way out for a workbook whose
 // signing key is on another computer.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { describe, test } from 'node:test';
+import { openRecordedPage, usePageSuite } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const SHOTS = process.env['TAVRO_SCREENSHOTS'];
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite([]);
 
 /** @param {((...args: any[]) => void) | null} [init] */
 async function openShell(init = null) {
-  const recorded = await openRecordedPage(browser.context);
+  const recorded = await openRecordedPage(suite.context());
   if (init) await recorded.page.addInitScript(init);
-  await recorded.page.goto(server.url);
+  await recorded.page.goto(suite.url());
   await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   await recorded.page.waitForFunction(() => 'TavroStudyPackageBrowser' in window && 'TavroStudyEvidenceUI' in window, null, { timeout: TIMEOUT });
   return recorded;

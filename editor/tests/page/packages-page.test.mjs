@@ -2,9 +2,9 @@
 // Packages in Chromium without a host: WebCrypto Ed25519 browser identity, DecompressionStream
 // reading, and signatures that agree with the host and Node.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { crc32, deflateRawSync } from 'node:zlib';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { openRecordedPage, usePageSuite } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 // Shared with the host's and Node's tests: seed 0x33 * 32 over this payload.
@@ -15,25 +15,11 @@ const INTEROP = {
   pkcs8Base64: 'MC4CAQAwBQYDK2VwBCIEIDMzMzMzMzMzMzMzMzMzMzMzMzMzMzMzMzMzMzMzMzMz',
 };
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite([]);
 
 async function openPage() {
-  const recorded = await openRecordedPage(browser.context);
-  await recorded.page.goto(server.url);
+  const recorded = await openRecordedPage(suite.context());
+  await recorded.page.goto(suite.url());
   await recorded.page.waitForFunction(() => 'TavroStudyPackageBrowser' in window, null, { timeout: TIMEOUT });
   return recorded;
 }

@@ -7,27 +7,13 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { describe, test } from 'node:test';
+import { openRecordedPage, siteDir, usePageSuite } from './support/harness.mjs';
 
 const TIMEOUT = 20000;
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'tavro-platform-page-'));
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite([]);
 
 // Without the File System Access pickers the adapter falls back to a file input and downloads.
 function withoutPickers() {
@@ -63,9 +49,9 @@ function fakePickers() {
 
 /** @param {(() => void)[]} scripts */
 async function openPage(scripts = []) {
-  const recorded = await openRecordedPage(browser.context);
+  const recorded = await openRecordedPage(suite.context());
   for (const script of scripts) await recorded.page.addInitScript(script);
-  await recorded.page.goto(server.url);
+  await recorded.page.goto(suite.url());
   await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
   return recorded;
 }

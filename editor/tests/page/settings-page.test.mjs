@@ -2,31 +2,17 @@
 // The settings dialog applied live, settings shared between windows, open requests between two
 // pages, and Ctrl+wheel taken only over the grid.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { describe, test } from 'node:test';
+import { openRecordedPage, usePageSuite } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 const SHOTS = process.env['TAVRO_SCREENSHOTS'];
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite([]);
 
 async function openShell(query = '') {
-  const recorded = await openRecordedPage(browser.context);
-  const url = new URL(server.url);
+  const recorded = await openRecordedPage(suite.context());
+  const url = new URL(suite.url());
   url.search = query;
   await recorded.page.goto(url.href);
   await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
@@ -153,7 +139,7 @@ describe('suite services between windows', () => {
 
   test('an open request from another window goes through the unsaved-changes question', async () => {
     // Any open window of the application may take the request; leave only these two.
-    for (const open of browser.context.pages()) await open.close();
+    for (const open of suite.context().pages()) await open.close();
     const sender = await openShell();
     const receiver = await openShell();
     // A workbook handed over through the page store, as the suite launcher does.

@@ -2,26 +2,12 @@
 // The editor shell in headless Chromium: title and dirty rules, saving through an adapter,
 // history through buttons and keys, refusals as toasts, the activity bridge.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { describe, test } from 'node:test';
+import { openRecordedPage, usePageSuite } from './support/harness.mjs';
 
 const TIMEOUT = 15000;
 
-/** @type {Awaited<ReturnType<typeof launchBrowser>>} */
-let browser;
-/** @type {Awaited<ReturnType<typeof startServer>>} */
-let server;
-
-before(async () => {
-  requireBuiltSite(siteDir());
-  server = await startServer(siteDir());
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = usePageSuite([]);
 
 // An adapter that offers saving only; each save waits until the test releases it.
 function installSavingAdapter() {
@@ -45,9 +31,9 @@ function installSavingAdapter() {
 
 /** @param {string} [query] @param {boolean} [withAdapter] */
 async function openShell(query = '', withAdapter = false) {
-  const recorded = await openRecordedPage(browser.context);
+  const recorded = await openRecordedPage(suite.context());
   if (withAdapter) await recorded.page.addInitScript(installSavingAdapter);
-  const url = new URL(server.url);
+  const url = new URL(suite.url());
   url.search = query;
   await recorded.page.goto(url.href);
   await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
@@ -175,14 +161,14 @@ describe('editor shell', () => {
   });
 
   test('activity pages get the bridge, announced, and a mutation event per history entry', async () => {
-    const recorded = await openRecordedPage(browser.context);
+    const recorded = await openRecordedPage(suite.context());
     await recorded.page.addInitScript(() => {
       const scope = /** @type {any} */ (window);
       scope.__events = [];
       window.addEventListener('tavro:activity-bridge-ready', () => scope.__events.push({ ready: Object.isFrozen(scope.TavroCalculateActivityBridge) }));
       window.addEventListener('tavro:activity-mutation', (e) => scope.__events.push(/** @type {CustomEvent} */ (e).detail));
     });
-    const url = new URL(server.url);
+    const url = new URL(suite.url());
     url.search = '?activityBridge=1';
     await recorded.page.goto(url.href);
     await recorded.page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
