@@ -1,6 +1,7 @@
 // The chart manager: the sheet's charts by title (or type) and range, with Go To, Edit and
 // Delete. Titles come from workbooks and are shown as text.
 import type { RangeRecord } from '../../../engine/workbook-model';
+import { button as kitButton } from '../../../ui/kit/dom';
 import { createDialog } from '../../../ui/kit/dialog';
 import { t } from '../../../ui/texts';
 import { selectCell } from '../../view/selection';
@@ -41,10 +42,7 @@ export function openChartManager(app: SheetsApp, layer: ChartLayer): void {
       const source = chart['sourceRange'] as unknown as RangeRecord | undefined;
       range.textContent = source ? rangeText(source) : '';
       const action = (text: string, run: () => void): HTMLButtonElement => {
-        const b = doc.createElement('button');
-        b.type = 'button';
-        b.className = 'tavro-ui-button';
-        b.textContent = text;
+        const b = kitButton(doc, text);
         b.addEventListener('click', run);
         return b;
       };

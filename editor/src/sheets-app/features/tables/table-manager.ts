@@ -1,6 +1,7 @@
 // The table manager: the sheet's tables matching a search over name, range and style, each with
 // its calculated-column exceptions and the actions Go To, Edit, Reset exceptions and To Range.
 import type { RangeRecord } from '../../../engine/workbook-model';
+import { button as kitButton } from '../../../ui/kit/dom';
 import { t, tf } from '../../../ui/texts';
 import { cellRef, colLetters } from '../../view/formula-refs';
 import { cellSelection, rangeLabel } from '../../view/selection';
@@ -65,32 +66,29 @@ export function showTableManager(app: SheetsApp): void {
       ]
         .filter(Boolean)
         .join(' · ');
-      const button = (label: string, run: () => void): HTMLButtonElement => {
-        const b = doc.createElement('button');
-        b.type = 'button';
-        b.className = 'tavro-ui-button';
-        b.textContent = label;
+      const action = (label: string, run: () => void): HTMLButtonElement => {
+        const b = kitButton(doc, label);
         b.addEventListener('click', run);
         return b;
       };
       row.append(
         name,
         details,
-        button(t('tables.goTo', 'Go To'), () => {
+        action(t('tables.goTo', 'Go To'), () => {
           app.grid?.select({ ...cellSelection(sheet, table.range.minRow, table.range.minCol), range: { ...table.range } });
           dialog.dialog.close('close');
         }),
-        button(t('tables.editMenu', 'Edit'), () => {
+        action(t('tables.editMenu', 'Edit'), () => {
           dialog.dialog.close('close');
           showTableDialog(app, table.id);
         }),
-        button(t('tables.resetExceptions', 'Reset exceptions'), () => {
+        action(t('tables.resetExceptions', 'Reset exceptions'), () => {
           lastReset.cleared = 0;
           const result = app.session.dispatch({ type: 'resetTableExceptions', sheet, tableId: table.id });
           app.toast(tf('tables.resetDone', { count: result.ok ? lastReset.cleared : 0 }, '{count} exceptions reset'), 'info');
           render();
         }),
-        button(t('tables.toRange', 'Convert to Range'), () => {
+        action(t('tables.toRange', 'Convert to Range'), () => {
           app.dispatch({ type: 'convertTableToRange', sheet, tableId: table.id });
           render();
         }),
