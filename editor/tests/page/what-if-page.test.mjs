@@ -77,12 +77,17 @@ describe('what-if tools', { timeout: 120000 }, () => {
   test('goal seek writes the input that makes the formula reach the target, as one undoable entry', async () => {
     const { page, errors } = await openEditor();
     await typeRows(page, [['4', '=A1*2']]);
+    // The entries are in the workbook before the dialog reads them.
+    await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityBridge.value(null, 0, 1) === 8, null, { timeout: TIMEOUT });
     await clickRibbonAction(page, 'goal-seek');
     await fill(page, 'Set cell', 'B1');
     await fill(page, 'To value', '10');
     await fill(page, 'By changing cell', 'A1');
     await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
-    await page.locator('.what-if-status', { hasText: 'A1 = 5' }).waitFor({ timeout: TIMEOUT });
+    // Any answer first, so a refusal shows its own words when the test fails.
+    const status = page.locator('.what-if-status[data-kind]');
+    await status.waitFor({ timeout: TIMEOUT });
+    assert.match((await status.textContent()) ?? '', /A1 = 5/);
     assert.equal(await value(page, 0, 0), 5);
     assert.equal(await value(page, 0, 1), 10);
     await page.screenshot({ path: path.join(shots, 'goal-seek.png') });

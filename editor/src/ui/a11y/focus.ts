@@ -83,7 +83,9 @@ export function bindDialogFocus(container: HTMLElement, options: DialogFocusOpti
   container.addEventListener('keydown', onKeyDown);
   doc.addEventListener('focusin', onFocusIn);
   nextFrame(win, () => {
-    if (active) focusFirst();
+    // A field the dialog's owner (or a quick typist) already focused keeps the focus and its text.
+    const current = doc.activeElement;
+    if (active && !(current instanceof Node && current !== container && container.contains(current))) focusFirst();
   });
   return {
     destroy() {
