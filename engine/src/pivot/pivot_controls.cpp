@@ -23,10 +23,17 @@ struct FieldValues {
 
 std::optional<FieldValues> valuesOf(const model::WorkbookModel& model,
                                     calc::CalculationEngine& engine, std::string_view sheetId,
-                                    std::string_view pivotId, int field) {
-  const JsonValue record = model.pivotById(sheetId, pivotId);
-  if (record.isNull()) return std::nullopt;
-  const auto def = definitionOf(record);
+                                    std::string_view pivotId, int field,
+                                    const std::optional<model::Range>& source = std::nullopt) {
+  std::optional<PivotDefinition> def;
+  if (pivotId.empty() && source) {
+    if (!ranges::rangeInsideSheet(*source) || source->maxRow <= source->minRow) return std::nullopt;
+    def = PivotDefinition{std::string(sheetId), *source, {}};
+  } else {
+    const JsonValue record = model.pivotById(sheetId, pivotId);
+    if (record.isNull()) return std::nullopt;
+    def = definitionOf(record);
+  }
   if (!def || field < 0 || field > def->sourceRange.maxCol - def->sourceRange.minCol ||
       !model.sheetById(def->sourceSheetId))
     return std::nullopt;
@@ -94,7 +101,8 @@ Outcome<PivotItemsResult> pivotItems(const model::WorkbookModel& model,
                                      calc::CalculationEngine& engine,
                                      const PivotItemsRequest& request) {
   using R = Outcome<PivotItemsResult>;
-  auto values = valuesOf(model, engine, request.sheet, request.pivot, request.field);
+  auto values =
+      valuesOf(model, engine, request.sheet, request.pivot, request.field, request.sourceRange);
   if (!values) return R::refused(std::string(kPivotMissing));
   PivotItemsResult out;
   out.total = static_cast<int>(values->distinct.size());

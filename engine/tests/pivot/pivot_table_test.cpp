@@ -188,11 +188,14 @@ TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
   ASSERT_TRUE(made.ok()) << made.refusal;
   const std::string id = made.value->id;
 
-  auto items = pivot::pivotItems(b.model, b.engine, {b.sheet, id, 0, "", 0, 10});
+  auto items = pivot::pivotItems(b.model, b.engine, {b.sheet, id, std::nullopt, 0, "", 0, 10});
   ASSERT_TRUE(items.ok());
   EXPECT_EQ(items.value->total, 2);
   EXPECT_EQ(items.value->items[1].key, "s:South");
-  auto found = pivot::pivotItems(b.model, b.engine, {b.sheet, id, 0, "sou", 0, 10});
+  auto unsaved = pivot::pivotItems(b.model, b.engine, {b.sheet, "", source, 1, "", 0, 10});
+  ASSERT_TRUE(unsaved.ok());
+  EXPECT_EQ(unsaved.value->items[0].label, "Pen");
+  auto found = pivot::pivotItems(b.model, b.engine, {b.sheet, id, std::nullopt, 0, "sou", 0, 10});
   EXPECT_EQ(found.value->matched, 1);
 
   const JsonValue slicer = b.model.addPivotControl(
@@ -208,7 +211,7 @@ TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
   const JsonValue timeline = b.model.addPivotControl(
       b.sheet, json(R"({"type":"timeline","field":4,"pivotIds":[")" + id + R"("]})"));
   const std::string tid = timeline.get("id")->asString();
-  auto dates = pivot::pivotItems(b.model, b.engine, {b.sheet, id, 4, "", 0, 0});
+  auto dates = pivot::pivotItems(b.model, b.engine, {b.sheet, id, std::nullopt, 4, "", 0, 0});
   EXPECT_EQ(dates.value->firstDate, "2026-01-01");
   EXPECT_EQ(dates.value->lastDate, "2026-05-01");
   struct Case {

@@ -162,10 +162,12 @@ bool deletePivot(model::WorkbookModel& model, const PivotDeleteRequest& request)
 
 // --- slicers and timelines ---
 // The distinct values of a pivot's field in order of first appearance; `search` keeps those
-// whose label holds it (case-insensitive); a window of `limit` from `offset`.
+// whose label holds it (case-insensitive); a window of `limit` from `offset`. Without a pivot,
+// the field is one of `sourceRange` on `sheet` (the builder, before the pivot exists).
 struct PivotItemsRequest {
   std::string sheet;
   std::string pivot;
+  std::optional<model::Range> sourceRange;
   int field = 0;
   std::string search;
   int offset = 0;
@@ -306,7 +308,8 @@ template <>
 struct Described<pivot::PivotItemsRequest> {
   using R = pivot::PivotItemsRequest;
   static constexpr auto fields =
-      std::make_tuple(field("sheet", &R::sheet), field("pivot", &R::pivot), field("field", &R::field),
+      std::make_tuple(field("sheet", &R::sheet), field("pivot", &R::pivot),
+                      field("sourceRange", &R::sourceRange), field("field", &R::field),
                       field("search", &R::search), field("offset", &R::offset),
                       field("limit", &R::limit));
 };
