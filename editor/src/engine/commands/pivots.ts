@@ -64,7 +64,7 @@ declare module '../core-commands' {
     pivotApply: { args: PivotApplyArgs; result: { id: string; outputRange: RangeRecord } };
     pivotRefresh: { args: { sheet: string; ids: string[] }; result: { refreshed: number } };
     pivotDelete: { args: { sheet: string; id: string }; result: boolean };
-    pivotItems: { args: { sheet: string; pivot: string; field: number; search: string; offset: number; limit: number }; result: PivotItemsResult };
+    pivotItems: { args: { sheet: string; pivot: string; sourceRange?: RangeRecord; field: number; search: string; offset: number; limit: number }; result: PivotItemsResult };
     pivotControlFilter: { args: { sheet: string; control: string; selected: string[]; start: string; end: string }; result: { refreshed: number } };
     pivotControlRemove: { args: { sheet: string; control: string }; result: { refreshed: number } };
   }
