@@ -125,12 +125,13 @@ std::optional<double> measureNumber(const Value& raw) {
 }
 
 void Bucket::add(const Value& raw) {
-  if (!isNonBlank(raw)) return;
-  const auto n = measureNumber(raw);
-  add(n ? *n : std::nan(""), true);
+  const bool filled = isNonBlank(raw);
+  const auto n = filled ? measureNumber(raw) : std::nullopt;
+  add(n ? *n : std::nan(""), filled);
 }
 
 void Bucket::merge(const Bucket& o) {
+  rows += o.rows;
   count += o.count;
   numbers += o.numbers;
   sum += o.sum;
@@ -139,6 +140,7 @@ void Bucket::merge(const Bucket& o) {
 }
 
 Value Bucket::result(Aggregate kind) const {
+  if (rows == 0) return Blank{};
   switch (kind) {
     case Aggregate::Count:
       return static_cast<double>(count);

@@ -22,6 +22,7 @@ TEST(PivotAggregate, OverNoNumbersIsBlankOrDivisionError) {
   const std::vector<Value> mixed{3.0, std::string(" 4 "), std::string("x"), std::string("  "),
                                  tavro::Blank{}, true, -1.0};
   const std::vector<Value> words{std::string("a"), std::string("b"), tavro::Blank{}};
+  const std::vector<Value> none;  // a row and column pair no source row falls in
   struct Case {
     const std::vector<Value>* values;
     A kind;
@@ -38,6 +39,8 @@ TEST(PivotAggregate, OverNoNumbersIsBlankOrDivisionError) {
       {&words, A::Average, tavro::Error{tavro::ErrorCode::Div0}},
       {&words, A::Min, tavro::Blank{}},
       {&words, A::Max, tavro::Blank{}},
+      {&none, A::Sum, tavro::Blank{}},
+      {&none, A::Count, tavro::Blank{}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pivot::aggregatePivot(*c.values, c.kind), c.expected)
@@ -140,6 +143,15 @@ TEST(PivotLayout, MinimumOverTextIsBlankAndAverageIsDivisionError) {
   auto done = b.apply({{0}, {}, {{3, "min"}, {3, "average"}}, {}, true});
   ASSERT_TRUE(done.ok()) << done.refusal;
   EXPECT_EQ(b.line(9, 0, 2), (std::vector<std::string>{"North", "", "#DIV/0!"}));
+}
+
+TEST(PivotLayout, APairNoRowFallsInIsBlankNotZero) {
+  SalesBook b;
+  b.put(5, 0, JsonValue("East"));  // East sells only Pen
+  b.engine.invalidateAll();
+  auto done = b.apply({{0}, {1}, {{2, "sum"}}, {}, true});
+  ASSERT_TRUE(done.ok()) << done.refusal;
+  EXPECT_EQ(b.line(11, 0, 3), (std::vector<std::string>{"East", "1", "", "1"}));
 }
 
 TEST(PivotWrite, StylesWidthsAndRefresh) {

@@ -31,8 +31,9 @@ std::optional<double> measureNumber(const Value& raw);
 bool isNonBlank(const Value& raw);
 
 // Running totals of one group. An average over no numbers is "#DIV/0!"; a minimum or maximum
-// over none is blank, never an invented 0.
+// over none is blank, never an invented 0; a group no source row falls in is blank throughout.
 struct Bucket {
+  std::int64_t rows = 0;     // source rows, blank or not
   std::int64_t count = 0;    // non-blank values
   std::int64_t numbers = 0;  // of which numbers
   double sum = 0;
@@ -42,6 +43,7 @@ struct Bucket {
   void add(const Value& raw);
   // A value already read: `number` is NaN when it is not a number.
   void add(double number, bool nonBlank) {
+    ++rows;
     if (!nonBlank) return;
     ++count;
     if (number != number) return;

@@ -81,7 +81,7 @@ export function showPivotDialog(app: SheetsApp): void {
     app.toast(read, 'error');
     return;
   }
-  open(app, { sourceSheet: sheet, sourceRange: clipped, editing: null, ...read, layout: startingLayout(read.fields.map((f) => f.numeric)), newSheet: true });
+  open(app, { sourceSheet: sheet, sourceRange: clipped, editing: null, ...read, layout: startingLayout(read.fields.map((f) => f.numeric), read.fields.map((f) => f.date)), newSheet: true });
 }
 
 // PivotTable Fields: edits the pivot at the active cell, or the sheet's first.

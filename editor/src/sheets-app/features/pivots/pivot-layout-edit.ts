@@ -113,9 +113,11 @@ export function setFilterAllowed(layout: PivotLayout, index: number, allowed: st
   return next;
 }
 
-// A new pivot: the first field in Rows and the first numeric field (else the second) summed.
-export function startingLayout(numeric: readonly boolean[]): PivotLayout {
-  const first = numeric.findIndex((n) => n);
+// A new pivot: the first field in Rows and the first numeric field (else the second) summed;
+// a numeric field that holds dates is passed over when another numeric field exists.
+export function startingLayout(numeric: readonly boolean[], dates: readonly boolean[] = []): PivotLayout {
+  const plain = numeric.findIndex((n, i) => n && !dates[i]);
+  const first = plain >= 0 ? plain : numeric.findIndex((n) => n);
   const value = first >= 0 ? first : Math.min(1, numeric.length - 1);
   return { rows: [0], columns: [], values: [{ field: value, aggregate: 'sum' }], filters: [], showGrandTotals: true };
 }
