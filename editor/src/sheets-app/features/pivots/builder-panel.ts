@@ -9,7 +9,7 @@ import { t, tf } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
 import { lastPivot, pivotRefusal } from './commands';
 import { AGGREGATES, AREAS, DRAG_TYPE, dropField, moveWithin, placeField, readDrag, removeAt, setAggregate, setFilterAllowed, startingLayout, type FieldDrag, type PivotArea } from './pivot-layout-edit';
-import { pivotAtOrFirst, type PivotRecord } from './pivot-records';
+import { pivotAtOrFirst, sheetControls, sheetPivots, type PivotRecord } from './pivot-records';
 import { rangeText as rangeLabel } from '../charts/chart-dialog';
 
 export const BUILDER_OPEN_CLASS = 'pivot-builder-open';
@@ -314,6 +314,17 @@ function render(): void {
   body.scrollTop = scroll;
 }
 
+// Filters set by slicers and timelines since the panel opened stay as the controls left them.
+function withControlFilters(app: SheetsApp, editing: { sheet: string; id: string }, layout: PivotLayout): PivotLayout {
+  const record = sheetPivots(app.session.model, editing.sheet).find((p) => p.id === editing.id);
+  if (!record) return layout;
+  const driven = new Set(sheetControls(app.session.model, editing.sheet).filter((c) => c.pivotIds.includes(editing.id)).map((c) => c.field));
+  if (driven.size === 0) return layout;
+  const filters = layout.filters.filter((f) => !driven.has(f.field));
+  for (const f of record.layout.filters) if (driven.has(f.field)) filters.push(f);
+  return { ...layout, filters };
+}
+
 function applyBuilder(): void {
   const s = state;
   if (!s) return;
@@ -327,7 +338,7 @@ function applyBuilder(): void {
     id: s.editing?.id ?? '',
     sourceRange: s.sourceRange,
     newSheet: s.newSheet,
-    layout: s.layout,
+    layout: s.editing ? withControlFilters(s.app, s.editing, s.layout) : s.layout,
   });
   if (!result.ok || s.editing) return;
   // The new pivot is the one the panel edits from now on.
