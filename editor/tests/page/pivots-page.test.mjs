@@ -166,6 +166,7 @@ describe('pivot tables', () => {
   });
 
   test('a slicer over 20,000 values makes buttons only for the values in view and searches', async () => {
+    /** @type {unknown[][]} */
     const rows = [['Code', 'Amount']];
     for (let i = 0; i < 20000; i++) rows.push([`C${i}`, i]);
     const cells = rows.flatMap((r, i) => r.map((v, j) => [i, j, { v }]));

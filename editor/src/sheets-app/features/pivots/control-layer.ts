@@ -14,6 +14,7 @@ import { controlOf, sheetControls, type PivotControlRecord } from './pivot-recor
 const MARGIN = 40;
 const ITEM_HEIGHT = 30;
 const SEARCH_FROM = 8;
+const PAGE = 500;
 const MIN_W = 160;
 const MAX_W = 800;
 const MIN_H = 90;
@@ -197,7 +198,16 @@ export class PivotControlLayer {
     return el(doc, 'div', { className: 'pivot-control-header' }, [el(doc, 'span', { className: 'pivot-control-caption', text: control.caption }), clear]);
   }
 
+  // A window of the list, cut from pages of PAGE items, so that scrolling asks the core again
+  // only when it leaves a page.
   #items(box: Box, control: PivotControlRecord, offset: number, limit: number): PivotItemsResult | null {
+    const start = Math.floor(offset / PAGE) * PAGE;
+    const page = this.#page(box, control, start);
+    return page ? { ...page, items: page.items.slice(offset - start, offset - start + limit) } : null;
+  }
+
+  #page(box: Box, control: PivotControlRecord, offset: number): PivotItemsResult | null {
+    const limit = PAGE * 2;
     const revision = this.app.session.revision;
     if (box.itemsRevision !== revision) {
       box.items.clear();
