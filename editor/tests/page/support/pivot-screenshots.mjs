@@ -49,6 +49,21 @@ try {
   await page.locator('.tavro-ui-dialog .tavro-ui-button-primary').click();
   await page.waitForTimeout(300);
   await page.screenshot({ path: `${out}/timeline.png` });
+  await page.locator('.tavro-ui-side-panel-close').click();
+  await page.waitForTimeout(200);
+  await page.screenshot({ path: `${out}/ribbon-insert.png`, clip: { x: 0, y: 0, width: 1280, height: 170 } });
+  await page.mouse.click(box.x + 40, box.y + 30);
+  await clickRibbonAction(page, 'insert-pivot-chart');
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: `${out}/pivot-chart-dialog.png` });
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: `${out}/pivot-chart.png` });
+  await clickRibbonAction(page, 'pivot-fields');
+  await page.waitForTimeout(200);
+  await page.locator('.pivot-field[data-field="2"] select').selectOption('filters');
+  await page.waitForTimeout(200);
+  await page.screenshot({ path: `${out}/builder-filter.png` });
   console.log(JSON.stringify(errors));
 } finally {
   await browser.close();

@@ -101,7 +101,10 @@ export function editPivot(app: SheetsApp, sheet: string, pivot: PivotRecord): vo
     app.toast(read, 'error');
     return;
   }
-  open(app, { sourceSheet: pivot.sourceSheetId, sourceRange: pivot.sourceRange, editing: { sheet, id: pivot.id }, ...read, layout: pivot.layout, newSheet: false });
+  // Filters that slicers and timelines set belong to them, not to the Filters area.
+  const driven = new Set(sheetControls(app.session.model, sheet).filter((c) => c.pivotIds.includes(pivot.id)).map((c) => c.field));
+  const layout = { ...pivot.layout, filters: pivot.layout.filters.filter((f) => !driven.has(f.field)) };
+  open(app, { sourceSheet: pivot.sourceSheetId, sourceRange: pivot.sourceRange, editing: { sheet, id: pivot.id }, ...read, layout, newSheet: false });
 }
 
 function open(app: SheetsApp, init: Omit<BuilderState, 'app' | 'panel' | 'choices'>): void {
