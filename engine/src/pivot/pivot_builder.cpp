@@ -20,7 +20,8 @@ bool dateField(const model::WorkbookModel& model, calc::CalculationEngine& engin
                const std::string& sheetId, const model::Range& column) {
   int seen = 0;
   for (int from = column.minRow; from <= column.maxRow && seen < kDateValues; from += 256) {
-    const model::Range slice{from, std::min(column.maxRow, from + 255), column.minCol, column.minCol};
+    const model::Range slice{from, std::min(column.maxRow, from + 255), column.minCol,
+                             column.minCol};
     const std::vector<Value> values = ranges::calculatedValues(model, engine, sheetId, slice);
     for (std::size_t i = 0; i < values.size() && seen < kDateValues; ++i) {
       if (!isNonBlank(values[i])) continue;
@@ -84,12 +85,14 @@ Outcome<PivotPreviewResult> previewPivot(const model::WorkbookModel& model,
     if (!valid(f)) return R::refused(std::string(kPivotMissing));
   if (!valid(pivot.layout.values[0].field)) return R::refused(std::string(kPivotMissing));
   std::erase_if(pivot.layout.filters, [&](const FieldFilter& f) { return !valid(f.field); });
-  const Aggregate kind = aggregateFromName(pivot.layout.values[0].aggregate).value_or(Aggregate::Sum);
+  const Aggregate kind =
+      aggregateFromName(pivot.layout.values[0].aggregate).value_or(Aggregate::Sum);
 
   const Grouping g = groupRows(model, engine, pivot, kPreviewRows);
   PivotPreviewResult out;
   out.aggregate = std::string(aggregateName(kind));
-  out.field = fieldNames(model, engine, request.sheet, src)[static_cast<std::size_t>(pivot.layout.values[0].field)];
+  out.field = fieldNames(model, engine, request.sheet,
+                         src)[static_cast<std::size_t>(pivot.layout.values[0].field)];
   out.rowsRead = g.rowsRead;
   out.dataRows = src.maxRow - src.minRow;
   // Groups of row and column tuples together, in order of first appearance.
@@ -120,8 +123,10 @@ Outcome<PivotPreviewResult> previewPivot(const model::WorkbookModel& model,
     if (label.empty()) label = "Total";
     const Value v = groups[k].second.result(kind);
     model::JsonValue shown(nullptr);
-    if (const double* d = std::get_if<double>(&v)) shown = model::JsonValue(*d);
-    else if (std::holds_alternative<Error>(v)) shown = model::JsonValue(std::string(errorCodeText(std::get<Error>(v).code)));
+    if (const double* d = std::get_if<double>(&v))
+      shown = model::JsonValue(*d);
+    else if (std::holds_alternative<Error>(v))
+      shown = model::JsonValue(std::string(errorCodeText(std::get<Error>(v).code)));
     out.groups.push_back(PivotPreviewGroup{std::move(label), std::move(shown)});
   }
   return R::done(std::move(out));

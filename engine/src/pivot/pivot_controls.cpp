@@ -87,7 +87,8 @@ Outcome<bool> setFieldFilter(model::WorkbookModel& model, calc::CalculationEngin
     filters.emplace_back(model::makeObject(
         {{"field", static_cast<double>(field)}, {"allowed", JsonValue(std::move(keys))}}));
   }
-  model.updatePivot(sheetId, pivotId, model::makeObject({{"filters", JsonValue(std::move(filters))}}));
+  model.updatePivot(sheetId, pivotId,
+                    model::makeObject({{"filters", JsonValue(std::move(filters))}}));
   auto written = materializePivot(model, engine, sheetId, pivotId);
   if (!written.ok())
     return Outcome<bool>::refused(written.refusal == kPivotBlocked ? std::string(kSlicerBlocked)
@@ -141,7 +142,8 @@ Outcome<PivotRefreshResult> filterPivotControl(model::WorkbookModel& model,
   if (control.get("type")->asString() == "timeline") {
     const std::string& start = request.start;
     const std::string& end = request.end;
-    if (!start.empty() && !end.empty() && start > end) return R::refused(std::string(kStartAfterEnd));
+    if (!start.empty() && !end.empty() && start > end)
+      return R::refused(std::string(kStartAfterEnd));
     const auto inside = [&](const std::string& d) {
       return d.empty() || (!values->first.empty() && d >= values->first && d <= values->last);
     };

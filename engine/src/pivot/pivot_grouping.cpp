@@ -39,13 +39,13 @@ class TupleNumbering {
   std::vector<std::uint32_t> seen_;  // last-level id -> tuple number
 };
 
-std::vector<FieldColumn> readAxis(const model::WorkbookModel& model, calc::CalculationEngine& engine,
-                                  const PivotDefinition& pivot, const std::vector<int>& fields,
-                                  int limit) {
+std::vector<FieldColumn> readAxis(const model::WorkbookModel& model,
+                                  calc::CalculationEngine& engine, const PivotDefinition& pivot,
+                                  const std::vector<int>& fields, int limit) {
   std::vector<FieldColumn> out;
   for (int f : fields)
-    out.push_back(readFieldColumn(model, engine, pivot.sourceSheetId,
-                                  dataRows(pivot.sourceRange, f, limit)));
+    out.push_back(
+        readFieldColumn(model, engine, pivot.sourceSheetId, dataRows(pivot.sourceRange, f, limit)));
   return out;
 }
 

@@ -13,8 +13,8 @@ namespace tavro::pivot {
 inline constexpr std::uint32_t kRejected = UINT32_MAX;
 
 struct TupleSet {
-  std::vector<FieldColumn> fields;    // one per field of the axis
-  std::vector<std::uint32_t> parts;   // count × fields value ids, tuple by tuple
+  std::vector<FieldColumn> fields;   // one per field of the axis
+  std::vector<std::uint32_t> parts;  // count × fields value ids, tuple by tuple
   std::uint32_t count = 0;
   [[nodiscard]] const Value& value(std::uint32_t tuple, std::size_t field) const {
     return fields[field].distinct[parts[tuple * fields.size() + field]];

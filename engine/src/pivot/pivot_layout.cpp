@@ -18,7 +18,9 @@ std::vector<int> intList(const model::JsonValue* list) {
   return out;
 }
 
-std::string textOf(const model::JsonValue* v) { return v && v->isString() ? v->asString() : ""; }
+std::string textOf(const model::JsonValue* v) {
+  return v && v->isString() ? v->asString() : "";
+}
 
 }  // namespace
 
@@ -102,8 +104,8 @@ Outcome<PivotGrid> computePivot(const model::WorkbookModel& model, calc::Calcula
       b[v].add(m.numbers[i], m.nonBlank[i] != 0);
     }
   }
-  std::vector<Bucket> byRow(static_cast<std::size_t>(Rn * V)), byCol(static_cast<std::size_t>(Cn * V)),
-      overall(static_cast<std::size_t>(V));
+  std::vector<Bucket> byRow(static_cast<std::size_t>(Rn * V)),
+      byCol(static_cast<std::size_t>(Cn * V)), overall(static_cast<std::size_t>(V));
   for (long long r = 0; r < Rn; ++r)
     for (long long c = 0; c < Cn; ++c)
       for (long long v = 0; v < V; ++v) {
@@ -129,7 +131,8 @@ Outcome<PivotGrid> computePivot(const model::WorkbookModel& model, calc::Calcula
     return static_cast<std::int32_t>(grid.formats.size() - 1);
   };
   const auto labelOf = [](const Value& v) -> Value {
-    if (const auto* s = std::get_if<std::string>(&v); s && s->empty()) return std::string("(blank)");
+    if (const auto* s = std::get_if<std::string>(&v); s && s->empty())
+      return std::string("(blank)");
     return v;
   };
   const auto name = [&](int field) { return names[static_cast<std::size_t>(field)]; };
@@ -156,14 +159,16 @@ Outcome<PivotGrid> computePivot(const model::WorkbookModel& model, calc::Calcula
         }
       if (V > 1 || !hasCols)
         at(lastHeader, col).value =
-            valueLabel(kinds[static_cast<std::size_t>(v)], name(layout.values[static_cast<std::size_t>(v)].field));
+            valueLabel(kinds[static_cast<std::size_t>(v)],
+                       name(layout.values[static_cast<std::size_t>(v)].field));
     }
   for (long long v = 0; v < totalCols; ++v) {
     const long long col = labelCols + Cn * V + v;
     at(0, col).value = std::string("Grand Total");
     if (V > 1)
       at(lastHeader, col).value =
-          valueLabel(kinds[static_cast<std::size_t>(v)], name(layout.values[static_cast<std::size_t>(v)].field));
+          valueLabel(kinds[static_cast<std::size_t>(v)],
+                     name(layout.values[static_cast<std::size_t>(v)].field));
   }
 
   std::vector<std::int32_t> rowFormats;
@@ -171,7 +176,8 @@ Outcome<PivotGrid> computePivot(const model::WorkbookModel& model, calc::Calcula
   for (long long r = 0; r < Rn; ++r) {
     const long long row = headerRows + r;
     const CellRole dataRole = hasRows ? CellRole::Data : CellRole::Total;
-    for (long long c = 0; c < labelCols; ++c) at(row, c).role = hasRows ? CellRole::Label : CellRole::Total;
+    for (long long c = 0; c < labelCols; ++c)
+      at(row, c).role = hasRows ? CellRole::Label : CellRole::Total;
     if (!g.matched) {
       at(row, 0).value = std::string("No matching data");
     } else if (!hasRows) {
@@ -195,7 +201,8 @@ Outcome<PivotGrid> computePivot(const model::WorkbookModel& model, calc::Calcula
       LaidCell& cellAt = at(row, labelCols + Cn * V + v);
       cellAt.role = CellRole::Total;
       if (g.matched)
-        cellAt.value = byRow[static_cast<std::size_t>(r * V + v)].result(kinds[static_cast<std::size_t>(v)]);
+        cellAt.value =
+            byRow[static_cast<std::size_t>(r * V + v)].result(kinds[static_cast<std::size_t>(v)]);
     }
   }
   if (totalRow) {

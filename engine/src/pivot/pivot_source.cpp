@@ -109,7 +109,8 @@ std::vector<std::string> fieldNames(const model::WorkbookModel& model,
   std::vector<std::string> names;
   for (int c = source.minCol; c <= source.maxCol; ++c) {
     const Value& v = values[static_cast<std::size_t>(c - source.minCol)];
-    std::string name = std::string(trimText(display(v, model.cellView(sheetId, source.minRow, c).style)));
+    std::string name =
+        std::string(trimText(display(v, model.cellView(sheetId, source.minRow, c).style)));
     if (name.empty()) name = indexToColLetters(c);
     names.push_back(std::move(name));
   }

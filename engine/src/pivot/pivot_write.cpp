@@ -61,7 +61,8 @@ model::JsonObject styleFor(CellRole role, const std::string* numFormat) {
 }
 
 bool occupied(const model::Cell& cell) {
-  return cell.formula || (cell.kind != model::ValueKind::None && cell.kind != model::ValueKind::Null);
+  return cell.formula ||
+         (cell.kind != model::ValueKind::None && cell.kind != model::ValueKind::Null);
 }
 
 JsonValue layoutJson(const PivotLayout& layout) {
@@ -88,8 +89,9 @@ bool validLayout(const PivotLayout& layout, int fields) {
   const auto ok = [&](int f) { return f >= 0 && f < fields; };
   return std::all_of(layout.rows.begin(), layout.rows.end(), ok) &&
          std::all_of(layout.columns.begin(), layout.columns.end(), ok) &&
-         std::all_of(layout.values.begin(), layout.values.end(),
-                     [&](const ValueField& v) { return ok(v.field) && aggregateFromName(v.aggregate); }) &&
+         std::all_of(
+             layout.values.begin(), layout.values.end(),
+             [&](const ValueField& v) { return ok(v.field) && aggregateFromName(v.aggregate); }) &&
          std::all_of(layout.filters.begin(), layout.filters.end(),
                      [&](const FieldFilter& f) { return ok(f.field); });
 }
@@ -144,11 +146,12 @@ Outcome<Range> materializePivot(model::WorkbookModel& model, calc::CalculationEn
     const auto key = std::make_pair(static_cast<int>(c.role), c.format);
     auto it = styles.find(key);
     if (it == styles.end())
-      it = styles
-               .emplace(key, styleFor(c.role, c.format >= 0
-                                                  ? &grid.formats[static_cast<std::size_t>(c.format)]
-                                                  : nullptr))
-               .first;
+      it =
+          styles
+              .emplace(key, styleFor(c.role, c.format >= 0
+                                                 ? &grid.formats[static_cast<std::size_t>(c.format)]
+                                                 : nullptr))
+              .first;
     return &it->second;
   };
   std::vector<std::size_t> longest(static_cast<std::size_t>(grid.cols), 0);
@@ -180,12 +183,14 @@ Outcome<Range> materializePivot(model::WorkbookModel& model, calc::CalculationEn
         writes.push_back(std::move(w));
       }
     if (!writes.empty() &&
-        !model.writeBlock(sheetId, writes, Range{top + from, top + to - 1, area.minCol, area.maxCol}))
+        !model.writeBlock(sheetId, writes,
+                          Range{top + from, top + to - 1, area.minCol, area.maxCol}))
       return R::refused(std::string(kPivotBlocked));
   }
   for (int c = 0; c < grid.cols; ++c) {
     const double want = std::max(
-        72.0, std::min(180.0, 7.0 * static_cast<double>(longest[static_cast<std::size_t>(c)]) + 22));
+        72.0,
+        std::min(180.0, 7.0 * static_cast<double>(longest[static_cast<std::size_t>(c)]) + 22));
     if (model.columnWidth(sheetId, left + c) < want)
       model.setColumnWidth(sheetId, left + c, JsonValue(want));
   }
@@ -207,7 +212,8 @@ Outcome<PivotApplyResult> applyPivot(model::WorkbookModel& model, calc::Calculat
     const Range& src = request.sourceRange;
     if (!ranges::rangeInsideSheet(src) || src.maxRow <= src.minRow)
       return R::refused(std::string(kPivotNeedsData));
-    const std::string sourceSheet = request.sourceSheetId.empty() ? request.sheet : request.sourceSheetId;
+    const std::string sourceSheet =
+        request.sourceSheetId.empty() ? request.sheet : request.sourceSheetId;
     if (!model.sheetById(sourceSheet)) return R::refused(std::string(ranges::kNoSheet));
     if (!validLayout(request.layout, src.maxCol - src.minCol + 1))
       return R::refused(std::string(kPivotMissing));
@@ -215,9 +221,10 @@ Outcome<PivotApplyResult> applyPivot(model::WorkbookModel& model, calc::Calculat
     options.asObject().set("sourceSheetId", JsonValue(sourceSheet));
     if (!request.name.empty()) options.asObject().set("name", JsonValue(request.name));
     if (request.destination)
-      options.asObject().set("destination",
-                             model::makeObject({{"row", static_cast<double>(request.destination->minRow)},
-                                                {"col", static_cast<double>(request.destination->minCol)}}));
+      options.asObject().set(
+          "destination",
+          model::makeObject({{"row", static_cast<double>(request.destination->minRow)},
+                             {"col", static_cast<double>(request.destination->minCol)}}));
     const JsonValue added = model.addPivot(request.sheet, src, options);
     if (added.isNull()) return R::refused(std::string(kPivotOccupied));
     id = added.get("id")->asString();
@@ -233,7 +240,8 @@ Outcome<PivotApplyResult> applyPivot(model::WorkbookModel& model, calc::Calculat
   }
   auto written = materializePivot(model, engine, request.sheet, id);
   if (!written.ok())
-    return R::refused(written.refusal == kPivotBlocked ? std::string(kPivotOccupied) : written.refusal);
+    return R::refused(written.refusal == kPivotBlocked ? std::string(kPivotOccupied)
+                                                       : written.refusal);
   return R::done(PivotApplyResult{id, *written.value});
 }
 

@@ -19,8 +19,8 @@ namespace pivot = tavro::pivot;
 
 TEST(PivotAggregate, OverNoNumbersIsBlankOrDivisionError) {
   using A = pivot::Aggregate;
-  const std::vector<Value> mixed{3.0, std::string(" 4 "), std::string("x"), std::string("  "),
-                                 tavro::Blank{}, true, -1.0};
+  const std::vector<Value> mixed{
+      3.0, std::string(" 4 "), std::string("x"), std::string("  "), tavro::Blank{}, true, -1.0};
   const std::vector<Value> words{std::string("a"), std::string("b"), tavro::Blank{}};
   const std::vector<Value> none;  // a row and column pair no source row falls in
   struct Case {
@@ -43,8 +43,7 @@ TEST(PivotAggregate, OverNoNumbersIsBlankOrDivisionError) {
       {&none, A::Count, tavro::Blank{}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(pivot::aggregatePivot(*c.values, c.kind), c.expected)
-        << pivot::aggregateName(c.kind);
+    EXPECT_EQ(pivot::aggregatePivot(*c.values, c.kind), c.expected) << pivot::aggregateName(c.kind);
 }
 
 TEST(PivotValues, KeysAndDates) {
@@ -66,12 +65,13 @@ TEST(PivotValues, KeysAndDates) {
 // Region, Product, Sales, Units; North appears first.
 struct SalesBook : Book {
   SalesBook() {
-    rows(0, 0, {{"Region", "Product", "Sales", "Units"},
-                {"North", "Pen", 10, 1},
-                {"South", "Pen", 20, 2},
-                {"North", "Ink", 5, ""},
-                {"South", "Ink", 7, 4},
-                {"North", "Pen", 1, 5}});
+    rows(0, 0,
+         {{"Region", "Product", "Sales", "Units"},
+          {"North", "Pen", 10, 1},
+          {"South", "Pen", 20, 2},
+          {"North", "Ink", 5, ""},
+          {"South", "Ink", 7, 4},
+          {"North", "Pen", 1, 5}});
   }
   const Range source{0, 5, 0, 3};
   tavro::Outcome<pivot::PivotApplyResult> apply(const pivot::PivotLayout& layout, int row = 8,
@@ -195,7 +195,8 @@ TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
   b.rows(0, 4, {{"Day"}, {day}, {day + 40}, {day + 40}, {day + 80}, {day + 120}});
   b.model.applyStyle(b.sheet, Range{1, 5, 4, 4}, json(R"({"numFormat":"shortDate"})").asObject());
   const Range source{0, 5, 0, 4};
-  pivot::PivotApplyRequest r{b.sheet, "", "", source, Range{8, 8, 0, 0}, "", {{0}, {}, {{2, "sum"}}, {}, true}};
+  pivot::PivotApplyRequest r{
+      b.sheet, "", "", source, Range{8, 8, 0, 0}, "", {{0}, {}, {{2, "sum"}}, {}, true}};
   auto made = pivot::applyPivot(b.model, b.engine, r);
   ASSERT_TRUE(made.ok()) << made.refusal;
   const std::string id = made.value->id;
@@ -213,10 +214,13 @@ TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
   const JsonValue slicer = b.model.addPivotControl(
       b.sheet, json(R"({"type":"slicer","field":0,"pivotIds":[")" + id + R"("]})"));
   const std::string sid = slicer.get("id")->asString();
-  ASSERT_TRUE(pivot::filterPivotControl(b.model, b.engine, {b.sheet, sid, {"s:South"}, "", ""}).ok());
+  ASSERT_TRUE(
+      pivot::filterPivotControl(b.model, b.engine, {b.sheet, sid, {"s:South"}, "", ""}).ok());
   EXPECT_EQ(b.line(9, 0, 1), (std::vector<std::string>{"South", "27"}));
   // Every value selected is "all" again.
-  ASSERT_TRUE(pivot::filterPivotControl(b.model, b.engine, {b.sheet, sid, {"s:South", "s:North"}, "", ""}).ok());
+  ASSERT_TRUE(
+      pivot::filterPivotControl(b.model, b.engine, {b.sheet, sid, {"s:South", "s:North"}, "", ""})
+          .ok());
   EXPECT_EQ(b.model.pivotControlById(b.sheet, sid).get("selected")->asArray().size(), 0u);
   EXPECT_EQ(b.line(10, 0, 1), (std::vector<std::string>{"South", "27"}));
 
@@ -233,11 +237,15 @@ TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
                            {"2025-12-01", "2026-02-01", std::string(pivot::kOutsideSpan)},
                            {"2026-01-02", "2026-01-03", std::string(pivot::kNoTimelineItems)}};
   for (const Case& c : refusals)
-    EXPECT_EQ(pivot::filterPivotControl(b.model, b.engine, {b.sheet, tid, {}, c.start, c.end}).refusal,
-              c.refusal);
-  ASSERT_TRUE(pivot::filterPivotControl(b.model, b.engine, {b.sheet, tid, {}, "2026-02-01", "2026-03-01"}).ok());
+    EXPECT_EQ(
+        pivot::filterPivotControl(b.model, b.engine, {b.sheet, tid, {}, c.start, c.end}).refusal,
+        c.refusal);
+  ASSERT_TRUE(
+      pivot::filterPivotControl(b.model, b.engine, {b.sheet, tid, {}, "2026-02-01", "2026-03-01"})
+          .ok());
   // Rows 2 and 3 (South 20, North 5) fall in February.
-  EXPECT_EQ(grid(b, Range{9, 11, 0, 1}), (Lines{{"South", "20"}, {"North", "5"}, {"Grand Total", "25"}}));
+  EXPECT_EQ(grid(b, Range{9, 11, 0, 1}),
+            (Lines{{"South", "20"}, {"North", "5"}, {"Grand Total", "25"}}));
 
   ASSERT_TRUE(pivot::removePivotControl(b.model, b.engine, {b.sheet, tid}).ok());
   EXPECT_EQ(b.line(11, 0, 1), (std::vector<std::string>{"Grand Total", "43"}));
@@ -253,15 +261,18 @@ TEST(PivotBuilder, FieldsAndPreview) {
   EXPECT_TRUE(fields.value->fields[2].numeric);
   EXPECT_TRUE(fields.value->fields[3].numeric);  // an empty value does not count
 
-  auto preview = pivot::previewPivot(b.model, b.engine, {b.sheet, b.source, {{0}, {1}, {{2, "sum"}}, {}, true}});
+  auto preview = pivot::previewPivot(b.model, b.engine,
+                                     {b.sheet, b.source, {{0}, {1}, {{2, "sum"}}, {}, true}});
   ASSERT_TRUE(preview.ok());
   ASSERT_EQ(preview.value->groups.size(), 4u);
   EXPECT_EQ(preview.value->groups[0].label, "North / Pen");
   EXPECT_EQ(preview.value->groups[0].value.asNumber(), 11);
-  auto total = pivot::previewPivot(b.model, b.engine, {b.sheet, b.source, {{}, {}, {{2, "count"}}, {}, true}});
+  auto total = pivot::previewPivot(b.model, b.engine,
+                                   {b.sheet, b.source, {{}, {}, {{2, "count"}}, {}, true}});
   EXPECT_EQ(total.value->groups[0].label, "Total");
   EXPECT_EQ(total.value->rowsRead, 5);
-  EXPECT_EQ(pivot::pivotFields(b.model, b.engine, {b.sheet, Range{0, 0, 0, 3}}).refusal, pivot::kPivotNeedsData);
+  EXPECT_EQ(pivot::pivotFields(b.model, b.engine, {b.sheet, Range{0, 0, 0, 3}}).refusal,
+            pivot::kPivotNeedsData);
 }
 
 TEST(PivotCommands, RunThroughTheCommandTable) {
@@ -269,12 +280,16 @@ TEST(PivotCommands, RunThroughTheCommandTable) {
   tavro::boundary::CommandTarget target{&b.model, &b.engine};
   const auto reply = tavro::boundary::runCommandValue(
       target, "pivotApply",
-      json(R"({"sheet":")" + b.sheet +
-           R"(","sourceRange":{"minRow":0,"maxRow":5,"minCol":0,"maxCol":3},"destination":{"minRow":0,"maxRow":0,"minCol":6,"maxCol":6},"layout":{"rows":[1],"columns":[],"values":[{"field":2,"aggregate":"sum"}],"filters":[],"showGrandTotals":true}})"));
+      json(
+          R"({"sheet":")" + b.sheet +
+          R"(","sourceRange":{"minRow":0,"maxRow":5,"minCol":0,"maxCol":3},"destination":{"minRow":0,"maxRow":0,"minCol":6,"maxCol":6},"layout":{"rows":[1],"columns":[],"values":[{"field":2,"aggregate":"sum"}],"filters":[],"showGrandTotals":true}})"));
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(b.line(1, 6, 7), (std::vector<std::string>{"Pen", "31"}));
   const std::string id = reply.result.get("id")->asString();
-  EXPECT_TRUE(tavro::boundary::runCommandValue(target, "pivotDelete", json(R"({"sheet":")" + b.sheet + R"(","id":")" + id + "\"}")).ok);
+  EXPECT_TRUE(
+      tavro::boundary::runCommandValue(target, "pivotDelete",
+                                       json(R"({"sheet":")" + b.sheet + R"(","id":")" + id + "\"}"))
+          .ok);
   EXPECT_EQ(b.raw(1, 6), "");
   EXPECT_TRUE(b.model.pivotById(b.sheet, id).isNull());
 }

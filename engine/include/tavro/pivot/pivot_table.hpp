@@ -108,8 +108,8 @@ struct PivotPreviewGroup {
   model::JsonValue value;
 };
 struct PivotPreviewResult {
-  std::string aggregate;  // of the first value field
-  std::string field;      // its name
+  std::string aggregate;                  // of the first value field
+  std::string field;                      // its name
   std::vector<PivotPreviewGroup> groups;  // up to five
   int rowsRead = 0;
   int dataRows = 0;
@@ -233,21 +233,21 @@ struct Described<pivot::FieldFilter> {
 template <>
 struct Described<pivot::PivotLayout> {
   using R = pivot::PivotLayout;
-  static constexpr auto fields =
-      std::make_tuple(field("rows", &R::rows), field("columns", &R::columns),
-                      field("values", &R::values), field("filters", &R::filters),
-                      field("showGrandTotals", &R::showGrandTotals));
+  static constexpr auto fields = std::make_tuple(
+      field("rows", &R::rows), field("columns", &R::columns), field("values", &R::values),
+      field("filters", &R::filters), field("showGrandTotals", &R::showGrandTotals));
 };
 template <>
 struct Described<pivot::PivotFieldsRequest> {
   using R = pivot::PivotFieldsRequest;
-  static constexpr auto fields = std::make_tuple(field("sheet", &R::sheet), field("range", &R::range));
+  static constexpr auto fields =
+      std::make_tuple(field("sheet", &R::sheet), field("range", &R::range));
 };
 template <>
 struct Described<pivot::PivotFieldInfo> {
   using R = pivot::PivotFieldInfo;
-  static constexpr auto fields = std::make_tuple(field("name", &R::name), field("numeric", &R::numeric),
-                                                 field("date", &R::date));
+  static constexpr auto fields = std::make_tuple(
+      field("name", &R::name), field("numeric", &R::numeric), field("date", &R::date));
 };
 template <>
 struct Described<pivot::PivotFieldsResult> {
@@ -258,30 +258,29 @@ struct Described<pivot::PivotFieldsResult> {
 template <>
 struct Described<pivot::PivotPreviewRequest> {
   using R = pivot::PivotPreviewRequest;
-  static constexpr auto fields = std::make_tuple(field("sheet", &R::sheet), field("range", &R::range),
-                                                 field("layout", &R::layout));
+  static constexpr auto fields = std::make_tuple(
+      field("sheet", &R::sheet), field("range", &R::range), field("layout", &R::layout));
 };
 template <>
 struct Described<pivot::PivotPreviewGroup> {
   using R = pivot::PivotPreviewGroup;
-  static constexpr auto fields = std::make_tuple(field("label", &R::label), field("value", &R::value));
+  static constexpr auto fields =
+      std::make_tuple(field("label", &R::label), field("value", &R::value));
 };
 template <>
 struct Described<pivot::PivotPreviewResult> {
   using R = pivot::PivotPreviewResult;
-  static constexpr auto fields =
-      std::make_tuple(field("aggregate", &R::aggregate), field("field", &R::field),
-                      field("groups", &R::groups), field("rowsRead", &R::rowsRead),
-                      field("dataRows", &R::dataRows));
+  static constexpr auto fields = std::make_tuple(
+      field("aggregate", &R::aggregate), field("field", &R::field), field("groups", &R::groups),
+      field("rowsRead", &R::rowsRead), field("dataRows", &R::dataRows));
 };
 template <>
 struct Described<pivot::PivotApplyRequest> {
   using R = pivot::PivotApplyRequest;
-  static constexpr auto fields =
-      std::make_tuple(field("sheet", &R::sheet), field("id", &R::id),
-                      field("sourceSheetId", &R::sourceSheetId), field("sourceRange", &R::sourceRange),
-                      field("destination", &R::destination), field("name", &R::name),
-                      field("layout", &R::layout));
+  static constexpr auto fields = std::make_tuple(
+      field("sheet", &R::sheet), field("id", &R::id), field("sourceSheetId", &R::sourceSheetId),
+      field("sourceRange", &R::sourceRange), field("destination", &R::destination),
+      field("name", &R::name), field("layout", &R::layout));
 };
 template <>
 struct Described<pivot::PivotApplyResult> {
@@ -307,11 +306,10 @@ struct Described<pivot::PivotDeleteRequest> {
 template <>
 struct Described<pivot::PivotItemsRequest> {
   using R = pivot::PivotItemsRequest;
-  static constexpr auto fields =
-      std::make_tuple(field("sheet", &R::sheet), field("pivot", &R::pivot),
-                      field("sourceRange", &R::sourceRange), field("field", &R::field),
-                      field("search", &R::search), field("offset", &R::offset),
-                      field("limit", &R::limit));
+  static constexpr auto fields = std::make_tuple(
+      field("sheet", &R::sheet), field("pivot", &R::pivot), field("sourceRange", &R::sourceRange),
+      field("field", &R::field), field("search", &R::search), field("offset", &R::offset),
+      field("limit", &R::limit));
 };
 template <>
 struct Described<pivot::PivotItem> {
@@ -321,18 +319,16 @@ struct Described<pivot::PivotItem> {
 template <>
 struct Described<pivot::PivotItemsResult> {
   using R = pivot::PivotItemsResult;
-  static constexpr auto fields =
-      std::make_tuple(field("total", &R::total), field("matched", &R::matched),
-                      field("items", &R::items), field("firstDate", &R::firstDate),
-                      field("lastDate", &R::lastDate));
+  static constexpr auto fields = std::make_tuple(
+      field("total", &R::total), field("matched", &R::matched), field("items", &R::items),
+      field("firstDate", &R::firstDate), field("lastDate", &R::lastDate));
 };
 template <>
 struct Described<pivot::PivotControlFilterRequest> {
   using R = pivot::PivotControlFilterRequest;
-  static constexpr auto fields =
-      std::make_tuple(field("sheet", &R::sheet), field("control", &R::control),
-                      field("selected", &R::selected), field("start", &R::start),
-                      field("end", &R::end));
+  static constexpr auto fields = std::make_tuple(
+      field("sheet", &R::sheet), field("control", &R::control), field("selected", &R::selected),
+      field("start", &R::start), field("end", &R::end));
 };
 template <>
 struct Described<pivot::PivotControlRemoveRequest> {
