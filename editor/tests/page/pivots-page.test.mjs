@@ -6,25 +6,10 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { clickRibbonAction, openRecordedPage, usePageSuite } from './support/harness.mjs';
+import { salesCells } from './support/pivot-sales.mjs';
 
 const TIMEOUT = 15000;
 const suite = usePageSuite(['--force-device-scale-factor=1']);
-const DAY = 46023; // 2026-01-01
-
-const SALES = [
-  ['Region', 'Product', 'Date', 'Sales'],
-  ['North', 'Pen', DAY, 10],
-  ['South', 'Pen', DAY + 40, 20],
-  ['North', 'Ink', DAY + 40, 5],
-  ['South', 'Ink', DAY + 80, 7],
-  ['East', 'Pen', DAY + 120, 1],
-];
-
-/** @param {unknown[][]} rows */
-function cellsOf(rows) {
-  return rows.flatMap((r, i) => r.map((v, j) => [i, j, j === 2 && i > 0 ? { v, s: { numFormat: 'shortDate' } } : { v }]));
-}
-
 /** @param {unknown} workbook */
 async function open(workbook) {
   const recorded = await openRecordedPage(suite.context());
@@ -75,7 +60,7 @@ async function buildPivot(/** @type {import('playwright-core').Page} */ page, /*
 
 describe('pivot tables', () => {
   test('the builder previews live, Apply writes the pivot on a new sheet as one entry', async () => {
-    const { page, box, errors } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: cellsOf(SALES) }] });
+    const { page, box, errors } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: salesCells() }] });
     await page.mouse.click(box.x + 40, box.y + 30);
     await clickRibbonAction(page, 'insert-pivot');
     await page.locator('.pivot-builder').waitFor({ timeout: TIMEOUT });
@@ -99,7 +84,7 @@ describe('pivot tables', () => {
   });
 
   test('Refresh picks up a source edit; Undo puts the old output back', async () => {
-    const { page, box } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: cellsOf(SALES) }] });
+    const { page, box } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: salesCells() }] });
     await buildPivot(page, box);
     await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.dispatch({ type: 'setCells', sheet: 's1', row: 1, col: 3, rows: [[100]] }));
     assert.deepEqual(await line(page, 'Sales Pivot', 1, 0, 3), ['North', 10, 5, 15]);
@@ -111,7 +96,7 @@ describe('pivot tables', () => {
   });
 
   test('a slicer and a timeline filter the pivot; every value clicked is all again', async () => {
-    const { page, box } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: cellsOf(SALES) }] });
+    const { page, box } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: salesCells() }] });
     await buildPivot(page, box);
     await page.locator('.tavro-ui-side-panel-close').click();
     await clickRibbonAction(page, 'insert-slicer');
@@ -153,7 +138,7 @@ describe('pivot tables', () => {
   });
 
   test('a pivot chart draws the pivot output and follows it', async () => {
-    const { page, box, errors } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: cellsOf(SALES) }] });
+    const { page, box, errors } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: salesCells() }] });
     await buildPivot(page, box);
     await page.locator('.tavro-ui-side-panel-close').click();
     await clickRibbonAction(page, 'insert-pivot-chart');

@@ -3,20 +3,12 @@
 // slicer and a timeline and a pivot chart, and takes pictures for looking at by hand:
 // node tests/page/support/pivot-screenshots.mjs OUTDIR
 import { launchBrowser, openRecordedPage, siteDir, startServer, clickRibbonAction } from './harness.mjs';
+import { salesCells } from './pivot-sales.mjs';
 
 const out = process.argv[2] ?? '/tmp';
 const server = await startServer(siteDir());
 const browser = await launchBrowser(['--force-device-scale-factor=1']);
-const day = 46023; // 2026-01-01
-const rows = [
-  ['Region', 'Product', 'Date', 'Sales'],
-  ['North', 'Pen', day, 10],
-  ['South', 'Pen', day + 40, 20],
-  ['North', 'Ink', day + 40, 5],
-  ['South', 'Ink', day + 80, 7],
-  ['East', 'Pen', day + 120, 1],
-];
-const cells = rows.flatMap((r, i) => r.map((v, j) => [i, j, j === 2 && i > 0 ? { v, s: { numFormat: 'shortDate' } } : { v }]));
+const cells = salesCells();
 try {
   const { page, errors } = await openRecordedPage(browser.context);
   await page.setViewportSize({ width: 1280, height: 760 });
