@@ -5,6 +5,8 @@ import type { PivotLayout } from '../../../engine/commands/pivots';
 import { t } from '../../../ui/texts';
 import type { CommandHandler } from '../../session/handler';
 import { cellSelection } from '../../view/selection';
+import { structureRefusal } from '../../session/protection';
+import { refilter } from '../clipboard/commands';
 
 export interface ApplyPivotCommand {
   type: 'applyPivot';
@@ -100,6 +102,8 @@ export const applyPivot: CommandHandler<ApplyPivotCommand> = {
   kind: 'workbook',
   label: (c) => (c.id ? 'Edit Pivot Table' : 'Create Pivot Table'),
   protectedBy: (c) => (c.newSheet && !c.id ? null : { sheetId: c.sheet, action: 'editCells' }),
+  // A new sheet for the pivot is a change of the workbook's structure.
+  check: ({ model }, c) => (c.newSheet && !c.id ? structureRefusal(model) : null),
   run({ model, runner }, c) {
     let sheet = c.sheet;
     let destination: RangeRecord | null = null;
@@ -127,9 +131,12 @@ export const refreshPivots: CommandHandler<RefreshPivotsCommand> = {
   kind: 'workbook',
   label: () => 'Refresh Pivot Table',
   protectedBy: (c) => ({ sheetId: c.sheet, action: 'editCells' }),
-  run({ runner }, c) {
-    const answer = runner.run('pivotRefresh', { sheet: c.sheet, ids: c.ids });
-    return answer.ok ? { ok: true } : failed(answer.error);
+  run(context, c) {
+    const answer = context.runner.run('pivotRefresh', { sheet: c.sheet, ids: c.ids });
+    if (!answer.ok) return failed(answer.error);
+    // Rows the sheet's filters hide are judged again over the rewritten cells.
+    refilter(context, c.sheet);
+    return { ok: true };
   },
 };
 
@@ -189,9 +196,11 @@ export const filterPivotControl: CommandHandler<FilterPivotControlCommand> = {
   kind: 'workbook',
   label: (c) => (c.kind === 'clear' ? 'Clear Pivot Filter' : c.kind === 'timeline' ? 'Filter Pivot with Timeline' : 'Filter Pivot with Slicer'),
   protectedBy: (c) => ({ sheetId: c.sheet, action: 'editCells' }),
-  run({ runner }, c) {
-    const answer = runner.run('pivotControlFilter', { sheet: c.sheet, control: c.control, selected: c.selected, start: c.start, end: c.end });
-    return answer.ok ? { ok: true } : failed(answer.error);
+  run(context, c) {
+    const answer = context.runner.run('pivotControlFilter', { sheet: c.sheet, control: c.control, selected: c.selected, start: c.start, end: c.end });
+    if (!answer.ok) return failed(answer.error);
+    refilter(context, c.sheet);
+    return { ok: true };
   },
 };
 
@@ -199,9 +208,11 @@ export const removePivotControl: CommandHandler<RemovePivotControlCommand> = {
   kind: 'workbook',
   label: () => 'Delete Pivot Control',
   protectedBy: (c) => ({ sheetId: c.sheet, action: 'editObjects' }),
-  run({ runner }, c) {
-    const answer = runner.run('pivotControlRemove', { sheet: c.sheet, control: c.control });
-    return answer.ok ? { ok: true } : failed(answer.error);
+  run(context, c) {
+    const answer = context.runner.run('pivotControlRemove', { sheet: c.sheet, control: c.control });
+    if (!answer.ok) return failed(answer.error);
+    refilter(context, c.sheet);
+    return { ok: true };
   },
 };
 
