@@ -1,5 +1,6 @@
 // A Pivot Table over 1,000,000 source rows with two row fields (10 regions x 100 products) and
-// one value field (target: under 1 s), computed and written into cells.
+// one value field (target: under 1 s), computed and written into cells; and one page of a
+// slicer's values over those rows.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -52,5 +53,27 @@ void BM_PivotMillionRowsTwoRowFields(benchmark::State& state) {
   state.counters["outputRows"] = made.value->outputRange.maxRow + 1;
 }
 BENCHMARK(BM_PivotMillionRowsTwoRowFields)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SlicerPageOverMillionRows(benchmark::State& state) {
+  WorkbookModel m;
+  const std::string sheet = m.sheetIds()[0];
+  fillSales(m, sheet);
+  tavro::calc::CalculationEngine engine(&m);
+  tavro::pivot::PivotApplyRequest request;
+  request.sheet = sheet;
+  request.sourceRange = {0, kRows, 0, 2};
+  request.destination = tavro::model::Range{0, 0, 5, 5};
+  request.layout = {{0}, {}, {{2, "sum"}}, {}, true};
+  auto made = tavro::pivot::applyPivot(m, engine, request);
+  if (!made.ok()) {
+    state.SkipWithError(made.refusal.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto page = tavro::pivot::pivotItems(m, engine, {sheet, made.value->id, std::nullopt, 1, "", 0, 1000});
+    benchmark::DoNotOptimize(page);
+  }
+}
+BENCHMARK(BM_SlicerPageOverMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The Pivot Table benchmark in WebAssembly: loads the built engine module (build/site/engine,
 // from scripts/build-wasm.sh) in Node and times refreshing a pivot over 1,000,000 source rows
 // with two row fields (10 regions x 100 products) and one value field through the command
-// table, as the editor calls it.
+// table, as the editor calls it, and reading one page of a slicer's values over those rows.
 // Usage: node engine/bench/wasm/pivot.mjs [site dir]
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -57,3 +57,11 @@ for (let i = 0; i < 3; i++) {
   runs.push(performance.now() - t0);
 }
 console.log(`pivotRefresh 1,000,000 rows, two row fields, one value field: ${runs.map((t) => t.toFixed(0)).join(', ')} ms (best ${Math.min(...runs).toFixed(0)} ms; output to row ${made.outputRange.maxRow + 1})`);
+// What a slicer on the Product field asks for when it is drawn: one page of its values.
+const pages = [];
+for (let i = 0; i < 3; i++) {
+  const t0 = performance.now();
+  run(model, engine, 'pivotItems', { sheet, pivot: made.id, field: 1, search: '', offset: 0, limit: 1000 });
+  pages.push(performance.now() - t0);
+}
+console.log(`pivotItems over 1,000,000 rows: ${pages.map((t) => t.toFixed(0)).join(', ')} ms (best ${Math.min(...pages).toFixed(0)} ms)`);
