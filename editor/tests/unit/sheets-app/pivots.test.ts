@@ -95,4 +95,21 @@ describe('pivot commands through the session', () => {
     assert.equal(session.model.getCell('s1', 6, 1)?.v, 50);
     assert.equal(sheetPivots(session.model, 's1')[0]?.outputRange?.maxRow, 8);
   });
+
+  test('a slicer filter survives saving and reopening, and Refresh keeps it', () => {
+    const session = sessions.newSession({ sheets: [{ id: 's1', name: 'Sales', cells: SALES }] });
+    assert.ok(session.dispatch({ type: 'applyPivot', sheet: 's1', id: '', sourceRange: SOURCE, newSheet: false, layout: { ...empty, rows: [0], values: [{ field: 2, aggregate: 'sum' }] } }).ok);
+    const pivot = sheetPivots(session.model, 's1')[0];
+    assert.ok(pivot);
+    assert.ok(session.dispatch({ type: 'insertPivotControl', sheet: 's1', control: { type: 'slicer', field: 0, caption: 'Region', pivotIds: [pivot.id] } }).ok);
+    const control = String((session.model.sheetById('s1')?.['pivotControls'] as { id: string }[])[0]?.id);
+    assert.ok(session.dispatch({ type: 'filterPivotControl', sheet: 's1', control, kind: 'slicer', selected: ['s:South'], start: '', end: '' }).ok);
+    const reopened = sessions.newSession(JSON.parse(session.model.serialize()));
+    assert.deepEqual(sheetPivots(reopened.model, 's1')[0]?.layout.filters, [{ field: 0, allowed: ['s:South'] }]);
+    reopened.dispatch({ type: 'setCells', sheet: 's1', row: 2, col: 2, rows: [[200]] });
+    assert.ok(reopened.dispatch({ type: 'refreshPivots', sheet: 's1', ids: [] }).ok);
+    assert.equal(reopened.model.getCell('s1', 6, 0)?.v, 'South');
+    assert.equal(reopened.model.getCell('s1', 6, 1)?.v, 200);
+    assert.equal(reopened.model.getCell('s1', 7, 0)?.v, 'Grand Total');
+  });
 });
