@@ -70,7 +70,8 @@ void BM_SlicerPageOverMillionRows(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    auto page = tavro::pivot::pivotItems(m, engine, {sheet, made.value->id, std::nullopt, 1, "", 0, 1000});
+    auto page =
+        tavro::pivot::pivotItems(m, engine, {sheet, made.value->id, std::nullopt, 1, "", 0, 1000});
     benchmark::DoNotOptimize(page);
   }
 }

@@ -47,11 +47,15 @@ Outcome<PivotFieldsResult> pivotFields(const model::WorkbookModel& model,
     return R::refused(std::string(kPivotNeedsData));
   PivotFieldsResult out;
   out.dataRows = src.maxRow - src.minRow;
+  // Reads stop at the sheet's last used row: a source of whole columns costs what its data does.
+  model::Range scanned = src;
+  scanned.maxRow =
+      std::max(src.minRow + 1, std::min(src.maxRow, model.usedRange(request.sheet).maxRow));
   const std::vector<std::string> names = fieldNames(model, engine, request.sheet, src);
   for (int f = 0; f <= src.maxCol - src.minCol; ++f) {
     PivotFieldInfo info;
     info.name = names[static_cast<std::size_t>(f)];
-    const model::Range head = dataRows(src, f, kNumericRows);
+    const model::Range head = dataRows(scanned, f, kNumericRows);
     bool any = false, allNumbers = true;
     for (const Value& v : ranges::calculatedValues(model, engine, request.sheet, head)) {
       if (!isNonBlank(v)) continue;
@@ -60,7 +64,7 @@ Outcome<PivotFieldsResult> pivotFields(const model::WorkbookModel& model,
       if (!d || !std::isfinite(*d)) allNumbers = false;
     }
     info.numeric = any && allNumbers;
-    info.date = dateField(model, engine, request.sheet, dataRows(src, f));
+    info.date = dateField(model, engine, request.sheet, dataRows(scanned, f));
     out.fields.push_back(std::move(info));
   }
   return R::done(std::move(out));

@@ -294,4 +294,38 @@ TEST(PivotCommands, RunThroughTheCommandTable) {
   EXPECT_TRUE(b.model.pivotById(b.sheet, id).isNull());
 }
 
+TEST(PivotCommands, BadArgumentsAreRefusedNotFollowed) {
+  SalesBook b;
+  tavro::boundary::CommandTarget target{&b.model, &b.engine};
+  const std::string sheet = b.sheet;
+  const std::string range = R"({"minRow":0,"maxRow":5,"minCol":0,"maxCol":3})";
+  const std::pair<const char*, std::string> calls[] = {
+      {"pivotFields", "{}"},
+      {"pivotFields",
+       R"({"sheet":")" + sheet + R"(","range":{"minRow":4,"maxRow":2,"minCol":0,"maxCol":1}})"},
+      {"pivotPreview", R"({"sheet":")" + sheet + R"(","range":)" + range +
+                           R"(,"layout":{"rows":[9],"values":[{"field":2}]}})"},
+      {"pivotPreview", R"({"sheet":")" + sheet + R"(","range":)" + range +
+                           R"(,"layout":{"rows":[0],"values":[{"field":-1}]}})"},
+      {"pivotApply", R"({"sheet":")" + sheet + R"(","sourceRange":)" + range +
+                         R"(,"layout":{"rows":[0],"values":[{"field":2,"aggregate":"median"}]}})"},
+      {"pivotApply",
+       R"({"sheet":")" + sheet + R"(","id":"pivot-none","layout":{"values":[{"field":2}]}})"},
+      {"pivotApply",
+       R"({"sheet":"nowhere","sourceRange":)" + range + R"(,"layout":{"values":[{"field":2}]}})"},
+      {"pivotRefresh", R"({"sheet":")" + sheet + R"(","ids":["pivot-none"]})"},
+      {"pivotItems",
+       R"({"sheet":")" + sheet + R"(","pivot":"","field":99,"sourceRange":)" + range + "}"},
+      {"pivotItems", R"({"sheet":")" + sheet + R"(","pivot":"pivot-none","field":0})"},
+      {"pivotControlFilter", R"({"sheet":")" + sheet + R"(","control":"slicer-none"})"},
+      {"pivotControlRemove", R"({"sheet":")" + sheet + R"(","control":"slicer-none"})"},
+      {"pivotDelete", R"({"sheet":")" + sheet + R"(","id":"pivot-none"})"},
+  };
+  const std::string before = b.model.serialize();
+  for (const auto& [name, args] : calls)
+    EXPECT_FALSE(tavro::boundary::runCommandValue(target, name, json(args)).ok)
+        << name << " " << args;
+  EXPECT_EQ(b.model.serialize(), before);
+}
+
 }  // namespace
