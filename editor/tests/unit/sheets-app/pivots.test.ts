@@ -4,6 +4,7 @@ import type { PivotLayout } from '../../../src/engine/commands/pivots';
 import { toggledSelection, slicerColumns } from '../../../src/sheets-app/features/pivots/control-layer';
 import { dropField, moveWithin, placeField, readDrag, startingLayout } from '../../../src/sheets-app/features/pivots/pivot-layout-edit';
 import { sheetPivots } from '../../../src/sheets-app/features/pivots/pivot-records';
+import { chosenRange, MAX_PERIODS, timelinePeriods } from '../../../src/sheets-app/features/pivots/timeline-periods';
 import { useSessions } from './session-support';
 
 const sessions = useSessions();
@@ -56,6 +57,29 @@ describe('slicer clicks', () => {
     assert.deepEqual(toggledSelection(['s:A', 's:B'], 's:A'), ['s:B']);
     assert.deepEqual(toggledSelection(['s:A'], 's:A'), ['s:A']);
     assert.deepEqual([160, 220, 221, 330, 331].map(slicerColumns), [1, 1, 2, 2, 3]);
+  });
+});
+
+describe('timeline periods', () => {
+  test('periods of each level are cut to the span of the dates', () => {
+    const span = (level: Parameters<typeof timelinePeriods>[2]) => timelinePeriods('2025-11-15', '2026-02-03', level).map((p) => `${p.label} ${p.start}..${p.end}`);
+    assert.deepEqual(span('months'), ['2025-11 2025-11-15..2025-11-30', '2025-12 2025-12-01..2025-12-31', '2026-01 2026-01-01..2026-01-31', '2026-02 2026-02-01..2026-02-03']);
+    assert.deepEqual(span('quarters'), ['Q4 2025 2025-11-15..2025-12-31', 'Q1 2026 2026-01-01..2026-02-03']);
+    assert.deepEqual(span('years'), ['2025 2025-11-15..2025-12-31', '2026 2026-01-01..2026-02-03']);
+    assert.equal(timelinePeriods('2025-11-15', '2026-02-03', 'days').length, 81);
+    assert.equal(timelinePeriods('2000-01-01', '2026-01-01', 'days').length, 0);
+    assert.ok(timelinePeriods('2000-01-01', '2019-12-31', 'months').length <= MAX_PERIODS);
+    assert.deepEqual(timelinePeriods('2026-02-03', '2025-01-01', 'months'), []);
+    assert.deepEqual(timelinePeriods('2024-02-01', '2024-02-29', 'months').map((p) => p.end), ['2024-02-29']);
+  });
+
+  test('Shift extends the chosen range to the clicked period', () => {
+    const feb = { label: '2026-02', start: '2026-02-01', end: '2026-02-28' };
+    const apr = { label: '2026-04', start: '2026-04-01', end: '2026-04-30' };
+    assert.deepEqual(chosenRange({ start: '', end: '' }, feb, true), { start: '2026-02-01', end: '2026-02-28' });
+    assert.deepEqual(chosenRange({ start: '2026-02-01', end: '2026-02-28' }, apr, true), { start: '2026-02-01', end: '2026-04-30' });
+    assert.deepEqual(chosenRange({ start: '2026-04-01', end: '2026-04-30' }, feb, true), { start: '2026-02-01', end: '2026-04-30' });
+    assert.deepEqual(chosenRange({ start: '2026-02-01', end: '2026-02-28' }, apr, false), { start: '2026-04-01', end: '2026-04-30' });
   });
 });
 

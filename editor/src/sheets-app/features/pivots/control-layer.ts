@@ -10,6 +10,7 @@ import type { GridFrame } from '../../grid/grid-view';
 import type { SheetsApp } from '../feature';
 import { showPivotControlDialog } from './control-dialog';
 import { controlOf, sheetControls, type PivotControlRecord } from './pivot-records';
+import { chosenRange, timelinePeriods } from './timeline-periods';
 
 const MARGIN = 40;
 const ITEM_HEIGHT = 30;
@@ -312,7 +313,19 @@ export class PivotControlLayer {
     to.addEventListener('change', changed);
     const label = (text: string, node: HTMLElement): HTMLElement => el(doc, 'label', { className: 'pivot-row' }, [el(doc, 'span', { text }), node]);
     box.body.append(label(t('pivots.from', 'From'), from), label(t('pivots.to', 'To'), to));
-    if (span?.firstDate) box.body.append(el(doc, 'div', { className: 'pivot-timeline-span', text: `${span.firstDate} – ${span.lastDate}` }));
+    if (!span?.firstDate) return;
+    box.body.append(el(doc, 'div', { className: 'pivot-timeline-span', text: `${span.firstDate} – ${span.lastDate}` }));
+    const strip = el(doc, 'div', { className: 'pivot-timeline-periods', attrs: { role: 'group', 'aria-label': control.caption } });
+    for (const period of timelinePeriods(span.firstDate, span.lastDate, control.level)) {
+      const on = (!control.start || period.end >= control.start) && (!control.end || period.start <= control.end);
+      const b = button(doc, period.label, `pivot-timeline-period${on ? ' on' : ''}`, { 'aria-pressed': on ? 'true' : 'false', title: `${period.start} – ${period.end}` });
+      b.addEventListener('click', (event) => {
+        const range = chosenRange(control, period, event.shiftKey);
+        this.app.dispatch({ type: 'filterPivotControl', sheet: this.#sheet, control: control.id, kind: 'timeline', selected: [], start: range.start, end: range.end });
+      });
+      strip.append(b);
+    }
+    box.body.append(strip);
   }
 }
 
