@@ -126,10 +126,15 @@ describe('pivot tables', () => {
     // February holds South Pen 20 and North Ink 5.
     assert.deepEqual(await line(page, 'Sales Pivot', 1, 0, 3), ['South', 20, null, 20]);
     assert.deepEqual(await line(page, 'Sales Pivot', 2, 0, 3), ['North', null, 5, 5]);
+    // A month of the timeline's periods: March holds only South Ink 7, so Ink is the one column.
+    await timeline.locator('.pivot-timeline-period', { hasText: '2026-03' }).click();
+    await frame(page);
+    assert.deepEqual(await line(page, 'Sales Pivot', 1, 0, 3), ['South', 7, 7, null]);
+    assert.deepEqual(await timeline.locator('.pivot-timeline-period.on').allInnerTexts(), ['2026-03']);
     // A start after the end is refused and changes nothing.
     await timeline.locator('input[type=date]').first().fill('2026-04-01');
     await page.locator('.toast', { hasText: 'Start date must be before end date.' }).waitFor({ timeout: TIMEOUT });
-    assert.deepEqual(await line(page, 'Sales Pivot', 2, 0, 3), ['North', null, 5, 5]);
+    assert.deepEqual(await line(page, 'Sales Pivot', 1, 0, 3), ['South', 7, 7, null]);
     // Deleting the selected timeline takes its filter away.
     await timeline.locator('.pivot-control-header').click();
     await page.keyboard.press('Delete');
