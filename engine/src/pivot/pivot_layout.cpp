@@ -171,6 +171,14 @@ Outcome<PivotGrid> computePivot(const model::WorkbookModel& model, calc::Calcula
                      name(layout.values[static_cast<std::size_t>(v)].field));
   }
 
+  // Sums, averages and extremes show as their source does (currency, dates); counts do not.
+  std::vector<std::int32_t> valueFormats;
+  for (std::size_t v = 0; v < kinds.size(); ++v)
+    valueFormats.push_back(kinds[v] == Aggregate::Count ? -1 : formatOf(g.measures[v].numFormat));
+  const auto measured = [&](LaidCell& c, long long v, Value value) {
+    c.value = std::move(value);
+    c.format = valueFormats[static_cast<std::size_t>(v)];
+  };
   std::vector<std::int32_t> rowFormats;
   for (const FieldColumn& f : g.rows.fields) rowFormats.push_back(formatOf(f.numFormat));
   for (long long r = 0; r < Rn; ++r) {
@@ -194,15 +202,17 @@ Outcome<PivotGrid> computePivot(const model::WorkbookModel& model, calc::Calcula
         LaidCell& cellAt = at(row, labelCols + c * V + v);
         cellAt.role = dataRole;
         if (g.matched)
-          cellAt.value = cell[static_cast<std::size_t>((r * Cn + c) * V + v)].result(
-              kinds[static_cast<std::size_t>(v)]);
+          measured(cellAt, v,
+                   cell[static_cast<std::size_t>((r * Cn + c) * V + v)].result(
+                       kinds[static_cast<std::size_t>(v)]));
       }
     for (long long v = 0; v < totalCols; ++v) {
       LaidCell& cellAt = at(row, labelCols + Cn * V + v);
       cellAt.role = CellRole::Total;
       if (g.matched)
-        cellAt.value =
-            byRow[static_cast<std::size_t>(r * V + v)].result(kinds[static_cast<std::size_t>(v)]);
+        measured(
+            cellAt, v,
+            byRow[static_cast<std::size_t>(r * V + v)].result(kinds[static_cast<std::size_t>(v)]));
     }
   }
   if (totalRow) {
@@ -211,11 +221,12 @@ Outcome<PivotGrid> computePivot(const model::WorkbookModel& model, calc::Calcula
     at(row, 0).value = std::string("Grand Total");
     for (long long c = 0; c < Cn; ++c)
       for (long long v = 0; v < V; ++v)
-        at(row, labelCols + c * V + v).value =
-            byCol[static_cast<std::size_t>(c * V + v)].result(kinds[static_cast<std::size_t>(v)]);
+        measured(
+            at(row, labelCols + c * V + v), v,
+            byCol[static_cast<std::size_t>(c * V + v)].result(kinds[static_cast<std::size_t>(v)]));
     for (long long v = 0; v < totalCols; ++v)
-      at(row, labelCols + Cn * V + v).value =
-          overall[static_cast<std::size_t>(v)].result(kinds[static_cast<std::size_t>(v)]);
+      measured(at(row, labelCols + Cn * V + v), v,
+               overall[static_cast<std::size_t>(v)].result(kinds[static_cast<std::size_t>(v)]));
   }
   return R::done(std::move(grid));
 }

@@ -68,6 +68,14 @@ std::string numFormatAt(const model::WorkbookModel& model, const std::string& sh
   return f && f->isString() ? f->asString() : std::string();
 }
 
+// The number format of the column's first formatted cell among its first 50.
+std::string firstNumFormat(const model::WorkbookModel& model, const std::string& sheetId,
+                           const model::Range& column) {
+  for (int row = column.minRow; row <= std::min(column.maxRow, column.minRow + 49); ++row)
+    if (std::string f = numFormatAt(model, sheetId, row, column.minCol); !f.empty()) return f;
+  return {};
+}
+
 FieldColumn readFieldColumn(const model::WorkbookModel& model, calc::CalculationEngine& engine,
                             const std::string& sheetId, const model::Range& column) {
   FieldColumn out;
@@ -77,10 +85,7 @@ FieldColumn readFieldColumn(const model::WorkbookModel& model, calc::Calculation
   forEachSlice(model, engine, sheetId, column,
                [&](const Value& v) { out.ids.push_back(interner.intern(v)); });
   out.distinct = interner.distinct();
-  for (int row = column.minRow; row <= std::min(column.maxRow, column.minRow + 49); ++row) {
-    out.numFormat = numFormatAt(model, sheetId, row, column.minCol);
-    if (!out.numFormat.empty()) break;
-  }
+  out.numFormat = firstNumFormat(model, sheetId, column);
   return out;
 }
 
@@ -97,6 +102,7 @@ MeasureColumn readMeasureColumn(const model::WorkbookModel& model, calc::Calcula
     out.numbers.push_back(n ? *n : std::nan(""));
     out.nonBlank.push_back(filled ? 1 : 0);
   });
+  out.numFormat = firstNumFormat(model, sheetId, column);
   return out;
 }
 

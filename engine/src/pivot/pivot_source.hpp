@@ -40,6 +40,7 @@ struct FieldColumn {
 struct MeasureColumn {
   std::vector<double> numbers;  // NaN where the value is not a number
   std::vector<std::uint8_t> nonBlank;
+  std::string numFormat;  // of the column's first formatted data cell
 };
 
 // The data rows of a source: below the header, at most `limit` of them (negative: all).

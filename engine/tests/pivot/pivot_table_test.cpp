@@ -178,6 +178,22 @@ TEST(PivotWrite, StylesWidthsAndRefresh) {
   EXPECT_EQ(blocked.refusal, pivot::kRefreshBlocked);
 }
 
+TEST(PivotWrite, MeasuresKeepTheirSourceFormatButCountsDoNot) {
+  SalesBook b;
+  b.model.applyStyle(b.sheet, Range{1, 5, 2, 2}, json(R"({"numFormat":"currency"})").asObject());
+  auto done = b.apply({{0}, {}, {{2, "sum"}, {2, "count"}}, {}, true});
+  ASSERT_TRUE(done.ok()) << done.refusal;
+  const auto format = [&](int row, int col) -> std::string {
+    const auto view = b.model.cellView(b.sheet, row, col);
+    const JsonValue* f = view.style ? view.style->find("numFormat") : nullptr;
+    return f ? f->asString() : "";
+  };
+  EXPECT_EQ(format(9, 1), "currency");
+  EXPECT_EQ(format(11, 1), "currency");  // the grand total too, with its total look
+  EXPECT_EQ(b.model.cellView(b.sheet, 11, 1).style->find("fillColor")->asString(), "#edf8f3");
+  EXPECT_EQ(format(9, 2), "");
+}
+
 TEST(PivotWrite, RefusesToCoverDataOrTheSource) {
   SalesBook b;
   b.put(9, 1, JsonValue("keep"));
