@@ -118,11 +118,23 @@ function open(app: SheetsApp, init: Omit<BuilderState, 'app' | 'panel' | 'choice
     width: 340,
     labels: { close: t('dialog.close', 'Close') },
     onClose: () => {
+      stopWatching();
       doc.body.classList.remove(BUILDER_OPEN_CLASS);
       if (state?.panel === panel) state = null;
       app.grid?.schedule();
     },
   });
+  // An undo or a reload that takes the edited pivot away closes the panel.
+  const stopWatching = (): void => {
+    offChanged();
+    offLoaded();
+  };
+  const gone = (): void => {
+    const editing = state?.panel === panel ? state.editing : null;
+    if (editing && !app.session.model.pivotById(editing.sheet, editing.id)) panel.close('cancel');
+  };
+  const offChanged = app.session.events.on('changed', gone);
+  const offLoaded = app.session.events.on('loaded', () => panel.close('cancel'));
   doc.body.classList.add(BUILDER_OPEN_CLASS);
   state = { app, panel, choices: new Map(), ...init };
   render();
