@@ -118,7 +118,12 @@ Outcome<PivotPreviewResult> previewPivot(const model::WorkbookModel& model,
     const auto append = [&](const TupleSet& set, std::uint32_t tuple) {
       for (std::size_t f = 0; f < set.fields.size(); ++f) {
         if (!label.empty()) label += " / ";
-        const std::string text = labelText(set.value(tuple, f));
+        const Value& v = set.value(tuple, f);
+        model::JsonObject style;
+        if (!set.fields[f].numFormat.empty())
+          style.set("numFormat", model::JsonValue(set.fields[f].numFormat));
+        const std::string text =
+            std::holds_alternative<double>(v) ? display(v, &style) : labelText(v);
         label += text.empty() ? "(blank)" : text;
       }
     };

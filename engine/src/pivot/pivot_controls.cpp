@@ -5,6 +5,7 @@
 #include "pivot/pivot_source.hpp"
 #include "ranges/range_support.hpp"
 #include "tavro/pivot/pivot_table.hpp"
+#include "tavro/ranges/display_text.hpp"
 #include "tavro/text_case.hpp"
 
 namespace tavro::pivot {
@@ -15,6 +16,7 @@ using model::JsonValue;
 
 struct FieldValues {
   std::vector<Value> distinct;
+  std::string numFormat;
   std::vector<std::string> keys;
   std::vector<std::string> dates;  // ISO per distinct value, empty when it is not a date
   std::string first, last;         // span of the dates
@@ -41,6 +43,7 @@ std::optional<FieldValues> valuesOf(const model::WorkbookModel& model,
       readFieldColumn(model, engine, def->sourceSheetId, dataRows(def->sourceRange, field));
   FieldValues out;
   out.distinct = std::move(column.distinct);
+  out.numFormat = column.numFormat;
   const bool dateFormat = isDateFormat(column.numFormat);
   bool any = false;
   out.allDates = true;
@@ -112,10 +115,15 @@ Outcome<PivotItemsResult> pivotItems(const model::WorkbookModel& model,
     out.lastDate = values->last;
   }
   const std::string needle = toLowerText(request.search);
+  // Labels show as the field's cells do: dates as dates, not serial numbers.
+  model::JsonObject style;
+  if (!values->numFormat.empty()) style.set("numFormat", JsonValue(values->numFormat));
+  ranges::DisplayText display;
   const int limit = std::clamp(request.limit, 0, 1000);
   const int offset = std::max(0, request.offset);
   for (std::size_t i = 0; i < values->distinct.size(); ++i) {
-    std::string label = labelText(values->distinct[i]);
+    const Value& v = values->distinct[i];
+    std::string label = std::holds_alternative<double>(v) ? display(v, &style) : labelText(v);
     if (label.empty()) label = "(blank)";
     if (!needle.empty() && toLowerText(label).find(needle) == std::string::npos) continue;
     if (out.matched >= offset && out.matched < offset + limit)

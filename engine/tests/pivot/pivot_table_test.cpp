@@ -246,6 +246,10 @@ TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
   auto dates = pivot::pivotItems(b.model, b.engine, {b.sheet, id, std::nullopt, 4, "", 0, 0});
   EXPECT_EQ(dates.value->firstDate, "2026-01-01");
   EXPECT_EQ(dates.value->lastDate, "2026-05-01");
+  // Labels of a date field show dates, not serial numbers.
+  auto dated = pivot::pivotItems(b.model, b.engine, {b.sheet, id, std::nullopt, 4, "", 0, 1});
+  EXPECT_EQ(dated.value->items[0].label, "01/01/2026");
+  EXPECT_EQ(dated.value->items[0].key, "n:" + std::to_string(static_cast<int>(day)));
   struct Case {
     std::string start, end, refusal;
   };
