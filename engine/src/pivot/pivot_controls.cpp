@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "pivot/pivot_rollback.hpp"
 #include "pivot/pivot_source.hpp"
 #include "ranges/range_support.hpp"
 #include "tavro/pivot/pivot_table.hpp"
@@ -133,9 +134,10 @@ Outcome<PivotItemsResult> pivotItems(const model::WorkbookModel& model,
   return R::done(std::move(out));
 }
 
-Outcome<PivotRefreshResult> filterPivotControl(model::WorkbookModel& model,
-                                               calc::CalculationEngine& engine,
-                                               const PivotControlFilterRequest& request) {
+namespace {
+
+Outcome<PivotRefreshResult> filterOnce(model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                       const PivotControlFilterRequest& request) {
   using R = Outcome<PivotRefreshResult>;
   const JsonValue control = model.pivotControlById(request.sheet, request.control);
   if (control.isNull()) return R::refused(std::string(kNoControl));
@@ -187,9 +189,8 @@ Outcome<PivotRefreshResult> filterPivotControl(model::WorkbookModel& model,
   return R::done(result);
 }
 
-Outcome<PivotRefreshResult> removePivotControl(model::WorkbookModel& model,
-                                               calc::CalculationEngine& engine,
-                                               const PivotControlRemoveRequest& request) {
+Outcome<PivotRefreshResult> removeOnce(model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                       const PivotControlRemoveRequest& request) {
   using R = Outcome<PivotRefreshResult>;
   const JsonValue control = model.pivotControlById(request.sheet, request.control);
   if (control.isNull()) return R::refused(std::string(kNoControl));
@@ -202,6 +203,22 @@ Outcome<PivotRefreshResult> removePivotControl(model::WorkbookModel& model,
   }
   model.removePivotControl(request.sheet, request.control);
   return R::done(result);
+}
+
+}  // namespace
+
+Outcome<PivotRefreshResult> filterPivotControl(model::WorkbookModel& model,
+                                               calc::CalculationEngine& engine,
+                                               const PivotControlFilterRequest& request) {
+  Rollback rollback(model);
+  return rollback.keep(filterOnce(model, engine, request));
+}
+
+Outcome<PivotRefreshResult> removePivotControl(model::WorkbookModel& model,
+                                               calc::CalculationEngine& engine,
+                                               const PivotControlRemoveRequest& request) {
+  Rollback rollback(model);
+  return rollback.keep(removeOnce(model, engine, request));
 }
 
 }  // namespace tavro::pivot

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "pivot/pivot_rollback.hpp"
 #include "pivot/pivot_source.hpp"
 #include "ranges/range_support.hpp"
 #include "tavro/coerce.hpp"
@@ -200,8 +201,11 @@ Outcome<Range> materializePivot(model::WorkbookModel& model, calc::CalculationEn
   return R::done(area);
 }
 
-Outcome<PivotApplyResult> applyPivot(model::WorkbookModel& model, calc::CalculationEngine& engine,
-                                     const PivotApplyRequest& request) {
+namespace {
+
+Outcome<PivotApplyResult> applyPivotOnce(model::WorkbookModel& model,
+                                         calc::CalculationEngine& engine,
+                                         const PivotApplyRequest& request) {
   using R = Outcome<PivotApplyResult>;
   const model::Sheet* sheet = model.sheetById(request.sheet);
   if (!sheet) return R::refused(std::string(ranges::kNoSheet));
@@ -245,9 +249,9 @@ Outcome<PivotApplyResult> applyPivot(model::WorkbookModel& model, calc::Calculat
   return R::done(PivotApplyResult{id, *written.value});
 }
 
-Outcome<PivotRefreshResult> refreshPivots(model::WorkbookModel& model,
-                                          calc::CalculationEngine& engine,
-                                          const PivotRefreshRequest& request) {
+Outcome<PivotRefreshResult> refreshPivotsOnce(model::WorkbookModel& model,
+                                              calc::CalculationEngine& engine,
+                                              const PivotRefreshRequest& request) {
   using R = Outcome<PivotRefreshResult>;
   const model::Sheet* sheet = model.sheetById(request.sheet);
   if (!sheet) return R::refused(std::string(ranges::kNoSheet));
@@ -266,6 +270,21 @@ Outcome<PivotRefreshResult> refreshPivots(model::WorkbookModel& model,
     ++result.refreshed;
   }
   return R::done(result);
+}
+
+}  // namespace
+
+Outcome<PivotApplyResult> applyPivot(model::WorkbookModel& model, calc::CalculationEngine& engine,
+                                     const PivotApplyRequest& request) {
+  Rollback rollback(model);
+  return rollback.keep(applyPivotOnce(model, engine, request));
+}
+
+Outcome<PivotRefreshResult> refreshPivots(model::WorkbookModel& model,
+                                          calc::CalculationEngine& engine,
+                                          const PivotRefreshRequest& request) {
+  Rollback rollback(model);
+  return rollback.keep(refreshPivotsOnce(model, engine, request));
 }
 
 bool deletePivot(model::WorkbookModel& model, const PivotDeleteRequest& request) {

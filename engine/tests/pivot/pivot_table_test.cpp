@@ -174,8 +174,10 @@ TEST(PivotWrite, StylesWidthsAndRefresh) {
   // A new region makes the output one row longer; a value below it blocks that.
   b.put(11 + 1, 0, JsonValue("note"));
   b.put(5, 0, JsonValue("East"));
+  const std::string before = b.model.serialize();
   auto blocked = pivot::refreshPivots(b.model, b.engine, {b.sheet, {}});
   EXPECT_EQ(blocked.refusal, pivot::kRefreshBlocked);
+  EXPECT_EQ(b.model.serialize(), before);  // modified time included
 }
 
 TEST(PivotWrite, MeasuresKeepTheirSourceFormatButCountsDoNot) {
@@ -203,6 +205,9 @@ TEST(PivotWrite, RefusesToCoverDataOrTheSource) {
   EXPECT_EQ(b.apply({{0}, {}, {}, {}, true}).refusal, pivot::kPivotNeedsValue);
   EXPECT_EQ(b.apply({{0}, {}, {{2, "sum"}}, {}, true}, tavro::model::MAX_ROWS - 2).refusal,
             pivot::kPivotOccupied);
+  ASSERT_TRUE(b.model.mergeRange(b.sheet, Range{20, 21, 0, 1}));
+  EXPECT_EQ(b.apply({{0}, {}, {{2, "sum"}}, {}, true}, 19).refusal, pivot::kPivotOccupied);
+  EXPECT_TRUE(b.model.sheetById(b.sheet)->features->pivots.empty());
 }
 
 TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
