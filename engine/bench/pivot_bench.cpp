@@ -54,6 +54,36 @@ void BM_PivotMillionRowsTwoRowFields(benchmark::State& state) {
 }
 BENCHMARK(BM_PivotMillionRowsTwoRowFields)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The largest summary the sheet holds: every source row its own group, 1,000,000 output rows.
+void BM_PivotMillionDistinctRows(benchmark::State& state) {
+  WorkbookModel m;
+  const std::string sheet = m.sheetIds()[0];
+  m.setRaw(sheet, 0, 0, JsonValue("Code"));
+  m.setRaw(sheet, 0, 1, JsonValue("Amount"));
+  for (int r = 1; r <= kRows; ++r) {
+    m.setRaw(sheet, r, 0, JsonValue("C" + std::to_string(r)));
+    m.setRaw(sheet, r, 1, JsonValue(static_cast<double>(r % 977)));
+  }
+  tavro::calc::CalculationEngine engine(&m);
+  tavro::pivot::PivotApplyRequest request;
+  request.sheet = m.addSheet("Summary");
+  request.sourceSheetId = sheet;
+  request.sourceRange = {0, kRows, 0, 1};
+  request.destination = tavro::model::Range{0, 0, 0, 0};
+  request.layout = {{0}, {}, {{1, "sum"}}, {}, true};
+  auto made = tavro::pivot::applyPivot(m, engine, request);
+  if (!made.ok()) {
+    state.SkipWithError(made.refusal.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto refreshed = tavro::pivot::refreshPivots(m, engine, {request.sheet, {made.value->id}});
+    benchmark::DoNotOptimize(refreshed);
+  }
+  state.counters["outputRows"] = made.value->outputRange.maxRow + 1;
+}
+BENCHMARK(BM_PivotMillionDistinctRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_SlicerPageOverMillionRows(benchmark::State& state) {
   WorkbookModel m;
   const std::string sheet = m.sheetIds()[0];
