@@ -24,6 +24,7 @@ import { applyHostMarks } from './ui/host-marks';
 import { createIconService } from './ui/icons';
 import { publishUiServices } from './ui/publish-ui';
 import { createResearchGrader } from './research/grader';
+import { startStudy } from './research/study/start-study';
 
 async function start(): Promise<void> {
   const host = detectHost(window);
@@ -63,6 +64,7 @@ async function start(): Promise<void> {
     await startSheetsApp({ win: window, module, icons, host, version });
     document.documentElement.dataset['shell'] = 'ready';
     await startActivityRuntime(window);
+    await startStudy(window);
   } catch (error) {
     console.error('[Tavro Calculate] initialization failed', error);
     if (status) {
