@@ -36,7 +36,10 @@ const SOURCE_FOLDERS = [
 ];
 const PACKAGE_FOLDERS = ['research-orv/media', 'research-orv/workbooks', 'research-orv/validation'];
 // What the browser runs, relative to the served site folder.
-const DEPLOYED = ['editor/app.js', 'editor/index-study.html', 'engine/tavro-engine.js', 'engine/tavro-engine.wasm'];
+const DEPLOYED = [
+  'editor/app.js', 'editor/index-study.html', 'engine/tavro-engine.js', 'engine/tavro-engine.wasm',
+  'research-orv/study-manifest.json', 'research-orv/activity-config.json',
+];
 
 export interface LockContext {
   root: string;

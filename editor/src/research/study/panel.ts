@@ -23,6 +23,8 @@ export class StudyPanel {
   #phase: HTMLElement;
   #clock: HTMLElement | null = null;
   #lastKey = '';
+  #fold: HTMLButtonElement;
+  #folded = false;
 
   constructor(private readonly study: StudyProtocol, private readonly p: PanelPlatform) {
     const doc = p.doc;
@@ -36,12 +38,27 @@ export class StudyPanel {
     title.textContent = 'Tavro Calculate Orv';
     this.#phase = doc.createElement('span');
     this.#phase.className = 'tavro-orv-phase';
-    head.append(title, this.#phase);
     this.#body = doc.createElement('div');
     this.#body.className = 'tavro-orv-body';
+    this.#body.id = 'orvResearchPanelBody';
+    // Beside the grid the box can fold to its heading, so no task cell stays hidden under it.
+    this.#fold = doc.createElement('button');
+    this.#fold.type = 'button';
+    this.#fold.className = 'tavro-orv-fold';
+    this.#fold.setAttribute('aria-controls', this.#body.id);
+    this.#fold.addEventListener('click', () => this.#setFolded(!this.#folded));
+    head.append(title, this.#phase, this.#fold);
     this.root.append(head, this.#body);
+    this.#setFolded(false);
     doc.body.append(this.root);
     doc.body.dataset['orvStudy'] = '1';
+  }
+
+  #setFolded(folded: boolean): void {
+    this.#folded = folded;
+    this.root.classList.toggle('tavro-orv-folded', folded);
+    this.#fold.textContent = folded ? 'Proširi' : 'Smanji';
+    this.#fold.setAttribute('aria-expanded', String(!folded));
   }
 
   // Forms are rebuilt only when the phase, its error or its data change; the clock ticks alone.
@@ -49,6 +66,7 @@ export class StudyPanel {
     const s = this.study.state;
     const full = beforeAssignment(s.phase);
     this.root.classList.toggle('tavro-orv-full', full);
+    if (full && this.#folded) this.#setFolded(false);
     this.p.doc.documentElement.classList.toggle('tavro-orv-locked', full);
     this.#phase.textContent = phaseLabel(s.phase);
     const key = JSON.stringify([s.phase, this.study.formError, this.study.submitting, s.practiceActivityIndex, s.audioTestPlayed, s.instructionPlaybackCompleted, this.#messageKey()]);
@@ -264,7 +282,7 @@ export class StudyPanel {
       this.#errorLine(),
       this.#button('Provjeri i nastavi', () => {
         const now = this.p.technicalAnswer();
-        const given = answers['desktop'] !== undefined && answers['audio'] !== undefined;
+        const given = s.technicalResponses['desktop'] !== undefined && s.technicalResponses['audio'] !== undefined;
         return this.study.submitTechnical({ ...now, desktopConfirmed: s.technicalResponses['desktop'] === 'yes', audioConfirmed: s.technicalResponses['audio'] === 'yes' }, given);
       }),
     );

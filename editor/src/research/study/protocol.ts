@@ -132,6 +132,7 @@ export class StudyProtocol {
           this.state.events = pruneSynced(this.state.events, this.state.pendingEvents, MAX_EVENTS);
           this.state.lastSyncedAt = this.nowIso();
         }
+        if (this.state.phase === 'COMPLETE') this.state = completedResidue(this.state);
         this.save();
       },
       failed: (error) => {
@@ -680,6 +681,7 @@ export class StudyProtocol {
     } finally {
       this.#submitting = false;
       this.#lastSubmitEnd = this.d.now();
+      this.d.render();
     }
   }
 
@@ -781,7 +783,7 @@ export class StudyProtocol {
     this.state.completedAt = this.nowIso();
     this.log('study_completed', { finalScore: this.state.finalScore, submittedActivities: this.state.submittedActivityIds.length });
     this.changePhase('COMPLETE');
-    await this.sync();
+    this.mirrorActivityEvents();
     // A shared computer keeps no answers: only what is still unsent stays, with the token it needs.
     try {
       this.d.bridge.clearWorkbook?.();
@@ -791,6 +793,7 @@ export class StudyProtocol {
     this.state = completedResidue(this.state);
     this.save();
     this.d.render();
+    await this.sync();
   }
 
   // ---- workbook checkpoints ----

@@ -44,7 +44,7 @@ before(async () => {
     mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
     writeFileSync(path.join(root, file), file.endsWith('study-manifest.json') ? JSON.stringify({ studyId: 'orv', protocolVersion: '1.0', appVersion: '0.9.1', mode: 'pilot' }) : '{}');
   }
-  for (const file of ['editor/app.js', 'editor/index-study.html', 'engine/tavro-engine.js', 'engine/tavro-engine.wasm']) {
+  for (const file of ['editor/app.js', 'editor/index-study.html', 'engine/tavro-engine.js', 'engine/tavro-engine.wasm', 'research-orv/study-manifest.json', 'research-orv/activity-config.json']) {
     mkdirSync(path.dirname(path.join(root, 'build/site', file)), { recursive: true });
     writeFileSync(path.join(root, 'build/site', file), `bundle ${file}`);
   }
