@@ -3,8 +3,10 @@
 export const FIXTURE_VERSION = 'technical-placeholder-0.2';
 
 export class OrvClient {
+  // `base` is one server address, or several (instances behind one address); each request then
+  // goes to one of them at random, as an unsticky balancer would send it.
   constructor(base, { studyId, protocolVersion, participantId, sessionId }) {
-    this.base = base.replace(/\/$/, '');
+    this.bases = (Array.isArray(base) ? base : [base]).map((b) => b.replace(/\/$/, ''));
     this.identity = { studyId, protocolVersion, participantId, sessionId };
     this.token = '';
   }
@@ -12,7 +14,8 @@ export class OrvClient {
   async post(path, fields = {}, { token = this.token, raw } = {}) {
     const headers = { 'content-type': 'application/json' };
     if (token) headers['x-tavro-orv-session-token'] = token;
-    const res = await fetch(`${this.base}/api/orv${path}`, {
+    const base = this.bases[Math.floor(Math.random() * this.bases.length)];
+    const res = await fetch(`${base}/api/orv${path}`, {
       method: 'POST',
       headers,
       body: raw ?? JSON.stringify({ ...this.identity, ...fields }),
