@@ -7,7 +7,8 @@
 //   updateSession(key, fn)         fn({intake, session, solutionCount})
 //                                    → {session?, solution?: {fileName, record}, result}
 //   startSession(key, fn)          fn({intake, session}) → {result}
-//                                    | {assign: {stratum, makeBlock(), make(condition) → {session, result}}}
+//                                    | {assign: {stratum, take(state, makeBlock), makeBlock(), make(condition)
+//                                              → {session, result}}}
 //                                  the stratum's queue, the assignment and the session commit together
 //   appendEvents(kind, participantKey, [{id, line}])   all or nothing; ids already stored are absorbed
 //   snapshot()                     one consistent view of everything, for the export and the summary
