@@ -3,6 +3,7 @@
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { writeJsonAtomic } from './atomic-file.mjs';
 
 function listFiles(root, rel) {
@@ -22,8 +23,11 @@ function listFiles(root, rel) {
   return out;
 }
 
+const PACKAGE_SOURCES = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'study-lock-sources.json');
+
 export function lockedPaths({ appRoot, studyDir }) {
-  const sources = JSON.parse(fs.readFileSync(path.join(studyDir, 'study-lock-sources.json'), 'utf8'));
+  const own = path.join(studyDir, 'study-lock-sources.json');
+  const sources = JSON.parse(fs.readFileSync(fs.existsSync(own) ? own : PACKAGE_SOURCES, 'utf8'));
   const set = new Set(sources.files || []);
   for (const folder of sources.folders || []) for (const f of listFiles(appRoot, folder)) set.add(f);
   return [...set].sort();
