@@ -175,7 +175,9 @@ export function deriveDataset({ dataDir, outDir, manifest, now = new Date().toIS
   fs.mkdirSync(outDir, { recursive: true });
 
   const participants = sessions.map(([, s]) => participantRow(s, groups.get(String(s.participantId)) || [], manifest));
-  writeFileAtomic(path.join(outDir, 'participants.csv'), csvFromRecords(participants));
+  // The columns stand even when no participant has a session yet.
+  const columns = Object.keys(participantRow({}, [], manifest));
+  writeFileAtomic(path.join(outDir, 'participants.csv'), csvFromRecords(participants, columns));
   const eventRows = [...groups.values()].flat().map(eventRow);
   writeFileAtomic(
     path.join(outDir, 'events.csv'),
@@ -184,7 +186,7 @@ export function deriveDataset({ dataDir, outDir, manifest, now = new Date().toIS
   const sessionKeys = new Set(sessions.map(([k]) => k));
   writeFileAtomic(
     path.join(outDir, 'intake-flow.csv'),
-    csvFromRecords(intake.map(([k, rec]) => intakeRow(rec, sessionKeys.has(k)))),
+    csvFromRecords(intake.map(([k, rec]) => intakeRow(rec, sessionKeys.has(k))), Object.keys(intakeRow({}, false))),
   );
   const blind = prepareBlindRating({
     solutionsDir: path.join(dataDir, 'solutions'),
