@@ -246,9 +246,14 @@ export class StudyProtocol {
     this.#eventQueue.schedule();
   }
 
-  sync(): Promise<unknown> {
+  // Sends both queues now, batch after batch, until they are empty or the server cannot be reached.
+  async sync(): Promise<void> {
     this.mirrorActivityEvents();
-    return Promise.all([this.#intakeQueue.flush(), this.#eventQueue.flush()]);
+    for (let round = 0; round < 100; round++) {
+      const [intake, analytic] = await Promise.all([this.#intakeQueue.flush(), this.#eventQueue.flush()]);
+      const left = this.state.pendingIntakeEvents.length + (this.state.condition !== '' ? this.state.pendingEvents.length : 0);
+      if (!intake || !analytic || left === 0) return;
+    }
   }
 
   // ---- phases ----
@@ -356,7 +361,8 @@ export class StudyProtocol {
       answer = await this.api.post('/session/start');
     } catch (error) {
       if (!this.#localFallbackAllowed(error)) throw error;
-      answer = this.#localAssignment();
+      // Offline, an assigned participant keeps the condition they have; only a new one is drawn.
+      answer = this.state.condition !== '' ? { condition: this.state.condition, experienceStratum: this.state.experienceStratum } : this.#localAssignment();
     }
     const condition = answer['condition'];
     if (typeof condition !== 'string' || !CONDITIONS.includes(condition)) throw new StudyError('Server je vratio nepoznat eksperimentalni uvjet.');

@@ -115,13 +115,13 @@ export async function startStudy(win: Window): Promise<StudyProtocol | null> {
     });
     panel.render();
     listen(win, study);
+    publishHandle(win, study);
     await study.start();
     win.setInterval(() => {
       study.tick();
       if (study.state.phase === 'MESSAGE_1' || study.state.phase === 'MESSAGE_2') panel?.render();
       else panel?.updateClock();
     }, TICK_MS);
-    publishHandle(win, study);
     panel.render(true);
     return study;
   } catch (error) {

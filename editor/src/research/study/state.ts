@@ -135,8 +135,9 @@ export function pruneSynced(all: StudyEvent[], pending: StudyEvent[], cap: numbe
   return kept.length > cap ? kept.slice(kept.length - cap) : kept;
 }
 
-// What stays on a shared computer after the session: enough to show "complete", no answers.
+// What stays on a shared computer after the session: enough to show "complete" and to send
+// what is still unsent, no answers.
 export function completedResidue(s: StudyState): StudyState {
   const fresh = freshState(s.studyId, s.protocolVersion, s.participantId, s.sessionId, s.phaseStartedAt);
-  return { ...fresh, phase: 'COMPLETE', phaseStartedAt: s.phaseStartedAt, completedAt: s.completedAt, condition: s.condition, pendingEvents: s.pendingEvents, pendingIntakeEvents: s.pendingIntakeEvents, sessionToken: s.pendingEvents.length + s.pendingIntakeEvents.length > 0 ? s.sessionToken : '' };
+  return { ...fresh, phase: 'COMPLETE', phaseStartedAt: s.phaseStartedAt, completedAt: s.completedAt, condition: s.condition, pendingEvents: s.pendingEvents, pendingIntakeEvents: s.pendingIntakeEvents, mirroredActivityEventIds: s.mirroredActivityEventIds, sessionToken: s.pendingEvents.length + s.pendingIntakeEvents.length > 0 ? s.sessionToken : '' };
 }
