@@ -46,7 +46,7 @@ async function main() {
     server = http.createServer(app.handle);
   }
   server.headersTimeout = 20_000;
-  server.requestTimeout = 120_000;
+  server.requestTimeout = 300_000;
   server.keepAliveTimeout = 5_000;
 
   const stop = async () => {
