@@ -62,7 +62,7 @@ export function loadManifest(studyDir) {
   try {
     text = fs.readFileSync(file, 'utf8');
   } catch {
-    throw new Error(`study manifest missing: ${file}`);
+    throw new Error(`study manifest missing: ${file} (TAVRO_ORV_STUDY_DIR names another study folder)`);
   }
   const manifest = JSON.parse(text);
   if (manifest.schema !== 'tavro.calculate.orv.study' || !manifest.studyId || !manifest.protocolVersion) {

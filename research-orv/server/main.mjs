@@ -46,13 +46,21 @@ async function main() {
     server = http.createServer(app.handle);
   }
   server.headersTimeout = 20_000;
-  server.requestTimeout = 120_000;
+  server.requestTimeout = 300_000;
   server.keepAliveTimeout = 5_000;
 
-  const stop = async () => {
-    server.close();
-    await store.close();
-    process.exit(0);
+  // A stop lets the requests in flight finish (their answers are promises) before the store closes.
+  let stopping = false;
+  const stop = () => {
+    if (stopping) return;
+    stopping = true;
+    const force = setTimeout(() => process.exit(1), 10_000);
+    server.close(async () => {
+      clearTimeout(force);
+      await store.close();
+      process.exit(0);
+    });
+    server.closeIdleConnections();
   };
   process.on('SIGTERM', stop);
   process.on('SIGINT', stop);

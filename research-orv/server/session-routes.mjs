@@ -119,12 +119,16 @@ export function solutionFileName(participantId, count) {
   return count === 0 ? `${base}.json` : `${base}@${count + 1}.json`;
 }
 
+// Resubmissions are kept, up to a bound, so one participant cannot fill the disk.
+export const MAX_SOLUTIONS_PER_PARTICIPANT = 10;
+
 export function finalSolution(ctx, req, body) {
   const wb = body.workbook;
   if (!wb || typeof wb !== 'object' || Array.isArray(wb) || !Array.isArray(wb.sheets)) {
     throw new Refusal('invalid_workbook_solution');
   }
   return withOwnSession(ctx, req, body, (session, now, current) => {
+    if (current.solutionCount >= MAX_SOLUTIONS_PER_PARTICIPANT) throw new Refusal('too_many_final_solutions');
     const record = {
       schema: 'tavro.calculate.orv.blind-solution',
       schemaVersion: 1,

@@ -44,7 +44,9 @@ export class SqliteStore {
   }
 
   async init() {
-    fs.mkdirSync(path.dirname(this.file), { recursive: true });
+    fs.mkdirSync(path.dirname(this.file), { recursive: true, mode: 0o700 });
+    // Participants' answers: readable by the researcher's account only.
+    fs.closeSync(fs.openSync(this.file, 'a', 0o600));
     const db = new Database(this.file);
     db.pragma('journal_mode = WAL');
     db.pragma('synchronous = FULL');

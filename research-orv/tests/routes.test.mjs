@@ -1,11 +1,12 @@
 // The study API through real HTTP on loopback: the intake chain, tokens, assignment, events,
 // solutions, the administrator routes and their error codes.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { FIXTURE_VERSION as V, OrvClient } from '../load/orv-client.mjs';
-import { startServer, studyDirWith } from './support/server-process.mjs';
+import { PACKAGE_DIR, startServer, studyDirWith, tempDir } from './support/server-process.mjs';
 
 const STUDY = { studyId: 'orv-test-study', protocolVersion: 'Orv-test-1' };
 const ADMIN = 'admin-secret-for-tests';
@@ -266,6 +267,9 @@ describe('session', () => {
     assert.equal(second.workbook.sheets[0].name, 'B');
     assert.equal(first.schema, 'tavro.calculate.orv.blind-solution');
     assert.equal('condition' in first, false);
+    for (let i = 2; i < 10; i += 1) await c.ok('/session/final-solution', { workbook: { sheets: [] } });
+    const over = await c.post('/session/final-solution', { workbook: { sheets: [] } });
+    assert.equal(over.body.error, 'too_many_final_solutions');
   });
 });
 
@@ -407,9 +411,6 @@ test('a roster admits only listed participants', async () => {
 });
 
 // Export helpers: the store's view as the data folder shows it.
-import { execFileSync } from 'node:child_process';
-import { PACKAGE_DIR, tempDir } from './support/server-process.mjs';
-
 async function exportFolder(dataDir) {
   const out = tempDir('orv-export-');
   execFileSync(process.execPath, [path.join(PACKAGE_DIR, 'tools', 'export-data.mjs'), out], {
