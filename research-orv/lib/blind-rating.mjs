@@ -1,6 +1,7 @@
 // The blind rating package: every stored final solution renamed "SOL-0001"… with nothing that
 // names the participant, the session or the condition; the key back to the participants goes to
 // a separate researcher-only folder.
+import { randomInt } from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { csvLine } from './csv.mjs';
@@ -45,10 +46,27 @@ export function rubricLevels(criteria) {
 // Names that could point back at the participant do not travel to the raters.
 function blindWorkbook(workbook) {
   const copy = structuredClone(workbook);
-  if (copy && typeof copy === 'object' && copy.properties && typeof copy.properties === 'object') {
-    copy.properties.author = '';
+  if (!copy || typeof copy !== 'object') return copy;
+  if (copy.properties && typeof copy.properties === 'object') copy.properties.author = '';
+  // A title or a comment's author may carry a name; creation times may order the participants.
+  if ('title' in copy) copy.title = 'Rješenje';
+  delete copy.createdAt;
+  delete copy.modifiedAt;
+  for (const sheet of Array.isArray(copy.sheets) ? copy.sheets : []) {
+    for (const c of Array.isArray(sheet?.comments) ? sheet.comments : []) if (c && typeof c === 'object') c.author = '';
   }
   return copy;
+}
+
+// Raters see the solutions in an order nobody can read the participants from: a uniform
+// shuffle from the cryptographic generator.
+export function shuffled(items, pick = randomInt) {
+  const out = [...items];
+  for (let i = out.length - 1; i > 0; i--) {
+    const j = pick(i + 1);
+    [out[i], out[j]] = [out[j], out[i]];
+  }
+  return out;
 }
 
 export function prepareBlindRating({ solutionsDir, outDir, criteria }) {
@@ -62,7 +80,7 @@ export function prepareBlindRating({ solutionsDir, outDir, criteria }) {
 
   let names = [];
   try {
-    names = fs.readdirSync(solutionsDir).filter((n) => n.endsWith('.json')).sort();
+    names = shuffled(fs.readdirSync(solutionsDir).filter((n) => n.endsWith('.json') && fs.lstatSync(path.join(solutionsDir, n)).isFile()).sort());
   } catch {
     // no solutions folder: an empty package
   }

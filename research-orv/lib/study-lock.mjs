@@ -25,11 +25,15 @@ function listFiles(root, rel) {
 
 const PACKAGE_SOURCES = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'study-lock-sources.json');
 
-export function lockedPaths({ appRoot, studyDir }) {
+// Besides the sources, the bundles and the WebAssembly module the participants' browsers are
+// actually served (`siteFiles`, relative to the served site folder) are locked.
+export function lockedPaths({ appRoot, studyDir, siteDir = appRoot }) {
   const own = path.join(studyDir, 'study-lock-sources.json');
   const sources = JSON.parse(fs.readFileSync(fs.existsSync(own) ? own : PACKAGE_SOURCES, 'utf8'));
   const set = new Set(sources.files || []);
   for (const folder of sources.folders || []) for (const f of listFiles(appRoot, folder)) set.add(f);
+  for (const f of sources.siteFiles || []) set.add(path.relative(appRoot, path.join(siteDir, f)).split(path.sep).join('/'));
+  set.delete(path.relative(appRoot, path.join(studyDir, 'study-lock.json')).split(path.sep).join('/'));
   return [...set].sort();
 }
 
@@ -38,12 +42,12 @@ function hashFile(file) {
   return { sha256: createHash('sha256').update(bytes).digest('hex'), sizeBytes: bytes.length };
 }
 
-export function buildStudyLock({ appRoot, studyDir, now = new Date().toISOString() }) {
+export function buildStudyLock({ appRoot, studyDir, siteDir = appRoot, now = new Date().toISOString() }) {
   const manifest = JSON.parse(fs.readFileSync(path.join(studyDir, 'study-manifest.json'), 'utf8'));
   const files = {};
-  for (const rel of lockedPaths({ appRoot, studyDir })) {
+  for (const rel of lockedPaths({ appRoot, studyDir, siteDir })) {
     const abs = path.join(appRoot, rel);
-    if (!fs.existsSync(abs)) throw new Error(`study_lock_missing_file:${rel}`);
+    if (!fs.existsSync(abs) || !fs.statSync(abs).isFile()) throw new Error(`study_lock_missing_file:${rel}`);
     files[rel] = hashFile(abs);
   }
   const lock = {
@@ -60,7 +64,7 @@ export function buildStudyLock({ appRoot, studyDir, now = new Date().toISOString
   return lock;
 }
 
-export function verifyStudyLock({ appRoot, studyDir }) {
+export function verifyStudyLock({ appRoot, studyDir, siteDir = appRoot }) {
   const lockFile = path.join(studyDir, 'study-lock.json');
   if (!fs.existsSync(lockFile)) return { errors: ['study_lock_missing'], checked: 0, lock: null };
   let lock;
@@ -81,7 +85,7 @@ export function verifyStudyLock({ appRoot, studyDir }) {
   if (lock.studyId !== manifest.studyId) errors.push('study_id_mismatch');
   if (lock.protocolVersion !== manifest.protocolVersion) errors.push('protocol_version_mismatch');
   const locked = lock.files && typeof lock.files === 'object' ? lock.files : {};
-  const current = lockedPaths({ appRoot, studyDir });
+  const current = lockedPaths({ appRoot, studyDir, siteDir });
   for (const rel of current) {
     const entry = locked[rel];
     if (!entry) {

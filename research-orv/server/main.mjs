@@ -21,7 +21,7 @@ async function main() {
   } catch (err) {
     fail(err.message);
   }
-  const refusal = startGate({ manifest, studyDir: config.studyDir, appRoot: config.appRoot });
+  const refusal = startGate({ manifest, studyDir: config.studyDir, appRoot: config.appRoot, siteDir: config.siteDir });
   if (refusal) fail(refusal);
 
   fs.mkdirSync(config.dataDir, { recursive: true, mode: 0o700 });

@@ -59,7 +59,7 @@ export function unlockedItems(manifest, graderPlan, contentPlan) {
 }
 
 // Returns null when the server may start, else the reason it must not.
-export function startGate({ manifest, studyDir, appRoot }) {
+export function startGate({ manifest, studyDir, appRoot, siteDir = appRoot }) {
   if (manifest.mode !== 'main') return null;
   const failed = unlockedItems(
     manifest,
@@ -69,7 +69,7 @@ export function startGate({ manifest, studyDir, appRoot }) {
   if (failed.length > 0) return `main_study_not_locked:${failed.join(',')}`;
   const lockFile = path.join(studyDir, 'study-lock.json');
   if (!fs.existsSync(lockFile)) return 'main_study_lock_file_missing';
-  const check = verifyStudyLock({ appRoot, studyDir });
+  const check = verifyStudyLock({ appRoot, studyDir, siteDir });
   if (check.errors.length > 0) return `main_study_lock_invalid:${check.errors.join(',')}`;
   return null;
 }

@@ -78,3 +78,24 @@ test('a locked main study needs a study lock that matches its files', async () =
   assert.equal(r.code, 1);
   assert.match(r.output, /main_study_lock_invalid:hash_mismatch:research-orv\/media\/m1\.mp4,/);
 });
+
+test('the lock covers what the browsers are served: a changed WebAssembly module breaks it', () => {
+  const app = tempDir('orv-app-');
+  const dir = path.join(app, 'research-orv');
+  const site = path.join(app, 'site');
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'study-manifest.json'), JSON.stringify({ studyId: 's', protocolVersion: 'p' }));
+  fs.writeFileSync(path.join(dir, 'study-lock-sources.json'), JSON.stringify({ files: ['research-orv/study-manifest.json'], folders: [], siteFiles: ['engine/tavro-engine.wasm', 'editor/app.js'] }));
+  for (const f of ['engine/tavro-engine.wasm', 'editor/app.js']) {
+    fs.mkdirSync(path.dirname(path.join(site, f)), { recursive: true });
+    fs.writeFileSync(path.join(site, f), f);
+  }
+  const lock = buildStudyLock({ appRoot: app, studyDir: dir, siteDir: site });
+  assert.deepEqual(Object.keys(lock.files), ['research-orv/study-manifest.json', 'site/editor/app.js', 'site/engine/tavro-engine.wasm']);
+  assert.deepEqual(verifyStudyLock({ appRoot: app, studyDir: dir, siteDir: site }).errors, []);
+  fs.appendFileSync(path.join(site, 'engine/tavro-engine.wasm'), 'x');
+  assert.deepEqual(verifyStudyLock({ appRoot: app, studyDir: dir, siteDir: site }).errors, [
+    'hash_mismatch:site/engine/tavro-engine.wasm',
+    'size_mismatch:site/engine/tavro-engine.wasm',
+  ]);
+});

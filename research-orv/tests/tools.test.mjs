@@ -118,7 +118,13 @@ test('the blind rating package names no participant, session or condition', () =
   assert.deepEqual(template.map((r) => [r.solution_id, r.rater_id]), [['SOL-0001', 'RATER_A'], ['SOL-0001', 'RATER_B'], ['SOL-0002', 'RATER_A'], ['SOL-0002', 'RATER_B']]);
   assert.deepEqual(Object.keys(template[0]), ['solution_id', 'rater_id', 'FT01', 'FT02', 'FT03', 'FT04', 'FT05', 'FT06', 'notes']);
   const map = readCsv(path.join(pkg, 'researcher-only', 'solution-map.csv'));
-  assert.deepEqual(map.map((r) => [r.solution_id, r.participant_id, r.source_file]), [['SOL-0001', 'ana', 'ana.json'], ['SOL-0002', 'ana', 'ana@2.json']]);
+  // The order is random; the map must still lead each number back to its source.
+  assert.deepEqual(map.map((r) => [r.participant_id, r.source_file]).sort(), [['ana', 'ana.json'], ['ana', 'ana@2.json']]);
+  for (const row of map) {
+    const copy = JSON.parse(fs.readFileSync(path.join(pkg, 'rater-package', 'solutions', `${row.solution_id}.json`), 'utf8'));
+    const source = JSON.parse(fs.readFileSync(path.join(GOLDEN, 'solutions', row.source_file), 'utf8'));
+    assert.deepEqual(copy.workbook.sheets, source.workbook.sheets);
+  }
   const empty = tempDir('orv-empty-');
   assert.equal(tool('prepare-blind-rating', [path.join(empty, 'none'), path.join(empty, 'pkg')]).status, 0);
   assert.deepEqual(fs.readdirSync(path.join(empty, 'pkg', 'rater-package', 'solutions')), []);
@@ -236,4 +242,11 @@ test('export-data tool over a running store reads the database of the data folde
     encoding: 'utf8',
   });
   assert.match(r, /0 sessions, 0 intake records, 0 events, 0 intake events, 0 solutions/);
+});
+
+test('the blind order is a shuffle: every order of three solutions turns up', async () => {
+  const { shuffled } = await import('../lib/blind-rating.mjs');
+  const seen = new Set();
+  for (let i = 0; i < 300; i++) seen.add(shuffled(['a', 'b', 'c']).join(''));
+  assert.equal(seen.size, 6);
 });

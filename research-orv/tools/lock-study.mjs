@@ -2,9 +2,9 @@
 import { readConfig } from '../server/config.mjs';
 import { buildStudyLock } from '../lib/study-lock.mjs';
 
-const { appRoot, studyDir } = readConfig();
+const { appRoot, studyDir, siteDir } = readConfig();
 try {
-  const lock = buildStudyLock({ appRoot, studyDir });
+  const lock = buildStudyLock({ appRoot, studyDir, siteDir });
   console.log(`${Object.keys(lock.files).length} SHA-256 entries`);
 } catch (err) {
   console.error(err.message);

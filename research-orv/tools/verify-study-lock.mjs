@@ -2,8 +2,8 @@
 import { readConfig } from '../server/config.mjs';
 import { verifyStudyLock } from '../lib/study-lock.mjs';
 
-const { appRoot, studyDir } = readConfig();
-const { errors, checked, lock } = verifyStudyLock({ appRoot, studyDir });
+const { appRoot, studyDir, siteDir } = readConfig();
+const { errors, checked, lock } = verifyStudyLock({ appRoot, studyDir, siteDir });
 if (errors.length > 0) {
   for (const e of errors) console.error(e);
   process.exit(1);

@@ -33,7 +33,7 @@ before(async () => {
     server?.stdout?.on('data', (chunk) => {
       out += String(chunk);
       const m = /on (http:\/\/[^\s]+)\/orv/.exec(out);
-      if (m) resolve(m[1]);
+      if (m) resolve(m[1] ?? '');
     });
     server?.on('exit', (code) => reject(new Error(`the study server stopped (${code}): ${out}`)));
   });

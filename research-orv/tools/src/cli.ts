@@ -8,18 +8,13 @@ import { createResearchGrader } from '../../../editor/src/research/grader/grader
 import { createOfflineBridge } from '../../../editor/src/research/grader/offline-bridge';
 import type { Rec } from '../../../editor/src/research/grader/types';
 import { agreementMarkdown, agreementReport, type GradedSolution } from './agreement';
-import { prepareBlindRating } from './blind-package';
 import { loadNodeEngine, type Compute } from './node-engine';
-import { verifyLock, writeLock, type LockContext } from './study-lock';
 import { jsonFilesOf, ToolError, writeFileAtomic } from './tool-files';
 import { generateValidationCorpus } from './validation-corpus';
 
 const USAGE: Record<string, string> = {
   'generate-validation-corpus': 'generate-validation-corpus [output folder]',
-  'prepare-blind-rating': 'prepare-blind-rating [solutions folder] [output folder]',
   'compare-human-scoring': 'compare-human-scoring <solutions folder> <human score sheet> [output folder]',
-  'lock-study': 'lock-study',
-  'verify-study-lock': 'verify-study-lock',
 };
 
 export interface ToolContext {
@@ -75,14 +70,13 @@ export async function runTool(args: string[], ctx: ToolContext): Promise<number>
   const pkg = path.join(ctx.root, 'research-orv');
   const at = (p: string) => path.resolve(ctx.cwd, p);
   const engine = ctx.engine ?? (() => loadNodeEngine(path.join(ctx.root, ctx.site)));
-  const lock: LockContext = { root: ctx.root, site: ctx.site };
   if (tool === undefined || tool === '--help' || tool === '-h' || !(tool in USAGE)) {
-    const lines = ['usage: orv-tools <tool> [arguments]', ...Object.values(USAGE).map((u) => `  ${u}`)];
+    const lines = ['usage: node research-orv/tools/<tool>.mjs [arguments]', ...Object.values(USAGE).map((u) => `  ${u}`)];
     (tool === '--help' || tool === '-h' ? ctx.out : ctx.err)(lines.join('\n'));
     return tool === '--help' || tool === '-h' ? 0 : 2;
   }
   if (rest.includes('--help')) {
-    ctx.out(`usage: orv-tools ${USAGE[tool] ?? ''}`);
+    ctx.out(`usage: node research-orv/tools/${USAGE[tool] ?? ''}`);
     return 0;
   }
   try {
@@ -93,16 +87,9 @@ export async function runTool(args: string[], ctx: ToolContext): Promise<number>
         ctx.out(`Generated ${count} reference workbooks in ${out}.`);
         return 0;
       }
-      case 'prepare-blind-rating': {
-        const solutions = at(rest[0] ?? 'data/solutions');
-        const out = at(rest[1] ?? 'data/derived/rating-validation');
-        const count = prepareBlindRating(solutions, out);
-        ctx.out(`Prepared ${count} blinded solutions in ${out}.`);
-        return 0;
-      }
       case 'compare-human-scoring': {
         if (rest.length < 2) {
-          ctx.err(`usage: orv-tools ${USAGE[tool] ?? ''}`);
+          ctx.err(`usage: node research-orv/tools/${USAGE[tool] ?? ''}`);
           return 2;
         }
         const solutions = at(rest[0] ?? '');
@@ -123,20 +110,6 @@ export async function runTool(args: string[], ctx: ToolContext): Promise<number>
         writeFileAtomic(path.join(out, 'agreement-report.md'), agreementMarkdown(report));
         ctx.out(`Wrote ${path.join(out, 'agreement-report.json')} (${String(report['solutionsWithHumanRatings'])} rated solutions).`);
         return 0;
-      }
-      case 'lock-study': {
-        const count = writeLock(lock, ctx.now());
-        ctx.out(`Wrote study lock with ${count} SHA-256 entries.`);
-        return 0;
-      }
-      case 'verify-study-lock': {
-        const check = verifyLock(lock);
-        if (check.valid) {
-          ctx.out(`PASS Orv study lock: ${check.checked} files match SHA-256 snapshot ${check.generatedAt}.`);
-          return 0;
-        }
-        for (const error of check.errors) ctx.err(error);
-        return 1;
       }
     }
   } catch (error) {

@@ -1,7 +1,7 @@
 // File helpers of the research tools: atomic writes, the ownership marker of generated
 // folders, and listings that take regular files only.
 import { randomBytes } from 'node:crypto';
-import { closeSync, fsyncSync, lstatSync, mkdirSync, openSync, readdirSync, renameSync, rmSync, statSync, writeSync, existsSync } from 'node:fs';
+import { closeSync, existsSync, fsyncSync, lstatSync, mkdirSync, openSync, readdirSync, renameSync, rmSync, statSync, writeSync } from 'node:fs';
 import path from 'node:path';
 
 export class ToolError extends Error {
@@ -46,21 +46,4 @@ export function jsonFilesOf(dir: string): string[] {
     .filter((name) => name.endsWith('.json'))
     .filter((name) => lstatSync(path.join(dir, name)).isFile())
     .sort();
-}
-
-// Every regular file under a folder, as "/"-separated paths relative to `root`, sorted.
-export function filesUnder(root: string, dir: string): string[] {
-  const start = path.join(root, dir);
-  if (!existsSync(start)) return [];
-  const out: string[] = [];
-  const walk = (abs: string) => {
-    for (const name of readdirSync(abs).sort()) {
-      const child = path.join(abs, name);
-      const info = lstatSync(child);
-      if (info.isDirectory()) walk(child);
-      else if (info.isFile()) out.push(path.relative(root, child).split(path.sep).join('/'));
-    }
-  };
-  walk(start);
-  return out.sort();
 }

@@ -1,4 +1,5 @@
 // Generates the reference corpus and stops at the first case the grader scores differently.
+import { utimesSync } from 'node:fs';
 import path from 'node:path';
 import { createActivityValidation } from '../../../editor/src/activity/validation';
 import { createOfflineBridge } from '../../../editor/src/research/grader/offline-bridge';
@@ -7,12 +8,22 @@ import { finalTest, TEST_GRADER_VERSION } from '../../../editor/src/research/gra
 import type { GradeResult, Rec } from '../../../editor/src/research/grader/types';
 import type { Compute } from './node-engine';
 import { caseWorkbook, REFERENCE_CASES, type ReferenceCase } from './reference-cases';
-import { RATER_README } from './blind-package';
 import { scoringTemplate } from './score-sheet';
 import { clearGeneratedFolder, ToolError, writeFileAtomic } from './tool-files';
-import { utimesSync } from 'node:fs';
 
 const MODIFIED = new Date('2026-10-06T19:30:00.000Z');
+
+const RATER_README = (count: number) => [
+  'UPUTE ZA OCJENJIVAČE',
+  '',
+  `Referentni korpus sadrži ${count} rješenja završnog testa u mapi "solutions".`,
+  'Mapu "reference" s ključem bodova ocjenjivači ne dobivaju.',
+  'Svaki kriterij ocijenite samo dopuštenim razinama bodova:',
+  'FT01: 0, 10, 20; FT02: 0, 7, 15; FT03: 0, 12, 25; FT04: 0, 7, 15; FT05: 0, 7, 15; FT06: 0, 5, 10.',
+  'Bodove upišite u human-scoring-template.csv u redak sa svojom oznakom ocjenjivača.',
+  'Svaki ocjenjivač ocjenjuje samostalno, bez dogovora s drugima.',
+  '',
+].join('\n');
 
 const A1 = /^([A-Z]+)(\d+)$/;
 function cellAt(a1: string): [number, number] {
@@ -69,6 +80,6 @@ export function generateValidationCorpus(outDir: string, compute: Compute | null
   };
   writeFileAtomic(path.join(outDir, 'reference', 'REFERENCE-KEY.json'), `${JSON.stringify(key, null, 2)}\n`);
   writeFileAtomic(path.join(outDir, 'blinded', 'human-scoring-template.csv'), scoringTemplate(results.map((r) => r.c.solutionId)));
-  writeFileAtomic(path.join(outDir, 'blinded', 'README-HR.txt'), `${RATER_README(results.length)}Mapu "reference" ocjenjivači ne dobivaju.\n`);
+  writeFileAtomic(path.join(outDir, 'blinded', 'README-HR.txt'), RATER_README(results.length));
   return results.length;
 }

@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { appendFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -10,8 +10,6 @@ import { iccA1, pearson } from '../../../../research-orv/tools/src/agreement';
 import { runTool, type ToolContext } from '../../../../research-orv/tools/src/cli';
 import type { Compute } from '../../../../research-orv/tools/src/node-engine';
 import { parseCsv } from '../../../../research-orv/tools/src/score-sheet';
-import { STUDY_DATA_FILES } from '../../../../research-orv/tools/src/study-lock';
-import { MARKER } from '../../../../research-orv/tools/src/tool-files';
 import { loadBuiltEngine } from '../support/engine-files';
 
 let compute: Compute;
@@ -40,16 +38,6 @@ before(async () => {
   const calc = createCalculationEngineService(module);
   compute = (doc) => computeWithEngine(models, calc, doc);
   root = mkdtempSync(path.join(tmpdir(), 'orv-tools-'));
-  for (const file of STUDY_DATA_FILES) {
-    mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
-    writeFileSync(path.join(root, file), file.endsWith('study-manifest.json') ? JSON.stringify({ studyId: 'orv', protocolVersion: '1.0', appVersion: '0.9.1', mode: 'pilot' }) : '{}');
-  }
-  for (const file of ['editor/app.js', 'editor/index-study.html', 'engine/tavro-engine.js', 'engine/tavro-engine.wasm', 'research-orv/study-manifest.json', 'research-orv/activity-config.json']) {
-    mkdirSync(path.dirname(path.join(root, 'build/site', file)), { recursive: true });
-    writeFileSync(path.join(root, 'build/site', file), `bundle ${file}`);
-  }
-  mkdirSync(path.join(root, 'editor/src/research'), { recursive: true });
-  writeFileSync(path.join(root, 'editor/src/research/grader.ts'), 'export {};\n');
 });
 after(() => rmSync(root, { recursive: true, force: true }));
 
@@ -85,38 +73,6 @@ describe('research tools', () => {
     assert.equal(readFileSync(path.join(foreign, 'thesis.docx'), 'utf8'), 'precious');
   });
 
-  test('the blind package hides participants and shuffles; the map leads back', async () => {
-    const solutions = path.join(root, 'data', 'solutions');
-    mkdirSync(solutions, { recursive: true });
-    const ids = ['P-01', 'P-02', 'P-03', 'P-04', 'P-05', 'P-06'];
-    ids.forEach((participantId, i) => writeFileSync(path.join(solutions, `${participantId}.json`), JSON.stringify({
-      schema: 'tavro.calculate.orv.blind-solution', schemaVersion: 1, studyId: 'orv', participantId, sessionId: `S-${i}`,
-      graderVersion: '0.4.0-pilot-candidate', submittedAt: 't1', storedAt: 't2',
-      workbook: { title: `Rad ${participantId}`, properties: { author: participantId }, sheets: [{ name: 'Završni test', cells: [[0, 0, { v: i }]], comments: [{ author: participantId, text: 'x' }] }] },
-    })));
-    writeFileSync(path.join(solutions, 'notes.txt'), 'not a solution');
-    const out = path.join(root, 'data', 'derived', 'rating-validation');
-    assert.equal(await run('prepare-blind-rating'), 0, lines.err.join('\n'));
-    const rater = path.join(out, 'rater-package', 'solutions');
-    const copies = readdirSync(rater).sort();
-    assert.deepEqual(copies, ['SOL-0001.json', 'SOL-0002.json', 'SOL-0003.json', 'SOL-0004.json', 'SOL-0005.json', 'SOL-0006.json']);
-    for (const name of copies) {
-      const text = readFileSync(path.join(rater, name), 'utf8');
-      assert.doesNotMatch(text, /P-0\d|S-\d/, `${name} names its author`);
-    }
-    const map = parseCsv(readFileSync(path.join(out, 'researcher-only', 'solution-map.csv'), 'utf8'));
-    assert.deepEqual(map[0], ['solution_id', 'participant_id', 'session_id', 'grader_version', 'submitted_at', 'stored_at', 'source_file']);
-    const sources = map.slice(1).map((r) => r[6]);
-    assert.deepEqual([...sources].sort(), ids.map((id) => `${id}.json`));
-    // The cell value tells which participant a copy came from: the map must agree with it.
-    for (const row of map.slice(1)) {
-      const copy = JSON.parse(readFileSync(path.join(rater, `${row[0]}.json`), 'utf8'));
-      assert.equal(copy.workbook.sheets[0].cells[0][2].v, ids.indexOf(row[1] ?? ''));
-    }
-    assert.ok(existsSync(path.join(out, MARKER)));
-    assert.equal(parseCsv(readFileSync(path.join(out, 'rater-package', 'human-scoring-template.csv'), 'utf8')).length, 13);
-  });
-
   test('human scoring compared with the automatic grades; bad rows are rejected with their reason', async () => {
     const corpus = path.join(root, 'corpus', 'blinded', 'solutions');
     const sheet = path.join(root, 'scores.csv');
@@ -148,32 +104,6 @@ describe('research tools', () => {
     const md = readFileSync(path.join(root, 'agreement-report', 'agreement-report.md'), 'utf8');
     assert.match(md, /\| VAL-005 \| 48\.00 \| 48\.00 \| 0\.00 \|/);
     assert.equal(await run('compare-human-scoring', corpus), 2);
-  });
-
-  test('the study lock passes untouched files and names every tampering', async () => {
-    assert.equal(await run('verify-study-lock'), 1);
-    assert.deepEqual(lines.err, ['study_lock_missing']);
-    assert.equal(await run('lock-study'), 0, lines.err.join('\n'));
-    assert.equal(await run('verify-study-lock'), 0);
-    assert.match(lines.out[0] ?? '', /^PASS Orv study lock: \d+ files match SHA-256 snapshot 2027-01-03T08:00:00\.000Z\.$/);
-
-    appendFileSync(path.join(root, 'build/site/engine/tavro-engine.wasm'), 'x');
-    writeFileSync(path.join(root, 'editor/src/research/added.ts'), '');
-    rmSync(path.join(root, 'research-orv/activity-config.json'));
-    const lockFile = path.join(root, 'research-orv/study-lock.json');
-    const lock = JSON.parse(readFileSync(lockFile, 'utf8'));
-    lock.files['research-orv/old-tool.mjs'] = { sha256: '0'.repeat(64), sizeBytes: 1 };
-    writeFileSync(lockFile, JSON.stringify(lock));
-    assert.equal(await run('verify-study-lock'), 1);
-    assert.deepEqual(lines.err.sort(), [
-      'hash_mismatch:build/site/engine/tavro-engine.wasm',
-      'missing_file:research-orv/activity-config.json',
-      'missing_hash:editor/src/research/added.ts',
-      'size_mismatch:build/site/engine/tavro-engine.wasm',
-      'unexpected_locked_file:research-orv/old-tool.mjs',
-    ]);
-    assert.equal(await run('lock-study'), 1);
-    assert.deepEqual(lines.err, ['study_lock_missing_file:research-orv/activity-config.json']);
   });
 
   test('usage errors end with status 2', async () => {

@@ -21,7 +21,7 @@ describe('the shipped study package', () => {
   });
 
   test('manifest faults are refused with their message, in order', () => {
-    const cases: [string, (m: Record<string, any>) => void, string][] = [
+    const cases: [string, (m: any) => void, string][] = [
       ['schema', (m) => (m.schema = 'x'), 'Neispravan Orv study manifest.'],
       ['condition order', (m) => (m.randomization.conditions = ['C1', 'C0', 'C2']), 'Orv manifest mora sadržavati C0/C1/C2.'],
       ['intake section', (m) => delete m.intake.technicalCheck, 'Orv manifest nema potpun pre-randomizacijski protokol.'],
