@@ -138,10 +138,19 @@ describe('a study session against the study server', () => {
     await throughMessage(page);
     for (const next of ['5. Završni zbroj', '6. Prosječna jedinična cijena', '']) await nextActivity(page, next);
     await waitPhase(page, 'Završni praktični test');
+    const grid = await page.locator('.grid-cells').boundingBox();
+    if (!grid) throw new Error('no grid');
+    await page.mouse.click(grid.x + 3 * 96 + 48, grid.y + 22 + 11);
+    for (const f of ['=B2*C2', '=B3*C3', '=B4*C4', '=B5*C5', '=SUM(D2:D5)']) {
+      await page.keyboard.type(f);
+      await page.keyboard.press('Enter');
+    }
+    await twoFrames(page);
     await press(page, 'Predaj završni zadatak');
     await waitPhase(page, 'Završna provjera');
     state = await studyState(page);
     assert.ok(state.finalSolutionStoredAt !== '', 'the server stored the final solution');
+    assert.equal(state.finalScore, 35);
     const items = page.locator('#orvResearchPanel fieldset');
     for (let i = 0; i < (await items.count()); i++) await items.nth(i).locator('input').nth(1).check();
     await press(page, 'Nastavi');
@@ -155,6 +164,29 @@ describe('a study session against the study server', () => {
     state = await studyState(page);
     assert.deepEqual([state.pendingEvents.length, state.pendingIntakeEvents.length, state.sessionToken], [0, 0, ''], JSON.stringify(state.pendingEvents.slice(0, 3)));
     assert.equal(state.practiceWorkbookSnapshot, null);
+    // The activity runtime's own store keeps no typed work either.
+    const keptWork = await page.evaluate(async () => {
+      const names = (await indexedDB.databases()).map((d) => d.name ?? '');
+      const texts = [];
+      for (const name of names) {
+        const db = await new Promise((resolve, reject) => {
+          const r = indexedDB.open(name);
+          r.onsuccess = () => resolve(r.result);
+          r.onerror = () => reject(r.error);
+        });
+        const idb = /** @type {IDBDatabase} */ (db);
+        for (const store of Array.from(idb.objectStoreNames)) {
+          const rows = await new Promise((resolve) => {
+            const q = idb.transaction(store).objectStore(store).getAll();
+            q.onsuccess = () => resolve(q.result);
+          });
+          texts.push(JSON.stringify(rows));
+        }
+        idb.close();
+      }
+      return texts.join('');
+    });
+    assert.ok(!keptWork.includes('=SUM(D2:D5)') && !keptWork.includes('=B2*C2'), 'typed formulas left in the browser store');
 
     // The server has every event that waited during the cut, and the stored solution.
     const summary = await (await fetch(`${origin}/api/orv/admin/summary`, { headers: { 'x-tavro-orv-admin-token': ADMIN } })).json();

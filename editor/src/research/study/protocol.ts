@@ -22,6 +22,7 @@ export interface ActivityHandle {
   deliverInstructorMessage(spec: unknown, options: { kind: string; deliveryKey: string }): Rec | undefined;
   instructorMessageByDeliveryKey(key: string): Rec | undefined;
   closeInstructorMessageByDeliveryKey(key: string): boolean;
+  reset?(): Promise<void>;
 }
 
 export interface StudyBridge extends ConditionBridge {
@@ -212,7 +213,7 @@ export class StudyProtocol {
 
   // Activity events become analytic events of the study log, each once.
   mirrorActivityEvents(): void {
-    if (this.state.condition === '') return;
+    if (this.state.condition === '' || this.state.phase === 'COMPLETE') return;
     const seen = new Set(this.state.mirroredActivityEventIds);
     let events: Rec[] = [];
     try {
@@ -788,16 +789,18 @@ export class StudyProtocol {
     if (this.state.phase !== 'DEBRIEF') return;
     this.state.completedAt = this.nowIso();
     this.log('study_completed', { finalScore: this.state.finalScore, submittedActivities: this.state.submittedActivityIds.length });
-    this.changePhase('COMPLETE');
     this.mirrorActivityEvents();
-    // A shared computer keeps no answers: only what is still unsent stays, with the token it needs.
+    this.changePhase('COMPLETE');
+    // A shared computer keeps no answers: only what is still unsent stays, with the token it
+    // needs; the activity runtime's stored work goes too.
+    this.state = completedResidue(this.state);
+    this.save();
     try {
+      await this.d.activity.reset?.();
       this.d.bridge.clearWorkbook?.();
     } catch {
       // The server has the solution; a workbook that will not clear is left as it is.
     }
-    this.state = completedResidue(this.state);
-    this.save();
     this.d.render();
     await this.sync();
   }
