@@ -66,7 +66,31 @@ function exposureComplete(events, key) {
   return events.some((e) => types.has(e.type) && deliveryKeyOf(e) === key);
 }
 
-export function participantRow(session, events, manifest) {
+// The latest stored solution of each session that the server graded itself.
+function serverGrades(solutionsDir) {
+  const out = new Map();
+  let names = [];
+  try {
+    names = fs.readdirSync(solutionsDir).filter((n) => n.endsWith('.json'));
+  } catch {
+    return out;
+  }
+  for (const name of names) {
+    let rec;
+    try {
+      rec = JSON.parse(fs.readFileSync(path.join(solutionsDir, name), 'utf8'));
+    } catch {
+      continue;
+    }
+    if (!rec || !rec.serverGrade || typeof rec.serverGrade.score !== 'number') continue;
+    const key = `${rec.participantId}\n${rec.sessionId}`;
+    const seen = out.get(key);
+    if (!seen || String(rec.storedAt) > String(seen.storedAt)) out.set(key, { storedAt: rec.storedAt, grade: rec.serverGrade });
+  }
+  return out;
+}
+
+export function participantRow(session, events, manifest, serverGrade = null) {
   const activities = manifest.practice?.activities || [];
   const criteria = manifest.finalTest?.criteria || [];
   const simsItems = manifest.sims14?.items || [];
@@ -88,7 +112,9 @@ export function participantRow(session, events, manifest) {
   const postAnswers = post ? dataOf(post).responses || {} : {};
   const simsAnswers = sims ? dataOf(sims).responses || {} : {};
   const criterionResults = new Map();
-  for (const c of final && Array.isArray(dataOf(final).criteria) ? dataOf(final).criteria : []) {
+  // The server's own grade of the stored workbook wins over the score the page reported.
+  const graded = serverGrade ? serverGrade.criteria : final ? dataOf(final).criteria : null;
+  for (const c of Array.isArray(graded) ? graded : []) {
     if (c && c.criterionId) criterionResults.set(String(c.criterionId), c);
   }
   const count = (type) => events.filter((e) => e.type === type).length;
@@ -115,7 +141,9 @@ export function participantRow(session, events, manifest) {
     paste_count: count('paste_detected'),
     message1_exposure_complete: flag(exposureComplete(events, 'orv:message:1')),
     message2_exposure_complete: flag(exposureComplete(events, 'orv:message:2')),
-    final_score: final ? dataOf(final).score ?? '' : '',
+    final_score: serverGrade ? serverGrade.score : final ? dataOf(final).score ?? '' : '',
+    final_score_source: serverGrade ? 'server' : final ? 'client' : '',
+    final_score_client: final ? dataOf(final).score ?? '' : '',
     serious_interruption: postAnswers.serious_interruption ?? '',
     external_help: postAnswers.external_help ?? '',
   };
@@ -174,7 +202,10 @@ export function deriveDataset({ dataDir, outDir, manifest, now = new Date().toIS
   const groups = groupByParticipant(events);
   fs.mkdirSync(outDir, { recursive: true });
 
-  const participants = sessions.map(([, s]) => participantRow(s, groups.get(String(s.participantId)) || [], manifest));
+  const grades = serverGrades(path.join(dataDir, 'solutions'));
+  const participants = sessions.map(([, s]) =>
+    participantRow(s, groups.get(String(s.participantId)) || [], manifest, grades.get(`${s.participantId}\n${s.sessionId}`)?.grade ?? null),
+  );
   // The columns stand even when no participant has a session yet.
   const columns = Object.keys(participantRow({}, [], manifest));
   writeFileAtomic(path.join(outDir, 'participants.csv'), csvFromRecords(participants, columns));

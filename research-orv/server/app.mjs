@@ -59,6 +59,7 @@ export function createOrvApp(options) {
     randomInt: options.randomInt || randomInt,
     slots: new UploadSlots(options.largeUploadSlots ?? 4),
     log: options.log || ((...a) => console.error(...a)),
+    grade: options.grade || null,
   };
   const files = new StaticFiles({
     siteDir: options.siteDir,

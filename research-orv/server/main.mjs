@@ -5,6 +5,7 @@ import https from 'node:https';
 import { openStore } from '../store/store.mjs';
 import { createOrvApp } from './app.mjs';
 import { isLoopback, loadManifest, readConfig } from './config.mjs';
+import { loadServerGrading } from './server-grading.mjs';
 import { startGate } from './start-gate.mjs';
 
 function fail(message) {
@@ -26,7 +27,8 @@ async function main() {
 
   fs.mkdirSync(config.dataDir, { recursive: true, mode: 0o700 });
   const store = await openStore(config);
-  const app = createOrvApp({ ...config, manifest, store });
+  const grade = await loadServerGrading(config.siteDir, manifest);
+  const app = createOrvApp({ ...config, manifest, store, grade });
 
   let server;
   let host = config.host;

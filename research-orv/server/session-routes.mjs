@@ -122,10 +122,19 @@ export function solutionFileName(participantId, count) {
 // Resubmissions are kept, up to a bound, so one participant cannot fill the disk.
 export const MAX_SOLUTIONS_PER_PARTICIPANT = 10;
 
-export function finalSolution(ctx, req, body) {
+export async function finalSolution(ctx, req, body) {
   const wb = body.workbook;
   if (!wb || typeof wb !== 'object' || Array.isArray(wb) || !Array.isArray(wb.sheets)) {
     throw new Refusal('invalid_workbook_solution');
+  }
+  // The score is computed again here, from the workbook itself, rather than taken from the page.
+  let serverGrade = null;
+  if (ctx.grade) {
+    try {
+      serverGrade = { ...ctx.grade(wb), computedAt: ctx.now() };
+    } catch (err) {
+      ctx.log(`[orv] grading a final solution failed: ${err && err.message ? err.message : err}`);
+    }
   }
   return withOwnSession(ctx, req, body, (session, now, current) => {
     if (current.solutionCount >= MAX_SOLUTIONS_PER_PARTICIPANT) throw new Refusal('too_many_final_solutions');
@@ -141,6 +150,7 @@ export function finalSolution(ctx, req, body) {
       storedAt: now,
       workbook: wb,
     };
+    if (serverGrade) record.serverGrade = serverGrade;
     if (!session.finalSolutionStoredAt) session.finalSolutionStoredAt = now;
     return {
       session,

@@ -250,3 +250,16 @@ test('the blind order is a shuffle: every order of three solutions turns up', as
   for (let i = 0; i < 300; i++) seen.add(shuffled(['a', 'b', 'c']).join(''));
   assert.equal(seen.size, 6);
 });
+
+test("the dataset's final score is the server's own grade of the stored workbook when it has one", () => {
+  const data = tempDir('orv-regraded-');
+  fs.cpSync(GOLDEN, data, { recursive: true });
+  const file = path.join(data, 'solutions', 'ana@2.json');
+  const solution = JSON.parse(fs.readFileSync(file, 'utf8'));
+  solution.serverGrade = { score: 12, earned: 12, total: 100, graderVersion: 'g', criteria: [{ criterionId: 'FT01', earned: 12, level: 'partial', pathwayId: 'p' }] };
+  fs.writeFileSync(file, JSON.stringify(solution));
+  const ana = readCsv(path.join(derivedFrom(data), 'participants.csv'))[0];
+  assert.deepEqual([ana.final_score, ana.final_score_source, ana.final_score_client, ana.criterion_FT01_earned, ana.criterion_FT01_level], ['12', 'server', '35', '12', 'partial']);
+  const plain = readCsv(path.join(derivedFrom(GOLDEN), 'participants.csv'))[0];
+  assert.deepEqual([plain.final_score, plain.final_score_source], ['35', 'client']);
+});

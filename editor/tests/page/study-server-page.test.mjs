@@ -202,7 +202,18 @@ describe('a study session against the study server', () => {
     const stored = new Set(lines.map((e) => e.id));
     for (const id of unsent) assert.ok(stored.has(id), `event ${id} logged during the cut reached the server`);
     assert.ok(lines.some((e) => e.type === 'study_completed'));
-    assert.equal(readdirSync(path.join(exportDir, 'solutions')).length, 1);
+    const solutions = readdirSync(path.join(exportDir, 'solutions'));
+    assert.equal(solutions.length, 1);
+    // The server graded the stored workbook itself, with the engine, and the dataset uses it.
+    const solution = JSON.parse(readFileSync(path.join(exportDir, 'solutions', solutions[0] ?? ''), 'utf8'));
+    assert.equal(solution.serverGrade?.score, 35);
+    const derived = path.join(dataDir, 'derived');
+    const derive = spawn(process.execPath, [path.join(root, 'research-orv', 'tools', 'derive-dataset.mjs'), exportDir, derived], { stdio: 'inherit' });
+    assert.equal(await new Promise((resolve) => derive.on('exit', resolve)), 0);
+    const csv = readFileSync(path.join(derived, 'participants.csv'), 'utf8').trim().split('\n');
+    const head = JSON.parse(`[${csv[0]}]`);
+    const row = JSON.parse(`[${csv[1]}]`);
+    assert.deepEqual([row[head.indexOf('final_score')], row[head.indexOf('final_score_source')]], ['35', 'server']);
     assert.deepEqual(errors.filter((e) => !/ERR_INTERNET_DISCONNECTED|Failed to load resource/.test(e)), []);
     await page.close();
   });
