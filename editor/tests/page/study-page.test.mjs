@@ -5,46 +5,11 @@
 // without answers.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { openRecordedPage, twoFrames, usePageSuite } from './support/harness.mjs';
+import { openRecordedPage, usePageSuite } from './support/harness.mjs';
+import { clickCell, openMessage, press, STUDY_TIMEOUT, studyState, typeDown, waitPhase } from './support/study-steps.mjs';
 
-const TIMEOUT = 15000;
+const TIMEOUT = STUDY_TIMEOUT;
 const suite = usePageSuite(['--force-device-scale-factor=1', '--autoplay-policy=no-user-gesture-required']);
-
-/** @param {import('playwright-core').Page} page @param {string} label */
-async function waitPhase(page, label) {
-  await page.waitForFunction((want) => document.querySelector('#orvResearchPanel .tavro-orv-phase')?.textContent === want, label, { timeout: TIMEOUT });
-}
-
-/** @param {import('playwright-core').Page} page @param {string} name */
-const press = (page, name) => page.locator('#orvResearchPanel button', { hasText: name }).click();
-
-/** Types formulas down a column from the active cell. @param {import('playwright-core').Page} page @param {string[]} formulas */
-async function typeDown(page, formulas) {
-  for (const f of formulas) {
-    await page.keyboard.type(f);
-    await page.keyboard.press('Enter');
-  }
-  await twoFrames(page);
-}
-
-/** Clicks a cell of the grid, as a participant would. @param {import('playwright-core').Page} page @param {string} cell */
-async function clickCell(page, cell) {
-  const box = await page.locator('.grid-cells').boundingBox();
-  if (!box) throw new Error('no grid');
-  const col = cell.charCodeAt(0) - 65;
-  const row = Number(cell.slice(1)) - 1;
-  await page.mouse.click(box.x + col * 96 + 48, box.y + row * 22 + 11);
-  await twoFrames(page);
-}
-
-/** @param {import('playwright-core').Page} page */
-async function openMessage(page) {
-  await page.locator('#tavroActivityPanel [data-action="open-message"]').click();
-  await page.locator('#orvResearchPanel button', { hasText: 'Nastavi' }).waitFor({ timeout: TIMEOUT });
-}
-
-/** @param {import('playwright-core').Page} page */
-const studyState = (page) => page.evaluate(() => /** @type {any} */ (window).TavroCalculateOrv.state);
 
 describe('research study session', () => {
   test('an offline technical pilot runs from consent to completion and survives a reload', async () => {

@@ -10,8 +10,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, twoFrames } from './support/harness.mjs';
+import { clickCell, intake, openMessage, press, STUDY_TIMEOUT as TIMEOUT, studyState, typeDown, waitPhase } from './support/study-steps.mjs';
 
-const TIMEOUT = 15000;
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
 const ADMIN = 'test-admin-token-0123456789';
 
@@ -46,42 +46,12 @@ after(async () => {
   rmSync(dataDir, { recursive: true, force: true });
 });
 
-/** @param {import('playwright-core').Page} page @param {string} label */
-const waitPhase = (page, label) =>
-  page.waitForFunction((want) => document.querySelector('#orvResearchPanel .tavro-orv-phase')?.textContent === want, label, { timeout: TIMEOUT });
-/** @param {import('playwright-core').Page} page @param {string} name */
-const press = (page, name) => page.locator('#orvResearchPanel button', { hasText: name }).click();
-/** @param {import('playwright-core').Page} page */
-const studyState = (page) => page.evaluate(() => /** @type {any} */ (window).TavroCalculateOrv.state);
 /** @param {import('playwright-core').Page} page */
 const settle = (page) => page.evaluate(() => /** @type {any} */ (window).TavroCalculateOrv.sync());
 
 /** @param {import('playwright-core').Page} page */
-async function intake(page) {
-  await waitPhase(page, 'Informirani pristanak');
-  for (const box of await page.locator('#orvResearchPanel input[type="checkbox"]').all()) await box.check();
-  await press(page, 'Nastavi');
-  await waitPhase(page, 'Kriteriji uključivanja');
-  const q = page.locator('#orvResearchPanel fieldset');
-  for (let i = 0; i < 4; i++) await q.nth(i).locator('input[value="yes"]').check();
-  await q.nth(4).locator('input[value="no"]').check();
-  await press(page, 'Nastavi');
-  await waitPhase(page, 'Prethodno iskustvo');
-  for (let i = 0; i < 4; i++) await page.locator('#orvResearchPanel fieldset').nth(i).locator('input').nth(0).check();
-  await press(page, 'Nastavi');
-  await waitPhase(page, 'Tehnička provjera');
-  await page.locator('#orvResearchPanel input[name="orv-desktop"][value="yes"]').check();
-  await page.locator('#orvResearchPanel input[name="orv-audio"][value="yes"]').check();
-  await press(page, 'Provjeri i nastavi');
-  await waitPhase(page, 'Zajednička instrukcija');
-  await press(page, 'Tehnički označi instrukciju kao pregledanu');
-  await waitPhase(page, 'Poruka instruktora');
-}
-
-/** @param {import('playwright-core').Page} page */
 async function throughMessage(page) {
-  await page.locator('#tavroActivityPanel [data-action="open-message"]').click();
-  await page.locator('#orvResearchPanel button', { hasText: 'Nastavi' }).waitFor({ timeout: TIMEOUT });
+  await openMessage(page);
   await press(page, 'Nastavi');
 }
 
@@ -101,7 +71,7 @@ describe('a study session against the study server', () => {
     await page.goto(`${origin}/orv?participant=P-SRV1&session=S-SRV1&orvApi=https://evil.example/api&activityConfig=https://evil.example/a.json`);
     assert.match(page.url(), /orvResearch=1/);
     assert.doesNotMatch(page.url(), /evil\.example/);
-    await intake(page);
+    await intake(page, 0);
     let state = await studyState(page);
     assert.ok(['C0', 'C1', 'C2'].includes(state.condition));
     assert.equal(state.experienceStratum, 'low');
@@ -138,14 +108,8 @@ describe('a study session against the study server', () => {
     await throughMessage(page);
     for (const next of ['5. Završni zbroj', '6. Prosječna jedinična cijena', '']) await nextActivity(page, next);
     await waitPhase(page, 'Završni praktični test');
-    const grid = await page.locator('.grid-cells').boundingBox();
-    if (!grid) throw new Error('no grid');
-    await page.mouse.click(grid.x + 3 * 96 + 48, grid.y + 22 + 11);
-    for (const f of ['=B2*C2', '=B3*C3', '=B4*C4', '=B5*C5', '=SUM(D2:D5)']) {
-      await page.keyboard.type(f);
-      await page.keyboard.press('Enter');
-    }
-    await twoFrames(page);
+    await clickCell(page, 'D2');
+    await typeDown(page, ['=B2*C2', '=B3*C3', '=B4*C4', '=B5*C5', '=SUM(D2:D5)']);
     await press(page, 'Predaj završni zadatak');
     await waitPhase(page, 'Završna provjera');
     state = await studyState(page);

@@ -1,50 +1,13 @@
-// The human score sheet: CSV with every field quoted, read with standard quoting rules.
+// The human score sheet: CSV with every field quoted, read with standard quoting rules (the
+// study package's own CSV code), rows of empty fields skipped.
+import { csvLine, parseCsv as parseRows } from '../../lib/csv.mjs';
 
 export function parseCsv(text: string): string[][] {
-  const rows: string[][] = [];
-  let row: string[] = [];
-  let field = '';
-  let quoted = false;
-  let i = 0;
-  const source = text.startsWith('\uFEFF') ? text.slice(1) : text;
-  while (i < source.length) {
-    const ch = source[i];
-    if (quoted) {
-      if (ch === '"') {
-        if (source[i + 1] === '"') {
-          field += '"';
-          i += 2;
-          continue;
-        }
-        quoted = false;
-      } else field += ch;
-      i++;
-      continue;
-    }
-    if (ch === '"') quoted = true;
-    else if (ch === ',') {
-      row.push(field);
-      field = '';
-    } else if (ch === '\n' || ch === '\r') {
-      row.push(field);
-      rows.push(row);
-      row = [];
-      field = '';
-      if (ch === '\r' && source[i + 1] === '\n') i++;
-    } else field += ch;
-    i++;
-  }
-  if (field !== '' || row.length > 0) {
-    row.push(field);
-    rows.push(row);
-  }
-  return rows.filter((r) => r.some((f) => f.trim() !== ''));
+  return parseRows(text).filter((r) => r.some((f) => f.trim() !== ''));
 }
 
-const quote = (value: unknown) => `"${String(value ?? '').replace(/"/g, '""')}"`;
-
 export function csvText(rows: unknown[][]): string {
-  return rows.map((row) => row.map(quote).join(',')).join('\r\n') + '\r\n';
+  return rows.map(csvLine).join('\r\n') + '\r\n';
 }
 
 export const CRITERIA = ['FT01', 'FT02', 'FT03', 'FT04', 'FT05', 'FT06'];
