@@ -4,7 +4,7 @@ import type { ActivityValidation } from '../validation/index';
 import type { ConditionBridge } from '../validation/conditions';
 import type { Definition } from '../validation/definition';
 import { capture, CriterionError, partOf } from './criteria';
-import { area, button, checkbox, el, input, labelled, section, select } from './dom';
+import { area, button, checkbox, el, foldable, input, labelled, section, select } from './dom';
 import { blankEditor, editorFromStep, stepFromEditor, type EditorState } from './editor-state';
 import { FlowDesigner } from './flow-designer';
 import { applyPreset, AUTHOR_VERSION, draftCopy, formatSize, mediaIdForFile, mediaKind, normalizeDefinition, PRESETS, presetBadge, record, SWITCHES, type PresetId, type Rec } from './model';
@@ -75,6 +75,7 @@ export class AuthorPanel {
   readonly #preview: HTMLElement;
   #designer: FlowDesigner | null = null;
   #previewUrl = '';
+  #settingsOpen = false;
 
   constructor(env: AuthorEnv, draft: unknown) {
     this.env = env;
@@ -202,8 +203,9 @@ export class AuthorPanel {
     const s = d['settings'] as Rec;
     const ui = d['participantUI'] as Rec;
     const profile = d['instructorProfile'] as Rec;
-    const { root, body } = section(doc, 'Aktivnost');
+    const { root, body } = foldable(doc, 'Aktivnost', this.#settingsOpen, (open) => (this.#settingsOpen = open));
     root.dataset['section'] = 'settings';
+    root.querySelector('summary')?.append(el(doc, 'span', 'tavro-author-note', ` ${String(d['title'])} · ${String(d['activityId'])} · ${String(d['version'])}`));
     const set = (target: Rec, key: string, value: unknown) => {
       target[key] = value;
       this.changed();

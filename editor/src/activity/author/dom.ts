@@ -74,3 +74,14 @@ export function section(doc: Document, title: string, count?: number): { root: H
   root.append(head, body);
   return { root, head, body };
 }
+
+// A section that folds away; `open` says how it starts, `toggled` learns each change.
+export function foldable(doc: Document, title: string, open: boolean, toggled: (open: boolean) => void): { root: HTMLElement; body: HTMLElement } {
+  const root = el(doc, 'details', 'tavro-author-section');
+  root.open = open;
+  const summary = el(doc, 'summary', 'tavro-author-summary', title);
+  const body = el(doc, 'div', 'tavro-author-section-body');
+  root.append(summary, body);
+  root.addEventListener('toggle', () => toggled(root.open));
+  return { root, body };
+}

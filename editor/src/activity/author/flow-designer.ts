@@ -2,7 +2,7 @@
 // nodes and the finish with their links, moves nodes by their heads and sets an output by
 // dragging from its port onto another node.
 import type { AuthorPanel } from './author-panel';
-import { area, button, el, input, labelled, select } from './dom';
+import { area, button, checkbox, el, input, labelled, select } from './dom';
 import { autoLayout, fillLayout, type Rec } from './model';
 import { mediaChoices } from './step-editor';
 import { addNode, connect, deleteNode, NODE_ICONS, portTarget, type NodeType, type Port } from './steps';
@@ -345,6 +345,15 @@ export class FlowDesigner {
               changed();
             }),
           ),
+        );
+      }
+      if (type === 'audio' || type === 'video') {
+        side.append(
+          checkbox(doc, 'Automatski reproduciraj', fb['autoplay'] === true, (on) => {
+            if (on) fb['autoplay'] = true;
+            else delete fb['autoplay'];
+            changed();
+          }),
         );
       }
       side.append(
