@@ -282,4 +282,40 @@ describe('authoring an activity', () => {
     await waitPanel(student, 'Aktivnost je dovršena');
     await clean.close();
   });
+
+  test('the Activity tab follows the preference; its button opens and closes the author', async () => {
+    const { page, errors } = await openRecordedPage(suite.context());
+    await page.setViewportSize({ width: 1440, height: 900 });
+    await page.goto(suite.url());
+    await page.waitForFunction(() => document.documentElement.dataset['shell'] === 'ready');
+    const tab = page.locator('[data-ribbon-tab="activity"]');
+    assert.equal(await tab.isHidden(), true, 'hidden by default');
+    await page.evaluate(() => /** @type {any} */ (window).TavroSuite.settings.update({ ui: { activityTabEnabled: true } }));
+    await page.reload();
+    await tab.waitFor({ state: 'visible', timeout: TIMEOUT });
+    await tab.click();
+    const button = page.locator('[data-tavro-action="activity-author"]');
+    assert.equal(await button.getAttribute('title'), 'Open Activity Author');
+    await button.click();
+    await waitStatus(page, 'Activity Author je spreman.');
+    assert.equal(await button.getAttribute('aria-pressed'), 'true');
+    assert.equal(await button.getAttribute('title'), 'Close Activity Author');
+    const sheetWidth = await page.locator('#sheet-area').evaluate((el) => el.getBoundingClientRect().width);
+    assert.ok(sheetWidth <= 1440 - 440 + 1, `the grid narrows beside the inspector (${sheetWidth})`);
+    await shot(page, 'author-ribbon');
+    await author(page).getByRole('button', { name: 'Sažmi panel' }).click();
+    assert.equal(await page.evaluate(() => document.documentElement.dataset['tavroActivityAuthor']), 'collapsed');
+    await author(page).getByRole('button', { name: 'Sažmi panel' }).click();
+    await button.click();
+    await page.waitForFunction(() => document.documentElement.dataset['tavroActivityAuthor'] === 'closed');
+    assert.equal(await author(page).isHidden(), true);
+    assert.equal(await button.getAttribute('aria-pressed'), 'false');
+    // Turning the preference off hides the tab it is on and goes back to Home.
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('tavro:office-settings-applied', { detail: { ui: { activityTabEnabled: false } } })));
+    assert.equal(await tab.isHidden(), true);
+    assert.equal(await page.locator('[data-ribbon-tab="home"]').getAttribute('aria-selected'), 'true');
+    await page.evaluate(() => /** @type {any} */ (window).TavroSuite.settings.update({ ui: { activityTabEnabled: false } }));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });

@@ -192,8 +192,11 @@ export class FlowDesigner {
         const x2 = to.offsetLeft + NODE_W / 2;
         const y2 = to.offsetTop + to.offsetHeight / 2;
         const dx = Math.max(50, 0.45 * Math.abs(x2 - x1));
+        // The curve aims at the target's centre and stops where it meets the box's left edge,
+        // so its arrow head stays in sight.
+        const end = to.offsetLeft;
         const path = doc.createElementNS(SVG, 'path');
-        path.setAttribute('d', `M${x1},${y1} C${x1 + dx},${y1} ${x2 - dx},${y2} ${x2},${y2}`);
+        path.setAttribute('d', `M${x1},${y1} C${x1 + dx},${y1} ${end - dx},${y2} ${end},${y2}`);
         path.setAttribute('class', `tavro-flow-link tavro-flow-link-${tone}`);
         path.setAttribute('marker-end', `url(#tavro-flow-arrow-${tone})`);
         path.dataset['from'] = `${box.key}|${port}`;
