@@ -9,32 +9,13 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { openRecordedPage, usePageSuite } from './support/harness.mjs';
+import { wavTone } from './support/sound.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
 const ROW = 22;
 const shots = process.env['TAVRO_SHOTS'] ?? '';
 const suite = usePageSuite(['--force-device-scale-factor=1', '--autoplay-policy=no-user-gesture-required']);
-
-/** A WAV file of a short tone. */
-function wav(seconds = 0.4, rate = 8000) {
-  const samples = Math.round(seconds * rate);
-  const data = Buffer.alloc(44 + samples * 2);
-  data.write('RIFF', 0);
-  data.writeUInt32LE(36 + samples * 2, 4);
-  data.write('WAVEfmt ', 8);
-  data.writeUInt32LE(16, 16);
-  data.writeUInt16LE(1, 20);
-  data.writeUInt16LE(1, 22);
-  data.writeUInt32LE(rate, 24);
-  data.writeUInt32LE(rate * 2, 28);
-  data.writeUInt16LE(2, 32);
-  data.writeUInt16LE(16, 34);
-  data.write('data', 36);
-  data.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i++) data.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + i * 2);
-  return data;
-}
 
 /** @typedef {import('playwright-core').Page} Page */
 
@@ -117,7 +98,7 @@ describe('authoring an activity', () => {
     await settings.getByLabel('Naslov', { exact: true }).fill('Dvostruka <b>količina</b>');
     await settings.getByLabel('ID aktivnosti').fill('Dvostruka Količina');
 
-    await author(page).locator('[data-section="media"] input[type="file"]').setInputFiles({ name: 'Savjet glas.wav', mimeType: 'audio/wav', buffer: wav() });
+    await author(page).locator('[data-section="media"] input[type="file"]').setInputFiles({ name: 'Savjet glas.wav', mimeType: 'audio/wav', buffer: wavTone(0.4) });
     await waitStatus(page, 'Dodano u Media Library: 1 datoteka.');
     await author(page).locator('[data-section="media"] input[type="file"]').setInputFiles({ name: 'notes.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF') });
     await waitStatus(page, 'Preskočena datoteka notes.pdf: podržani su audio, video i slike.');

@@ -9,6 +9,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { wavTone } from './support/sound.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -33,22 +34,7 @@ after(async () => {
 
 /** A WAV file of a short tone, as a data URL. */
 function wavDataUrl(seconds = 0.6, rate = 8000) {
-  const samples = Math.round(seconds * rate);
-  const data = Buffer.alloc(44 + samples * 2);
-  data.write('RIFF', 0);
-  data.writeUInt32LE(36 + samples * 2, 4);
-  data.write('WAVEfmt ', 8);
-  data.writeUInt32LE(16, 16);
-  data.writeUInt16LE(1, 20);
-  data.writeUInt16LE(1, 22);
-  data.writeUInt32LE(rate, 24);
-  data.writeUInt32LE(rate * 2, 28);
-  data.writeUInt16LE(2, 32);
-  data.writeUInt16LE(16, 34);
-  data.write('data', 36);
-  data.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i++) data.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + i * 2);
-  return `data:audio/wav;base64,${data.toString('base64')}`;
+  return `data:audio/wav;base64,${wavTone(seconds, rate).toString('base64')}`;
 }
 
 /** A short WebM video recorded from a canvas in the browser, as a data URL. */

@@ -2,11 +2,11 @@
 // (validator, bridge, draft, panel, handle), opening, collapsing and closing.
 import { download } from '../../platform/web-files';
 import type { ActivityValidation } from '../validation/index';
+import { waitForActivityBridge } from '../wait-bridge';
 import { AuthorPanel, WORKBOOK_STASH_KEY, PREVIEW_KEY, type AuthorBridge } from './author-panel';
 import { AUTHOR_VERSION, type Rec } from './model';
 import { DRAFT_KEY, indexedDraftStore, indexedMediaStore } from './stores';
 
-const BRIDGE_READY = 'tavro:activity-bridge-ready';
 const VISIBILITY = 'tavro:activity-author-visibility';
 const BRIDGE_WAIT_MS = 3500;
 const POLL_MS = 300;
@@ -14,22 +14,6 @@ const POLL_MS = 300;
 export function participantPage(query: URLSearchParams): boolean {
   if (query.get('activityAdmin') === '1') return false;
   return query.get('activity') === '1' || query.has('activityConfig') || query.get('activityDraft') === '1';
-}
-
-function waitForBridge(win: Window): Promise<AuthorBridge> {
-  const now = Reflect.get(win, 'TavroCalculateActivityBridge') as AuthorBridge | undefined;
-  if (now) return Promise.resolve(now);
-  return new Promise((resolve, reject) => {
-    const done = () => {
-      win.clearTimeout(timer);
-      win.removeEventListener(BRIDGE_READY, done);
-      const bridge = Reflect.get(win, 'TavroCalculateActivityBridge') as AuthorBridge | undefined;
-      if (bridge) resolve(bridge);
-      else reject(new Error('Calculate Activity bridge nije dostupan.'));
-    };
-    const timer = win.setTimeout(done, BRIDGE_WAIT_MS);
-    win.addEventListener(BRIDGE_READY, done);
-  });
 }
 
 function errorPanel(doc: Document, message: string): HTMLElement {
@@ -94,7 +78,7 @@ export function installActivityAuthor(win: Window, onVisibility: (open: boolean)
   const start = async (): Promise<void> => {
     const validation = Reflect.get(win, 'TavroActivityValidation') as ActivityValidation | undefined;
     if (!validation || typeof validation.validateCondition !== 'function') throw new Error('Activity validator nije učitan.');
-    const bridge = await waitForBridge(win);
+    const bridge = await waitForActivityBridge<AuthorBridge>(win, BRIDGE_WAIT_MS, () => new Error('Calculate Activity bridge nije dostupan.'));
     const drafts = indexedDraftStore(win.indexedDB);
     const draft = await readDraft(win, drafts);
     restoreWorkbook(win, bridge, query);

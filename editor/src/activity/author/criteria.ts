@@ -78,6 +78,14 @@ export function looseText(value: unknown): string {
   return JSON.stringify(value);
 }
 
+function jsonOrNull(text: string): unknown {
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return null;
+  }
+}
+
 function tolerance(raw: string): number | null {
   const n = Number(raw.trim().replace(',', '.'));
   return raw.trim() !== '' && Number.isFinite(n) && n > 0 ? n : null;
@@ -103,22 +111,12 @@ export function readCriterion(f: CriterionFields, activeSheet: string): Rec {
     case 'value':
       return { type: 'value', sheet, cell, equals: looseValue(f.expected) };
     case 'rangeValues': {
-      let matrix: unknown;
-      try {
-        matrix = JSON.parse(f.expected);
-      } catch {
-        matrix = null;
-      }
+      const matrix = jsonOrNull(f.expected);
       if (!Array.isArray(matrix)) throw new CriterionError('Očekivane vrijednosti raspona moraju biti ispravan JSON niz.');
       return withTolerance({ type: 'rangeValues', sheet, range, expected: matrix, evaluated: f.evaluated });
     }
     case 'style': {
-      let style: unknown;
-      try {
-        style = JSON.parse(f.styleJson);
-      } catch {
-        style = null;
-      }
+      const style = jsonOrNull(f.styleJson);
       if (!record(style)) throw new CriterionError('Nije moguće pročitati snimljeno oblikovanje.');
       return { type: 'style', sheet, cell, style };
     }

@@ -81,22 +81,26 @@ export function deleteStep(d: Definition, index: number): void {
   const layout = record(d['flowLayout']);
   if (layout) delete layout[`step:${id}`];
   const first = steps[0] ? String(steps[0]['id']) : '';
-  for (const step of steps) {
-    const flow = record(step['flow']);
-    if (!flow) continue;
-    if (targetOf(flow['onComplete']) === id) flow['onComplete'] = { target: 'next' };
-    for (const key of ['onIncorrect', 'onIdle']) {
-      if (targetOf(flow[key]) === id) {
-        delete flow[key];
-        if (key === 'onIdle') delete record(step['triggers'])?.['idleAfterMs'];
-      }
-    }
-  }
+  dropRulesTo(steps, id);
   for (const node of nodesOf(d)) {
     if (node['conditionRef'] === id) node['conditionRef'] = first;
     for (const key of ['next', 'trueTarget', 'falseTarget']) if (node[key] === id) node[key] = 'finish';
   }
   if (d['flowStart'] === id) d['flowStart'] = first || 'finish';
+}
+
+// Rules that led to a removed target: success goes on in order, mistakes and idleness no longer branch.
+function dropRulesTo(steps: Rec[], target: string): void {
+  for (const step of steps) {
+    const flow = record(step['flow']);
+    if (!flow) continue;
+    if (targetOf(flow['onComplete']) === target) flow['onComplete'] = { target: 'next' };
+    for (const key of ['onIncorrect', 'onIdle']) {
+      if (targetOf(flow[key]) !== target) continue;
+      delete flow[key];
+      if (key === 'onIdle') delete record(step['triggers'])?.['idleAfterMs'];
+    }
+  }
 }
 
 export function targetOf(rule: unknown): unknown {
@@ -131,17 +135,7 @@ export function deleteNode(d: Definition, id: string): void {
   const ref = `node:${id}`;
   const layout = record(d['flowLayout']);
   if (layout) delete layout[`aux:${id}`];
-  for (const step of stepsOf(d)) {
-    const flow = record(step['flow']);
-    if (!flow) continue;
-    if (targetOf(flow['onComplete']) === ref) flow['onComplete'] = { target: 'next' };
-    for (const key of ['onIncorrect', 'onIdle']) {
-      if (targetOf(flow[key]) === ref) {
-        delete flow[key];
-        if (key === 'onIdle') delete record(step['triggers'])?.['idleAfterMs'];
-      }
-    }
-  }
+  dropRulesTo(stepsOf(d), ref);
   for (const node of nodes) for (const key of ['next', 'trueTarget', 'falseTarget']) if (node[key] === ref) node[key] = 'finish';
   if (d['flowStart'] === ref) d['flowStart'] = 'finish';
 }

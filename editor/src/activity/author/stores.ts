@@ -1,6 +1,7 @@
 // Where the author keeps its work: media bytes in the media store the runtime reads too, and the
 // draft in a database of its own (a draft with embedded media outgrows local storage).
 import type { MediaBlob } from '../runtime/media';
+import { done as request, finished as committed } from '../runtime/store';
 
 export interface MediaStore {
   put(id: string, mime: string, blob: Blob): Promise<void>;
@@ -20,21 +21,6 @@ export class StoreUnavailable extends Error {
 const MEDIA_DB = 'tavro.calculate.activity.author';
 const DRAFT_DB = 'tavro.calculate.activity.author.drafts';
 export const DRAFT_KEY = 'tavro.activity.author.draft.v1';
-
-function request<T>(req: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    req.onsuccess = () => resolve(req.result);
-    req.onerror = () => reject(req.error ?? new Error('IndexedDB request failed'));
-  });
-}
-
-function committed(tx: IDBTransaction): Promise<void> {
-  return new Promise((resolve, reject) => {
-    tx.oncomplete = () => resolve();
-    tx.onerror = () => reject(tx.error ?? new Error('IndexedDB transaction failed'));
-    tx.onabort = () => reject(tx.error ?? new Error('IndexedDB transaction aborted'));
-  });
-}
 
 function opener(factory: IDBFactory | undefined, name: string, store: string, keyPath: string): () => Promise<IDBDatabase> {
   let db: Promise<IDBDatabase> | null = null;
