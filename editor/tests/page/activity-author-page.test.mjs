@@ -299,4 +299,32 @@ describe('authoring an activity', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  test('when the media store fails the teacher is told and the bytes stay in the draft', async () => {
+    const context = await suite.context().browser()?.newContext();
+    assert.ok(context);
+    await context.addInitScript(() => {
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (name, version) {
+        if (name === 'tavro.calculate.activity.author') throw new DOMException('blocked for the test', 'InvalidStateError');
+        return open.call(this, name, version);
+      };
+    });
+    const { page, errors } = await openAuthor(context);
+    await author(page).locator('[data-section="media"] input[type="file"]').setInputFiles({ name: 'ton.wav', mimeType: 'audio/wav', buffer: wavTone(0.2) });
+    await waitStatus(page, 'Media Library nije dostupna (IndexedDB nije dostupan.); datoteke su ugrađene u skicu.');
+    assert.equal(await status(page).getAttribute('data-error'), 'true');
+    assert.match((await page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityAuthor.config)).media[0].dataUrl, /^data:audio\/wav;base64,/);
+    await click(page, 'Spremi skicu');
+    await waitStatus(page, 'Skica je spremljena lokalno.');
+    await page.reload();
+    await waitStatus(page, 'Activity Author je spreman.');
+    const media = (await page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityAuthor.config)).media;
+    assert.equal(media.length, 1);
+    assert.match(media[0].dataUrl, /^data:audio\/wav;base64,/, 'the draft kept the bytes it could not store');
+    await author(page).getByRole('button', { name: 'Pregled' }).click();
+    await page.locator('#tavroActivityAuthor audio').waitFor();
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });

@@ -355,6 +355,26 @@ export class AuthorPanel {
     return added;
   }
 
+  // Media the working copy names whose bytes are neither embedded nor in the store (the store
+  // was cleared, or the draft came from another machine): named, so the teacher can add them.
+  async missingMedia(): Promise<string[]> {
+    const missing: string[] = [];
+    for (const m of this.def['media'] as Rec[]) {
+      if (typeof m['dataUrl'] === 'string') continue;
+      let found = false;
+      try {
+        found = (await this.env.media.get(String(m['id']))) !== null;
+      } catch {
+        found = false;
+      }
+      if (!found) {
+        this.stored.delete(String(m['id']));
+        missing.push(String(m['name']));
+      }
+    }
+    return missing;
+  }
+
   async previewMedium(id: string): Promise<void> {
     const doc = this.doc;
     const m = (this.def['media'] as Rec[]).find((x) => x['id'] === id);

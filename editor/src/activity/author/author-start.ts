@@ -99,7 +99,10 @@ export function installActivityAuthor(win: Window, onVisibility: (open: boolean)
     );
     doc.body.append(panel.root);
     publishHandle(win, panel);
-    panel.status('Activity Author je spreman. Odaberite ćeliju ili raspon u Calculateu i definirajte prvi korak.');
+    const ready = 'Activity Author je spreman. Odaberite ćeliju ili raspon u Calculateu i definirajte prvi korak.';
+    panel.status(ready);
+    const missing = await panel.missingMedia();
+    if (missing.length > 0) panel.status(`${ready} Medij nije dostupan u lokalnoj biblioteci: ${missing.join(', ')}.`, true);
   };
 
   const show = async (): Promise<boolean> => {
