@@ -10,6 +10,7 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 import { openRecordedPage, usePageSuite } from './support/harness.mjs';
 import { wavTone } from './support/sound.mjs';
+import { seriousViolations } from './support/axe.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -145,6 +146,7 @@ describe('authoring an activity', () => {
     await click(page, 'Dodaj kao novi korak');
     await waitStatus(page, 'Korak je dodan.');
     await shot(page, 'author-steps');
+    assert.deepEqual(await seriousViolations(page, '#tavroActivityAuthor'), []);
 
     // The flow designer: a message node with the sound; step 1's mistakes lead there and back.
     await click(page, 'Flow Designer');
@@ -163,13 +165,14 @@ describe('authoring an activity', () => {
     await drag(page, node.locator('[data-port="next"]'), step1);
     await page.waitForFunction(() => document.querySelectorAll('#tavroFlowDesigner .tavro-flow-link').length >= 5);
     await shot(page, 'author-designer');
+    assert.deepEqual(await seriousViolations(page, '#tavroFlowDesigner'), []);
     await click(page, 'Zatvori', designer);
     let config = await handle();
     assert.deepEqual(config.steps[0].flow.onIncorrect, { afterAttempts: 2, target: 'node:message' });
     assert.equal(config.flowNodes[0].next, "koli-ina");
     assert.deepEqual(config.flowNodes[0].feedback, { type: 'audio', src: `media:${media[0].id}`, autoplay: true });
     assert.equal(config.flowNodes[0].title, 'Savjet');
-    assert.ok((await author(page).locator('[data-section="flow"]').textContent())?.includes('✕ nakon 2 → 💬 Savjet'));
+    assert.ok((await author(page).locator('[data-section="flow"]').textContent())?.includes('✕ nakon 2 → ✉ Savjet'));
 
     // The starting template is the workbook without the answers.
     await select(page, 'B2');

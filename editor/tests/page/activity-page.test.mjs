@@ -5,11 +5,11 @@
 // playback is tracked and whose gate holds the checks until it is closed.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
 import { wavTone } from './support/sound.mjs';
+import { seriousViolations } from './support/axe.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -109,17 +109,7 @@ async function shot(/** @type {import('playwright-core').Page} */ page, /** @typ
 
 /** axe-core on the panel: no serious or critical violation. */
 async function audit(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ state) {
-  if (!(await page.evaluate(() => 'axe' in window))) {
-    // Served from the page's own origin, as the page's policy asks of every script.
-    const file = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-    await page.route('**/__axe.min.js', (route) => route.fulfill({ path: file, contentType: 'text/javascript' }));
-    await page.addScriptTag({ url: `${new URL(page.url()).origin}/__axe.min.js` });
-  }
-  const found = await page.evaluate(async () => {
-    const result = await /** @type {any} */ (window).axe.run('#tavroActivityPanel', { resultTypes: ['violations'] });
-    return result.violations.map((/** @type {any} */ v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((/** @type {any} */ n) => n.target.join(' ')).slice(0, 3) }));
-  });
-  const bad = found.filter((/** @type {{ impact: string }} */ v) => v.impact === 'serious' || v.impact === 'critical');
+  const bad = await seriousViolations(page, '#tavroActivityPanel');
   assert.deepEqual(bad, [], `${state}: ${JSON.stringify(bad)}`);
 }
 

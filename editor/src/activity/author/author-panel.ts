@@ -55,6 +55,18 @@ const EXT_MIME: readonly [RegExp, string][] = [
   [/\.svg$/i, 'image/svg+xml'],
 ];
 
+const SWITCH_LABELS: Readonly<Record<(typeof SWITCHES)[number], string>> = {
+  strictOrder: 'Strogi redoslijed koraka',
+  persistLocal: 'Čuvaj stanje sudionika lokalno',
+  logSelections: 'Bilježi odabire ćelija',
+  feedbackEnabled: 'Povratne poruke',
+  visibleValidation: 'Vidljiva validacija',
+  showProgress: 'Prikaži napredak',
+  showManualCheck: 'Gumb „Provjeri sada”',
+  showExportButtons: 'Gumbi za izvoz zapisa',
+  revealValidationCompletion: 'Prikaži završetak nakon validacije',
+};
+
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 export class AuthorPanel {
@@ -248,7 +260,7 @@ export class AuthorPanel {
       labelled(doc, 'Napredovanje', select(doc, [['validated', 'Nakon validacije'], ['observe', 'Ručno, uz skrivenu validaciju']], String(s['progression']), (v) => set(s, 'progression', v))),
     );
     const switches = el(doc, 'div', 'tavro-author-switches');
-    for (const key of SWITCHES) switches.append(checkbox(doc, key, s[key] !== false, (v) => set(s, key, v)));
+    for (const key of SWITCHES) switches.append(checkbox(doc, SWITCH_LABELS[key], s[key] !== false, (v) => set(s, key, v)));
     body.append(switches);
     body.append(
       labelled(doc, 'Naslov završetka', input(doc, String(d['completeTitle']), (v) => fallback(d, 'completeTitle', v, 'Aktivnost je dovršena'))),

@@ -4,7 +4,7 @@
 import type { AuthorPanel } from './author-panel';
 import { area, button, checkbox, el, input, labelled, select } from './dom';
 import { autoLayout, fillLayout, type Rec } from './model';
-import { mediaChoices } from './step-editor';
+import { mediaChoices, targetChoices } from './step-editor';
 import { addNode, connect, deleteNode, NODE_ICONS, portTarget, type NodeType, type Port } from './steps';
 
 const SVG = 'http://www.w3.org/2000/svg';
@@ -56,6 +56,9 @@ export class FlowDesigner {
       button(doc, 'Zatvori', () => this.close()),
     );
     const scroller = el(doc, 'div', 'tavro-flow-scroller');
+    // Focusable, so the canvas can be scrolled from the keyboard.
+    scroller.tabIndex = 0;
+    scroller.setAttribute('aria-label', 'Platno toka');
     this.#canvas = el(doc, 'div', 'tavro-flow-canvas');
     this.#canvas.style.width = `${WIDTH}px`;
     this.#canvas.style.height = `${HEIGHT}px`;
@@ -140,6 +143,15 @@ export class FlowDesigner {
       node.style.top = `${at.y}px`;
       node.style.width = `${NODE_W}px`;
       const head = el(doc, 'div', 'tavro-flow-head', box.title);
+      head.tabIndex = 0;
+      head.setAttribute('role', 'button');
+      head.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter' && event.key !== ' ') return;
+        event.preventDefault();
+        this.#selected = box.key;
+        this.render();
+        this.#canvas.querySelector<HTMLElement>(`.tavro-flow-node[data-key="${CSS.escape(box.key)}"] .tavro-flow-head`)?.focus();
+      });
       this.#dragHead(head, box.key);
       node.append(head);
       for (const [port, label, tone] of box.ports) {
@@ -302,6 +314,20 @@ export class FlowDesigner {
       );
       return;
     }
+    // Where an output leads, chosen from a list as well as by dragging.
+    const picker = (label: string, value: unknown, self: string, write: (target: string) => void) =>
+      labelled(
+        doc,
+        label,
+        select(doc, targetChoices(d).filter(([v]) => v !== 'next' && v !== self), String(value ?? 'finish'), (v) => {
+          write(v);
+          this.#changed();
+        }),
+      );
+    if (key === 'start') {
+      side.append(picker('Početak toka', d['flowStart'] === 'next' ? (d['steps'] as Rec[])[0]?.['id'] : d['flowStart'], '', (v) => connect(d, { kind: 'start', id: '' }, 'start', v)));
+      return;
+    }
     if (!key.startsWith('aux:')) {
       side.append(el(doc, 'p', 'tavro-author-note', 'Odaberite čvor povlačenjem ili klikom na njegov naslov.'));
       return;
@@ -402,6 +428,14 @@ export class FlowDesigner {
         ),
       );
     }
+    const self = `node:${String(node['id'])}`;
+    const source = { kind: 'node' as const, id: String(node['id']) };
+    if (node['type'] === 'condition') {
+      side.append(
+        picker('Ako uvjet vrijedi (DA)', node['trueTarget'], self, (v) => connect(d, source, 'true', v)),
+        picker('Ako uvjet ne vrijedi (NE)', node['falseTarget'], self, (v) => connect(d, source, 'false', v)),
+      );
+    } else side.append(picker('Dalje', node['next'], self, (v) => connect(d, source, 'next', v)));
     side.append(
       button(doc, 'Izbriši čvor', () => {
         deleteNode(d, String(node['id']));

@@ -224,7 +224,9 @@ export function clearMediaReferences(d: Definition, id: string): void {
   if (profile && profile['avatar'] === ref) profile['avatar'] = '';
 }
 
-export const NODE_ICONS: Readonly<Record<string, string>> = { message: '💬', wait: '◷', condition: '◇' };
+// Drawn from the text fonts every desktop has; a picture-font speech bubble shows as an empty box
+// where no colour emoji font is installed.
+export const NODE_ICONS: Readonly<Record<string, string>> = { message: '✉', wait: '◷', condition: '◇' };
 
 // A target as the overview and the pickers name it.
 export function targetLabel(d: Definition, target: unknown): string {
