@@ -208,7 +208,15 @@ export class FlowDesigner {
         // so its arrow head stays in sight.
         const end = to.offsetLeft;
         const path = doc.createElementNS(SVG, 'path');
-        path.setAttribute('d', `M${x1},${y1} C${x1 + dx},${y1} ${end - dx},${y2} ${end},${y2}`);
+        // A link back to a node on the left would run under the boxes between; it enters the
+        // target from below instead.
+        const bottom = to.offsetTop + to.offsetHeight;
+        path.setAttribute(
+          'd',
+          x2 < x1 - NODE_W
+            ? `M${x1},${y1} C${x1 + dx},${y1} ${x2},${bottom + Math.max(60, Math.abs(y1 - bottom) * 0.6)} ${x2},${bottom}`
+            : `M${x1},${y1} C${x1 + dx},${y1} ${end - dx},${y2} ${end},${y2}`,
+        );
         path.setAttribute('class', `tavro-flow-link tavro-flow-link-${tone}`);
         path.setAttribute('marker-end', `url(#tavro-flow-arrow-${tone})`);
         path.dataset['from'] = `${box.key}|${port}`;
