@@ -2,6 +2,7 @@
 // (validator, bridge, draft, panel, handle), opening, collapsing and closing.
 import { download } from '../../platform/web-files';
 import type { ActivityValidation } from '../validation/index';
+import { randomUuid } from '../runtime/ids';
 import { waitForActivityBridge } from '../wait-bridge';
 import { AuthorPanel, WORKBOOK_STASH_KEY, PREVIEW_KEY, type AuthorBridge } from './author-panel';
 import { AUTHOR_VERSION, type Rec } from './model';
@@ -93,7 +94,7 @@ export function installActivityAuthor(win: Window, onVisibility: (open: boolean)
         workbookDirty: () => (Reflect.get(win, 'TavroSheetsApp') as ShellApi | undefined)?.workbookIsDirty?.() === true,
         confirm: (message) => win.confirm(message),
         onClose: () => void controller.close(),
-        uuid: () => win.crypto.randomUUID(),
+        uuid: () => randomUuid(win.crypto),
       },
       draft,
     );
@@ -144,6 +145,8 @@ export function installActivityAuthor(win: Window, onVisibility: (open: boolean)
     return true;
   };
 
+  const existing = Reflect.get(win, 'TavroCalculateActivityAuthorController') as AuthorController | undefined;
+  if (existing) return existing;
   const controller: AuthorController = Object.freeze({
     version: AUTHOR_VERSION,
     open: () => show(),
