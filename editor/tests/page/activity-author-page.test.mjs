@@ -308,7 +308,7 @@ describe('authoring an activity', () => {
     assert.ok(context);
     await context.addInitScript(() => {
       const open = IDBFactory.prototype.open;
-      IDBFactory.prototype.open = function (name, version) {
+      IDBFactory.prototype.open = function (/** @type {string} */ name, /** @type {number | undefined} */ version) {
         if (name === 'tavro.calculate.activity.author') throw new DOMException('blocked for the test', 'InvalidStateError');
         return open.call(this, name, version);
       };

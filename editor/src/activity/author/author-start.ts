@@ -4,9 +4,9 @@ import { download } from '../../platform/web-files';
 import type { ActivityValidation } from '../validation/index';
 import { randomUuid } from '../runtime/ids';
 import { waitForActivityBridge } from '../wait-bridge';
-import { AuthorPanel, WORKBOOK_STASH_KEY, PREVIEW_KEY, type AuthorBridge } from './author-panel';
+import { AuthorPanel, type AuthorBridge } from './author-panel';
 import { AUTHOR_VERSION, type Rec } from './model';
-import { DRAFT_KEY, indexedDraftStore, indexedMediaStore } from './stores';
+import { DRAFT_KEY, indexedDraftStore, indexedMediaStore, PREVIEW_KEY, WORKBOOK_STASH_KEY } from './stores';
 
 const VISIBILITY = 'tavro:activity-author-visibility';
 const BRIDGE_WAIT_MS = 3500;

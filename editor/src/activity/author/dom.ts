@@ -1,6 +1,8 @@
 // Small DOM builders for the author's panel and designer. Every text goes in as a text node.
 let counter = 0;
 
+export const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+
 export function el<K extends keyof HTMLElementTagNameMap>(doc: Document, tag: K, className = '', text?: string): HTMLElementTagNameMap[K] {
   const node = doc.createElement(tag);
   if (className) node.className = className;

@@ -21,6 +21,9 @@ export class StoreUnavailable extends Error {
 const MEDIA_DB = 'tavro.calculate.activity.author';
 const DRAFT_DB = 'tavro.calculate.activity.author.drafts';
 export const DRAFT_KEY = 'tavro.activity.author.draft.v1';
+export const PREVIEW_KEY = 'tavro.activity.author.preview.v1';
+// The teacher's open workbook while a preview runs in its place.
+export const WORKBOOK_STASH_KEY = 'tavro.activity.author.workbook.v1';
 
 function opener(factory: IDBFactory | undefined, name: string, store: string, keyPath: string): () => Promise<IDBDatabase> {
   let db: Promise<IDBDatabase> | null = null;
