@@ -287,6 +287,11 @@ describe('authoring an activity', () => {
     const sheetWidth = await page.locator('#sheet-area').evaluate((el) => el.getBoundingClientRect().width);
     assert.ok(sheetWidth <= 1440 - 440 + 1, `the grid narrows beside the inspector (${sheetWidth})`);
     await shot(page, 'author-ribbon');
+    const width = () => author(page).evaluate((el) => Math.round(el.getBoundingClientRect().width));
+    assert.equal(await width(), 440);
+    await page.setViewportSize({ width: 1000, height: 760 });
+    assert.equal(await width(), 390, 'narrower in a window of at most 1100 px');
+    await page.setViewportSize({ width: 1440, height: 900 });
     await author(page).getByRole('button', { name: 'Sažmi panel' }).click();
     assert.equal(await page.evaluate(() => document.documentElement.dataset['tavroActivityAuthor']), 'collapsed');
     await author(page).getByRole('button', { name: 'Sažmi panel' }).click();
