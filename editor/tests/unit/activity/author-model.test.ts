@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { applyPreset, authorSafeId, draftCopy, fillLayout, mediaIdForFile, mediaKind, newDefinition, normalizeDefinition, presetBadge, type Rec } from '../../../src/activity/author/model';
-import { addNode, connect, deleteNode, deleteStep, portTarget } from '../../../src/activity/author/steps';
+import { addNode, connect, deleteNode, deleteStep, duplicateStep, moveStep, portTarget, replaceStep } from '../../../src/activity/author/steps';
+import { editorFromStep, stepFromEditor } from '../../../src/activity/author/editor-state';
 import { DraftSaver, MemoryMediaStore } from '../../../src/activity/author/stores';
 import { authoringChecks } from '../../../src/activity/validation/definition';
 
@@ -159,6 +160,30 @@ describe('step and node edits keep references whole', () => {
     assert.equal(d['flowStart'], 'node:m');
     assert.equal(((d['flowNodes'] as Rec[])[1] as Rec)['falseTarget'], 'finish');
     assert.equal(portTarget(d, { kind: 'step', id: 'b' }, 'success'), 'c');
+  });
+
+  test('duplicating, moving and renaming steps', () => {
+    const d = build();
+    const copy = duplicateStep(d, 1);
+    assert.equal(copy?.['id'], 'b-copy');
+    assert.equal(duplicateStep(d, 1)?.['id'], 'b-copy-2');
+    assert.deepEqual((d['steps'] as Rec[]).map((s) => s['id']), ['a', 'b', 'b-copy-2', 'b-copy', 'c']);
+    assert.equal(moveStep(d, 0, -1), 0, 'the first step stays first');
+    assert.equal(moveStep(d, 0, 1), 1);
+    assert.deepEqual((d['steps'] as Rec[]).slice(0, 2).map((s) => s['id']), ['b', 'a']);
+    // Updating a step under a new id carries every reference to the new id.
+    const editing = editorFromStep((d['steps'] as Rec[])[0] as Rec);
+    editing.id = 'Zbroj';
+    replaceStep(d, 0, stepFromEditor(editing, d, (d['steps'] as Rec[])[0] as Rec, null, 'L', new Map()));
+    assert.equal(d['flowStart'], 'zbroj');
+    assert.equal(((d['flowNodes'] as Rec[])[0] as Rec)['next'], 'zbroj');
+    assert.equal(((d['flowNodes'] as Rec[])[1] as Rec)['conditionRef'], 'zbroj');
+    assert.deepEqual((d['flowLayout'] as Rec)['step:zbroj'], { x: 1, y: 1 });
+    // A new step made from the selected one without a new id takes its id from the title.
+    const again = editorFromStep((d['steps'] as Rec[])[0] as Rec);
+    again.title = 'Treći';
+    const added = stepFromEditor(again, d, null, (d['steps'] as Rec[])[0] as Rec, 'L', new Map());
+    assert.equal(added['id'], 'tre-i');
   });
 
   test('new nodes get unique ids among nodes and steps, and a place', () => {
