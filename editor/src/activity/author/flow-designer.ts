@@ -3,13 +3,13 @@
 // dragging from its port onto another node.
 import type { AuthorPanel } from './author-panel';
 import { area, button, checkbox, el, input, labelled, select } from './dom';
-import { autoLayout, fillLayout, type Rec } from './model';
+import { autoLayout, CANVAS, fillLayout, type Rec } from './model';
 import { mediaChoices, targetChoices } from './step-editor';
 import { addNode, connect, deleteNode, NODE_ICONS, portTarget, type NodeType, type Port } from './steps';
 
 const SVG = 'http://www.w3.org/2000/svg';
-const WIDTH = 1600;
-const HEIGHT = 1200;
+const WIDTH = CANVAS.width;
+const HEIGHT = CANVAS.height;
 const NODE_W = 190;
 
 type Source = { kind: 'start' | 'step' | 'node'; id: string };
@@ -238,8 +238,8 @@ export class FlowDesigner {
       const origin = layout[key] ?? { x: 0, y: 0 };
       let moved = false;
       const move = (e: PointerEvent) => {
-        const x = Math.max(0, origin.x + e.clientX - startX);
-        const y = Math.max(0, origin.y + e.clientY - startY);
+        const x = Math.min(WIDTH - NODE_W, Math.max(0, origin.x + e.clientX - startX));
+        const y = Math.min(HEIGHT - 60, Math.max(0, origin.y + e.clientY - startY));
         moved ||= Math.abs(e.clientX - startX) + Math.abs(e.clientY - startY) > 2;
         layout[key] = { x, y };
         node.style.left = `${x}px`;

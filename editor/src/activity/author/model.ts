@@ -175,12 +175,15 @@ export function normalizeDefinition(raw: unknown): Definition {
   return out;
 }
 
+export const CANVAS = Object.freeze({ width: 1600, height: 1200 });
+
 function layoutOf(raw: unknown): Record<string, { x: number; y: number }> {
   const out: Record<string, { x: number; y: number }> = {};
   for (const [key, value] of Object.entries(record(raw) ?? {})) {
     const p = record(value);
     if (p && typeof p['x'] === 'number' && typeof p['y'] === 'number' && Number.isFinite(p['x']) && Number.isFinite(p['y'])) {
-      out[key] = { x: Math.max(0, p['x']), y: Math.max(0, p['y']) };
+      // Kept on the designer's canvas, where a box can still be reached and dragged.
+      out[key] = { x: Math.min(CANVAS.width - 190, Math.max(0, p['x'])), y: Math.min(CANVAS.height - 60, Math.max(0, p['y'])) };
     }
   }
   return out;

@@ -66,9 +66,11 @@ describe('the author working copy', () => {
   });
 
   test('default layout places what has no position yet', () => {
-    const d = normalizeDefinition({ steps: [{ id: 'a', condition: cond }, { id: 'b', condition: cond }, { id: 'c', condition: cond }, { id: 'd', condition: cond }], flowNodes: [{ id: 'm', type: 'message' }], flowLayout: { 'step:a': { x: 5, y: -3 } } });
+    const d = normalizeDefinition({ steps: [{ id: 'a', condition: cond }, { id: 'b', condition: cond }, { id: 'c', condition: cond }, { id: 'd', condition: cond }], flowNodes: [{ id: 'm', type: 'message' }], flowLayout: { 'step:a': { x: 5, y: -3 }, 'step:b': { x: 1e9, y: 'far' } } });
     const layout = fillLayout(d);
     assert.deepEqual(layout['step:a'], { x: 5, y: 0 });
+    assert.deepEqual(layout['step:b'], { x: 490, y: 60 }, 'an unreadable position is placed anew');
+    assert.equal(fillLayout(normalizeDefinition({ flowLayout: { start: { x: 1e9, y: 5 } } }))['start']?.x, 1410, 'kept on the canvas');
     assert.deepEqual(layout['step:d'], { x: 220, y: 240 });
     assert.deepEqual(layout['aux:m'], { x: 490, y: 380 });
     assert.deepEqual(layout['finish'], { x: 1020, y: 90 });
