@@ -164,6 +164,20 @@ describe('authoring an activity', () => {
     await drag(page, step1.locator('[data-port="incorrect"]'), node);
     await drag(page, node.locator('[data-port="next"]'), step1);
     await page.waitForFunction(() => document.querySelectorAll('#tavroFlowDesigner .tavro-flow-link').length >= 5);
+    // Moving a box by its head keeps the place; a head reached by the keyboard selects its box.
+    const before = (await handle()).flowLayout['aux:message'];
+    const head = await node.locator('.tavro-flow-head').boundingBox();
+    assert.ok(head);
+    await page.mouse.move(head.x + 20, head.y + head.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(head.x + 80, head.y + head.height / 2 + 40, { steps: 5 });
+    await page.mouse.up();
+    await page.waitForFunction((x) => /** @type {any} */ (window).TavroCalculateActivityAuthor.config.flowLayout['aux:message'].x === x, before.x + 60);
+    assert.equal((await handle()).flowLayout['aux:message'].y, before.y + 40);
+    await designer.locator('.tavro-flow-node[data-key="start"] .tavro-flow-head').focus();
+    await page.keyboard.press('Enter');
+    assert.equal(await side.getByLabel('Početak toka').inputValue(), 'koli-ina');
+    await node.locator('.tavro-flow-head').click();
     await shot(page, 'author-designer');
     assert.deepEqual(await seriousViolations(page, '#tavroFlowDesigner'), []);
     await click(page, 'Zatvori', designer);
