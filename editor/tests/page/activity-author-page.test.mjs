@@ -118,6 +118,10 @@ describe('authoring an activity', () => {
     const incorrect = editor(page).locator('fieldset[data-slot="onIncorrect"]');
     await incorrect.getByLabel('Vrsta poruke').selectOption('text');
     await incorrect.getByLabel('Poruka').fill('To još nije <i>10</i>.');
+    const complete = editor(page).locator('fieldset[data-slot="onComplete"]');
+    await complete.getByLabel('Vrsta poruke').selectOption('audio');
+    await complete.getByLabel('Medij').selectOption(media[0].id);
+    assert.equal(await complete.getByLabel('Izvor (URL ili putanja)').inputValue(), `media:${media[0].id}`);
     await editor(page).getByLabel('Pogreška nakon N pokušaja (0 = bez grananja)').fill('2');
     await click(page, 'Testiraj uvjet na trenutačnom dokumentu');
     await waitStatus(page, 'Uvjet je trenutačno zadovoljen.');
@@ -183,6 +187,7 @@ describe('authoring an activity', () => {
     await click(page, 'Zatvori', designer);
     let config = await handle();
     assert.deepEqual(config.steps[0].flow.onIncorrect, { afterAttempts: 2, target: 'node:message' });
+    assert.deepEqual(config.steps[0].feedback.onComplete, { type: 'audio', src: `media:${media[0].id}` });
     assert.equal(config.flowNodes[0].next, "koli-ina");
     assert.deepEqual(config.flowNodes[0].feedback, { type: 'audio', src: `media:${media[0].id}`, autoplay: true });
     assert.equal(config.flowNodes[0].title, 'Savjet');

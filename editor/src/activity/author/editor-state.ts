@@ -8,10 +8,11 @@ export type FeedbackType = 'none' | 'text' | 'audio' | 'video' | 'image';
 export type FeedbackSlot = 'onComplete' | 'onIncorrect' | 'onIdle';
 export const FEEDBACK_SLOTS: readonly FeedbackSlot[] = ['onComplete', 'onIncorrect', 'onIdle'];
 
+// For media items `content` is the source: "media:" + id when picked from the library, else a
+// typed address.
 export interface FeedbackDraft {
   type: FeedbackType;
   title: string;
-  media: string;
   content: string;
   autoplay: boolean;
   afterAttempts: number;
@@ -34,7 +35,7 @@ export interface EditorState {
   idleTarget: string;
 }
 
-const blankFeedback = (): FeedbackDraft => ({ type: 'none', title: '', media: '', content: '', autoplay: false, afterAttempts: 1 });
+const blankFeedback = (): FeedbackDraft => ({ type: 'none', title: '', content: '', autoplay: false, afterAttempts: 1 });
 
 export function blankEditor(): EditorState {
   return {
@@ -63,9 +64,7 @@ function feedbackDraft(spec: unknown): FeedbackDraft {
   out.type = type;
   out.title = typeof item['title'] === 'string' ? item['title'] : '';
   const src = typeof item['src'] === 'string' ? item['src'] : '';
-  if (type === 'text') out.content = String(item['message'] ?? item['text'] ?? '');
-  else if (src.startsWith('media:')) out.media = src.slice(6);
-  else out.content = src;
+  out.content = type === 'text' ? String(item['message'] ?? item['text'] ?? '') : src;
   out.autoplay = item['autoplay'] === true;
   out.afterAttempts = Math.max(1, Math.floor(Number(item['afterAttempts']) || 1));
   return out;
@@ -77,9 +76,9 @@ export function feedbackItem(draft: FeedbackDraft, slot: FeedbackSlot, mediaKind
   if (draft.title.trim()) item['title'] = draft.title.trim();
   if (draft.type === 'text') item['message'] = draft.content;
   else {
-    // A picked medium of another kind than the item no longer fits and is dropped.
-    const media = draft.media && mediaKinds.get(draft.media) === draft.type ? `media:${draft.media}` : '';
-    item['src'] = media || draft.content.trim();
+    // A medium of another kind than the item (the type was changed after picking) is dropped.
+    const src = draft.content.trim();
+    item['src'] = src.startsWith('media:') && mediaKinds.get(src.slice(6)) !== draft.type ? '' : src;
     if ((draft.type === 'audio' || draft.type === 'video') && draft.autoplay) item['autoplay'] = true;
   }
   if (slot === 'onIncorrect') item['afterAttempts'] = Math.max(1, Math.floor(draft.afterAttempts) || 1);

@@ -157,7 +157,7 @@ export async function deleteMedium(panel: AuthorPanel, id: string): Promise<void
   if (at < 0) return;
   media.splice(at, 1);
   clearMediaReferences(panel.def, id);
-  for (const draft of Object.values(panel.editor.feedback)) if (draft.media === id) draft.media = '';
+  for (const draft of Object.values(panel.editor.feedback)) if (draft.content === `media:${id}`) draft.content = '';
   panel.stored.delete(id);
   panel.mediaPreview.replaceChildren();
   try {

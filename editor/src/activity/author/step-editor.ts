@@ -128,6 +128,9 @@ function feedbackEditor(doc: Document, d: Definition, state: EditorState, slot: 
       'Vrsta poruke',
       select(doc, FEEDBACK_TYPES, draft.type, (v) => {
         draft.type = v as FeedbackType;
+        // A picked medium that no longer fits the type is let go.
+        const picked = draft.content.startsWith('media:') ? draft.content.slice(6) : null;
+        if (picked !== null && !(d['media'] as Rec[]).some((m) => m['id'] === picked && m['kind'] === v)) draft.content = '';
         rerender();
       }),
     ),
@@ -135,7 +138,17 @@ function feedbackEditor(doc: Document, d: Definition, state: EditorState, slot: 
   if (draft.type === 'none') return box;
   box.append(labelled(doc, 'Naslov', input(doc, draft.title, (v) => (draft.title = v))));
   if (draft.type !== 'text') {
-    box.append(labelled(doc, 'Medij', select(doc, mediaChoices(d, draft.type), draft.media, (v) => (draft.media = v))));
+    const picked = draft.content.startsWith('media:') ? draft.content.slice(6) : '';
+    box.append(
+      labelled(
+        doc,
+        'Medij',
+        select(doc, mediaChoices(d, draft.type), picked, (v) => {
+          draft.content = v ? `media:${v}` : '';
+          rerender();
+        }),
+      ),
+    );
   }
   box.append(labelled(doc, draft.type === 'text' ? 'Poruka' : 'Izvor (URL ili putanja)', area(doc, draft.content, (v) => (draft.content = v), 2)));
   if (draft.type === 'audio' || draft.type === 'video') box.append(checkbox(doc, 'Automatski reproduciraj', draft.autoplay, (v) => (draft.autoplay = v)));

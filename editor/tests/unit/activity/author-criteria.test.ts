@@ -86,8 +86,9 @@ describe('criteria in the step editor', () => {
     const s = blankEditor();
     s.title = 'Zbroj D6';
     s.fields = { ...blankFields('formula'), sheet: 'Vježba', cell: 'D6', accept: '=SUM(D2:D5)' };
-    s.feedback.onIncorrect = { type: 'audio', title: 'Pomoć', media: 'tone', content: '', autoplay: true, afterAttempts: 2 };
-    s.feedback.onComplete = { type: 'video', title: '', media: 'tone', content: 'clip.mp4', autoplay: false, afterAttempts: 1 };
+    s.feedback.onIncorrect = { type: 'audio', title: 'Pomoć', content: 'media:tone', autoplay: true, afterAttempts: 2 };
+    s.feedback.onComplete = { type: 'video', title: '', content: 'media:tone', autoplay: false, afterAttempts: 1 };
+    s.feedback.onIdle = { type: 'image', title: '', content: 'pictures/tip.png', autoplay: true, afterAttempts: 1 };
     s.attempts = 2;
     s.incorrectTarget = 'finish';
     s.idleSeconds = 20;
@@ -95,14 +96,14 @@ describe('criteria in the step editor', () => {
     const first = stepFromEditor(s, d, null, null, 'Vježba', kinds);
     (d['steps'] as Rec[]).push(first);
     assert.equal(first['id'], 'zbroj-d6');
-    assert.deepEqual(first['feedback'], { onIncorrect: { type: 'audio', title: 'Pomoć', src: 'media:tone', autoplay: true, afterAttempts: 2 }, onComplete: { type: 'video', src: 'clip.mp4' } });
+    assert.deepEqual(first['feedback'], { onIncorrect: { type: 'audio', title: 'Pomoć', src: 'media:tone', autoplay: true, afterAttempts: 2 }, onComplete: { type: 'video', src: '' }, onIdle: { type: 'image', src: 'pictures/tip.png' } });
     assert.deepEqual(first['flow'], { onComplete: { target: 'next' }, onIncorrect: { afterAttempts: 2, target: 'finish' }, onIdle: { target: 'next' } });
     assert.deepEqual(first['triggers'], { idleAfterMs: 20000 });
     assert.equal(stepFromEditor(s, d, null, null, 'Vježba', kinds)['id'], 'zbroj-d6-2');
     const back = editorFromStep(first);
     assert.equal(back.attempts, 2);
     assert.equal(back.idleSeconds, 20);
-    assert.equal(back.feedback.onIncorrect.media, 'tone');
+    assert.equal(back.feedback.onIncorrect.content, 'media:tone');
     assert.equal(back.fields.accept, '=SUM(D2:D5)');
     assert.deepEqual(authoringChecks({ ...d, steps: [first] }).filter((m) => !m.includes('medij')), []);
   });
