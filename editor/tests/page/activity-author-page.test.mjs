@@ -351,6 +351,9 @@ describe('authoring an activity', () => {
     assert.match(media[0].dataUrl, /^data:audio\/wav;base64,/, 'the draft kept the bytes it could not store');
     await author(page).getByRole('button', { name: 'Pregled' }).click();
     await page.locator('#tavroActivityAuthor audio').waitFor();
+    await click(page, 'Izbriši', author(page).locator('[data-section="media"]'));
+    await waitStatus(page, 'Medij je uklonjen. Reference u koracima su očišćene.');
+    assert.equal((await page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityAuthor.config)).media.length, 0);
     assert.deepEqual(errors, []);
     await context.close();
   });
