@@ -55,6 +55,7 @@ describe('research study session', () => {
     assert.equal(state.experienceStratum, 'moderate', 'four answers scoring 1 each');
     assert.ok(state.intakeEvents.some((/** @type {any} */ e) => e.type === 'technical_local_randomization'));
     assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).overflow), 'visible', 'the editor is usable after assignment');
+    assert.equal(await page.locator('[data-tavro-ribbon-group="authoring"]').evaluate((g) => getComputedStyle(g).display), 'none', 'no authoring during the study');
 
     await openMessage(page);
     await press(page, 'Nastavi');
