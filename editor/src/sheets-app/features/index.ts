@@ -25,6 +25,7 @@ import { tablesFeature } from './tables/index';
 import { validationFeature } from './validation';
 import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
+import { activityAuthorFeature } from './activity-author/index';
 import { pivotsFeature } from './pivots/index';
 
 export const FEATURES: readonly Feature[] = [
@@ -53,5 +54,6 @@ export const FEATURES: readonly Feature[] = [
   commentsFeature,
   evidenceFeature,
   settingsFeature,
+  activityAuthorFeature,
   pivotsFeature,
 ];
