@@ -1,8 +1,9 @@
 // A Pivot Table over 1,000,000 source rows with two row fields (10 regions x 100 products) and
-// one value field (target: under 1 s), computed and written into cells; and one page of a
-// slicer's values over those rows.
+// one value field (target: under 1 s), computed and written into cells; the largest summary a
+// sheet holds (a million groups); and one page of a slicer's values over a million rows.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -14,9 +15,11 @@ namespace {
 
 using tavro::model::JsonValue;
 using tavro::model::WorkbookModel;
+namespace pivot = tavro::pivot;
 
 constexpr int kRows = 1000000;
 
+// Region, Product, Sales.
 void fillSales(WorkbookModel& m, const std::string& sheet) {
   std::mt19937 random(11);
   std::uniform_int_distribution<int> region(0, 9), product(0, 99);
@@ -31,77 +34,78 @@ void fillSales(WorkbookModel& m, const std::string& sheet) {
   }
 }
 
-void BM_PivotMillionRowsTwoRowFields(benchmark::State& state) {
-  WorkbookModel m;
-  const std::string sheet = m.sheetIds()[0];
-  fillSales(m, sheet);
-  tavro::calc::CalculationEngine engine(&m);
-  tavro::pivot::PivotApplyRequest request;
-  request.sheet = sheet;
-  request.sourceRange = {0, kRows, 0, 2};
-  request.destination = tavro::model::Range{0, 0, 5, 5};
-  request.layout = {{0, 1}, {}, {{2, "sum"}}, {}, true};
-  auto made = tavro::pivot::applyPivot(m, engine, request);
-  if (!made.ok()) {
-    state.SkipWithError(made.refusal.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    auto refreshed = tavro::pivot::refreshPivots(m, engine, {sheet, {made.value->id}});
-    benchmark::DoNotOptimize(refreshed);
-  }
-  state.counters["outputRows"] = made.value->outputRange.maxRow + 1;
-}
-BENCHMARK(BM_PivotMillionRowsTwoRowFields)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The largest summary the sheet holds: every source row its own group, 1,000,000 output rows.
-void BM_PivotMillionDistinctRows(benchmark::State& state) {
-  WorkbookModel m;
-  const std::string sheet = m.sheetIds()[0];
+// Code (every row its own), Amount.
+void fillCodes(WorkbookModel& m, const std::string& sheet) {
   m.setRaw(sheet, 0, 0, JsonValue("Code"));
   m.setRaw(sheet, 0, 1, JsonValue("Amount"));
   for (int r = 1; r <= kRows; ++r) {
     m.setRaw(sheet, r, 0, JsonValue("C" + std::to_string(r)));
     m.setRaw(sheet, r, 1, JsonValue(static_cast<double>(r % 977)));
   }
-  tavro::calc::CalculationEngine engine(&m);
-  tavro::pivot::PivotApplyRequest request;
-  request.sheet = m.addSheet("Summary");
-  request.sourceSheetId = sheet;
-  request.sourceRange = {0, kRows, 0, 1};
-  request.destination = tavro::model::Range{0, 0, 0, 0};
-  request.layout = {{0}, {}, {{1, "sum"}}, {}, true};
-  auto made = tavro::pivot::applyPivot(m, engine, request);
-  if (!made.ok()) {
-    state.SkipWithError(made.refusal.c_str());
+}
+
+// A workbook with its source filled and one pivot over it on `target` (the source sheet when
+// empty), ready for the measured loop.
+struct PivotBook {
+  WorkbookModel m;
+  std::string source = m.sheetIds()[0];
+  std::string sheet;
+  tavro::calc::CalculationEngine engine{&m};
+  std::optional<pivot::PivotApplyResult> made;
+
+  PivotBook(void (*fill)(WorkbookModel&, const std::string&), int fields,
+            const pivot::PivotLayout& layout, bool ownSheet) {
+    fill(m, source);
+    sheet = ownSheet ? m.addSheet("Summary") : source;
+    pivot::PivotApplyRequest request;
+    request.sheet = sheet;
+    request.sourceSheetId = source;
+    request.sourceRange = {0, kRows, 0, fields - 1};
+    request.destination =
+        tavro::model::Range{0, 0, ownSheet ? 0 : fields + 2, ownSheet ? 0 : fields + 2};
+    request.layout = layout;
+    auto answer = pivot::applyPivot(m, engine, request);
+    if (answer.ok())
+      made = *answer.value;
+    else
+      refusal = answer.refusal;
+  }
+  std::string refusal;
+};
+
+void refreshLoop(benchmark::State& state, PivotBook& book) {
+  if (!book.made) {
+    state.SkipWithError(book.refusal.c_str());
     return;
   }
   for (auto _ : state) {
-    auto refreshed = tavro::pivot::refreshPivots(m, engine, {request.sheet, {made.value->id}});
+    auto refreshed = pivot::refreshPivots(book.m, book.engine, {book.sheet, {book.made->id}});
     benchmark::DoNotOptimize(refreshed);
   }
-  state.counters["outputRows"] = made.value->outputRange.maxRow + 1;
+  state.counters["outputRows"] = book.made->outputRange.maxRow + 1;
+}
+
+void BM_PivotMillionRowsTwoRowFields(benchmark::State& state) {
+  PivotBook book(fillSales, 3, {{0, 1}, {}, {{2, "sum"}}, {}, true}, false);
+  refreshLoop(state, book);
+}
+BENCHMARK(BM_PivotMillionRowsTwoRowFields)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PivotMillionDistinctRows(benchmark::State& state) {
+  PivotBook book(fillCodes, 2, {{0}, {}, {{1, "sum"}}, {}, true}, true);
+  refreshLoop(state, book);
 }
 BENCHMARK(BM_PivotMillionDistinctRows)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_SlicerPageOverMillionRows(benchmark::State& state) {
-  WorkbookModel m;
-  const std::string sheet = m.sheetIds()[0];
-  fillSales(m, sheet);
-  tavro::calc::CalculationEngine engine(&m);
-  tavro::pivot::PivotApplyRequest request;
-  request.sheet = sheet;
-  request.sourceRange = {0, kRows, 0, 2};
-  request.destination = tavro::model::Range{0, 0, 5, 5};
-  request.layout = {{0}, {}, {{2, "sum"}}, {}, true};
-  auto made = tavro::pivot::applyPivot(m, engine, request);
-  if (!made.ok()) {
-    state.SkipWithError(made.refusal.c_str());
+  PivotBook book(fillSales, 3, {{0}, {}, {{2, "sum"}}, {}, true}, false);
+  if (!book.made) {
+    state.SkipWithError(book.refusal.c_str());
     return;
   }
   for (auto _ : state) {
-    auto page =
-        tavro::pivot::pivotItems(m, engine, {sheet, made.value->id, std::nullopt, 1, "", 0, 1000});
+    auto page = pivot::pivotItems(book.m, book.engine,
+                                  {book.sheet, book.made->id, std::nullopt, 1, "", 0, 1000});
     benchmark::DoNotOptimize(page);
   }
 }
