@@ -5,28 +5,18 @@
 // values that keeps only the buttons in view.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { clickRibbonAction, openRecordedPage, usePageSuite } from './support/harness.mjs';
+import { clickRibbonAction } from './support/harness.mjs';
+import { frame, gridSession, TIMEOUT } from './support/grid-session.mjs';
 import { salesCells } from './support/pivot-sales.mjs';
 
-const TIMEOUT = 15000;
-const suite = usePageSuite(['--force-device-scale-factor=1']);
-/** @param {unknown} workbook */
-async function open(workbook) {
-  const recorded = await openRecordedPage(suite.context());
-  const { page } = recorded;
-  await page.setViewportSize({ width: 1280, height: 760 });
-  await page.goto(`${suite.url()}?activityBridge=1`);
-  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
-  await page.evaluate((data) => /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(data), workbook);
-  await frame(page);
-  const box = await page.locator('.grid-cells').boundingBox();
-  assert.ok(box);
-  return { ...recorded, box };
-}
+const { openGrid } = gridSession();
 
-/** @param {import('playwright-core').Page} page */
-function frame(page) {
-  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(null)))));
+/** The editor at 1280 × 760 (room for the builder beside the grid) with the workbook loaded. @param {unknown} workbook */
+async function open(workbook) {
+  const opened = await openGrid(workbook);
+  await opened.page.setViewportSize({ width: 1280, height: 760 });
+  await frame(opened.page);
+  return opened;
 }
 
 /** @param {import('playwright-core').Page} page @param {string} sheet @param {number} row @param {number} from @param {number} to */

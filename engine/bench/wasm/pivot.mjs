@@ -3,19 +3,10 @@
 // with two row fields (10 regions x 100 products) and one value field through the command
 // table, as the editor calls it, and reading one page of a slicer's values over those rows.
 // Usage: node engine/bench/wasm/pivot.mjs [site dir]
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import vm from 'node:vm';
+import { loadEngine } from './load-engine.mjs';
 
-const site = process.argv[2] ?? path.join(path.dirname(new URL(import.meta.url).pathname), '../../../build/site');
-const script = path.join(site, 'engine', 'tavro-engine.js');
-const wrapper = { exports: {} };
-vm.compileFunction(readFileSync(script, 'utf8'), ['module', 'exports', 'require', '__filename', '__dirname'], {
-  filename: script,
-})(wrapper, wrapper.exports, createRequire(script), script, path.dirname(script));
-const engineModule = await wrapper.exports({ wasmBinary: readFileSync(path.join(site, 'engine', 'tavro-engine.wasm')) });
+const engineModule = await loadEngine(process.argv[2]);
 
 const ROWS = 1_000_000;
 const CHUNK = 200_000;
