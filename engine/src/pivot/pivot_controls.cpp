@@ -76,8 +76,10 @@ std::vector<std::string> idsOf(const JsonValue& control) {
 
 // Replaces the pivot's filter on the field (none when everything is allowed) and rewrites it.
 Outcome<bool> setFieldFilter(model::WorkbookModel& model, calc::CalculationEngine& engine,
-                             std::string_view sheetId, const std::string& pivotId, int field,
-                             const std::vector<std::string>& allowed) {
+                             std::string_view sheetId, const std::string& pivotId,
+                             const FieldFilter& next) {
+  const int field = next.field;
+  const std::vector<std::string>& allowed = next.allowed;
   const JsonValue record = model.pivotById(sheetId, pivotId);
   if (record.isNull()) return Outcome<bool>::refused(std::string(kPivotMissing));
   model::JsonArray filters;
@@ -85,11 +87,14 @@ Outcome<bool> setFieldFilter(model::WorkbookModel& model, calc::CalculationEngin
     for (const auto& f : list->asArray())
       if (const JsonValue* n = f.get("field"); !(n && n->isNumber() && n->asNumber() == field))
         filters.push_back(f);
-  if (!allowed.empty()) {
+  if (!allowed.empty() || next.dated()) {
     model::JsonArray keys;
     for (const std::string& k : allowed) keys.emplace_back(k);
-    filters.emplace_back(model::makeObject(
-        {{"field", static_cast<double>(field)}, {"allowed", JsonValue(std::move(keys))}}));
+    model::JsonObject filter = model::makeObject(
+        {{"field", static_cast<double>(field)}, {"allowed", JsonValue(std::move(keys))}});
+    if (!next.from.empty()) filter.set("from", JsonValue(next.from));
+    if (!next.to.empty()) filter.set("to", JsonValue(next.to));
+    filters.emplace_back(std::move(filter));
   }
   model.updatePivot(sheetId, pivotId,
                     model::makeObject({{"filters", JsonValue(std::move(filters))}}));
@@ -158,13 +163,14 @@ Outcome<PivotRefreshResult> filterOnce(model::WorkbookModel& model, calc::Calcul
       return d.empty() || (!values->first.empty() && d >= values->first && d <= values->last);
     };
     if (!inside(start) || !inside(end)) return R::refused(std::string(kOutsideSpan));
+    // The filter keeps the span itself, not every value in it: a field of a million
+    // timestamps would otherwise store a million keys.
     if (!start.empty() || !end.empty()) {
-      for (std::size_t i = 0; i < values->distinct.size(); ++i) {
-        const std::string& d = values->dates[i];
-        if (!d.empty() && (start.empty() || d >= start) && (end.empty() || d <= end))
-          allowed.push_back(values->keys[i]);
-      }
-      if (allowed.empty()) return R::refused(std::string(kNoTimelineItems));
+      const bool any =
+          std::any_of(values->dates.begin(), values->dates.end(), [&](const std::string& d) {
+            return !d.empty() && (start.empty() || d >= start) && (end.empty() || d <= end);
+          });
+      if (!any) return R::refused(std::string(kNoTimelineItems));
     }
     patch.set("start", JsonValue(start));
     patch.set("end", JsonValue(end));
@@ -180,9 +186,12 @@ Outcome<PivotRefreshResult> filterOnce(model::WorkbookModel& model, calc::Calcul
   }
   if (!model.updatePivotControl(request.sheet, request.control, JsonValue(std::move(patch))))
     return R::refused(std::string(kNoControl));
+  const bool timeline = control.get("type")->asString() == "timeline";
+  const FieldFilter next{field, allowed, timeline ? request.start : "",
+                         timeline ? request.end : ""};
   PivotRefreshResult result;
   for (const std::string& id : ids) {
-    auto done = setFieldFilter(model, engine, request.sheet, id, field, allowed);
+    auto done = setFieldFilter(model, engine, request.sheet, id, next);
     if (!done.ok()) return R::refused(done.refusal);
     ++result.refreshed;
   }
@@ -197,7 +206,7 @@ Outcome<PivotRefreshResult> removeOnce(model::WorkbookModel& model, calc::Calcul
   const int field = static_cast<int>(control.get("field")->asNumber());
   PivotRefreshResult result;
   for (const std::string& id : idsOf(control)) {
-    auto done = setFieldFilter(model, engine, request.sheet, id, field, {});
+    auto done = setFieldFilter(model, engine, request.sheet, id, FieldFilter{field, {}, "", ""});
     if (!done.ok()) return R::refused(done.refusal);
     ++result.refreshed;
   }

@@ -71,12 +71,17 @@ Grouping groupRows(const model::WorkbookModel& model, calc::CalculationEngine& e
   };
   std::vector<Allowed> filters;
   for (const FieldFilter& f : layout.filters) {
-    if (f.allowed.empty()) continue;
+    if (f.allowed.empty() && !f.dated()) continue;
     Allowed a{readFieldColumn(model, engine, pivot.sourceSheetId,
                               dataRows(pivot.sourceRange, f.field, limit)),
               {}};
     const std::unordered_set<std::string> keys(f.allowed.begin(), f.allowed.end());
-    for (const Value& v : a.column.distinct) a.ok.push_back(keys.count(valueKey(v)) ? 1 : 0);
+    const bool dateFormat = isDateFormat(a.column.numFormat);
+    for (const Value& v : a.column.distinct) {
+      bool ok = f.allowed.empty() || keys.count(valueKey(v)) > 0;
+      if (ok && f.dated()) ok = dateWithin(v, dateFormat, f.from, f.to);
+      a.ok.push_back(ok ? 1 : 0);
+    }
     filters.push_back(std::move(a));
   }
 

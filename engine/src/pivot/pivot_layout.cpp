@@ -41,7 +41,8 @@ std::optional<PivotDefinition> definitionOf(const model::JsonValue& record) {
     for (const auto& v : list->asArray()) {
       const model::JsonValue* f = v.get("field");
       if (!f || !f->isFiniteNumber()) continue;
-      FieldFilter filter{static_cast<int>(f->asNumber()), {}};
+      FieldFilter filter{
+          static_cast<int>(f->asNumber()), {}, textOf(v.get("from")), textOf(v.get("to"))};
       if (const model::JsonValue* allowed = v.get("allowed"); allowed && allowed->isArray())
         for (const auto& key : allowed->asArray())
           if (key.isString()) filter.allowed.push_back(key.asString());

@@ -179,4 +179,10 @@ std::optional<std::string> isoDateOf(const Value& value, bool dateFormatted) {
   return std::nullopt;
 }
 
+bool dateWithin(const Value& value, bool dateFormatted, std::string_view from,
+                std::string_view to) {
+  const auto iso = isoDateOf(value, dateFormatted);
+  return iso && (from.empty() || *iso >= from) && (to.empty() || *iso <= to);
+}
+
 }  // namespace tavro::pivot

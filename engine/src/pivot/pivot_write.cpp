@@ -76,8 +76,11 @@ JsonValue layoutJson(const PivotLayout& layout) {
   for (const FieldFilter& f : layout.filters) {
     model::JsonArray allowed;
     for (const std::string& k : f.allowed) allowed.emplace_back(k);
-    filters.emplace_back(model::makeObject(
-        {{"field", static_cast<double>(f.field)}, {"allowed", JsonValue(std::move(allowed))}}));
+    model::JsonObject filter = model::makeObject(
+        {{"field", static_cast<double>(f.field)}, {"allowed", JsonValue(std::move(allowed))}});
+    if (!f.from.empty()) filter.set("from", JsonValue(f.from));
+    if (!f.to.empty()) filter.set("to", JsonValue(f.to));
+    filters.emplace_back(std::move(filter));
   }
   return model::makeObject({{"rows", JsonValue(std::move(rows))},
                             {"columns", JsonValue(std::move(columns))},

@@ -121,10 +121,10 @@ TEST(PivotLayout, ShapesOfTheSummary) {
        {{}, {1}, {{3, "average"}}, {}, true},
        {{"Product", "Pen", "Ink", "Grand Total"}, {"Grand Total", "2.6666666666666665", "4", "3"}}},
       {"a filter keeps the allowed values",
-       {{1}, {}, {{2, "max"}}, {{0, {"s:South"}}}, true},
+       {{1}, {}, {{2, "max"}}, {{0, {"s:South"}, "", ""}}, true},
        {{"Product", "SUM of Sales"}, {"Pen", "20"}, {"Ink", "7"}, {"Grand Total", "20"}}},
       {"nothing matched",
-       {{0}, {}, {{2, "sum"}}, {{1, {"s:Paper"}}}, true},
+       {{0}, {}, {{2, "sum"}}, {{1, {"s:Paper"}, "", ""}}, true},
        {{"Region", "SUM of Sales"}, {"No matching data", ""}}},
   };
   for (const Case& c : cases) {
@@ -268,6 +268,9 @@ TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
   ASSERT_TRUE(
       pivot::filterPivotControl(b.model, b.engine, {b.sheet, tid, {}, "2026-02-01", "2026-03-01"})
           .ok());
+  // The filter keeps the span, not the keys of the dates in it.
+  EXPECT_EQ(tavro::model::writeJson(*b.model.pivotById(b.sheet, id).get("filters"), false),
+            R"([{"field":4,"allowed":[],"from":"2026-02-01","to":"2026-03-01"}])");
   // Rows 2 and 3 (South 20, North 5) fall in February.
   EXPECT_EQ(grid(b, Range{9, 11, 0, 1}),
             (Lines{{"South", "20"}, {"North", "5"}, {"Grand Total", "25"}}));

@@ -13,6 +13,9 @@ export interface PivotFieldFilter {
   field: number;
   // Value keys ("s:North", "n:3", "b:1"); empty allows everything.
   allowed: string[];
+  // A timeline's span of calendar dates (ISO), when it set the filter.
+  from?: string;
+  to?: string;
 }
 
 export interface PivotLayout {

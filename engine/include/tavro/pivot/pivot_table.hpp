@@ -25,6 +25,11 @@ struct ValueField {
 struct FieldFilter {
   int field = 0;
   std::vector<std::string> allowed;  // value keys; empty allows all
+  // A span of calendar dates (ISO; empty: open) the values' dates must lie in, as a timeline
+  // sets it; with either bound set only dates pass.
+  std::string from;
+  std::string to;
+  [[nodiscard]] bool dated() const { return !from.empty() || !to.empty(); }
 };
 
 // The field layout of a pivot, as the builder edits it.
@@ -227,8 +232,9 @@ struct Described<pivot::ValueField> {
 };
 template <>
 struct Described<pivot::FieldFilter> {
-  static constexpr auto fields = std::make_tuple(field("field", &pivot::FieldFilter::field),
-                                                 field("allowed", &pivot::FieldFilter::allowed));
+  static constexpr auto fields = std::make_tuple(
+      field("field", &pivot::FieldFilter::field), field("allowed", &pivot::FieldFilter::allowed),
+      field("from", &pivot::FieldFilter::from), field("to", &pivot::FieldFilter::to));
 };
 template <>
 struct Described<pivot::PivotLayout> {

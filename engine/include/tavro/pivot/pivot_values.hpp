@@ -61,6 +61,9 @@ Value aggregatePivot(const std::vector<Value>& values, Aggregate kind);
 // The calendar date (ISO "yyyy-mm-dd") of a value: a date serial when `dateFormatted`, or a
 // text year-month-day or day-month-year with "-", "/" or "." between the parts.
 std::optional<std::string> isoDateOf(const Value& value, bool dateFormatted);
+// Whether the value's calendar date lies in the span (ISO bounds; empty: open); never for a
+// value that is not a date.
+bool dateWithin(const Value& value, bool dateFormatted, std::string_view from, std::string_view to);
 // Whether a number format names a date ("date", "shortDate", "longDate", "dateTime").
 bool isDateFormat(std::string_view numFormat);
 

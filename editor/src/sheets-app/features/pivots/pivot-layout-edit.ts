@@ -41,7 +41,7 @@ function copy(layout: PivotLayout): PivotLayout {
     rows: [...layout.rows],
     columns: [...layout.columns],
     values: layout.values.map((v) => ({ ...v })),
-    filters: layout.filters.map((f) => ({ field: f.field, allowed: [...f.allowed] })),
+    filters: layout.filters.map((f) => ({ ...f, allowed: [...f.allowed] })),
     showGrandTotals: layout.showGrandTotals,
   };
 }

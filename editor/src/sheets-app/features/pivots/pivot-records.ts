@@ -1,6 +1,6 @@
 // Reading the pivots and pivot controls of a sheet from the model's records.
 import type { JsonRecord, RangeRecord, WorkbookModel } from '../../../engine/workbook-model';
-import type { PivotLayout, PivotValueField } from '../../../engine/commands/pivots';
+import type { PivotFieldFilter, PivotLayout, PivotValueField } from '../../../engine/commands/pivots';
 
 export interface PivotRecord {
   id: string;
@@ -42,7 +42,14 @@ export function pivotOf(raw: JsonRecord): PivotRecord {
   const values: PivotValueField[] = Array.isArray(raw['values'])
     ? (raw['values'] as JsonRecord[]).map((v) => ({ field: num(v['field']), aggregate: (String(v['aggregate'] ?? 'sum') as PivotValueField['aggregate']) }))
     : [];
-  const filters = Array.isArray(raw['filters']) ? (raw['filters'] as JsonRecord[]).map((f) => ({ field: num(f['field']), allowed: texts(f['allowed']) })) : [];
+  const filters = Array.isArray(raw['filters'])
+    ? (raw['filters'] as JsonRecord[]).map((f): PivotFieldFilter => {
+        const filter: PivotFieldFilter = { field: num(f['field']), allowed: texts(f['allowed']) };
+        if (typeof f['from'] === 'string') filter.from = f['from'];
+        if (typeof f['to'] === 'string') filter.to = f['to'];
+        return filter;
+      })
+    : [];
   return {
     id: String(raw['id'] ?? ''),
     name: String(raw['name'] ?? ''),
