@@ -35,6 +35,13 @@ export function builderOpen(): boolean {
   return state !== null && state.panel.open;
 }
 
+// Draws the open panel again, in the current interface language.
+export function redrawPivotBuilder(): void {
+  if (!state) return;
+  state.panel.setTitle(t('pivots.builder', 'PivotTable Fields'));
+  render();
+}
+
 export function closePivotBuilder(): void {
   state?.panel.close('cancel');
   state = null;

@@ -5,7 +5,8 @@ import { chartLayer } from '../charts/charts-feature';
 import { insertChart } from '../charts/chart-insert';
 import { openChartDialog } from '../charts/chart-dialog';
 import type { Feature, RibbonAction, SheetsApp } from '../feature';
-import { showPivotDialog, showPivotFields } from './builder-panel';
+import { LOCALE_EVENT } from '../language/page-texts';
+import { redrawPivotBuilder, showPivotDialog, showPivotFields } from './builder-panel';
 import { showPivotControlDialog } from './control-dialog';
 import { PivotControlLayer } from './control-layer';
 import { pivotAt, pivotAtOrFirst } from './pivot-records';
@@ -62,5 +63,9 @@ export const pivotsFeature: Feature = {
   actions,
   install(app) {
     if (app.grid) controls = new PivotControlLayer(app);
+    app.win.addEventListener(LOCALE_EVENT, () => {
+      redrawPivotBuilder();
+      controls?.reload();
+    });
   },
 };
