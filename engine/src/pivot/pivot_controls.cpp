@@ -146,6 +146,9 @@ Outcome<PivotRefreshResult> filterOnce(model::WorkbookModel& model, calc::Calcul
   using R = Outcome<PivotRefreshResult>;
   const JsonValue control = model.pivotControlById(request.sheet, request.control);
   if (control.isNull()) return R::refused(std::string(kNoControl));
+  // Filtering through a control is filtering: a protected sheet that allows it allows this.
+  if (auto refusal = ranges::protectionRefusal(*model.sheetById(request.sheet), "filter"))
+    return R::refused(*refusal);
   const std::vector<std::string> ids = idsOf(control);
   const int field = static_cast<int>(control.get("field")->asNumber());
   if (ids.empty()) return R::refused(std::string(kNoControl));
@@ -203,6 +206,8 @@ Outcome<PivotRefreshResult> removeOnce(model::WorkbookModel& model, calc::Calcul
   using R = Outcome<PivotRefreshResult>;
   const JsonValue control = model.pivotControlById(request.sheet, request.control);
   if (control.isNull()) return R::refused(std::string(kNoControl));
+  if (auto refusal = ranges::protectionRefusal(*model.sheetById(request.sheet), "editObjects"))
+    return R::refused(*refusal);
   const int field = static_cast<int>(control.get("field")->asNumber());
   PivotRefreshResult result;
   for (const std::string& id : idsOf(control)) {

@@ -279,6 +279,29 @@ TEST(PivotControls, SlicerAndTimelineFilterTheirPivots) {
   EXPECT_EQ(b.line(11, 0, 1), (std::vector<std::string>{"Grand Total", "43"}));
 }
 
+TEST(PivotControls, AProtectedSheetFiltersOnlyWhenItAllowsFiltering) {
+  for (const bool allowFilter : {false, true}) {
+    SalesBook b;
+    auto made = b.apply({{0}, {}, {{2, "sum"}}, {}, true});
+    ASSERT_TRUE(made.ok());
+    const std::string id = made.value->id;
+    const std::string sid =
+        b.model
+            .addPivotControl(b.sheet,
+                             json(R"({"type":"slicer","field":0,"pivotIds":[")" + id + R"("]})"))
+            .get("id")
+            ->asString();
+    b.model.setSheetProtection(
+        b.sheet, true, json(allowFilter ? R"({"allow":{"filter":true}})" : R"({"allow":{}})"));
+    auto filtered =
+        pivot::filterPivotControl(b.model, b.engine, {b.sheet, sid, {"s:South"}, "", ""});
+    EXPECT_EQ(filtered.ok(), allowFilter) << filtered.refusal;
+    EXPECT_EQ(b.raw(9, 0), allowFilter ? "South" : "North");
+    // Removing the control is editing an object, which neither sheet allows.
+    EXPECT_FALSE(pivot::removePivotControl(b.model, b.engine, {b.sheet, sid}).ok());
+  }
+}
+
 TEST(PivotBuilder, FieldsAndPreview) {
   SalesBook b;
   auto fields = pivot::pivotFields(b.model, b.engine, {b.sheet, b.source});

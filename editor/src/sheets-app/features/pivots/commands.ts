@@ -195,7 +195,7 @@ export const updatePivotControl: CommandHandler<UpdatePivotControlCommand> = {
 export const filterPivotControl: CommandHandler<FilterPivotControlCommand> = {
   kind: 'workbook',
   label: (c) => (c.kind === 'clear' ? 'Clear Pivot Filter' : c.kind === 'timeline' ? 'Filter Pivot with Timeline' : 'Filter Pivot with Slicer'),
-  protectedBy: (c) => ({ sheetId: c.sheet, action: 'editCells' }),
+  // The core checks the sheet's "filter" permission: filtering is allowed where cell edits are not.
   run(context, c) {
     const answer = context.runner.run('pivotControlFilter', { sheet: c.sheet, control: c.control, selected: c.selected, start: c.start, end: c.end });
     if (!answer.ok) return failed(answer.error);
