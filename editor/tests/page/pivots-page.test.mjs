@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { clickRibbonAction } from './support/harness.mjs';
+import { seriousViolations } from './support/axe.mjs';
 import { frame, gridSession, TIMEOUT } from './support/grid-session.mjs';
 import { salesCells } from './support/pivot-sales.mjs';
 
@@ -59,6 +60,7 @@ describe('pivot tables', () => {
     assert.deepEqual(await page.locator('.pivot-preview-list li').allInnerTexts(), ['North\n15', 'South\n27', 'East\n1']);
     await page.locator('.pivot-field[data-field="1"]').dragTo(page.locator('.pivot-area[data-area="columns"]'));
     assert.equal(await page.locator('.pivot-preview-list li').first().innerText(), 'North / Pen\n10');
+    assert.deepEqual(await seriousViolations(page, '.pivot-builder'), []);
     await page.locator('.pivot-area[data-area="values"] .pivot-chip select').selectOption('average');
     assert.match(await page.locator('.pivot-preview-title').innerText(), /AVERAGE Sales$/);
     await page.locator('.pivot-area[data-area="values"] .pivot-chip select').selectOption('sum');
@@ -125,6 +127,7 @@ describe('pivot tables', () => {
     await timeline.locator('input[type=date]').first().fill('2026-04-01');
     await page.locator('.toast', { hasText: 'Start date must be before end date.' }).waitFor({ timeout: TIMEOUT });
     assert.deepEqual(await line(page, 'Sales Pivot', 1, 0, 3), ['South', 7, 7, null]);
+    assert.deepEqual(await seriousViolations(page, '.pivot-control-layer'), []);
     // Deleting the selected timeline takes its filter away.
     await timeline.locator('.pivot-control-header').click();
     await page.keyboard.press('Delete');
