@@ -54,8 +54,8 @@ export function streamModel(module: CoreCommandModule, model: WorkbookModel, ban
   };
 }
 
-// The document text from its pieces (in the worker, or on the page without one).
-export function assemble(pieces: DocumentPiece[]): string {
+// The document from its pieces (in the worker, or on the page without one).
+export function assembleDocument(pieces: DocumentPiece[]): JsonRecord {
   let outline: JsonRecord | null = null;
   for (const piece of pieces) {
     if (piece.kind === 'reset') outline = null;
@@ -67,5 +67,9 @@ export function assemble(pieces: DocumentPiece[]): string {
     }
   }
   if (!outline) throw new Error('The workbook was not received.');
-  return JSON.stringify(outline);
+  return outline;
+}
+
+export function assemble(pieces: DocumentPiece[]): string {
+  return JSON.stringify(assembleDocument(pieces));
 }

@@ -12,7 +12,8 @@ export type AdapterTextKey =
   | 'ods'
   | 'pdf'
   | 'ok'
-  | 'exporting';
+  | 'exporting'
+  | 'saving';
 
 const EN: Readonly<Record<AdapterTextKey, string>> = {
   open: 'This preview shows the workbook as imported from ODS or XLSX. Save a copy to keep the original workbook unchanged.',
@@ -27,6 +28,7 @@ const EN: Readonly<Record<AdapterTextKey, string>> = {
   pdf: 'Print dialog opened. Use Print to PDF if your system offers it.',
   ok: 'OK',
   exporting: 'Exporting…',
+  saving: 'Saving…',
 };
 
 const HR: Readonly<Record<AdapterTextKey, string>> = {
@@ -42,6 +44,7 @@ const HR: Readonly<Record<AdapterTextKey, string>> = {
   pdf: 'Otvoren je dijalog za ispis. Upotrijebite Ispis u PDF ako ga sustav nudi.',
   ok: 'U redu',
   exporting: 'Izvoz…',
+  saving: 'Spremanje…',
 };
 
 const SL: Readonly<Record<AdapterTextKey, string>> = {
@@ -57,6 +60,7 @@ const SL: Readonly<Record<AdapterTextKey, string>> = {
   pdf: 'Odprto je pogovorno okno za tiskanje. Uporabite Natisni v PDF, če ga sistem ponuja.',
   ok: 'V redu',
   exporting: 'Izvažanje…',
+  saving: 'Shranjevanje…',
 };
 
 export function adapterText(key: AdapterTextKey, language: string): string {

@@ -6,12 +6,13 @@ import { createExporter, type DocumentSource } from '../export/export-client';
 import { exportProgress } from '../export/export-progress';
 import { createStudentOwnerPrompt } from '../evidence/student-owner-prompt';
 import type { PackageBrowser } from '../packages/native-package';
+import { pageSigning } from '../packages/publish-packages';
 import { migrate } from '../packages/study-schema';
 import { publishService } from '../services/publish';
 import { shellHooks } from '../sheets-app/hooks';
 import { textLanguage } from '../ui/texts';
 import { adapterText } from './adapter-texts';
-import { createDesktopAdapter, createNativeEvidence, type PackageTools } from './desktop-adapter';
+import { createDesktopAdapter, createNativeEvidence, type PackageTools, type SaveWriter } from './desktop-adapter';
 import { createAdapterDialogs } from './dialogs/adapter-dialogs';
 import type { HostMessageHandler } from './host';
 import { browserStore } from './key-value-store';
@@ -40,20 +41,28 @@ export function installPlatform(win: Window, host: HostMessageHandler | null, mo
   const dialogs = createAdapterDialogs(doc, language);
   const exporter = createExporter({ workerUrl: new URL('export-worker.js', doc.baseURI), module });
   const writeOds = (document: DocumentSource) => exporter.ods(document, exportProgress(doc, adapterText('exporting', language())));
+  // The desktop sends bytes to the host as Base64, which the worker makes as well.
+  const writeOdsBase64 = (document: DocumentSource) =>
+    exporter.ods(document, exportProgress(doc, adapterText('exporting', language())), { base64: true });
+  const signing = pageSigning();
+  const saving = () => exportProgress(doc, adapterText('saving', language()));
+  const saver: SaveWriter | undefined = signing
+    ? { text: (document) => exporter.text(document, saving()), pack: (document, request) => exporter.pack(document, request, signing, saving()) }
+    : undefined;
   shellHooks.requestStudentOwner ??= createStudentOwnerPrompt(doc, language);
   publishService('TavroSheetsExport', { ods: exporter.ods, csv: exporter.csv, lastRunner: exporter.lastRunner }, win as unknown as typeof globalThis);
   defineGlobal(win, 'TavroSheetsBrowserVersion', BROWSER_VERSION);
 
   if (host) {
     const call = (command: string, args: Record<string, unknown> = {}) => host.postMessage({ command, args });
-    const adapter = createDesktopAdapter({ call, doc, packages, dialogs, writeOds, language });
+    const adapter = createDesktopAdapter({ call, doc, packages, dialogs, writeOds: writeOdsBase64, language, ...(saver ? { saver } : {}) });
     win.addEventListener(DIRTY_CLOSE_EVENT, () => void adapter.requestClose());
     publishService('TavroNativeEvidence', createNativeEvidence(call), win as unknown as typeof globalThis);
     defineGlobal(win, 'tavroSheets', Object.freeze(adapter));
     doc.documentElement.dataset['tavroDesktop'] = 'native';
     doc.documentElement.dataset['platform'] = 'desktop';
   } else {
-    const adapter = createWebAdapter({ win, packages, dialogs, writeOds, store: browserStore(win) });
+    const adapter = createWebAdapter({ win, packages, dialogs, writeOds, store: browserStore(win), ...(saver ? { saver } : {}) });
     defineGlobal(win, 'tavroSheets', Object.freeze(adapter));
     doc.documentElement.dataset['platform'] = 'web';
   }

@@ -4,7 +4,7 @@
 import type { DocumentSource } from '../export/export-client';
 import { bytesBase64 } from './base64-chunks';
 import type { AdapterDialogs } from './dialogs/adapter-dialogs';
-import type { PackageTools, OdsWriter, SavePayload } from './desktop-adapter';
+import type { PackageTools, OdsWriter, SavePayload, SaveWriter } from './desktop-adapter';
 import { appKey, STORAGE_NAMESPACE, type KeyValueStore } from './key-value-store';
 import { printHtml } from './print-frame';
 import { FileIdentities, RecentPackages } from './recent-packages';
@@ -28,6 +28,7 @@ export interface WebAdapterDeps {
   packages: PackageTools;
   dialogs: AdapterDialogs;
   writeOds: OdsWriter;
+  saver?: SaveWriter;
   store: KeyValueStore;
   files?: WebFiles;
   identities?: FileIdentities;
@@ -125,15 +126,21 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       handle = chosen ?? null;
       picked = chosen !== undefined;
     }
-    const content = typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data;
-    const built = await packages.build(content, {
+    const request = {
       ...options,
       previousBytes: current?.bytes ?? null,
       title,
-      studentOwnerMode: 'required',
-      studentOwner: owner,
+      studentOwnerMode: 'required' as const,
+      studentOwner: owner as { firstName: string; lastName: string } | null,
       eventType: !current ? 'create-and-save' : payload.saveAs || picked ? 'save-as' : 'save',
-    });
+    };
+    let built: { buffer: Uint8Array; manifest: Record<string, unknown>; authorship: unknown; verification: unknown; base64?: string };
+    if (payload.document && deps.saver) {
+      built = await deps.saver.pack(payload.document(), request);
+    } else {
+      const content = typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data;
+      built = await packages.build(content, request);
+    }
     const savedName = handle ? String(Reflect.get(handle, 'name') ?? name) : name;
     if (handle) await files.write(handle, built.buffer);
     else files.download(savedName, built.buffer as BlobPart, MIME);
@@ -147,7 +154,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       authorship: asRecord(built.authorship),
       verification: asRecord(built.verification),
     };
-    await recent.remember(id, savedName, bytesBase64(built.buffer), MIME);
+    await recent.remember(id, savedName, built.base64 ?? bytesBase64(built.buffer), MIME);
     return { path: savedName, name: savedName, format: 'tcalc', manifest: built.manifest, authorship: file.authorship, verification: file.verification, warnings: [] };
   }
 
