@@ -128,9 +128,10 @@ async function session(mode) {
     );
   };
 
+  // The student's names, when the save asks for them (a first save, or one after a refusal).
   const owner = async (/** @type {import('playwright-core').Page} */ p) => {
     const prompt = p.locator('.tavro-owner-prompt');
-    await prompt.waitFor({ timeout: 120000 });
+    if (!(await prompt.waitFor({ timeout: 3000 }).then(() => true, () => false))) return;
     await prompt.locator('input[name="firstName"]').fill('Ana');
     await prompt.locator('input[name="lastName"]').fill('Horvat');
     await prompt.locator('input[name="agree"]').check();
@@ -152,7 +153,7 @@ async function session(mode) {
 
   await measure('export ODS', 'export-ods');
   await measure('save .tcalc (new)', 'save', owner);
-  await measure('save .tcalc (again)', 'save');
+  await measure('save .tcalc (again)', 'save', owner);
   if (mode === 'desktop') {
     await measure('save as XLSX', 'save-as', format('xlsx'));
     await measure('save as ODS', 'save-as', format('ods'));

@@ -16,7 +16,9 @@ import { createDesktopAdapter, createNativeEvidence, type PackageTools, type Sav
 import { createAdapterDialogs } from './dialogs/adapter-dialogs';
 import type { HostMessageHandler } from './host';
 import { browserStore } from './key-value-store';
-import { createWebAdapter } from './web-adapter';
+import { officePlatformCore } from './office-platform';
+import { createFacade, installFacade } from './platform-facade';
+import { createWebAdapter, WEB_APP_ID } from './web-adapter';
 
 export const BROWSER_VERSION = '0.9.1';
 export const DIRTY_CLOSE_EVENT = 'tavro-dirty-close';
@@ -26,9 +28,23 @@ function defineGlobal(win: Window, name: string, value: unknown): void {
   Object.defineProperty(win, name, { value, enumerable: true, writable: false, configurable: false });
 }
 
+// The platform configuration of the application; the plain page saves as the study edition.
+export const PLATFORM_CONFIG = Object.freeze({
+  appName: 'Tavro Calculate',
+  appId: 'tavro-calculate',
+  projectType: 'spreadsheet',
+  extension: 'tcalc',
+  mime: 'application/vnd.tavro.calculate+zip',
+  supportedFormats: ['tcalc', 'ods', 'xlsx'],
+});
+const WEB_CONFIG = Object.freeze({ ...PLATFORM_CONFIG, appName: 'Tavro Calculate Orv', appId: WEB_APP_ID, supportedFormats: ['tcalc'] });
+
 export function installPlatform(win: Window, host: HostMessageHandler | null, module: () => ExportModule | null): void {
   if (Reflect.get(win, 'tavroSheets')) return;
   const doc = win.document;
+  if (!Reflect.get(win, 'TavroOfficePlatform')) {
+    publishService('TavroOfficePlatform', { ...officePlatformCore, createFacade, install: installFacade }, win as unknown as typeof globalThis);
+  }
   const browser = Reflect.get(win, 'TavroStudyPackageBrowser') as (PackageBrowser & { WORKBOOK_OPTIONS: object }) | undefined;
   if (!browser) return;
   const packages: PackageTools = {
@@ -60,10 +76,10 @@ export function installPlatform(win: Window, host: HostMessageHandler | null, mo
     publishService('TavroNativeEvidence', createNativeEvidence(call), win as unknown as typeof globalThis);
     defineGlobal(win, 'tavroSheets', Object.freeze(adapter));
     doc.documentElement.dataset['tavroDesktop'] = 'native';
-    doc.documentElement.dataset['platform'] = 'desktop';
+    installFacade(win, { adapter: adapter as unknown as Record<string, unknown>, config: PLATFORM_CONFIG, desktop: true });
   } else {
     const adapter = createWebAdapter({ win, packages, dialogs, writeOds, store: browserStore(win), ...(saver ? { saver } : {}) });
     defineGlobal(win, 'tavroSheets', Object.freeze(adapter));
-    doc.documentElement.dataset['platform'] = 'web';
+    installFacade(win, { adapter: adapter as unknown as Record<string, unknown>, config: WEB_CONFIG, desktop: false });
   }
 }
