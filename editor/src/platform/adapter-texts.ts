@@ -13,7 +13,8 @@ export type AdapterTextKey =
   | 'pdf'
   | 'ok'
   | 'exporting'
-  | 'saving';
+  | 'saving'
+  | 'notCached';
 
 const EN: Readonly<Record<AdapterTextKey, string>> = {
   open: 'This preview shows the workbook as imported from ODS or XLSX. Save a copy to keep the original workbook unchanged.',
@@ -29,6 +30,7 @@ const EN: Readonly<Record<AdapterTextKey, string>> = {
   ok: 'OK',
   exporting: 'Exporting…',
   saving: 'Saving…',
+  notCached: 'This workbook is no longer kept in this browser. Open it with Open.',
 };
 
 const HR: Readonly<Record<AdapterTextKey, string>> = {
@@ -45,6 +47,7 @@ const HR: Readonly<Record<AdapterTextKey, string>> = {
   ok: 'U redu',
   exporting: 'Izvoz…',
   saving: 'Spremanje…',
+  notCached: 'Ova radna knjiga više nije spremljena u ovom pregledniku. Otvorite je naredbom Otvori.',
 };
 
 const SL: Readonly<Record<AdapterTextKey, string>> = {
@@ -61,6 +64,7 @@ const SL: Readonly<Record<AdapterTextKey, string>> = {
   ok: 'V redu',
   exporting: 'Izvažanje…',
   saving: 'Shranjevanje…',
+  notCached: 'Ta delovni zvezek ni več shranjen v tem brskalniku. Odprite ga z ukazom Odpri.',
 };
 
 export function adapterText(key: AdapterTextKey, language: string): string {

@@ -16,6 +16,7 @@ import { createDesktopAdapter, createNativeEvidence, type PackageTools, type Sav
 import { createAdapterDialogs } from './dialogs/adapter-dialogs';
 import type { HostMessageHandler } from './host';
 import { browserStore } from './key-value-store';
+import { installNativeSelects } from './native-select';
 import { officePlatformCore } from './office-platform';
 import { createFacade, installFacade } from './platform-facade';
 import { createWebAdapter, WEB_APP_ID } from './web-adapter';
@@ -76,6 +77,7 @@ export function installPlatform(win: Window, host: HostMessageHandler | null, mo
     publishService('TavroNativeEvidence', createNativeEvidence(call), win as unknown as typeof globalThis);
     defineGlobal(win, 'tavroSheets', Object.freeze(adapter));
     doc.documentElement.dataset['tavroDesktop'] = 'native';
+    installNativeSelects(doc);
     installFacade(win, { adapter: adapter as unknown as Record<string, unknown>, config: PLATFORM_CONFIG, desktop: true });
   } else {
     const adapter = createWebAdapter({ win, packages, dialogs, writeOds, store: browserStore(win), ...(saver ? { saver } : {}) });

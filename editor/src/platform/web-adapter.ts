@@ -5,6 +5,8 @@ import type { DocumentSource } from '../export/export-client';
 import { bytesBase64 } from './base64-chunks';
 import type { AdapterDialogs } from './dialogs/adapter-dialogs';
 import type { PackageTools, OdsWriter, SavePayload, SaveWriter } from './desktop-adapter';
+import { textLanguage } from '../ui/texts';
+import { adapterText } from './adapter-texts';
 import { appKey, STORAGE_NAMESPACE, type KeyValueStore } from './key-value-store';
 import { printHtml } from './print-frame';
 import { FileIdentities, RecentPackages } from './recent-packages';
@@ -78,10 +80,10 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     event.returnValue = '';
   });
 
-  async function openBytes(name: string, bytes: Uint8Array, handle: object | null, deferAdoption: boolean) {
+  async function openBytes(name: string, bytes: Uint8Array, handle: object | null, deferAdoption: boolean, knownId?: string) {
     if (!/\.tcalc$/i.test(name)) return { error: ONLY_TCALC };
     const inspected = await packages.inspect(bytes, options);
-    const id = await identities.idOf(handle);
+    const id = knownId ?? (await identities.idOf(handle));
     const next: WebFile = {
       id,
       name,
@@ -181,6 +183,15 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       return openBytes(String(record['name'] ?? 'Book1.tcalc'), decode(record['base64']), null, true);
     },
     listRecentWorkbooks: async () => (await recent.list()).map((row) => row.name),
+    // The recent list with the id each entry is kept under, for the recent-files menu.
+    listRecentFiles: async () => (await recent.list()).map((row) => ({ name: row.name, path: row.path })),
+    // Opens a recent entry from the browser's cache of packages; an entry whose package was
+    // not kept (too large, evicted, storage cleared) says so.
+    openWorkbookPath: async (id: string) => {
+      const cached = await recent.cached(id);
+      if (!cached || typeof cached.base64 !== 'string') return { error: adapterText('notCached', textLanguage()) };
+      return openBytes(cached.name, decode(cached.base64), null, true, id);
+    },
     // The page's title is the shell's; the adapter only needs the flag for the leave warning.
     setDirty: (isDirty: boolean) => {
       dirty = isDirty;
