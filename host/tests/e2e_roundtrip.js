@@ -23,6 +23,16 @@
     document.querySelector('.tavro-format-dialog button[data-action="next"]').click();
   };
   const step = (name) => console.log(`e2e-step ${name}`);
+  // The desktop's own drop-down list: a press opens it inside the dialog; a row chooses.
+  const chooseFromList = async (format) => {
+    const select = await waitFor(() => document.querySelector(".tavro-format-dialog select"), "the format dialog");
+    select.dispatchEvent(new MouseEvent("mousedown", {bubbles: true, cancelable: true, button: 0}));
+    const list = await waitFor(() => document.querySelector(".tavro-format-dialog #tavro-native-select-popup"), "the drop-down list");
+    const index = [...select.options].findIndex((option) => option.value === format);
+    list.querySelector(`#tavro-native-option-${index}`).click();
+    if (select.value !== format || document.getElementById("tavro-native-select-popup")) throw new Error("the drop-down list did not choose");
+    document.querySelector('.tavro-format-dialog button[data-action="next"]').click();
+  };
 
   await waitFor(() => document.documentElement.dataset.shell === "ready", "the shell");
   const app = window.TavroSheetsApp;
@@ -38,7 +48,7 @@
 
   // Save as .tcalc: format choice, then the student's name, then the (test) save dialog.
   let saving = app.saveWorkbook(true);
-  await chooseFormat("tcalc");
+  await chooseFromList("tcalc");
   const prompt = await waitFor(() => document.querySelector(".tavro-owner-prompt form"), "the name prompt");
   prompt.querySelector('input[name="firstName"]').value = "Ana";
   prompt.querySelector('input[name="lastName"]').value = "Horvat";
@@ -46,6 +56,8 @@
   prompt.querySelector('button[data-action="sign"]').click();
   if (!(await saving)) return fail("saving as .tcalc failed");
   if (app.workbookIsDirty()) return fail("dirty after saving the package");
+  if (window.TavroSheetsExport.lastRunner() !== "worker") return fail("the package was built on the page, not in the export worker");
+  if (window.TavroPlatform?.mode !== "desktop") return fail("the platform facade is missing");
   step("saved Marks.tcalc");
 
   // Reopen the package: its evidence must verify.
@@ -81,6 +93,7 @@
     document.querySelector('.tavro-confirm-dialog button[data-action="ok"]')?.click();
   }
   if (!(await saving)) return fail("saving as XLSX failed");
+  if (window.TavroSheetsExport.lastRunner() !== "worker") return fail("the XLSX text was made on the page, not in the export worker");
   step("saved Marks-copy.xlsx");
   // Close with unsaved changes: the host holds the close back and asks the page; repeated close
   // requests while the question is open show one question; "Don't Save" lets the window close.
