@@ -338,9 +338,17 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
     },
     exportCsv: async (payload: { text?: string; title?: string }) =>
       saveCopy('csv', payload.title || 'Sheet1', bytesBase64(new TextEncoder().encode(payload.text ?? ''))),
-    // The host has no command that opens an address in the system browser, so nothing is
-    // opened and the caller hears so (rather than a success that did not happen).
-    openExternal: async (_url: string) => false,
+    // The host opens the address in the system's browser or mail program; a refused address or
+    // a failure to open it is false, never a success that did not happen.
+    openExternal: async (url: string) => {
+      try {
+        await call('open_url', { url: String(url ?? '') });
+        return true;
+      } catch (error) {
+        console.warn('[Tavro Calculate] could not open the address', error);
+        return false;
+      }
+    },
     currentFile: () => (file ? publicFile(file) : null),
   };
   return adapter;
