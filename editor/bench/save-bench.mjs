@@ -11,6 +11,7 @@
 // scripts/build-wasm.sh:
 //   node bench/save-bench.mjs [rows, default 100000]   (10 columns per row)
 import { launchBrowser, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
+import { loadBigWorkbook } from './big-workbook.mjs';
 
 const ROWS = Number(process.argv[2] ?? 100000);
 const COLS = 10;
@@ -66,19 +67,7 @@ async function session(mode) {
     scope.__benchSpki = '-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEAbench\n-----END PUBLIC KEY-----\n';
     scope.__benchSigner = scope.TavroStudyPackageBrowser.sha256(scope.__benchSpki).slice(0, 24);
   });
-  const loaded = await page.evaluate(
-    ([rows = 0, cols = 0]) => {
-      const cells = [];
-      for (let r = 0; r < rows; r += 1) {
-        for (let c = 0; c < cols; c += 1) {
-          cells.push([r, c, c === cols - 1 ? { f: `=A${r + 1}*2` } : { v: c === 1 ? `Student ${r}` : r * c }]);
-        }
-      }
-      return /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(JSON.stringify({ sheets: [{ name: 'Big', cells }] }), '');
-    },
-    [ROWS, COLS],
-  );
-  if (!loaded) throw new Error('the workbook did not load');
+  await loadBigWorkbook(page, ROWS, COLS);
 
   /**
    * Starts an action in the page with the observers running, answers its dialogs, and returns

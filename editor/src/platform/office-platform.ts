@@ -5,7 +5,8 @@
 import { base64Bytes, bytesBase64 } from './base64-chunks';
 import { browserStore, type KeyValueStore } from './key-value-store';
 import { printHtml } from './print-frame';
-import { download, pickFile, safeBase } from './web-files';
+import type { RecentRow } from './recent-packages';
+import { download, openInNewWindow, pickFile, safeBase } from './web-files';
 
 export const PLATFORM_VERSION = '1.4.0';
 
@@ -103,13 +104,6 @@ const RECENT_APP = 20;
 const RECENT_SUITE = 100;
 const OFFICE_TYPE = 'application/x-tavro-office';
 
-export interface RecentRow {
-  name: string;
-  path: string;
-  format: string;
-  appId: string;
-  lastOpenedAt: string;
-}
 
 function recentList(store: KeyValueStore, key: string, limit: number, appId: string) {
   let queue: Promise<unknown> = Promise.resolve();
@@ -231,22 +225,7 @@ export function createWebPrimitives(win: Window, configInput: Record<string, unk
         return { shown: true };
       },
     },
-    // True only when a window opened; it is cut off from this page at once.
-    openExternal: async (url: string) => {
-      let opened: Window | null = null;
-      try {
-        opened = win.open(url, '_blank');
-      } catch {
-        opened = null;
-      }
-      if (!opened) return false;
-      try {
-        opened.opener = null;
-      } catch {
-        // Cross-origin already.
-      }
-      return true;
-    },
+    openExternal: async (url: string) => openInNewWindow(win, url),
     print: (payload: unknown) => printHtml(win.document, typeof payload === 'string' ? payload : String(Reflect.get(Object(payload), 'html') ?? '')),
   };
 }

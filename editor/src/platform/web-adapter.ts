@@ -10,7 +10,7 @@ import { adapterText } from './adapter-texts';
 import { appKey, STORAGE_NAMESPACE, type KeyValueStore } from './key-value-store';
 import { printHtml } from './print-frame';
 import { FileIdentities, RecentPackages } from './recent-packages';
-import { download, pickFile, pickSaveHandle, safeBase, writeHandle, type PickedFile } from './web-files';
+import { download, openInNewWindow, pickFile, pickSaveHandle, safeBase, writeHandle, type PickedFile } from './web-files';
 
 export const WEB_APP_ID = 'tavro-calculate-orv';
 export const ONLY_TCALC = 'Only .tcalc workbooks can be opened.';
@@ -222,21 +222,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       return { canceled: false, path: name };
     },
     // True only when the browser actually opened a window for the address.
-    openExternal: async (url: string) => {
-      let opened: Window | null = null;
-      try {
-        opened = win.open(url, '_blank');
-      } catch {
-        opened = null;
-      }
-      if (!opened) return false;
-      try {
-        opened.opener = null;
-      } catch {
-        // Cross-origin already: nothing to detach.
-      }
-      return true;
-    },
+    openExternal: async (url: string) => openInNewWindow(win, url),
     recentCache: recent,
     storeKey: (key: string) => appKey(WEB_APP_ID, key),
   };

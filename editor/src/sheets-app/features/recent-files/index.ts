@@ -156,7 +156,7 @@ function installMenu(app: SheetsApp, source: RecentSource): void {
   win.addEventListener('resize', () => close(false));
   win.addEventListener(LANGUAGE_EVENT, () => {
     label();
-    annotateShortcuts(doc);
+    if (app.desktop) annotateShortcuts(doc);
   });
 }
 
@@ -165,7 +165,8 @@ export const recentFilesFeature: Feature = {
   install(app) {
     const source = recentEntries(app.adapter);
     if (!source) return;
-    annotateShortcuts(app.doc);
+    // The file shortcuts exist only in the desktop window, so only there are they named.
+    if (app.desktop) annotateShortcuts(app.doc);
     installMenu(app, source);
   },
 };
