@@ -9,7 +9,8 @@
 // page's own share of the work; files over the host's 64 MB limit are refused by the adapter
 // before they are sent, after all the work of making them. Prints figures; asserts nothing. Run after `npm run build` and
 // scripts/build-wasm.sh:
-//   node bench/save-bench.mjs [rows, default 100000]   (10 columns per row)
+//   node bench/save-bench.mjs [rows, default 100000]   (10 columns per row; TAVRO_BENCH_MODES=web
+//   or desktop runs one adapter)
 import { launchBrowser, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
 import { loadBigWorkbook } from './big-workbook.mjs';
 
@@ -152,7 +153,9 @@ async function session(mode) {
 
 try {
   console.log(`${ROWS * COLS} cells (${ROWS} rows of ${COLS}); the machine is shared, so figures vary with its load`);
-  for (const mode of /** @type {const} */ (['desktop', 'web'])) await session(mode);
+  // TAVRO_BENCH_MODES=web (or desktop) runs one of the two.
+  const modes = (process.env['TAVRO_BENCH_MODES'] ?? 'desktop,web').split(',');
+  for (const mode of /** @type {const} */ (['desktop', 'web'])) if (modes.includes(mode)) await session(mode);
 } finally {
   await browser.close();
   await server.stop();

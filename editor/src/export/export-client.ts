@@ -14,14 +14,20 @@ export type Progress = (stage: ExportStage | 'done') => void;
 // A document as text, or streamed in pieces (see document-stream.ts).
 export type DocumentSource = string | DocumentStreamer;
 
+export interface ResultForms {
+  base64?: boolean;
+  blob?: boolean;
+}
+
 export interface Exporter {
-  // With `base64`, the bytes come with their Base64 text, made off the page as well.
-  ods(document: DocumentSource, progress?: Progress, options?: { base64?: boolean }): Promise<OdsExport & { base64?: string }>;
+  // With `base64`, the bytes come with their Base64 text, made off the page as well; with
+  // `blob`, with a Blob of them for a download.
+  ods(document: DocumentSource, progress?: Progress, options?: ResultForms): Promise<OdsExport & { base64?: string; blob?: Blob }>;
   csv(document: DocumentSource, request: CsvRequest, progress?: Progress): Promise<string>;
   // The document as text for the host's XLSX writer.
   text(document: DocumentSource, progress?: Progress): Promise<WorkbookText>;
   // A .tcalc package of the document, signed through `signing`.
-  pack(document: DocumentSource, request: PackageRequest, signing: EvidenceSigning, progress?: Progress): Promise<BuiltPackage>;
+  pack(document: DocumentSource, request: PackageRequest, signing: EvidenceSigning, progress?: Progress, options?: ResultForms): Promise<BuiltPackage & { blob?: Blob }>;
   // Where the last export ran: in the worker, or on the page when no worker could start.
   lastRunner(): 'worker' | 'page' | null;
 }
@@ -149,7 +155,7 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
     ods(document, progress, options) {
       const base64 = options?.base64 === true;
       const job =
-        post<OdsExport & { base64?: string }>({ kind: 'ods', base64 }, document, progress) ??
+        post<OdsExport & { base64?: string; blob?: Blob }>({ kind: 'ods', base64, blob: options?.blob === true }, document, progress) ??
         inPage(document, (m, text) => {
           const result = exportOds(m, text, progress);
           return base64 ? { ...result, base64: bytesBase64(result.bytes) } : result;
@@ -160,9 +166,9 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
       const job = post<WorkbookText>({ kind: 'text' }, document, progress) ?? recordOf(document).then(workbookText);
       return finish(job, progress);
     },
-    pack(document, request, signing, progress) {
+    pack(document, request, signing, progress, options) {
       const job =
-        post<BuiltPackage>({ kind: 'package', request }, document, progress, signingResponder(signing)) ??
+        post<BuiltPackage & { blob?: Blob }>({ kind: 'package', request, blob: options?.blob === true }, document, progress, signingResponder(signing)) ??
         recordOf(document).then((record) => {
           last = 'page';
           return buildPackage(record, request, signing);

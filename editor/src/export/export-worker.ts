@@ -18,10 +18,10 @@ interface WorkerScope {
 // A job carries its document as text, or announces it (`documentText` null) and sends it in
 // pieces followed by `run`.
 export type ExportJob =
-  | { id: number; kind: 'ods'; documentText: string | null; base64?: boolean }
+  | { id: number; kind: 'ods'; documentText: string | null; base64?: boolean; blob?: boolean }
   | { id: number; kind: 'csv'; documentText: string | null; request: CsvRequest }
   | { id: number; kind: 'text'; documentText: string | null }
-  | { id: number; kind: 'package'; documentText: string | null; request: PackageRequest };
+  | { id: number; kind: 'package'; documentText: string | null; request: PackageRequest; blob?: boolean };
 
 type WorkerMessage =
   | ExportJob
@@ -61,6 +61,11 @@ function engine(): Promise<ExportModule> {
 
 type Source = { text: string } | { pieces: DocumentPiece[] };
 
+// A download wants a Blob; made here, it reaches the page by reference instead of being
+// copied there.
+const blobOf = (wanted: boolean | undefined, bytes: Uint8Array): { blob?: Blob } =>
+  wanted ? { blob: new Blob([bytes as BlobPart]) } : {};
+
 const textOf = (source: Source): string => ('text' in source ? source.text : JSON.stringify(assembleDocument(source.pieces)));
 
 function recordOf(source: Source): Record<string, unknown> {
@@ -81,7 +86,7 @@ async function runJob(job: ExportJob, source: Source): Promise<void> {
     try {
       const built = await buildPackage(recordOf(source), job.request, bridge.signing);
       progress('pack');
-      done(job.id, { ...built }, [built.buffer.buffer as ArrayBuffer], ['base64']);
+      done(job.id, { ...built, ...blobOf(job.blob, built.buffer) }, [built.buffer.buffer as ArrayBuffer], ['base64']);
     } finally {
       signers.delete(job.id);
     }
@@ -91,7 +96,7 @@ async function runJob(job: ExportJob, source: Source): Promise<void> {
     if (job.kind === 'ods') {
       const result = exportOds(loaded, textOf(source), progress);
       const base64 = job.base64 ? bytesBase64(result.bytes) : undefined;
-      done(job.id, { ...result, ...(base64 !== undefined ? { base64 } : {}) }, [result.bytes.buffer as ArrayBuffer], ['base64']);
+      done(job.id, { ...result, ...(base64 !== undefined ? { base64 } : {}), ...blobOf(job.blob, result.bytes) }, [result.bytes.buffer as ArrayBuffer], ['base64']);
     } else {
       scope.postMessage({ id: job.id, type: 'done', result: exportCsv(loaded, textOf(source), job.request) });
     }

@@ -42,14 +42,14 @@ export interface PackageTools {
 // The ODS writer takes the document as text or streamed in pieces; the bytes may come with
 // their Base64 text, made off the page.
 export interface OdsWriter {
-  (document: DocumentSource): Promise<{ bytes: Uint8Array; warnings: string[]; base64?: string }>;
+  (document: DocumentSource): Promise<{ bytes: Uint8Array; warnings: string[]; base64?: string; blob?: Blob }>;
 }
 
 // The heavy steps of a save, run off the page: the document as text for the host's XLSX
 // writer, and the signed package.
 export interface SaveWriter {
   text(document: DocumentSource): Promise<WorkbookText>;
-  pack(document: DocumentSource, request: PackageRequest): Promise<BuiltPackage>;
+  pack(document: DocumentSource, request: PackageRequest): Promise<BuiltPackage & { blob?: Blob }>;
 }
 
 export interface DesktopAdapterDeps {

@@ -57,15 +57,18 @@ export function installPlatform(win: Window, host: HostMessageHandler | null, mo
   const language = () => textLanguage();
   const dialogs = createAdapterDialogs(doc, language);
   const exporter = createExporter({ workerUrl: new URL('export-worker.js', doc.baseURI), module });
-  const writeOds = (document: DocumentSource) => exporter.ods(document, exportProgress(doc, adapterText('exporting', language())));
+  // The plain page downloads what it writes, as a Blob made in the worker.
+  const writeOds = (document: DocumentSource) => exporter.ods(document, exportProgress(doc, adapterText('exporting', language())), { blob: true });
   // The desktop sends bytes to the host as Base64, which the worker makes as well.
   const writeOdsBase64 = (document: DocumentSource) =>
     exporter.ods(document, exportProgress(doc, adapterText('exporting', language())), { base64: true });
   const signing = pageSigning();
   const saving = () => exportProgress(doc, adapterText('saving', language()));
-  const saver: SaveWriter | undefined = signing
-    ? { text: (document) => exporter.text(document, saving()), pack: (document, request) => exporter.pack(document, request, signing, saving()) }
-    : undefined;
+  const saverFor = (blob: boolean): SaveWriter | undefined =>
+    signing
+      ? { text: (document) => exporter.text(document, saving()), pack: (document, request) => exporter.pack(document, request, signing, saving(), { blob }) }
+      : undefined;
+  const saver = saverFor(host === null);
   shellHooks.requestStudentOwner ??= createStudentOwnerPrompt(doc, language);
   publishService('TavroSheetsExport', { ods: exporter.ods, csv: exporter.csv, lastRunner: exporter.lastRunner }, win as unknown as typeof globalThis);
   defineGlobal(win, 'TavroSheetsBrowserVersion', BROWSER_VERSION);

@@ -136,7 +136,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       studentOwner: owner as { firstName: string; lastName: string } | null,
       eventType: !current ? 'create-and-save' : payload.saveAs || picked ? 'save-as' : 'save',
     };
-    let built: { buffer: Uint8Array; manifest: Record<string, unknown>; authorship: unknown; verification: unknown; base64?: string };
+    let built: { buffer: Uint8Array; manifest: Record<string, unknown>; authorship: unknown; verification: unknown; base64?: string; blob?: Blob };
     if (payload.document && deps.saver) {
       built = await deps.saver.pack(payload.document(), request);
     } else {
@@ -145,7 +145,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     }
     const savedName = handle ? String(Reflect.get(handle, 'name') ?? name) : name;
     if (handle) await files.write(handle, built.buffer);
-    else files.download(savedName, built.buffer as BlobPart, MIME);
+    else files.download(savedName, built.blob ?? (built.buffer as BlobPart), MIME);
     const id = handle === current?.handle && current ? current.id : await identities.idOf(handle);
     file = {
       id,
@@ -213,7 +213,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
         return { ...CANCELED };
       }
       const name = `${safeBase(payload.title || 'Book1', ['ods'])}.ods`;
-      files.download(name, ods.bytes as BlobPart, 'application/vnd.oasis.opendocument.spreadsheet');
+      files.download(name, ods.blob ?? (ods.bytes as BlobPart), 'application/vnd.oasis.opendocument.spreadsheet');
       return { canceled: false, path: name, warnings: ods.warnings };
     },
     exportCsv: async (payload: { text?: string; title?: string }) => {
