@@ -249,6 +249,8 @@ describe('desktop adapter in the page', () => {
       await button.click();
       assert.equal(await menu.count(), 0);
     }
+    await page.click('[data-tavro-language="hr"]');
+    assert.equal(await button.getAttribute('aria-label'), 'Nedavne datoteke');
     assert.deepEqual(errors, []);
     await page.close();
   });
