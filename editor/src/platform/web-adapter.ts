@@ -2,7 +2,6 @@
 // browser's file picker and saved to the chosen file or as a download, signed with the
 // browser's own evidence identity; recent files and their packages are remembered.
 import type { DocumentSource } from '../export/export-client';
-import { bytesBase64 } from './base64-chunks';
 import type { AdapterDialogs } from './dialogs/adapter-dialogs';
 import type { PackageTools, OdsWriter, SavePayload, SaveWriter } from './desktop-adapter';
 import { textLanguage } from '../ui/texts';
@@ -95,7 +94,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     };
     const adopt = () => {
       file = next;
-      void recent.remember(id, name, bytesBase64(bytes), MIME);
+      void recent.remember(id, name, bytes, MIME);
     };
     if (!deferAdoption) adopt();
     return {
@@ -156,7 +155,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       authorship: asRecord(built.authorship),
       verification: asRecord(built.verification),
     };
-    await recent.remember(id, savedName, built.base64 ?? bytesBase64(built.buffer), MIME);
+    await recent.remember(id, savedName, built.base64 ?? built.buffer, MIME);
     return { path: savedName, name: savedName, format: 'tcalc', manifest: built.manifest, authorship: file.authorship, verification: file.verification, warnings: [] };
   }
 
