@@ -70,6 +70,16 @@
   await waitFor(() => document.title.startsWith("Marks.tcalc"), "the package title");
   step(`reopened Marks.tcalc, evidence ${evidence.verification.status}`);
 
+  // The host's recent list now names the package; the menu beside Open shows it.
+  const recentButton = document.querySelector("[data-tavro-recent]");
+  if (!recentButton) return fail("the recent-files menu is missing");
+  recentButton.click();
+  const entry = await waitFor(() => [...document.querySelectorAll(".tavro-recent-menu [role=\"menuitem\"]")]
+    .find((item) => item.textContent === "Marks.tcalc"), "the recent entry");
+  if (!entry.title.endsWith("/Marks.tcalc")) return fail(`the recent entry's path is ${entry.title}`);
+  recentButton.click();
+  step("recent files list Marks.tcalc");
+
   // Save as ODS: the evidence question, then the export in the worker.
   saving = app.saveWorkbook(true);
   await chooseFormat("ods");
