@@ -43,6 +43,7 @@ export const FEATURES: readonly Feature[] = [
   validationFeature,
   reviewFeature,
   protectionFeature,
+  recentFilesFeature,
   viewFeature,
   languageFeature,
   sheetsFeature,
@@ -53,5 +54,4 @@ export const FEATURES: readonly Feature[] = [
   commentsFeature,
   evidenceFeature,
   settingsFeature,
-  recentFilesFeature,
 ];
