@@ -1,6 +1,6 @@
 // @ts-check
 // Page benchmark of saving and exporting a large workbook through the desktop adapter in
-// headless Chromium: for each of ODS export, .tcalc save (first and again), Save As XLSX and Save
+// headless Chromium: for each of ODS and CSV export, .tcalc save (first and again), Save As XLSX and Save
 // As ODS, the total time, the longest task on the page's own thread (PerformanceObserver
 // 'longtask', which reports tasks of 50 ms and more; 0 means none) and the worst gap between
 // animation frames; through the desktop adapter and through the web page's adapter (.tcalc
@@ -96,7 +96,7 @@ async function session(mode) {
       requestAnimationFrame(tick);
       const app = scope.TavroSheetsApp;
       const started = performance.now();
-      const run = name === 'export-ods' ? app.exportOds() : app.saveWorkbook(name === 'save-as');
+      const run = name === 'export-ods' ? app.exportOds() : name === 'export-csv' ? app.exportCsv() : app.saveWorkbook(name === 'save-as');
       scope.__benchRun = run.then(async (/** @type {unknown} */ ok) => {
         const ended = performance.now();
         state.running = false;
@@ -142,6 +142,7 @@ async function session(mode) {
   };
 
   await measure('export ODS', 'export-ods');
+  await measure('export CSV', 'export-csv');
   await measure('save .tcalc (new)', 'save', owner);
   await measure('save .tcalc (again)', 'save', owner);
   if (mode === 'desktop') {

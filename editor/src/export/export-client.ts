@@ -24,6 +24,8 @@ export interface Exporter {
   // `blob`, with a Blob of them for a download.
   ods(document: DocumentSource, progress?: Progress, options?: ResultForms): Promise<OdsExport & { base64?: string; blob?: Blob }>;
   csv(document: DocumentSource, request: CsvRequest, progress?: Progress): Promise<string>;
+  // A text (a CSV file) as the Base64 of its UTF-8 bytes, as the host takes files.
+  encode(text: string): Promise<string>;
   // The document as text for the host's XLSX writer.
   text(document: DocumentSource, progress?: Progress): Promise<WorkbookText>;
   // A .tcalc package of the document, signed through `signing`.
@@ -161,6 +163,10 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
           return base64 ? { ...result, base64: bytesBase64(result.bytes) } : result;
         });
       return finish(job, progress);
+    },
+    encode(text) {
+      const job = post<{ base64: string }>({ kind: 'encode' }, text);
+      return job ? job.then((result) => result.base64) : Promise.resolve(bytesBase64(new TextEncoder().encode(text)));
     },
     text(document, progress) {
       const job = post<WorkbookText>({ kind: 'text' }, document, progress) ?? recordOf(document).then(workbookText);

@@ -21,6 +21,7 @@ export type ExportJob =
   | { id: number; kind: 'ods'; documentText: string | null; base64?: boolean; blob?: boolean }
   | { id: number; kind: 'csv'; documentText: string | null; request: CsvRequest }
   | { id: number; kind: 'text'; documentText: string | null }
+  | { id: number; kind: 'encode'; documentText: string | null }
   | { id: number; kind: 'package'; documentText: string | null; request: PackageRequest; blob?: boolean };
 
 type WorkerMessage =
@@ -77,7 +78,10 @@ function recordOf(source: Source): Record<string, unknown> {
 
 async function runJob(job: ExportJob, source: Source): Promise<void> {
   const progress = (stage: string) => scope.postMessage({ id: job.id, type: 'progress', stage });
-  if (job.kind === 'text') {
+  if (job.kind === 'encode') {
+    // A text file (CSV) as the host takes it: UTF-8 bytes in Base64.
+    done(job.id, { base64: bytesBase64(new TextEncoder().encode('text' in source ? source.text : '')) }, [], ['base64']);
+  } else if (job.kind === 'text') {
     done(job.id, { ...workbookText(recordOf(source)) }, [], ['text']);
   } else if (job.kind === 'package') {
     progress('write');

@@ -48,6 +48,8 @@ export interface OdsWriter {
 // The heavy steps of a save, run off the page: the document as text for the host's XLSX
 // writer, and the signed package.
 export interface SaveWriter {
+  // A text file's bytes (UTF-8) in Base64.
+  encode?(text: string): Promise<string>;
   text(document: DocumentSource): Promise<WorkbookText>;
   pack(document: DocumentSource, request: PackageRequest): Promise<BuiltPackage & { blob?: Blob }>;
 }
@@ -336,8 +338,12 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
       const result = await saveCopy('ods', payload.title || 'Book1', base64);
       return 'canceled' in result ? result : { ...result, warnings: ods.warnings };
     },
-    exportCsv: async (payload: { text?: string; title?: string }) =>
-      saveCopy('csv', payload.title || 'Sheet1', bytesBase64(new TextEncoder().encode(payload.text ?? ''))),
+    exportCsv: async (payload: { text?: string; title?: string }) => {
+      const text = payload.text ?? '';
+      const base64 = deps.saver?.encode ? await deps.saver.encode(text) : bytesBase64(new TextEncoder().encode(text));
+      checkSize(base64);
+      return saveCopy('csv', payload.title || 'Sheet1', base64);
+    },
     // The host opens the address in the system's browser or mail program; a refused address or
     // a failure to open it is false, never a success that did not happen.
     openExternal: async (url: string) => {

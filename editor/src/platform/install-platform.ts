@@ -66,7 +66,11 @@ export function installPlatform(win: Window, host: HostMessageHandler | null, mo
   const saving = () => exportProgress(doc, adapterText('saving', language()));
   const saverFor = (blob: boolean): SaveWriter | undefined =>
     signing
-      ? { text: (document) => exporter.text(document, saving()), pack: (document, request) => exporter.pack(document, request, signing, saving(), { blob }) }
+      ? {
+          encode: (text) => exporter.encode(text),
+          text: (document) => exporter.text(document, saving()),
+          pack: (document, request) => exporter.pack(document, request, signing, saving(), { blob }),
+        }
       : undefined;
   const saver = saverFor(host === null);
   shellHooks.requestStudentOwner ??= createStudentOwnerPrompt(doc, language);

@@ -35,6 +35,7 @@ function setUp(options: { sizes?: { text?: number; base64?: number }; loses?: bo
       return { bytes: new Uint8Array(1), warnings: [], base64: 'A'.repeat(options.sizes?.base64 ?? 4) };
     },
     saver: {
+      encode: async (text) => `utf8:${text}`,
       text: async (document) => {
         documents.push(document);
         return { text: 'x'.repeat(options.sizes?.text ?? 2), xlsxLoses: options.loses === true };
@@ -74,6 +75,15 @@ describe('desktop adapter: saves made off the page', () => {
       ['create-and-save', 0, 'required'],
       ['save', 1, 'required'],
     ]);
+  });
+
+  test('a CSV copy is encoded by the saver, and refused when over the limit before a file is chosen', async () => {
+    const { adapter, host } = setUp();
+    await adapter.exportCsv({ text: 'a,b', title: 'Marks' });
+    assert.equal(host.named('write_workbook')[0]?.args['bytesBase64'], 'utf8:a,b');
+    const big = setUp();
+    await assert.rejects(big.adapter.exportCsv({ text: 'x'.repeat(MAX_WRITE_TEXT), title: 'Marks' }), new RegExp(TOO_LARGE));
+    assert.equal(big.host.named('pick_save').length, 0);
   });
 
   test("the XLSX question follows the saver's finding", async () => {
