@@ -22,8 +22,9 @@ export interface BuiltPackage {
   verification: unknown;
 }
 
-// What the page sends with a package job; `previousBytes` is the package being saved again.
-export type PackageRequest = Omit<BuildOptions, 'previousBytes' | 'timestamp'> & { previousBytes: Uint8Array | null };
+// What the page sends with a package job; `previousBytes` is the package being saved again,
+// or `previousBlob` the same as a Blob, which reaches the worker without a copy on the page.
+export type PackageRequest = Omit<BuildOptions, 'previousBytes' | 'timestamp'> & { previousBytes: Uint8Array | null; previousBlob?: Blob };
 
 export function workbookText(document: Record<string, unknown>): WorkbookText {
   return { text: JSON.stringify(document), xlsxLoses: xlsxWouldLose(document) };
@@ -35,7 +36,9 @@ export async function buildPackage(
   signing: EvidenceSigning,
 ): Promise<BuiltPackage> {
   const browser = createPackageBrowser(createPackageCore(), signing);
-  const built = await browser.build(document, request);
+  const { previousBlob, ...options } = request;
+  const previousBytes = previousBlob ? new Uint8Array(await previousBlob.arrayBuffer()) : request.previousBytes;
+  const built = await browser.build(document, { ...options, previousBytes });
   // The content went in; only what the adapter keeps comes back.
   return {
     buffer: built.buffer,

@@ -181,6 +181,7 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
     let dataText: string | null = null;
     let built: { buffer: Uint8Array; manifest: Record<string, unknown>; authorship: unknown; verification: unknown } | null = null;
     let owner: unknown = null;
+    let blob: Blob | undefined;
     if (format === 'tcalc') {
       if (!studentOwnerOf(current)) {
         owner = payload.requestStudentOwner ? await payload.requestStudentOwner() : null;
@@ -220,6 +221,7 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
 
     if (format === 'tcalc') {
       const previous = current?.format === 'tcalc' ? current.bytes ?? null : null;
+      const previousBlob = current?.format === 'tcalc' ? current.blob : undefined;
       const request = {
         ...packages.options,
         previousBytes: previous,
@@ -229,8 +231,9 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
         eventType: saveEventType(asCopy, current),
       };
       if (payload.document && deps.saver) {
-        const packed = await deps.saver.pack(payload.document(), request);
+        const packed = await deps.saver.pack(payload.document(), previousBlob ? { ...request, previousBytes: null, previousBlob } : request);
         built = packed;
+        blob = packed.blob;
         bytesBase64Text = packed.base64;
       } else {
         const content = typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data;
@@ -250,6 +253,7 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
     const saved: CurrentFile = { token, path, format, requiresCopy: false };
     if (built) {
       saved.bytes = built.buffer;
+      if (blob) saved.blob = blob;
       saved.manifest = built.manifest;
       saved.authorship = asRecord(built.authorship);
       saved.verification = asRecord(built.verification);

@@ -64,15 +64,15 @@ export function installPlatform(win: Window, host: HostMessageHandler | null, mo
     exporter.ods(document, exportProgress(doc, adapterText('exporting', language())), { base64: true });
   const signing = pageSigning();
   const saving = () => exportProgress(doc, adapterText('saving', language()));
-  const saverFor = (blob: boolean): SaveWriter | undefined =>
-    signing
-      ? {
-          encode: (text) => exporter.encode(text),
-          text: (document) => exporter.text(document, saving()),
-          pack: (document, request) => exporter.pack(document, request, signing, saving(), { blob }),
-        }
-      : undefined;
-  const saver = saverFor(host === null);
+  // Packages come back as Blobs as well: a download takes one, and the next save hands it
+  // to the worker without copying the bytes on the page.
+  const saver: SaveWriter | undefined = signing
+    ? {
+        encode: (text) => exporter.encode(text),
+        text: (document) => exporter.text(document, saving()),
+        pack: (document, request) => exporter.pack(document, request, signing, saving(), { blob: true }),
+      }
+    : undefined;
   shellHooks.requestStudentOwner ??= createStudentOwnerPrompt(doc, language);
   publishService('TavroSheetsExport', { ods: exporter.ods, csv: exporter.csv, lastRunner: exporter.lastRunner }, win as unknown as typeof globalThis);
   defineGlobal(win, 'TavroSheetsBrowserVersion', BROWSER_VERSION);

@@ -40,6 +40,8 @@ interface WebFile {
   name: string;
   handle: object | null;
   bytes: Uint8Array;
+  // The package as a Blob made off the page, handed to the next save without a copy.
+  blob?: Blob;
   manifest: Record<string, unknown>;
   authorship: Record<string, unknown>;
   verification: Record<string, unknown>;
@@ -137,7 +139,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     };
     let built: { buffer: Uint8Array; manifest: Record<string, unknown>; authorship: unknown; verification: unknown; base64?: string; blob?: Blob };
     if (payload.document && deps.saver) {
-      built = await deps.saver.pack(payload.document(), request);
+      built = await deps.saver.pack(payload.document(), current?.blob ? { ...request, previousBytes: null, previousBlob: current.blob } : request);
     } else {
       const content = typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data;
       built = await packages.build(content, request);
@@ -151,6 +153,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       name: savedName,
       handle,
       bytes: built.buffer,
+      ...(built.blob ? { blob: built.blob } : {}),
       manifest: built.manifest,
       authorship: asRecord(built.authorship),
       verification: asRecord(built.verification),
@@ -200,7 +203,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     },
     getCurrentEvidence: () => {
       if (!file) return { available: false, reason: 'unsaved' };
-      const { bytes: _b, handle: _h, ...rest } = file;
+      const { bytes: _b, handle: _h, blob: _blob, ...rest } = file;
       return { ...rest, available: true, dirty };
     },
     printHtml: (payload: unknown) => printHtml(doc, typeof payload === 'string' ? payload : String(asRecord(payload)['html'] ?? '')),

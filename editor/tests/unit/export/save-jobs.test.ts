@@ -61,7 +61,12 @@ describe('the heavy steps of a save, away from the page', () => {
     assert.equal(opened.verification.status, 'verified');
     assert.equal((opened.content['sheets'] as Array<{ cells: unknown[] }>)[0]?.cells.length, 1);
 
-    const again = await buildPackage(book(2), { ...WORKBOOK_OPTIONS, previousBytes: built.buffer, title: 'Marks', studentOwnerMode: 'required', studentOwner: null, eventType: 'save' }, wired(page).signing);
+    // The previous package may come as a Blob (as the page hands it on).
+    const again = await buildPackage(
+      book(2),
+      { ...WORKBOOK_OPTIONS, previousBytes: null, previousBlob: new Blob([built.buffer as BlobPart]), title: 'Marks', studentOwnerMode: 'required', studentOwner: null, eventType: 'save' },
+      wired(page).signing,
+    );
     const reopened = await reader.inspect(again.buffer, WORKBOOK_OPTIONS);
     assert.equal(reopened.verification.status, 'verified');
     const types = (reopened.authorship.events as Array<{ type: string }>).map((e) => e.type);

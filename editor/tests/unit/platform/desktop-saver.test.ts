@@ -43,7 +43,7 @@ function setUp(options: { sizes?: { text?: number; base64?: number }; loses?: bo
       pack: async (document, request) => {
         documents.push(document);
         packs.push(request);
-        return { buffer: new Uint8Array([1]), base64: 'B'.repeat(options.sizes?.base64 ?? 4), manifest: { projectId: 'p' }, authorship: { studentOwner: { firstName: 'Ana' } }, verification: { status: 'verified' } };
+        return { buffer: new Uint8Array([1]), blob: new Blob([new Uint8Array([1])]), base64: 'B'.repeat(options.sizes?.base64 ?? 4), manifest: { projectId: 'p' }, authorship: { studentOwner: { firstName: 'Ana' } }, verification: { status: 'verified' } };
       },
     },
     language: () => 'en',
@@ -67,14 +67,15 @@ describe('desktop adapter: saves made off the page', () => {
     }
   });
 
-  test('a package saved again carries the previous bytes and names the save', async () => {
+  test('a package saved again hands on the previous package as the Blob made with it, and names the save', async () => {
     const { adapter, packs } = setUp();
     await adapter.saveWorkbook({ document: () => stream, title: 'M', requestStudentOwner: owner });
     await adapter.saveWorkbook({ document: () => stream, title: 'M' });
-    assert.deepEqual(packs.map((p) => [p.eventType, p.previousBytes?.length ?? 0, p.studentOwnerMode]), [
-      ['create-and-save', 0, 'required'],
-      ['save', 1, 'required'],
+    assert.deepEqual(packs.map((p) => [p.eventType, p.previousBytes?.length ?? 0, p.previousBlob?.size ?? 0, p.studentOwnerMode]), [
+      ['create-and-save', 0, 0, 'required'],
+      ['save', 0, 1, 'required'],
     ]);
+    assert.equal('blob' in (adapter.currentFile() ?? {}), false);
   });
 
   test('a CSV copy is encoded by the saver, and refused when over the limit before a file is chosen', async () => {
