@@ -59,6 +59,9 @@
   if (window.TavroSheetsExport.lastRunner() !== "worker") return fail("the package was built on the page, not in the export worker");
   if (window.TavroPlatform?.mode !== "desktop") return fail("the platform facade is missing");
   step("saved Marks.tcalc");
+  // Saved again in place: the package just made is handed back to the worker for the chain.
+  if (!(await app.saveWorkbook(false))) return fail("saving the package again failed");
+  step("saved Marks.tcalc again");
 
   // Reopen the package: its evidence must verify.
   if (!(await app.openWorkbook())) return fail("reopening the package failed");
@@ -67,6 +70,8 @@
     return fail(`evidence not verified: ${JSON.stringify(evidence.verification)}`);
   }
   if (evidence.authorship.studentOwner.fullName !== "Ana Horvat") return fail("the owner was not kept");
+  const types = evidence.authorship.events.map((event) => event.type).join(",");
+  if (types !== "student-owner-locked,create-and-save,save") return fail(`the evidence events are ${types}`);
   await waitFor(() => document.title.startsWith("Marks.tcalc"), "the package title");
   step(`reopened Marks.tcalc, evidence ${evidence.verification.status}`);
 
