@@ -75,6 +75,18 @@ describe('pivot tables', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('from a cell of a table the pivot reads the table without its totals row', async () => {
+    const { page, box } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: salesCells() }] });
+    await page.mouse.click(box.x + 40, box.y + 30);
+    await clickRibbonAction(page, 'insert-table');
+    await page.locator('.tavro-ui-dialog .tavro-ui-button-primary').click();
+    await clickRibbonAction(page, 'table-totals');
+    await page.mouse.click(box.x + 140, box.y + 60);
+    await clickRibbonAction(page, 'insert-pivot');
+    await page.locator('.pivot-builder').waitFor({ timeout: TIMEOUT });
+    assert.equal(await page.locator('.pivot-source strong').innerText(), 'Sales!A1:D6');
+  });
+
   test('Refresh picks up a source edit; Undo puts the old output back', async () => {
     const { page, box } = await open({ sheets: [{ id: 's1', name: 'Sales', cells: salesCells() }] });
     await buildPivot(page, box);

@@ -61,11 +61,18 @@ const AGGREGATE_TEXT: Record<PivotAggregate, [string, string]> = {
   max: ['pivots.max', 'Max'],
 };
 
-// The range a new pivot reads: the selection, or the used range around a single selected cell.
+// The range a new pivot reads: the selection; for a single selected cell the table holding it
+// (headers and data, without its totals row) or else the used range around it.
 function sourceFromSelection(app: SheetsApp): { sheet: string; range: RangeRecord } {
   const sel = app.session.selection;
   const r = sel.range;
   if (r.minRow === r.maxRow && r.minCol === r.maxCol) {
+    const table = app.session.model.tableAt(sel.sheetId, sel.active.row, sel.active.col);
+    const range = table?.['range'] as RangeRecord | undefined;
+    if (range && typeof range.minRow === 'number') {
+      const maxRow = table?.['showTotals'] === true && range.maxRow > range.minRow + 1 ? range.maxRow - 1 : range.maxRow;
+      return { sheet: sel.sheetId, range: { ...range, maxRow } };
+    }
     const used = app.session.model.usedRange(sel.sheetId);
     if (used && sel.active.row >= used.minRow && sel.active.row <= used.maxRow && sel.active.col >= used.minCol && sel.active.col <= used.maxCol) return { sheet: sel.sheetId, range: used };
   }
