@@ -30,6 +30,10 @@ import qrCodeIcon from 'lucide-static/icons/qr-code.svg';
 import barcodeIcon from 'lucide-static/icons/barcode.svg';
 import circleIcon from 'lucide-static/icons/circle.svg';
 import minusIcon from 'lucide-static/icons/minus.svg';
+import chevronUpIcon from 'lucide-static/icons/chevron-up.svg';
+import tablePropertiesIcon from 'lucide-static/icons/table-properties.svg';
+import calendarRangeIcon from 'lucide-static/icons/calendar-range.svg';
+import layoutListIcon from 'lucide-static/icons/layout-list.svg';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -63,4 +67,8 @@ export const FAMILY_DRAWINGS: readonly (readonly [string, Drawing])[] = [
   ['barcode', barcodeIcon],
   ['circle', circleIcon],
   ['minus', minusIcon],
+  ['chevron-up', chevronUpIcon],
+  ['table-properties', tablePropertiesIcon],
+  ['calendar-range', calendarRangeIcon],
+  ['layout-list', layoutListIcon],
 ];

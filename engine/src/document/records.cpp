@@ -268,8 +268,13 @@ std::optional<JsonValue> normalizePivotRecord(const JsonValue& raw, std::string_
     for (const auto& f : list->asArray())
       if (validField(f.get("field"))) {
         const JsonValue* allowed = f.get("allowed");
-        filters.emplace_back(makeObject({{"field", f.get("field")->asNumber()},
-                                         {"allowed", allowed && allowed->isArray() ? *allowed : JsonValue(JsonArray{})}}));
+        JsonObject filter = makeObject({{"field", f.get("field")->asNumber()},
+                                        {"allowed", allowed && allowed->isArray() ? *allowed : JsonValue(JsonArray{})}});
+        // A timeline's span of calendar dates (ISO), kept as a span rather than as every key in it.
+        for (const char* bound : {"from", "to"})
+          if (const JsonValue* d = f.get(bound); d && d->isString() && d->asString().size() == 10)
+            filter.set(bound, *d);
+        filters.emplace_back(std::move(filter));
       }
   p.set("filters", std::move(filters));
   p.set("showGrandTotals", falseOnlyIfFalse(raw.get("showGrandTotals")));

@@ -27,6 +27,7 @@ import { validationFeature } from './validation';
 import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
 import { activityAuthorFeature } from './activity-author/index';
+import { pivotsFeature } from './pivots/index';
 
 export const FEATURES: readonly Feature[] = [
   clipboardFeature,
@@ -56,4 +57,5 @@ export const FEATURES: readonly Feature[] = [
   evidenceFeature,
   settingsFeature,
   activityAuthorFeature,
+  pivotsFeature,
 ];

@@ -92,7 +92,7 @@ function pasteAction(mode: PasteMode): SheetAction {
 
 // Filters of the sheet are applied again over the changed cells, when the sheet has any with
 // criteria; a refusal (a protected sheet that does not allow filtering) keeps the rows as they are.
-function refilter({ model, runner }: CommandContext, sheet: string): void {
+export function refilter({ model, runner }: CommandContext, sheet: string): void {
   const summary = model.sheetById(sheet);
   if (!summary) return;
   const hasCriteria = (record: unknown): boolean => {

@@ -60,6 +60,9 @@ export class SheetTabs {
     // Only changes to the sheet list or a tab's look redraw the tabs: reading every sheet's
     // summary on each edit would cost a parse of its filtered rows.
     events.on('changed', ({ changes }) => {
+      // A command that moved to another sheet (a new sheet, a pivot on its own sheet) leaves
+      // the old group behind rather than joining the new sheet to it.
+      if (!this.#group.members.includes(this.active)) this.#group = singleGroup(this.active);
       if (!changes || changes.all || changes.workbook !== 0 || changes.sheets.some((s) => (s.parts & SHEET_PARTS.layout) !== 0)) {
         this.#info = null;
         this.render();
