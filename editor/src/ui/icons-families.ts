@@ -30,6 +30,14 @@ import qrCodeIcon from 'lucide-static/icons/qr-code.svg';
 import barcodeIcon from 'lucide-static/icons/barcode.svg';
 import circleIcon from 'lucide-static/icons/circle.svg';
 import minusIcon from 'lucide-static/icons/minus.svg';
+import eraserIcon from 'lucide-static/icons/eraser.svg';
+import imagePlusIcon from 'lucide-static/icons/image-plus.svg';
+import lineSquiggleIcon from 'lucide-static/icons/line-squiggle.svg';
+import moveRightIcon from 'lucide-static/icons/move-right.svg';
+import paletteIcon from 'lucide-static/icons/palette.svg';
+import penIcon from 'lucide-static/icons/pen.svg';
+import splineIcon from 'lucide-static/icons/spline.svg';
+import textCursorInputIcon from 'lucide-static/icons/text-cursor-input.svg';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -63,4 +71,12 @@ export const FAMILY_DRAWINGS: readonly (readonly [string, Drawing])[] = [
   ['barcode', barcodeIcon],
   ['circle', circleIcon],
   ['minus', minusIcon],
+  ['eraser', eraserIcon],
+  ['image-plus', imagePlusIcon],
+  ['line-squiggle', lineSquiggleIcon],
+  ['move-right', moveRightIcon],
+  ['palette', paletteIcon],
+  ['pen', penIcon],
+  ['spline', splineIcon],
+  ['text-cursor-input', textCursorInputIcon],
 ];

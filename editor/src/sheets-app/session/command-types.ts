@@ -2,7 +2,9 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { CommentCommand } from '../features/comments/comment-commands';
-import type { ArrangeObjectsCommand } from '../features/objects/object-commands';
+import type { ArrangeObjectsCommand, RemoveObjectsCommand, UpdateObjectsCommand } from '../features/objects/object-commands';
+import type { InsertHyperlinkCommand } from '../features/objects/hyperlink-command';
+import type { InsertSymbolCommand } from '../features/objects/symbol-insert';
 import type { ClipboardCommand } from '../features/clipboard/commands';
 import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
@@ -203,6 +205,10 @@ export type SheetsCommand =
   | TablesCommand
   | DataToolsCommand
   | CommentCommand
-  | ArrangeObjectsCommand;
+  | ArrangeObjectsCommand
+  | UpdateObjectsCommand
+  | RemoveObjectsCommand
+  | InsertHyperlinkCommand
+  | InsertSymbolCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -1,13 +1,30 @@
-// Floating objects over the grid, and the QR Code and Bar Code commands on the Insert tab.
-import type { Feature, RibbonAction } from '../feature';
+// Floating objects over the grid, the QR Code and Bar Code commands, cell hyperlinks and symbols
+// on the Insert tab, arranging, grouping, rotating, cropping and fills on the Layout tab, and ink
+// on the Draw tab.
+import type { Feature, RibbonAction, SheetsApp } from '../feature';
 import { openCodeDialog } from './code-dialog';
 import type { ArrangeCommand } from './arrange';
+import { pictureFill, showGradientPanel } from './fill-panel';
+import { followCellLink, showHyperlinkDialog } from './hyperlink-dialog';
+import { InkLayer, INK_WIDTHS, type InkTool } from './ink';
 import { arrangeSelected, insertShape, insertTextFrame, showObjectLinkDialog, stackedItems } from './object-insert';
 import { ObjectLayer } from './object-layer';
+import { groupOf, groupPatches, isLocked, objectId, ungroupPatches } from './object-selection';
 import { insertPicture } from './picture-insert';
+import { showSymbolDialog } from './symbol-insert';
+import { normalizeDegrees } from './geometry';
+import { t } from '../../../ui/texts';
 import './objects-texts';
+import './tool-texts';
 
 let layer: ObjectLayer | null = null;
+let ink: InkLayer | null = null;
+
+const selectedIds = (): string[] => layer?.selection() ?? [];
+const selectedRecords = () => {
+  const ids = new Set(selectedIds());
+  return (layer?.objects() ?? []).filter((o) => ids.has(objectId(o)));
+};
 
 const arrangeAction = (command: ArrangeCommand, id: string, textKey: string, fallback: string, icon: string): RibbonAction => ({
   id,
@@ -16,9 +33,69 @@ const arrangeAction = (command: ArrangeCommand, id: string, textKey: string, fal
   textKey,
   fallback,
   icon,
-  run: (app) => arrangeSelected(app, layer?.selected ?? null, command),
+  run: (app) => arrangeSelected(app, selectedIds(), command),
   // Object selection is the layer's own; the buttons stay usable while a sheet has two items.
   enabled: (app) => stackedItems(app.session.model.sheetById(app.session.selection.sheetId)).length > 1,
+});
+
+function group(app: SheetsApp): void {
+  const patches = layer ? groupPatches(layer.objects(), selectedIds(), Date.now()) : null;
+  if (!patches) return app.toast(t('objects.groupTwo', 'Select at least two objects to group.'), 'error');
+  app.dispatch({ type: 'updateObjects', sheet: app.session.selection.sheetId, patches, label: t('objects.group', 'Group') });
+}
+
+function ungroup(app: SheetsApp): void {
+  const patches = layer ? ungroupPatches(layer.objects(), selectedIds()) : null;
+  if (!patches) return;
+  app.dispatch({ type: 'updateObjects', sheet: app.session.selection.sheetId, patches, label: t('objects.ungroup', 'Ungroup') });
+}
+
+function rotateBy(app: SheetsApp, degrees: number): void {
+  const patches = selectedRecords()
+    .filter((o) => !isLocked(o))
+    .map((o): [string, Record<string, unknown>] => [objectId(o), { rotation: normalizeDegrees((typeof o['rotation'] === 'number' ? o['rotation'] : 0) + degrees) }]);
+  if (patches.length === 0) return app.toast(t('objects.selectFirst', 'Select an object first.'), 'error');
+  const label = degrees < 0 ? t('objects.rotateLeft', 'Rotate left') : t('objects.rotateRight', 'Rotate right');
+  app.dispatch({ type: 'updateObjects', sheet: app.session.selection.sheetId, patches: patches as [string, never][], label });
+}
+
+function crop(app: SheetsApp): void {
+  if (!layer?.beginCrop()) app.toast(t('objects.cropSelect', 'Select one unlocked picture to crop.'), 'error');
+}
+
+function editText(app: SheetsApp): void {
+  const object = selectedRecords()[0];
+  const element = object ? app.doc.querySelector<HTMLElement>(`.text-frame[data-object-id="${CSS.escape(objectId(object))}"]`) : null;
+  if (!object || object['type'] !== 'text' || !element || isLocked(object)) return app.toast(t('objects.textSelect', 'Select a text box first.'), 'error');
+  layer?.textEditor.begin(element, object);
+}
+
+// Insert ▸ Link edits the selected object's link, or the active cell's hyperlink.
+function link(app: SheetsApp): void {
+  if (layer?.selected) showObjectLinkDialog(app, layer.selected);
+  else showHyperlinkDialog(app);
+}
+
+const inkAction = (tool: InkTool, textKey: string, fallback: string, icon: string): RibbonAction => ({
+  id: `ink-${tool}`,
+  tab: 'draw',
+  group: 'ink',
+  textKey,
+  fallback,
+  icon,
+  run: () => ink?.setTool(tool),
+  pressed: () => (ink?.tool ?? 'select') === tool,
+});
+
+const arrangeTab = (id: string, textKey: string, fallback: string, icon: string, run: (app: SheetsApp) => void, enabled?: () => boolean): RibbonAction => ({
+  id,
+  tab: 'pageLayout',
+  group: 'arrange',
+  textKey,
+  fallback,
+  icon,
+  run,
+  ...(enabled ? { enabled } : {}),
 });
 
 export const objectsFeature: Feature = {
@@ -30,14 +107,76 @@ export const objectsFeature: Feature = {
     { id: 'insert-oval', tab: 'insert', group: 'shapes', textKey: 'objects.oval', fallback: 'Oval', icon: 'circle', run: (app) => insertShape(app, 'oval') },
     { id: 'insert-line', tab: 'insert', group: 'shapes', textKey: 'objects.line', fallback: 'Line', icon: 'minus', run: (app) => insertShape(app, 'line') },
     { id: 'insert-text-frame', tab: 'insert', group: 'shapes', textKey: 'objects.textFrame', fallback: 'Text Box', icon: 'square-dashed-text', run: (app) => insertTextFrame(app) },
-    { id: 'object-link', tab: 'insert', group: 'shapes', textKey: 'objects.link', fallback: 'Link', icon: 'link', run: (app) => showObjectLinkDialog(app, layer?.selected ?? null) },
+    { id: 'object-link', tab: 'insert', group: 'shapes', textKey: 'objects.link', fallback: 'Link', icon: 'link', shortcut: 'Ctrl+K', run: (app) => link(app) },
     arrangeAction('front', 'arrange-front', 'objects.front', 'Bring to Front', 'layers-arrow-up'),
     arrangeAction('forward', 'arrange-forward', 'objects.forward', 'Bring Forward', 'layer-arrow-up'),
     arrangeAction('backward', 'arrange-backward', 'objects.backward', 'Send Backward', 'layer-arrow-down'),
     arrangeAction('back', 'arrange-back', 'objects.back', 'Send to Back', 'layers-arrow-down'),
     { id: 'insert-barcode', tab: 'insert', group: 'codes', textKey: 'objects.barcode', fallback: 'Bar Code', icon: 'barcode', run: (app) => openCodeDialog(app, 'barcode') },
+    { id: 'insert-arrow', tab: 'insert', group: 'shapes', textKey: 'objects.arrow', fallback: 'Arrow', icon: 'move-right', run: (app) => insertShape(app, 'arrow') },
+    { id: 'insert-connector', tab: 'insert', group: 'shapes', textKey: 'objects.connector', fallback: 'Connector', icon: 'spline', run: (app) => insertShape(app, 'connector') },
+    { id: 'insert-symbol', tab: 'insert', group: 'symbols', textKey: 'symbol.title', fallback: 'Symbols', icon: 'omega', run: (app, anchor) => showSymbolDialog(app, anchor) },
+    arrangeTab('object-group', 'objects.group', 'Group', 'group', group, () => selectedIds().length > 1),
+    arrangeTab('object-ungroup', 'objects.ungroup', 'Ungroup', 'ungroup', ungroup, () => selectedRecords().some((o) => groupOf(o) !== null)),
+    arrangeTab('object-rotate-left', 'objects.rotateLeft', 'Rotate left', 'rotate-ccw', (app) => rotateBy(app, -90), () => selectedIds().length > 0),
+    arrangeTab('object-rotate-right', 'objects.rotateRight', 'Rotate right', 'rotate-cw', (app) => rotateBy(app, 90), () => selectedIds().length > 0),
+    arrangeTab('object-crop', 'objects.cropCommand', 'Crop', 'crop', crop, () => selectedRecords().length === 1 && selectedRecords()[0]?.['type'] === 'image'),
+    arrangeTab('object-gradient', 'objects.gradientFill', 'Gradient Fill', 'paint-bucket', (app) => layer && showGradientPanel(app, layer)),
+    arrangeTab('object-picture-fill', 'objects.pictureFill', 'Picture Fill', 'image-plus', (app) => layer && pictureFill(app, layer)),
+    arrangeTab('object-edit-text', 'objects.editTextCommand', 'Edit Text', 'text-cursor-input', editText, () => selectedRecords()[0]?.['type'] === 'text'),
+    inkAction('select', 'ink.select', 'Select', 'mouse-pointer-2'),
+    inkAction('pen', 'ink.pen', 'Pen', 'pen'),
+    inkAction('marker', 'ink.marker', 'Marker', 'highlighter'),
+    inkAction('eraser', 'ink.eraser', 'Eraser', 'eraser'),
+    {
+      id: 'ink-thickness',
+      tab: 'draw',
+      group: 'ink-style',
+      textKey: 'ink.thickness',
+      fallback: 'Thickness',
+      icon: 'line-squiggle',
+      kind: 'menu',
+      run: () => undefined,
+      menu: () =>
+        INK_WIDTHS.map((w) => ({ id: `ink-width-${w}`, textKey: `ink.width${w}`, fallback: `${w} px`, run: () => ink?.setThickness(w), checked: () => ink?.thickness === w })),
+    },
+    {
+      id: 'ink-color',
+      tab: 'draw',
+      group: 'ink-style',
+      textKey: 'ink.color',
+      fallback: 'Colour',
+      icon: 'palette',
+      kind: 'menu',
+      run: () => undefined,
+      menu: () =>
+        (
+          [
+            ['#2563eb', 'ink.blue', 'Blue'],
+            ['#111827', 'ink.black', 'Black'],
+            ['#dc2626', 'ink.red', 'Red'],
+            ['#16a34a', 'ink.green', 'Green'],
+            ['#facc15', 'ink.yellow', 'Yellow'],
+          ] as const
+        ).map(([color, key, fallback]) => ({ id: `ink-color-${color.slice(1)}`, textKey: key, fallback, run: () => ink?.setColor(color), checked: () => ink?.color === color })),
+    },
   ],
   install(app) {
-    if (app.grid) layer = new ObjectLayer(app);
+    if (!app.grid) return;
+    const made = new ObjectLayer(app);
+    layer = made;
+    ink = new InkLayer(app, made);
+    // The ribbon's enabled and pressed states follow the object selection and the ink tool.
+    const refresh = (): void => app.session.select(app.session.selection);
+    made.onSelect = refresh;
+    ink.onTool = refresh;
+    app.grid.linkFollower = (raw) => followCellLink(app, raw);
+    app.doc.addEventListener('keydown', (event) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 'k') return;
+      const target = event.target as HTMLElement | null;
+      if (target?.closest('input, textarea, select, [contenteditable="true"], .tavro-ui-dialog')) return;
+      event.preventDefault();
+      link(app);
+    });
   },
 };

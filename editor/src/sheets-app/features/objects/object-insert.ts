@@ -7,6 +7,7 @@ import { followableLink } from '../../view/links';
 import type { SheetsApp } from '../feature';
 import { statusLine } from '../what-if/dialog-parts';
 import { arrange, type ArrangeCommand, type Stacked } from './arrange';
+import { withGroups } from './object-selection';
 import { DEFAULT_FILL } from './shape-source';
 
 function records(sheet: JsonRecord | null, key: 'objects' | 'charts'): JsonRecord[] {
@@ -26,13 +27,18 @@ export function nextZ(sheet: JsonRecord | null): number {
   return stackedItems(sheet).reduce((m, item) => Math.max(m, item.z), 0) + 1;
 }
 
-export function insertShape(app: SheetsApp, kind: 'rectangle' | 'oval' | 'line'): void {
+export type InsertKind = 'rectangle' | 'oval' | 'line' | 'arrow' | 'connector';
+
+export function insertShape(app: SheetsApp, kind: InsertKind): void {
   const { sheetId, active } = app.session.selection;
   const base = { anchor: { row: active.row, col: active.col, offsetX: 6, offsetY: 6 }, zIndex: nextZ(app.session.model.sheetById(sheetId)) };
+  const line = { ...base, type: 'line', lineKind: kind, width: 160, height: 60, lineColor: '#1f7a55', lineWidth: 2 };
   const object =
-    kind === 'line'
-      ? { ...base, type: 'line', lineKind: 'line', width: 160, height: 60, lineColor: '#1f7a55', lineWidth: 2 }
-      : { ...base, type: 'shape', shape: kind, width: 180, height: 100, fillType: 'solid', fillColor: DEFAULT_FILL, lineColor: '#1f7a55', lineWidth: 1 };
+    kind === 'line' || kind === 'arrow'
+      ? line
+      : kind === 'connector'
+        ? { ...line, content: { routing: 'straight', startX: 0, startY: 0, endX: 100, endY: 100 } }
+        : { ...base, type: 'shape', shape: kind, width: 180, height: 100, fillType: 'solid', fillColor: DEFAULT_FILL, lineColor: '#1f7a55', lineWidth: 1 };
   app.dispatch({ type: 'insertObject', sheet: sheetId, object, label: t('objects.insertObject', 'Insert object') });
 }
 
@@ -48,11 +54,13 @@ export function arrangeLabel(command: ArrangeCommand): string {
   return t(key, fallback);
 }
 
-export function arrangeSelected(app: SheetsApp, selected: string | null, command: ArrangeCommand): void {
-  if (!selected) return;
+export function arrangeSelected(app: SheetsApp, selected: readonly string[], command: ArrangeCommand): void {
+  if (selected.length === 0) return;
   const sheetId = app.session.selection.sheetId;
-  const items = stackedItems(app.session.model.sheetById(sheetId));
-  const z = arrange(items, new Set([selected]), command);
+  const sheet = app.session.model.sheetById(sheetId);
+  const items = stackedItems(sheet);
+  // A group stacks as one: every member moves with the selection.
+  const z = arrange(items, new Set(withGroups(records(sheet, 'objects'), selected)), command);
   if (!z) return;
   const pick = (kind: Stacked['kind']): [string, number][] => items.filter((i) => i.kind === kind).map((i) => [i.id, z.get(i.id) ?? i.z]);
   app.dispatch({ type: 'arrangeObjects', sheet: sheetId, objects: pick('object'), charts: pick('chart'), label: arrangeLabel(command) });

@@ -1,0 +1,38 @@
+// Insert hyperlink as one range entry: the cell gets the link, the link colour and underline,
+// and the display text as its value unless it holds a formula. A "stop" validation rule checks
+// the new value first.
+import { t } from '../../../ui/texts';
+import type { CommandHandler } from '../../session/handler';
+import { inSheet } from '../../session/limits';
+import { stopRefusal } from '../../session/validation-stop';
+
+export const LINK_COLOR = '#0563c1';
+
+export interface InsertHyperlinkCommand {
+  type: 'insertHyperlink';
+  sheet: string;
+  row: number;
+  col: number;
+  link: string;
+  // The value to store, or null to keep the cell's content (formula cells).
+  text: string | null;
+}
+
+export const insertHyperlink: CommandHandler<InsertHyperlinkCommand> = {
+  kind: 'range',
+  label: () => t('link.insertLabel', 'Insert hyperlink'),
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editCells' }),
+  check({ runner }, command) {
+    if (!inSheet(command.row, command.col)) return t('limits.outside', 'The range lies outside the sheet.');
+    if (command.link === '' || command.link.length > 2048) return t('link.invalid', 'Enter a valid HTTP, HTTPS or email address.');
+    return command.text === null ? null : stopRefusal(runner, { sheet: command.sheet, row: command.row, col: command.col }, command.text);
+  },
+  target: (command) => ({ sheetId: command.sheet, range: { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col } }),
+  run({ model }, command) {
+    const range = { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col };
+    // Stored as typed text, never read as a formula.
+    if (command.text !== null && !model.setRaw(command.sheet, command.row, command.col, command.text)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
+    model.applyStyle(command.sheet, range, { link: command.link, textColor: LINK_COLOR, underline: true });
+    return { ok: true, range: { sheetId: command.sheet, range } };
+  },
+};
