@@ -1,12 +1,19 @@
 // Insert hyperlink as one range entry: the cell gets the link, the link colour and underline,
 // and the display text as its value unless it holds a formula. A "stop" validation rule checks
 // the new value first.
+import type { WorkbookModel } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { CommandHandler } from '../../session/handler';
 import { inSheet } from '../../session/limits';
 import { stopRefusal } from '../../session/validation-stop';
 
 export const LINK_COLOR = '#0563c1';
+
+// A text stored as it is (never read as a formula or number), keeping the cell's style.
+export function setPlainText(model: WorkbookModel, sheet: string, row: number, col: number, text: string): boolean {
+  const style = model.getCell(sheet, row, col)?.s;
+  return model.setCellObject(sheet, row, col, text === '' ? (style ? { s: style } : null) : { v: text, ...(style ? { s: style } : {}) });
+}
 
 export interface InsertHyperlinkCommand {
   type: 'insertHyperlink';
@@ -31,7 +38,7 @@ export const insertHyperlink: CommandHandler<InsertHyperlinkCommand> = {
   run({ model }, command) {
     const range = { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col };
     // Stored as typed text, never read as a formula.
-    if (command.text !== null && !model.setRaw(command.sheet, command.row, command.col, command.text)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
+    if (command.text !== null && !setPlainText(model, command.sheet, command.row, command.col, command.text)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
     model.applyStyle(command.sheet, range, { link: command.link, textColor: LINK_COLOR, underline: true });
     return { ok: true, range: { sheetId: command.sheet, range } };
   },

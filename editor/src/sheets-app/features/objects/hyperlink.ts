@@ -8,10 +8,17 @@ import { MAX_COLS, MAX_ROWS } from '../../../engine/workbook-model';
 export function hyperlinkAddress(raw: string): string | null {
   const text = typeof raw === 'string' ? raw.trim() : '';
   if (/^mailto:/i.test(text)) {
-    const recipient = text.slice(7).split('?')[0] ?? '';
+    let recipient = '';
+    try {
+      recipient = decodeURIComponent(text.slice(7).split('?')[0] ?? '');
+    } catch {
+      return null;
+    }
     // One recipient with exactly one "@", nothing that could start a new header line.
-    if (/[\r\n]/.test(text) || recipient.split('@').length !== 2) return null;
+    if (/[\r\n]/.test(text) || /[\r\n]/.test(recipient) || recipient.split('@').length !== 2) return null;
   }
+  // "https:///x" would be read as the host "x": a host must follow the slashes directly.
+  if (/^https?:/i.test(text) && !/^https?:\/\/[^/\\?#@\s]/i.test(text)) return null;
   return followableLink(text) ? text : null;
 }
 

@@ -7,6 +7,7 @@ import type { CommandHandler } from '../../session/handler';
 import { inSheet } from '../../session/limits';
 import { stopRefusal } from '../../session/validation-stop';
 import type { SheetsApp } from '../feature';
+import { setPlainText } from './hyperlink-command';
 import { activeLinkCell, linkCellRefusal } from './hyperlink-dialog';
 
 export interface InsertSymbolCommand {
@@ -29,7 +30,7 @@ export const insertSymbolCommand: CommandHandler<InsertSymbolCommand> = {
   run({ model, runner }, command) {
     const range = { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col };
     if (command.text.startsWith('=')) {
-      if (!model.setRaw(command.sheet, command.row, command.col, command.text)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
+      if (!setPlainText(model, command.sheet, command.row, command.col, command.text)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
     } else {
       const answer = runner.run('setCellInputs', { sheet: command.sheet, row: command.row, col: command.col, rows: [[command.text]] });
       if (!answer.ok) return { ok: false, reason: answer.error || t('command.failed', 'The change could not be made.') };
