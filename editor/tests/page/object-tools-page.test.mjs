@@ -262,6 +262,41 @@ describe('object tools', { timeout: 180000 }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('shapes, lines and text boxes are drawn by dragging; Shift snaps a line to 45°; Escape disarms', async () => {
+    const { page, errors, box } = await openGrid();
+    await recordLabels(page);
+    await clickRibbonAction(page, 'insert-line');
+    await page.keyboard.down('Shift');
+    await drag(page, box.x + 100, box.y + 200, [
+      [box.x + 150, box.y + 170],
+      [box.x + 220, box.y + 95],
+    ]);
+    await page.keyboard.up('Shift');
+    const [line] = await objects(page);
+    assert.equal(line.type, 'line');
+    // From the lower left up to the right at exactly 45°.
+    const dx = ((line.content.endX - line.content.startX) / 100) * line.width;
+    const dy = ((line.content.endY - line.content.startY) / 100) * line.height;
+    assert.ok(dx > 0 && Math.abs(dx + dy) < 0.5, `${dx} ${dy}`);
+    assert.equal(await page.locator('.draw-surface').isHidden(), true, 'the tool is one-shot');
+    await clickRibbonAction(page, 'insert-text-frame');
+    await drag(page, box.x + 400, box.y + 50, [
+      [box.x + 450, box.y + 80],
+      [box.x + 640, box.y + 130],
+    ]);
+    const frameRecord = (await objects(page))[1];
+    assert.deepEqual([frameRecord.type, frameRecord.text, frameRecord.width, frameRecord.height, frameRecord.anchor.col], ['text', 'Text', 240, 80, 4]);
+    await page.locator('.text-frame').waitFor({ timeout: TIMEOUT });
+    await clickRibbonAction(page, 'insert-rectangle');
+    await page.keyboard.press('Escape');
+    await page.mouse.click(box.x + 40, box.y + 300);
+    await frame(page);
+    assert.equal((await objects(page)).length, 2);
+    assert.equal(await page.locator('.name-box').inputValue(), 'A14');
+    await page.screenshot({ path: '/tmp/object-tools-drawn.png' });
+    assert.deepEqual(errors, []);
+  });
+
   test('a text frame is edited in place; what is stored is the allow-listed text', async () => {
     const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [{ id: 't', type: 'text', text: 'Plan', anchor: { row: 1, col: 1 }, width: 200, height: 60 }] }] };
     const { page, errors, box } = await openGrid(workbook);

@@ -17,6 +17,7 @@ import {
   snapRotation,
   type Box,
 } from '../../../src/sheets-app/features/objects/geometry';
+import { drawnShape, snapLine } from '../../../src/sheets-app/features/objects/draw-geometry';
 import { hyperlinkAddress, parsePlace, placeLink } from '../../../src/sheets-app/features/objects/hyperlink';
 import { addInkPoint, inkBox, inkScale, MAX_INK_POINTS, strokeHit, strokePoints, type Point } from '../../../src/sheets-app/features/objects/ink-geometry';
 import { groupPatches, pressSelection, ungroupPatches, withGroups } from '../../../src/sheets-app/features/objects/object-selection';
@@ -104,6 +105,23 @@ function pointOf(box: Box, fx: number, fy: number): [number, number] {
   const ly = fy * box.h - box.h / 2;
   return [cx + lx * Math.cos(r) - ly * Math.sin(r), cy + lx * Math.sin(r) + ly * Math.cos(r)];
 }
+
+describe('drawing by dragging', () => {
+  test('a box from corner to corner in any direction; Shift makes it square; at least the least size', () => {
+    assert.deepEqual(drawnShape('rectangle', [100, 100], [40, 160], false, 20), { x: 40, y: 100, w: 60, h: 60 });
+    assert.deepEqual(drawnShape('oval', [100, 100], [130, 190], true, 20), { x: 100, y: 100, w: 90, h: 90 });
+    assert.deepEqual(drawnShape('text', [100, 100], [105, 150], false, 20), { x: 100, y: 100, w: 20, h: 50 });
+    assert.equal(drawnShape('rectangle', [100, 100], [102, 103], false, 20), null);
+  });
+
+  test('a line keeps its direction in its ends; Shift snaps it to 45°; a flat line has the least height', () => {
+    assert.deepEqual(drawnShape('arrow', [200, 100], [100, 150], false, 20), { x: 100, y: 100, w: 100, h: 50, ends: { startX: 100, startY: 0, endX: 0, endY: 100 } });
+    assert.deepEqual(snapLine(0, 0, 100, 10), [100.499, 0]);
+    const snapped = snapLine(0, 0, 100, 80);
+    near(snapped[0], snapped[1], 0.001);
+    assert.deepEqual(drawnShape('line', [0, 50], [100, 52], true, 20), { x: 0, y: 40, w: 100.02, h: 20, ends: { startX: 0, startY: 50, endX: 100, endY: 50 } });
+  });
+});
 
 describe('crop', () => {
   test('insets are clamped and opposite sides never meet', () => {

@@ -7,7 +7,8 @@ import type { ArrangeCommand } from './arrange';
 import { pictureFill, showGradientPanel } from './fill-panel';
 import { followCellLink, showHyperlinkDialog } from './hyperlink-dialog';
 import { InkLayer, INK_WIDTHS, type InkTool } from './ink';
-import { arrangeSelected, insertShape, insertTextFrame, showObjectLinkDialog, stackedItems } from './object-insert';
+import { ShapeDrawTool } from './draw-tool';
+import { arrangeSelected, showObjectLinkDialog, stackedItems, type InsertKind } from './object-insert';
 import { ObjectLayer } from './object-layer';
 import { groupOf, groupPatches, isLocked, objectId, ungroupPatches } from './object-selection';
 import { insertPicture } from './picture-insert';
@@ -19,6 +20,13 @@ import './tool-texts';
 
 let layer: ObjectLayer | null = null;
 let ink: InkLayer | null = null;
+let drawTool: ShapeDrawTool | null = null;
+
+// Shapes, lines and text boxes are drawn with the pointer.
+const arm = (kind: InsertKind): void => {
+  ink?.setTool('select');
+  drawTool?.arm(kind);
+};
 
 const selectedIds = (): string[] => layer?.selection() ?? [];
 const selectedRecords = () => {
@@ -83,7 +91,10 @@ const inkAction = (tool: InkTool, textKey: string, fallback: string, icon: strin
   textKey,
   fallback,
   icon,
-  run: () => ink?.setTool(tool),
+  run: () => {
+    drawTool?.disarm();
+    ink?.setTool(tool);
+  },
   pressed: () => (ink?.tool ?? 'select') === tool,
 });
 
@@ -103,18 +114,18 @@ export const objectsFeature: Feature = {
   actions: [
     { id: 'insert-picture', tab: 'insert', group: 'pictures', textKey: 'objects.insertPicture', fallback: 'Picture', icon: 'image', run: (app) => insertPicture(app) },
     { id: 'insert-qr', tab: 'insert', group: 'codes', textKey: 'objects.qrCode', fallback: 'QR Code', icon: 'qr-code', run: (app) => openCodeDialog(app, 'qr') },
-    { id: 'insert-rectangle', tab: 'insert', group: 'shapes', textKey: 'objects.rectangle', fallback: 'Rectangle', icon: 'square', run: (app) => insertShape(app, 'rectangle') },
-    { id: 'insert-oval', tab: 'insert', group: 'shapes', textKey: 'objects.oval', fallback: 'Oval', icon: 'circle', run: (app) => insertShape(app, 'oval') },
-    { id: 'insert-line', tab: 'insert', group: 'shapes', textKey: 'objects.line', fallback: 'Line', icon: 'minus', run: (app) => insertShape(app, 'line') },
-    { id: 'insert-text-frame', tab: 'insert', group: 'shapes', textKey: 'objects.textFrame', fallback: 'Text Box', icon: 'square-dashed-text', run: (app) => insertTextFrame(app) },
+    { id: 'insert-rectangle', tab: 'insert', group: 'shapes', textKey: 'objects.rectangle', fallback: 'Rectangle', icon: 'square', run: () => arm('rectangle') },
+    { id: 'insert-oval', tab: 'insert', group: 'shapes', textKey: 'objects.oval', fallback: 'Oval', icon: 'circle', run: () => arm('oval') },
+    { id: 'insert-line', tab: 'insert', group: 'shapes', textKey: 'objects.line', fallback: 'Line', icon: 'minus', run: () => arm('line') },
+    { id: 'insert-text-frame', tab: 'insert', group: 'shapes', textKey: 'objects.textFrame', fallback: 'Text Box', icon: 'square-dashed-text', run: () => arm('text') },
     { id: 'object-link', tab: 'insert', group: 'shapes', textKey: 'objects.link', fallback: 'Link', icon: 'link', shortcut: 'Ctrl+K', run: (app) => link(app) },
     arrangeAction('front', 'arrange-front', 'objects.front', 'Bring to Front', 'layers-arrow-up'),
     arrangeAction('forward', 'arrange-forward', 'objects.forward', 'Bring Forward', 'layer-arrow-up'),
     arrangeAction('backward', 'arrange-backward', 'objects.backward', 'Send Backward', 'layer-arrow-down'),
     arrangeAction('back', 'arrange-back', 'objects.back', 'Send to Back', 'layers-arrow-down'),
     { id: 'insert-barcode', tab: 'insert', group: 'codes', textKey: 'objects.barcode', fallback: 'Bar Code', icon: 'barcode', run: (app) => openCodeDialog(app, 'barcode') },
-    { id: 'insert-arrow', tab: 'insert', group: 'shapes', textKey: 'objects.arrow', fallback: 'Arrow', icon: 'move-right', run: (app) => insertShape(app, 'arrow') },
-    { id: 'insert-connector', tab: 'insert', group: 'shapes', textKey: 'objects.connector', fallback: 'Connector', icon: 'spline', run: (app) => insertShape(app, 'connector') },
+    { id: 'insert-arrow', tab: 'insert', group: 'shapes', textKey: 'objects.arrow', fallback: 'Arrow', icon: 'move-right', run: () => arm('arrow') },
+    { id: 'insert-connector', tab: 'insert', group: 'shapes', textKey: 'objects.connector', fallback: 'Connector', icon: 'spline', run: () => arm('connector') },
     { id: 'insert-symbol', tab: 'insert', group: 'symbols', textKey: 'symbol.title', fallback: 'Symbols', icon: 'omega', run: (app, anchor) => showSymbolDialog(app, anchor) },
     arrangeTab('object-group', 'objects.group', 'Group', 'group', group, () => selectedIds().length > 1),
     arrangeTab('object-ungroup', 'objects.ungroup', 'Ungroup', 'ungroup', ungroup, () => selectedRecords().some((o) => groupOf(o) !== null)),
@@ -166,6 +177,7 @@ export const objectsFeature: Feature = {
     const made = new ObjectLayer(app);
     layer = made;
     ink = new InkLayer(app, made);
+    drawTool = new ShapeDrawTool(app, made);
     // The ribbon's enabled and pressed states follow the object selection and the ink tool.
     const refresh = (): void => app.session.select(app.session.selection);
     made.onSelect = refresh;
