@@ -85,7 +85,7 @@ describe('object tools', { timeout: 180000 }, () => {
     assert.equal(list.length, 2);
     const [pen, marker] = list;
     assert.deepEqual([pen.type, pen.inkStroke.width, marker.inkStroke.width], ['image', 2, 8]);
-    assert.ok(pen.inkStroke.points.length > 10 && pen.inkStroke.points.every((/** @type {number[]} */ p) => p[0] >= 0 && p[0] <= 1 && p[1] >= 0 && p[1] <= 1));
+    assert.ok(pen.inkStroke.points.length > 10 && pen.inkStroke.points.every((/** @type {[number, number]} */ p) => p.every((v) => v >= 0 && v <= 1)));
     // The stroke's box: its bounds plus half the width plus 2 (the wave spans 184 × ~50 px).
     assert.ok(Math.abs(pen.width - (184 + 2 + 4)) < 2, String(pen.width));
     assert.equal(await maxAlpha(page, pen.id), 255);

@@ -2,6 +2,7 @@
 // its place on that object (a fraction of its box) and follows it when it moves, resizes or
 // turns; the connector's own box is the rectangle between its ends.
 import type { JsonRecord } from '../../../engine/workbook-model';
+import { lineBox } from './draw-geometry';
 import { centre, hitBox, toLocal, type Box, type Rect } from './geometry';
 import { objectId } from './object-selection';
 
@@ -57,26 +58,8 @@ export function attachTarget(boxes: readonly { id: string; box: Box }[], px: num
 
 // A connector's record fields for two end points (layer pixels): its box and the ends inside it.
 export function connectorShape(start: [number, number], end: [number, number], place: (box: Rect) => JsonRecord, zoom: number): JsonRecord {
-  const min = 20 * zoom;
-  let x = Math.min(start[0], end[0]);
-  let y = Math.min(start[1], end[1]);
-  let w = Math.abs(end[0] - start[0]);
-  let h = Math.abs(end[1] - start[1]);
-  // A flat connector still has a box of the least size, with the line through its middle.
-  if (w < min) {
-    x -= (min - w) / 2;
-    w = min;
-  }
-  if (h < min) {
-    y -= (min - h) / 2;
-    h = min;
-  }
-  const pct = (v: number, o: number, s: number): number => Math.round(((v - o) / s) * 10000) / 100;
-  return {
-    ...place({ x, y, w, h }),
-    rotation: 0,
-    content: { routing: 'straight', startX: pct(start[0], x, w), startY: pct(start[1], y, h), endX: pct(end[0], x, w), endY: pct(end[1], y, h) },
-  };
+  const { box, ends } = lineBox(start, end, 20 * zoom);
+  return { ...place(box), rotation: 0, content: { routing: 'straight', ...ends } };
 }
 
 export function endsOf(object: JsonRecord, box: Box): [[number, number], [number, number]] {

@@ -23,27 +23,33 @@ export function snapLine(sx: number, sy: number, ex: number, ey: number): [numbe
   return [round(sx + length * Math.cos(angle)), round(sy + length * Math.sin(angle))];
 }
 
+// The box of a line between two points and its ends inside it as percentages; a flat line still
+// has a box of the least size, with the line through its middle.
+export function lineBox(start: [number, number], end: [number, number], minSize: number): { box: Rect; ends: NonNullable<Drawn['ends']> } {
+  let x = Math.min(start[0], end[0]);
+  let y = Math.min(start[1], end[1]);
+  let w = Math.abs(end[0] - start[0]);
+  let h = Math.abs(end[1] - start[1]);
+  if (w < minSize) {
+    x -= (minSize - w) / 2;
+    w = minSize;
+  }
+  if (h < minSize) {
+    y -= (minSize - h) / 2;
+    h = minSize;
+  }
+  const pct = (v: number, o: number, s: number): number => Math.round(((v - o) / s) * 10000) / 100;
+  return { box: { x, y, w, h }, ends: { startX: pct(start[0], x, w), startY: pct(start[1], y, h), endX: pct(end[0], x, w), endY: pct(end[1], y, h) } };
+}
+
 export function drawnShape(kind: string, start: [number, number], end: [number, number], shift: boolean, minSize: number): Drawn | null {
   const [sx, sy] = start;
   let [ex, ey] = end;
   if (Math.hypot(ex - sx, ey - sy) < MIN_DRAG) return null;
   if (isLineKind(kind)) {
     if (shift) [ex, ey] = snapLine(sx, sy, ex, ey);
-    // A flat line still has a box of the least size, with the line through its middle.
-    let x = Math.min(sx, ex);
-    let y = Math.min(sy, ey);
-    let w = Math.abs(ex - sx);
-    let h = Math.abs(ey - sy);
-    if (w < minSize) {
-      x -= (minSize - w) / 2;
-      w = minSize;
-    }
-    if (h < minSize) {
-      y -= (minSize - h) / 2;
-      h = minSize;
-    }
-    const pct = (v: number, o: number, s: number): number => Math.round(((v - o) / s) * 10000) / 100;
-    return { x, y, w, h, ends: { startX: pct(sx, x, w), startY: pct(sy, y, h), endX: pct(ex, x, w), endY: pct(ey, y, h) } };
+    const { box, ends } = lineBox([sx, sy], [ex, ey], minSize);
+    return { ...box, ends };
   }
   let w = Math.abs(ex - sx);
   let h = Math.abs(ey - sy);

@@ -25,6 +25,11 @@ export interface InsertHyperlinkCommand {
   text: string | null;
 }
 
+// The one cell a command writes, as its range.
+export function oneCell(command: { sheet: string; row: number; col: number }): { sheetId: string; range: { minRow: number; maxRow: number; minCol: number; maxCol: number } } {
+  return { sheetId: command.sheet, range: { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col } };
+}
+
 export const insertHyperlink: CommandHandler<InsertHyperlinkCommand> = {
   kind: 'range',
   label: () => t('link.insertLabel', 'Insert hyperlink'),
@@ -34,12 +39,12 @@ export const insertHyperlink: CommandHandler<InsertHyperlinkCommand> = {
     if (command.link === '' || command.link.length > 2048) return t('link.invalid', 'Enter a valid HTTP, HTTPS or email address.');
     return command.text === null ? null : stopRefusal(runner, { sheet: command.sheet, row: command.row, col: command.col }, command.text);
   },
-  target: (command) => ({ sheetId: command.sheet, range: { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col } }),
+  target: oneCell,
   run({ model }, command) {
-    const range = { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col };
+    const { range } = oneCell(command);
     // Stored as typed text, never read as a formula.
     if (command.text !== null && !setPlainText(model, command.sheet, command.row, command.col, command.text)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
     model.applyStyle(command.sheet, range, { link: command.link, textColor: LINK_COLOR, underline: true });
-    return { ok: true, range: { sheetId: command.sheet, range } };
+    return { ok: true, range: oneCell(command) };
   },
 };

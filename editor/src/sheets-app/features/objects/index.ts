@@ -34,17 +34,20 @@ const selectedRecords = () => {
   return (layer?.objects() ?? []).filter((o) => ids.has(objectId(o)));
 };
 
-const arrangeAction = (command: ArrangeCommand, id: string, textKey: string, fallback: string, icon: string): RibbonAction => ({
+const arrangeTab = (id: string, textKey: string, fallback: string, icon: string, run: (app: SheetsApp) => void, enabled?: (app: SheetsApp) => boolean): RibbonAction => ({
   id,
   tab: 'pageLayout',
   group: 'arrange',
   textKey,
   fallback,
   icon,
-  run: (app) => arrangeSelected(app, selectedIds(), command),
-  // Object selection is the layer's own; the buttons stay usable while a sheet has two items.
-  enabled: (app) => stackedItems(app.session.model.sheetById(app.session.selection.sheetId)).length > 1,
+  run,
+  ...(enabled ? { enabled } : {}),
 });
+
+// Object selection is the layer's own; the stacking buttons stay usable while a sheet has two items.
+const arrangeAction = (command: ArrangeCommand, id: string, textKey: string, fallback: string, icon: string): RibbonAction =>
+  arrangeTab(id, textKey, fallback, icon, (app) => arrangeSelected(app, selectedIds(), command), (app) => stackedItems(app.session.model.sheetById(app.session.selection.sheetId)).length > 1);
 
 function group(app: SheetsApp): void {
   const patches = layer ? groupPatches(layer.objects(), selectedIds(), Date.now()) : null;
@@ -98,16 +101,6 @@ const inkAction = (tool: InkTool, textKey: string, fallback: string, icon: strin
   pressed: () => (ink?.tool ?? 'select') === tool,
 });
 
-const arrangeTab = (id: string, textKey: string, fallback: string, icon: string, run: (app: SheetsApp) => void, enabled?: () => boolean): RibbonAction => ({
-  id,
-  tab: 'pageLayout',
-  group: 'arrange',
-  textKey,
-  fallback,
-  icon,
-  run,
-  ...(enabled ? { enabled } : {}),
-});
 
 export const objectsFeature: Feature = {
   id: 'objects',

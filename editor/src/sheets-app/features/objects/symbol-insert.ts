@@ -7,7 +7,7 @@ import type { CommandHandler } from '../../session/handler';
 import { inSheet } from '../../session/limits';
 import { stopRefusal } from '../../session/validation-stop';
 import type { SheetsApp } from '../feature';
-import { setPlainText } from './hyperlink-command';
+import { oneCell, setPlainText } from './hyperlink-command';
 import { activeLinkCell, linkCellRefusal } from './hyperlink-dialog';
 
 export interface InsertSymbolCommand {
@@ -26,16 +26,15 @@ export const insertSymbolCommand: CommandHandler<InsertSymbolCommand> = {
     if (!inSheet(command.row, command.col)) return t('limits.outside', 'The range lies outside the sheet.');
     return stopRefusal(runner, { sheet: command.sheet, row: command.row, col: command.col }, command.text);
   },
-  target: (command) => ({ sheetId: command.sheet, range: { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col } }),
+  target: oneCell,
   run({ model, runner }, command) {
-    const range = { minRow: command.row, maxRow: command.row, minCol: command.col, maxCol: command.col };
     if (command.text.startsWith('=')) {
       if (!setPlainText(model, command.sheet, command.row, command.col, command.text)) return { ok: false, reason: t('command.failed', 'The change could not be made.') };
     } else {
       const answer = runner.run('setCellInputs', { sheet: command.sheet, row: command.row, col: command.col, rows: [[command.text]] });
       if (!answer.ok) return { ok: false, reason: answer.error || t('command.failed', 'The change could not be made.') };
     }
-    return { ok: true, range: { sheetId: command.sheet, range } };
+    return { ok: true, range: oneCell(command) };
   },
 };
 
