@@ -207,6 +207,50 @@ describe('object tools', { timeout: 180000 }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('the quick toolbar duplicates and deletes; a locked text frame can be selected but not moved', async () => {
+    const workbook = {
+      sheets: [
+        {
+          id: 's1',
+          name: 'Sheet1',
+          cells: [],
+          objects: [
+            { id: 'a', type: 'shape', shape: 'oval', anchor: { row: 1, col: 1, offsetX: 0, offsetY: 0 }, width: 90, height: 40 },
+            { id: 't', type: 'text', text: 'Fixed', anchor: { row: 8, col: 1, offsetX: 0, offsetY: 0 }, width: 120, height: 40 },
+          ],
+        },
+      ],
+    };
+    const { page, errors, box } = await openGrid(workbook);
+    await recordLabels(page);
+    await page.locator('img.sheet-object').waitFor({ timeout: TIMEOUT });
+    await page.mouse.click(box.x + COL + 45, box.y + ROW + 20);
+    const bar = page.locator('.object-quick-bar');
+    await bar.waitFor({ timeout: TIMEOUT });
+    await bar.locator('[data-action="duplicate"]').click();
+    let list = await objects(page);
+    assert.deepEqual(list.map((o) => [o.id === 'a' || o.id === 't' ? o.id : 'copy', o.anchor.offsetX, o.anchor.offsetY]), [['a', 0, 0], ['t', 0, 0], ['copy', 10, 10]]);
+    assert.equal(list[2].shape, 'oval');
+    assert.match((await lastLabel(page)).label, /Duplicate object/);
+    // The copy is the selection: Delete removes it and nothing else.
+    await page.keyboard.press('Delete');
+    assert.deepEqual((await objects(page)).map((o) => o.id), ['a', 't']);
+    // Lock the text frame from its toolbar; dragging it then changes nothing.
+    await page.mouse.click(box.x + COL + 60, box.y + 8 * ROW + 20);
+    await bar.locator('[data-action="lock"]').click();
+    assert.equal((await objects(page))[1].locked, true);
+    const entries = (await lastLabel(page)).counts.undo;
+    await drag(page, box.x + COL + 60, box.y + 8 * ROW + 20, [
+      [box.x + COL + 100, box.y + 8 * ROW + 40],
+      [box.x + 3 * COL, box.y + 10 * ROW],
+    ]);
+    await page.keyboard.press('Delete');
+    list = await objects(page);
+    assert.deepEqual([list.length, list[1].anchor.row, list[1].anchor.col], [2, 8, 1]);
+    assert.equal((await lastLabel(page)).counts.undo, entries);
+    assert.deepEqual(errors, []);
+  });
+
   test('a connector attached to a shape follows it; its free end attaches when dragged onto another', async () => {
     const rect = (/** @type {string} */ id, /** @type {number} */ col) => ({ id, type: 'shape', shape: 'rectangle', anchor: { row: 2, col, offsetX: 0, offsetY: 0 }, width: 96, height: 44 });
     const workbook = {

@@ -5,6 +5,7 @@ import type { CommentCommand } from '../features/comments/comment-commands';
 import type { ArrangeObjectsCommand, RemoveObjectsCommand, UpdateObjectsCommand } from '../features/objects/object-commands';
 import type { InsertHyperlinkCommand } from '../features/objects/hyperlink-command';
 import type { InsertSymbolCommand } from '../features/objects/symbol-insert';
+import type { InsertObjectsCommand } from '../features/objects/object-commands';
 import type { ClipboardCommand } from '../features/clipboard/commands';
 import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
@@ -209,6 +210,7 @@ export type SheetsCommand =
   | UpdateObjectsCommand
   | RemoveObjectsCommand
   | InsertHyperlinkCommand
-  | InsertSymbolCommand;
+  | InsertSymbolCommand
+  | InsertObjectsCommand;
 
 export type CommandType = SheetsCommand['type'];

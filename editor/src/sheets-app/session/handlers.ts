@@ -4,6 +4,7 @@ import { COMMENT_HANDLERS } from '../features/comments/comment-commands';
 import { arrangeObjects, removeObjects, updateObjects } from '../features/objects/object-commands';
 import { insertHyperlink } from '../features/objects/hyperlink-command';
 import { insertSymbolCommand } from '../features/objects/symbol-insert';
+import { insertObjects } from '../features/objects/object-commands';
 import { clearContents, setCells } from './cells';
 import { fill, fillSteps, pasteBlock, pasteBlocks, pasteText } from '../features/clipboard/commands';
 import type { HandlerTable } from './handler';
@@ -77,4 +78,5 @@ export const HANDLERS: HandlerTable = {
   removeObjects,
   insertHyperlink,
   insertSymbol: insertSymbolCommand,
+  insertObjects,
 };

@@ -10,11 +10,21 @@ import { InkLayer, INK_WIDTHS, type InkTool } from './ink';
 import { ShapeDrawTool } from './draw-tool';
 import { arrangeSelected, showObjectLinkDialog, stackedItems, type InsertKind } from './object-insert';
 import { ObjectLayer } from './object-layer';
-import { groupOf, groupPatches, isLocked, objectId, ungroupPatches } from './object-selection';
+import { groupOf } from './object-selection';
+import {
+  cropSelected,
+  deleteSelected,
+  duplicateSelected,
+  editSelectedText,
+  groupSelected,
+  rotateSelected,
+  selectedRecords as selectedOf,
+  toggleLock,
+  ungroupSelected,
+} from './object-actions';
+import { QuickBar, type QuickCommand } from './quick-bar';
 import { insertPicture } from './picture-insert';
 import { showSymbolDialog } from './symbol-insert';
-import { normalizeDegrees } from './geometry';
-import { t } from '../../../ui/texts';
 import './objects-texts';
 import './tool-texts';
 
@@ -29,10 +39,7 @@ const arm = (kind: InsertKind): void => {
 };
 
 const selectedIds = (): string[] => layer?.selection() ?? [];
-const selectedRecords = () => {
-  const ids = new Set(selectedIds());
-  return (layer?.objects() ?? []).filter((o) => ids.has(objectId(o)));
-};
+const selectedRecords = () => selectedOf(layer);
 
 const arrangeTab = (id: string, textKey: string, fallback: string, icon: string, run: (app: SheetsApp) => void, enabled?: (app: SheetsApp) => boolean): RibbonAction => ({
   id,
@@ -48,38 +55,6 @@ const arrangeTab = (id: string, textKey: string, fallback: string, icon: string,
 // Object selection is the layer's own; the stacking buttons stay usable while a sheet has two items.
 const arrangeAction = (command: ArrangeCommand, id: string, textKey: string, fallback: string, icon: string): RibbonAction =>
   arrangeTab(id, textKey, fallback, icon, (app) => arrangeSelected(app, selectedIds(), command), (app) => stackedItems(app.session.model.sheetById(app.session.selection.sheetId)).length > 1);
-
-function group(app: SheetsApp): void {
-  const patches = layer ? groupPatches(layer.objects(), selectedIds(), Date.now()) : null;
-  if (!patches) return app.toast(t('objects.groupTwo', 'Select at least two objects to group.'), 'error');
-  app.dispatch({ type: 'updateObjects', sheet: app.session.selection.sheetId, patches, label: t('objects.group', 'Group') });
-}
-
-function ungroup(app: SheetsApp): void {
-  const patches = layer ? ungroupPatches(layer.objects(), selectedIds()) : null;
-  if (!patches) return;
-  app.dispatch({ type: 'updateObjects', sheet: app.session.selection.sheetId, patches, label: t('objects.ungroup', 'Ungroup') });
-}
-
-function rotateBy(app: SheetsApp, degrees: number): void {
-  const patches = selectedRecords()
-    .filter((o) => !isLocked(o))
-    .map((o): [string, Record<string, unknown>] => [objectId(o), { rotation: normalizeDegrees((typeof o['rotation'] === 'number' ? o['rotation'] : 0) + degrees) }]);
-  if (patches.length === 0) return app.toast(t('objects.selectFirst', 'Select an object first.'), 'error');
-  const label = degrees < 0 ? t('objects.rotateLeft', 'Rotate left') : t('objects.rotateRight', 'Rotate right');
-  app.dispatch({ type: 'updateObjects', sheet: app.session.selection.sheetId, patches: patches as [string, never][], label });
-}
-
-function crop(app: SheetsApp): void {
-  if (!layer?.beginCrop()) app.toast(t('objects.cropSelect', 'Select one unlocked picture to crop.'), 'error');
-}
-
-function editText(app: SheetsApp): void {
-  const object = selectedRecords()[0];
-  const element = object ? app.doc.querySelector<HTMLElement>(`.text-frame[data-object-id="${CSS.escape(objectId(object))}"]`) : null;
-  if (!object || object['type'] !== 'text' || !element || isLocked(object)) return app.toast(t('objects.textSelect', 'Select a text box first.'), 'error');
-  layer?.textEditor.begin(element, object);
-}
 
 // Insert ▸ Link edits the selected object's link, or the active cell's hyperlink.
 function link(app: SheetsApp): void {
@@ -120,14 +95,16 @@ export const objectsFeature: Feature = {
     { id: 'insert-arrow', tab: 'insert', group: 'shapes', textKey: 'objects.arrow', fallback: 'Arrow', icon: 'move-right', run: () => arm('arrow') },
     { id: 'insert-connector', tab: 'insert', group: 'shapes', textKey: 'objects.connector', fallback: 'Connector', icon: 'spline', run: () => arm('connector') },
     { id: 'insert-symbol', tab: 'insert', group: 'symbols', textKey: 'symbol.title', fallback: 'Symbols', icon: 'omega', run: (app, anchor) => showSymbolDialog(app, anchor) },
-    arrangeTab('object-group', 'objects.group', 'Group', 'group', group, () => selectedIds().length > 1),
-    arrangeTab('object-ungroup', 'objects.ungroup', 'Ungroup', 'ungroup', ungroup, () => selectedRecords().some((o) => groupOf(o) !== null)),
-    arrangeTab('object-rotate-left', 'objects.rotateLeft', 'Rotate left', 'rotate-ccw', (app) => rotateBy(app, -90), () => selectedIds().length > 0),
-    arrangeTab('object-rotate-right', 'objects.rotateRight', 'Rotate right', 'rotate-cw', (app) => rotateBy(app, 90), () => selectedIds().length > 0),
-    arrangeTab('object-crop', 'objects.cropCommand', 'Crop', 'crop', crop, () => selectedRecords().length === 1 && selectedRecords()[0]?.['type'] === 'image'),
+    arrangeTab('object-group', 'objects.group', 'Group', 'group', (app) => groupSelected(app, layer), () => selectedIds().length > 1),
+    arrangeTab('object-ungroup', 'objects.ungroup', 'Ungroup', 'ungroup', (app) => ungroupSelected(app, layer), () => selectedRecords().some((o) => groupOf(o) !== null)),
+    arrangeTab('object-rotate-left', 'objects.rotateLeft', 'Rotate left', 'rotate-ccw', (app) => rotateSelected(app, layer, -90), () => selectedIds().length > 0),
+    arrangeTab('object-rotate-right', 'objects.rotateRight', 'Rotate right', 'rotate-cw', (app) => rotateSelected(app, layer, 90), () => selectedIds().length > 0),
+    arrangeTab('object-crop', 'objects.cropCommand', 'Crop', 'crop', (app) => cropSelected(app, layer), () => selectedRecords().length === 1 && selectedRecords()[0]?.['type'] === 'image'),
     arrangeTab('object-gradient', 'objects.gradientFill', 'Gradient Fill', 'paint-bucket', (app) => layer && showGradientPanel(app, layer)),
     arrangeTab('object-picture-fill', 'objects.pictureFill', 'Picture Fill', 'image-plus', (app) => layer && pictureFill(app, layer)),
-    arrangeTab('object-edit-text', 'objects.editTextCommand', 'Edit Text', 'text-cursor-input', editText, () => selectedRecords()[0]?.['type'] === 'text'),
+    arrangeTab('object-edit-text', 'objects.editTextCommand', 'Edit Text', 'text-cursor-input', (app) => editSelectedText(app, layer), () => selectedRecords()[0]?.['type'] === 'text'),
+    arrangeTab('object-duplicate', 'objects.duplicate', 'Duplicate object', 'copy', (app) => duplicateSelected(app, layer), () => selectedIds().length > 0),
+    arrangeTab('object-lock', 'objects.lock', 'Toggle object lock', 'lock', (app) => toggleLock(app, layer), () => selectedRecords().some((o) => o['type'] === 'text')),
     inkAction('select', 'ink.select', 'Select', 'mouse-pointer-2'),
     inkAction('pen', 'ink.pen', 'Pen', 'pen'),
     inkAction('marker', 'ink.marker', 'Marker', 'highlighter'),
@@ -176,6 +153,19 @@ export const objectsFeature: Feature = {
     made.onSelect = refresh;
     ink.onTool = refresh;
     app.grid.linkFollower = (raw) => followCellLink(app, raw);
+    const quick: Record<QuickCommand, () => void> = {
+      editText: () => editSelectedText(app, made),
+      crop: () => cropSelected(app, made),
+      lock: () => toggleLock(app, made),
+      front: () => arrangeSelected(app, selectedIds(), 'front'),
+      back: () => arrangeSelected(app, selectedIds(), 'back'),
+      group: () => groupSelected(app, made),
+      ungroup: () => ungroupSelected(app, made),
+      duplicate: () => duplicateSelected(app, made),
+      delete: () => deleteSelected(made),
+    };
+    const bar = new QuickBar(made.element, (command) => quick[command]());
+    made.onFrame = (frame, records, key) => bar.show(frame, records, key);
     app.doc.addEventListener('keydown', (event) => {
       if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 'k') return;
       const target = event.target as HTMLElement | null;

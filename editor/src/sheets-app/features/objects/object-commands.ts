@@ -104,3 +104,22 @@ export const removeObjects: CommandHandler<RemoveObjectsCommand> = {
     return { ok: true };
   },
 };
+
+// Several new objects as one entry (duplicating a selection).
+export interface InsertObjectsCommand {
+  type: 'insertObjects';
+  sheet: string;
+  objects: JsonRecord[];
+  label: string;
+}
+
+export const insertObjects: CommandHandler<InsertObjectsCommand> = {
+  kind: 'workbook',
+  label: (command) => command.label,
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editObjects' }),
+  check: (_context, command) => (command.objects.length === 0 || command.objects.length > 500 ? t('command.failed', 'The change could not be made.') : null),
+  run: ({ model }, command) => {
+    for (const object of command.objects) if (!model.addObject(command.sheet, object)) return failed();
+    return { ok: true };
+  },
+};

@@ -273,7 +273,20 @@ export class ObjectLayer {
     return r ? { ...r, rotation: 0 } : null;
   }
 
+  // Told after every drawing with the selection's drawn bounds (null while a gesture runs or
+  // nothing is selected), its records and a key that changes with them.
+  onFrame: ((frame: Rect | null, records: JsonRecord[], key: string) => void) | null = null;
+
+  #tellFrame(): void {
+    if (!this.onFrame) return;
+    const boxes = this.#selected.map((id) => this.#boxes.get(id)).filter((b): b is Box => b !== undefined);
+    const shown = this.#gesture || this.connectorDraft || this.#cropping || this.textEditor.editing ? null : bounds(boxes);
+    const records = this.#selected.map((id) => this.#record(id)).filter((r): r is JsonRecord => r !== undefined);
+    this.onFrame(shown, records, `${this.#selected.join(',')}|${this.#app.session.revision}`);
+  }
+
   #drawFrame(): void {
+    this.#tellFrame();
     const box = this.#frameBox();
     this.#frame.hidden = !box;
     if (!box) return;
@@ -304,7 +317,8 @@ export class ObjectLayer {
   #onKey(event: KeyboardEvent): void {
     if (this.#selected.length === 0) return;
     const target = event.target as HTMLElement | null;
-    if (target && target.closest('input, textarea, select, [contenteditable="true"]')) return;
+    // Keys typed into fields, dialogs, panels and menus are theirs.
+    if (target && target.closest('input, textarea, select, [contenteditable="true"], [role="dialog"], .tavro-ui-side-panel, [role="menu"]')) return;
     if (event.key === 'Escape') {
       if (this.#cropping) {
         this.#cropping = null;
@@ -314,6 +328,11 @@ export class ObjectLayer {
     }
     if (event.key !== 'Delete' && event.key !== 'Backspace') return;
     event.preventDefault();
+    this.deleteSelection();
+  }
+
+  // Removes the selection's unlocked objects ("Delete object" / "Delete objects").
+  deleteSelection(): void {
     const ids = this.#selected.filter((id) => !isLocked(this.#record(id)));
     this.select([]);
     if (ids.length > 0) this.#app.dispatch({ type: 'removeObjects', sheet: this.#app.session.selection.sheetId, ids });

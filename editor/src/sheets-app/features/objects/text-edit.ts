@@ -23,6 +23,10 @@ export class TextFrameEditor {
     this.#redraw = redraw;
   }
 
+  get editing(): boolean {
+    return this.#editing !== null;
+  }
+
   isEditing(id: string): boolean {
     return this.#editing?.id === id;
   }

@@ -64,6 +64,10 @@ const en = {
   'link.cell': 'Cell reference',
   'link.badCell': 'Enter a cell reference such as B3.',
   'link.placeMissing': 'The linked place does not exist in this workbook.',
+  'objects.duplicate': 'Duplicate object',
+  'objects.duplicateMany': 'Duplicate objects',
+  'objects.lock': 'Toggle object lock',
+  'objects.quickBar': 'Object actions',
 };
 
 const hr: Record<keyof typeof en, string> = {
@@ -128,6 +132,10 @@ const hr: Record<keyof typeof en, string> = {
   'link.cell': 'Adresa ćelije',
   'link.badCell': 'Unesite adresu ćelije, npr. B3.',
   'link.placeMissing': 'Povezano mjesto ne postoji u ovoj radnoj knjizi.',
+  'objects.duplicate': 'Udvostruči objekt',
+  'objects.duplicateMany': 'Udvostruči objekte',
+  'objects.lock': 'Uključi/isključi zaključavanje objekta',
+  'objects.quickBar': 'Radnje s objektom',
 };
 
 const sl: Record<keyof typeof en, string> = {
@@ -192,6 +200,10 @@ const sl: Record<keyof typeof en, string> = {
   'link.cell': 'Sklic na celico',
   'link.badCell': 'Vnesite sklic na celico, npr. B3.',
   'link.placeMissing': 'Povezano mesto v tem delovnem zvezku ne obstaja.',
+  'objects.duplicate': 'Podvoji predmet',
+  'objects.duplicateMany': 'Podvoji predmete',
+  'objects.lock': 'Preklopi zaklep predmeta',
+  'objects.quickBar': 'Dejanja s predmetom',
 };
 
 registerTexts({ en, hr, sl });
