@@ -341,6 +341,73 @@ describe('object tools', { timeout: 180000 }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('gradient fill previews until Apply, a picture fill is checked by its bytes, symbols go into the cell', async () => {
+    const workbook = {
+      sheets: [
+        {
+          id: 's1',
+          name: 'Sheet1',
+          cells: [[12, 0, { f: '=1+1' }]],
+          objects: [
+            { id: 's', type: 'shape', shape: 'rectangle', anchor: { row: 1, col: 1, offsetX: 0, offsetY: 0 }, width: 120, height: 60, fillColor: '#ffd966' },
+            { id: 't', type: 'text', text: 'Photo', anchor: { row: 1, col: 5, offsetX: 0, offsetY: 0 }, width: 120, height: 80 },
+          ],
+        },
+      ],
+    };
+    const { page, errors, box } = await openGrid(workbook);
+    await recordLabels(page);
+    await page.locator('img.sheet-object').waitFor({ timeout: TIMEOUT });
+    const shapeSrc = () => page.locator('img.sheet-object[data-object-id="s"]').getAttribute('src').then((src) => decodeURIComponent(src ?? ''));
+    await page.mouse.click(box.x + COL + 60, box.y + ROW + 30);
+    await clickRibbonAction(page, 'object-gradient');
+    const panel = page.locator('.gradient-fill-panel');
+    await panel.waitFor({ timeout: TIMEOUT });
+    assert.match(await shapeSrc(), /linearGradient/, 'the draft shows at once');
+    await panel.locator('select').first().selectOption('radial');
+    assert.match(await shapeSrc(), /radialGradient/);
+    assert.equal((await lastLabel(page)).counts.undo, 0, 'previews are not recorded');
+    await panel.locator('.tavro-ui-side-panel-footer button').first().click();
+    assert.doesNotMatch(await shapeSrc(), /Gradient/, 'Cancel drops the preview');
+    await clickRibbonAction(page, 'object-gradient');
+    await panel.locator('select').first().selectOption('radial');
+    await panel.locator('.tavro-ui-button-primary').click();
+    const filled = (await objects(page))[0];
+    assert.deepEqual([filled.fillType, filled.gradientType, filled.fillColor1], ['gradient', 'radial', '#ffd966']);
+    assert.equal((await lastLabel(page)).label, 'Gradient fill');
+
+    // A picture fill: the SVG named .png is refused, the PNG fills the frame.
+    await page.mouse.click(box.x + 5 * COL + 60, box.y + ROW + 40);
+    const fill = async (/** @type {{ name: string, mimeType: string, buffer: Buffer }} */ file) => {
+      const chooser = page.waitForEvent('filechooser', { timeout: TIMEOUT });
+      await clickRibbonAction(page, 'object-picture-fill');
+      await (await chooser).setFiles(file);
+    };
+    await fill({ name: 'x.png', mimeType: 'image/png', buffer: Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" onload="alert(1)"/>') });
+    await page.locator('#toast', { hasText: 'Choose a PNG, JPEG, GIF, WEBP or BMP picture.' }).waitFor({ timeout: TIMEOUT });
+    await fill({ name: 'halves.png', mimeType: 'image/png', buffer: PNG.sync.write(halves) });
+    await page.waitForFunction(() => /** @type {HTMLElement} */ (document.querySelector('.text-frame')).style.backgroundImage.startsWith('url("data:image/png;base64,'), null, { timeout: TIMEOUT });
+    const framed = (await objects(page))[1];
+    assert.deepEqual([framed.fillType, framed.fillImageFit, framed.fillImageName], ['image', 'cover', 'halves.png']);
+    assert.equal((await lastLabel(page)).label, 'Picture fill');
+    await page.screenshot({ path: '/tmp/object-tools-fills.png' });
+
+    // Symbols: appended to the cell's text; refused on a formula cell.
+    await page.mouse.click(box.x + 30, box.y + 10 * ROW + 11);
+    await page.keyboard.type('Price ');
+    await page.keyboard.press('Enter');
+    await page.mouse.click(box.x + 30, box.y + 10 * ROW + 11);
+    await clickRibbonAction(page, 'insert-symbol');
+    await page.locator('.tavro-ui-symbol-picker [data-symbol="€"]').click();
+    await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityBridge.cell('Sheet1', 10, 0)?.v === 'Price €', null, { timeout: TIMEOUT });
+    assert.equal((await lastLabel(page)).label, 'Insert symbol');
+    await page.mouse.click(box.x + 30, box.y + 12 * ROW + 11);
+    await clickRibbonAction(page, 'insert-symbol');
+    await page.locator('.tavro-ui-symbol-picker [data-symbol="€"]').click();
+    await page.locator('#toast', { hasText: 'Choose a cell without a formula to insert a symbol.' }).waitFor({ timeout: TIMEOUT });
+    assert.deepEqual(errors, []);
+  });
+
   test('a text frame is edited in place; what is stored is the allow-listed text', async () => {
     const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [{ id: 't', type: 'text', text: 'Plan', anchor: { row: 1, col: 1 }, width: 200, height: 60 }] }] };
     const { page, errors, box } = await openGrid(workbook);
