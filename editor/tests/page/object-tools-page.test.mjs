@@ -163,6 +163,22 @@ describe('object tools', { timeout: 180000 }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('at 200 % a turned, cropped picture is drawn twice as large on its anchor cell, and still selectable', async () => {
+    const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [{ id: 'p1', type: 'image', src: HALVES, anchor: { row: 1, col: 1, offsetX: 10, offsetY: 0 }, width: 100, height: 100, crop: { left: 0, top: 0, right: 50, bottom: 0 }, rotation: 30 }] }] };
+    const { page, errors, box } = await openGrid(workbook);
+    await page.locator('img.sheet-object').waitFor({ timeout: TIMEOUT });
+    await page.evaluate(() => /** @type {any} */ (window).TavroGrid.setZoom(2));
+    await frame(page);
+    const style = await page.locator('img.sheet-object').evaluate((el) => ({ left: el.style.left, top: el.style.top, width: el.style.width, height: el.style.height, transform: el.style.transform, origin: el.style.transformOrigin }));
+    // The whole picture is 200 × 100 units at 2×; the kept left half's centre is the turning point.
+    assert.deepEqual(style, { left: `${2 * COL + 20}px`, top: `${2 * ROW}px`, width: '400px', height: '200px', transform: 'rotate(30deg)', origin: '100px 100px' });
+    // The picture's centre on the page takes the click.
+    await page.mouse.click(box.x + 2 * COL + 20 + 100, box.y + 2 * ROW + 100);
+    assert.equal(await page.locator('img.sheet-object[data-selected="true"]').count(), 1);
+    await page.screenshot({ path: '/tmp/object-tools-zoom.png' });
+    assert.deepEqual(errors, []);
+  });
+
   test('Shift-click selects two shapes, Group joins them, a press on one moves both, Ungroup and undo', async () => {
     const shape = (/** @type {string} */ id, /** @type {number} */ row, /** @type {number} */ col) => ({ id, type: 'shape', shape: 'rectangle', anchor: { row, col, offsetX: 0, offsetY: 0 }, width: 90, height: 40, zIndex: row });
     const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [shape('a', 1, 1), shape('b', 6, 3), shape('c', 10, 6)] }] };

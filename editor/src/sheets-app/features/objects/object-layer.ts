@@ -81,7 +81,8 @@ export class ObjectLayer {
     const grid = app.grid;
     grid?.root.querySelector('.grid-viewport')?.append(this.#layer);
     const scroll = grid?.root.querySelector('.grid-scroll');
-    scroll?.addEventListener('scroll', () => this.schedule(), { passive: true });
+    // Drawn in the grid's own frames, so objects move with scrolling and zoom in step with the cells.
+    grid?.frameLayers.push(() => this.draw());
     // A press on the grid itself leaves the objects.
     scroll?.addEventListener('pointerdown', () => this.select([]));
     doc.defaultView?.addEventListener('resize', () => this.schedule());
