@@ -19,6 +19,8 @@ export interface ShellHooks {
   csvExportDialog?: (run: (choices: { delimiter: string; bom: boolean }) => Promise<boolean>) => void;
   // Native menu commands served by later parts (clipboard, find, print, help, about).
   menuCommand?: (name: string) => boolean;
+  // Recomputes the ribbon's enabled and pressed states (a view selection of its own changed).
+  refreshRibbon?: () => void;
 }
 
 export const shellHooks: ShellHooks = {};

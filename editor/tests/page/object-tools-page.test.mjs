@@ -79,12 +79,17 @@ describe('object tools', { timeout: 180000 }, () => {
     await clickRibbonAction(page, 'ink-pen');
     const wave = (/** @type {number} */ y0) => Array.from({ length: 24 }, (_, i) => /** @type {[number, number]} */ ([box.x + 300 + i * 8, box.y + y0 + Math.sin(i / 3) * 25]));
     await drag(page, box.x + 300, box.y + 60, wave(60));
+    // The marker in red at 4 px: drawn 16 px wide.
     await clickRibbonAction(page, 'ink-marker');
+    await clickRibbonAction(page, 'ink-thickness');
+    await page.locator('[data-command="ink-width-4"]').click();
+    await clickRibbonAction(page, 'ink-color');
+    await page.locator('[data-command="ink-color-dc2626"]').click();
     await drag(page, box.x + 300, box.y + 200, wave(200));
     const list = await objects(page);
     assert.equal(list.length, 2);
     const [pen, marker] = list;
-    assert.deepEqual([pen.type, pen.inkStroke.width, marker.inkStroke.width], ['image', 2, 8]);
+    assert.deepEqual([pen.type, pen.inkStroke.width, pen.inkStroke.color, marker.inkStroke.width, marker.inkStroke.color], ['image', 2, '#2563eb', 16, '#dc2626']);
     assert.ok(pen.inkStroke.points.length > 10 && pen.inkStroke.points.every((/** @type {[number, number]} */ p) => p.every((v) => v >= 0 && v <= 1)));
     // The stroke's box: its bounds plus half the width plus 2 (the wave spans 184 × ~50 px).
     assert.ok(Math.abs(pen.width - (184 + 2 + 4)) < 2, String(pen.width));
@@ -251,6 +256,12 @@ describe('object tools', { timeout: 180000 }, () => {
     // The copy is the selection: Delete removes it and nothing else.
     await page.keyboard.press('Delete');
     assert.deepEqual((await objects(page)).map((o) => o.id), ['a', 't']);
+    // Arrow keys nudge a selected object (Shift: ten units), not the active cell.
+    await page.mouse.click(box.x + COL + 45, box.y + ROW + 20);
+    await page.keyboard.press('Shift+ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual((await objects(page))[0].anchor, { row: 1, col: 1, offsetX: 10, offsetY: 1 });
+    assert.equal(await page.locator('.name-box').inputValue(), 'A1');
     // Lock the text frame from its toolbar; dragging it then changes nothing.
     await page.mouse.click(box.x + COL + 60, box.y + 8 * ROW + 20);
     await bar.locator('[data-action="lock"]').click();

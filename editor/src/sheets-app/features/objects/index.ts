@@ -149,7 +149,7 @@ export const objectsFeature: Feature = {
     ink = new InkLayer(app, made);
     drawTool = new ShapeDrawTool(app, made);
     // The ribbon's enabled and pressed states follow the object selection and the ink tool.
-    const refresh = (): void => app.session.select(app.session.selection);
+    const refresh = (): void => app.hooks.refreshRibbon?.();
     made.onSelect = refresh;
     ink.onTool = refresh;
     app.grid.linkFollower = (raw) => followCellLink(app, raw);

@@ -101,6 +101,8 @@ export class ObjectLayer {
     });
     app.session.events.on('selection', () => this.schedule());
     doc.addEventListener('keydown', (event) => this.#onKey(event));
+    // Before the grid: with objects selected the arrow keys nudge them instead of the cell.
+    doc.addEventListener('keydown', (event) => this.#onArrow(event), true);
     this.textEditor = new TextFrameEditor(app, () => this.schedule());
     this.#wireHandles();
     this.schedule();
@@ -330,6 +332,19 @@ export class ObjectLayer {
     if (event.key !== 'Delete' && event.key !== 'Backspace') return;
     event.preventDefault();
     this.deleteSelection();
+  }
+
+  #onArrow(event: KeyboardEvent): void {
+    const step = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
+    if (!step || this.#selected.length === 0 || event.ctrlKey || event.metaKey || event.altKey || this.#gesture) return;
+    const target = event.target as HTMLElement | null;
+    if (target && target.closest('input, textarea, select, [contenteditable="true"], [role="dialog"], .tavro-ui-side-panel, [role="menu"], nav')) return;
+    event.preventDefault();
+    event.stopPropagation();
+    // One sheet unit, ten with Shift, whatever the zoom.
+    const zoom = this.zoom;
+    const units = event.shiftKey ? 10 : 1;
+    this.#commitMove({ kind: 'move', dx: (step[0] ?? 0) * units * zoom, dy: (step[1] ?? 0) * units * zoom });
   }
 
   // Removes the selection's unlocked objects ("Delete object" / "Delete objects").
