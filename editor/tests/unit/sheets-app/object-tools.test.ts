@@ -21,6 +21,7 @@ import { drawnShape, snapLine } from '../../../src/sheets-app/features/objects/d
 import { hyperlinkAddress, parsePlace, placeLink } from '../../../src/sheets-app/features/objects/hyperlink';
 import { addInkPoint, inkBox, inkScale, MAX_INK_POINTS, strokeHit, strokePoints, type Point } from '../../../src/sheets-app/features/objects/ink-geometry';
 import { groupPatches, pressSelection, ungroupPatches, withGroups } from '../../../src/sheets-app/features/objects/object-selection';
+import { cropMaker, resizeMaker, rotateMaker } from '../../../src/sheets-app/features/objects/transform-gestures';
 import { useSessions } from './session-support';
 
 const near = (a: number, b: number, eps = 1e-6): void => assert.ok(Math.abs(a - b) < eps, `${a} ≈ ${b}`);
@@ -120,6 +121,41 @@ describe('drawing by dragging', () => {
     const snapped = snapLine(0, 0, 100, 80);
     near(snapped[0], snapped[1], 0.001);
     assert.deepEqual(drawnShape('line', [0, 50], [100, 52], true, 20), { x: 0, y: 40, w: 100.02, h: 20, ends: { startX: 0, startY: 50, endX: 100, endY: 50 } });
+  });
+});
+
+describe('handle gestures', () => {
+  const a: Box = { x: 0, y: 0, w: 40, h: 20, rotation: 0 };
+  const b: Box = { x: 60, y: 0, w: 40, h: 20, rotation: 10 };
+  const boxesOf = (g: ReturnType<ReturnType<typeof rotateMaker>>): Map<string, Box> => (g.kind === 'boxes' ? g.boxes : new Map());
+
+  test('one object turns in place with Shift snapping; several turn about their frame, the turn snapped', () => {
+    const frame: Box = { x: 0, y: 0, w: 100, h: 20, rotation: 0 };
+    // From straight above the centre (50, 10) to its right: a quarter turn, 88° without Shift.
+    const one = rotateMaker(a, new Map([['a', a]]), true, [20, -40]);
+    assert.equal(boxesOf(one(52, 48, { shiftKey: true })).get('a')?.rotation, 90);
+    const many = rotateMaker(frame, new Map([['a', a], ['b', b]]), false, [50, -40]);
+    const turned = boxesOf(many(50, 48, { shiftKey: true }));
+    nearBox(turned.get('a') as Box, { rotation: 90, x: 30, y: -30 });
+    nearBox(turned.get('b') as Box, { rotation: 100, x: 30, y: 30 });
+  });
+
+  test('a corner handle scales several objects inside their frame; a locked ratio holds for one', () => {
+    const frame: Box = { x: 0, y: 0, w: 100, h: 20, rotation: 0 };
+    const scaled = resizeMaker(frame, 'se', new Map([['a', a], ['b', b]]), false, false)(100, 0, { shiftKey: false });
+    assert.ok(scaled.kind === 'boxes');
+    nearBox(scaled.boxes.get('b') as Box, { x: 120, w: 80, h: 20 });
+    const locked = resizeMaker(a, 'se', new Map([['a', a]]), true, true)(40, 0, { shiftKey: false });
+    assert.ok(locked.kind === 'boxes');
+    nearBox(locked.boxes.get('a') as Box, { w: 80, h: 40 });
+  });
+
+  test('a crop edge follows the travel along a turned picture’s own axis', () => {
+    const upright: Box = { x: 0, y: 0, w: 200, h: 100, rotation: 90 };
+    // Turned 90°, the picture's right edge faces down the sheet: moving the pointer up crops it.
+    const g = cropMaker('p', upright, normalizeCrop({}), 'right')(0, -50, { shiftKey: false });
+    assert.ok(g.kind === 'boxes');
+    assert.deepEqual(g.crop, { left: 0, top: 0, right: 25, bottom: 0 });
   });
 });
 

@@ -8,25 +8,9 @@ import type { JsonRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
 import { beginConnectorDrag, connectorPatches, isConnector } from './connectors';
-import {
-  angleAround,
-  bounds,
-  centre,
-  cropEdge,
-  isCropped,
-  normalizeCrop,
-  normalizeDegrees,
-  pictureRect,
-  resizeFromCorner,
-  rotateAbout,
-  scaleWithin,
-  snapRotation,
-  type Box,
-  type Corner,
-  type CropEdge,
-  type Rect,
-} from './geometry';
+import { bounds, isCropped, normalizeCrop, normalizeDegrees, pictureRect, type Box, type Corner, type CropEdge, type Rect } from './geometry';
 import { followObjectLink } from './object-links';
+import { cropMaker, resizeMaker, rotateMaker, type Gesture } from './transform-gestures';
 import { isLocked, objectId, pressSelection } from './object-selection';
 import { fillBackground } from './fill-source';
 import { safePictureSource } from './picture-source';
@@ -41,7 +25,6 @@ function numberOf(value: unknown, fallback: number): number {
 const CORNERS: readonly Corner[] = ['nw', 'ne', 'se', 'sw'];
 const EDGES: readonly CropEdge[] = ['left', 'top', 'right', 'bottom'];
 
-type Gesture = { kind: 'move'; dx: number; dy: number } | { kind: 'boxes'; boxes: Map<string, Box>; crop?: JsonRecord };
 
 export class ObjectLayer {
   readonly #app: SheetsApp;
@@ -500,70 +483,22 @@ export class ObjectLayer {
           beginConnectorDrag(this, handle, event, name, ids[0] ?? '');
           return;
         }
-        if ((CORNERS as readonly string[]).includes(name)) this.#resizeGesture(handle, event, name as Corner, ids, start, frame);
-        else if (name === 'rotate') this.#rotateGesture(handle, event, start, frame);
-        else this.#cropGesture(handle, event, name.slice(5) as CropEdge, ids[0] ?? '', start);
+        const single = ids.length === 1 && this.#selected.length === 1;
+        if ((CORNERS as readonly string[]).includes(name)) {
+          const ratio = single && this.#record(ids[0] ?? '')?.['lockAspectRatio'] === true;
+          this.#drag(handle, event, resizeMaker(frame, name as Corner, start, single, ratio), (g) => this.#commitBoxes(g, t('objects.resize', 'Resize object')));
+        } else if (name === 'rotate') {
+          this.#drag(handle, event, rotateMaker(frame, start, single, this.layerPoint(event)), (g) => this.#commitBoxes(g, t('objects.rotate', 'Rotate object')));
+        } else {
+          const id = ids[0] ?? '';
+          const box = start.get(id);
+          const object = this.#record(id);
+          if (!box || !object || !single) return;
+          const maker = cropMaker(id, box, normalizeCrop(object['crop']), name.slice(5) as CropEdge);
+          this.#drag(handle, event, maker, (g) => this.#commitBoxes(g, t('objects.crop', 'Crop picture')));
+        }
       });
     }
-  }
-
-  #resizeGesture(handle: HTMLElement, event: PointerEvent, corner: Corner, ids: string[], start: Map<string, Box>, frame: Box): void {
-    const single = ids.length === 1 && this.#selected.length === 1;
-    const ratio = single && this.#record(ids[0] ?? '')?.['lockAspectRatio'] === true;
-    this.#drag(
-      handle,
-      event,
-      (dx, dy, e) => {
-        const boxes = new Map<string, Box>();
-        const next = resizeFromCorner(frame, corner, dx, dy, ratio || e.shiftKey);
-        if (single) boxes.set(ids[0] ?? '', next);
-        else for (const [id, box] of start) boxes.set(id, scaleWithin(box, frame, next));
-        return { kind: 'boxes', boxes };
-      },
-      (g) => this.#commitBoxes(g, t('objects.resize', 'Resize object')),
-    );
-  }
-
-  #rotateGesture(handle: HTMLElement, event: PointerEvent, start: Map<string, Box>, frame: Box): void {
-    const origin = this.#layer.getBoundingClientRect();
-    const [cx, cy] = centre(frame);
-    const begin = angleAround(cx, cy, event.clientX - origin.left, event.clientY - origin.top);
-    this.#drag(
-      handle,
-      event,
-      (dx, dy, e) => {
-        const turn = angleAround(cx, cy, event.clientX - origin.left + dx, event.clientY - origin.top + dy) - begin;
-        const boxes = new Map<string, Box>();
-        if (start.size === 1 && this.#selected.length === 1) {
-          const [id, box] = [...start][0] ?? ['', frame];
-          boxes.set(id, { ...box, rotation: snapRotation(box.rotation + turn, e.shiftKey) });
-        } else {
-          const step = snapRotation(turn, e.shiftKey);
-          for (const [id, box] of start) boxes.set(id, rotateAbout(box, cx, cy, step));
-        }
-        return { kind: 'boxes', boxes };
-      },
-      (g) => this.#commitBoxes(g, t('objects.rotate', 'Rotate object')),
-    );
-  }
-
-  #cropGesture(handle: HTMLElement, event: PointerEvent, edge: CropEdge, id: string, start: Map<string, Box>): void {
-    const box = start.get(id);
-    const object = this.#record(id);
-    if (!box || !object) return;
-    const crop = normalizeCrop(object['crop']);
-    this.#drag(
-      handle,
-      event,
-      (dx, dy) => {
-        // The pointer's travel along the picture's own axis.
-        const r = (-box.rotation * Math.PI) / 180;
-        const local = edge === 'left' || edge === 'right' ? dx * Math.cos(r) - dy * Math.sin(r) : dx * Math.sin(r) + dy * Math.cos(r);
-        const next = cropEdge(box, crop, edge, local);
-        return { kind: 'boxes', boxes: new Map([[id, next.box]]), crop: { ...next.crop } };
-      },
-      (g) => this.#commitBoxes(g, t('objects.crop', 'Crop picture')),
-    );
   }
 
   #commitBoxes(gesture: Gesture, label: string): void {
