@@ -184,6 +184,42 @@ describe('object tools', { timeout: 180000 }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('charts and objects share one stacking order: Bring to Front lifts a shape over a chart above it', async () => {
+    const cells = [[0, 0, { v: 'k' }], [0, 1, { v: 'v' }], [1, 0, { v: 'a' }], [1, 1, { v: 3 }], [2, 0, { v: 'b' }], [2, 1, { v: 5 }]];
+    const workbook = {
+      sheets: [
+        {
+          id: 's1',
+          name: 'Sheet1',
+          cells,
+          charts: [{ id: 'c1', type: 'column', sourceRange: { minRow: 0, maxRow: 2, minCol: 0, maxCol: 1 }, anchor: { row: 4, col: 1, offsetX: 0, offsetY: 0 }, zIndex: 2 }],
+          objects: [{ id: 'r', type: 'shape', shape: 'rectangle', anchor: { row: 3, col: 0, offsetX: 0, offsetY: 0 }, width: 200, height: 120, zIndex: 1 }],
+        },
+      ],
+    };
+    const { page, errors, box } = await openGrid(workbook);
+    await page.locator('.chart-box').waitFor({ timeout: TIMEOUT });
+    const top = () => page.evaluate(([x, y]) => {
+      const hit = document.elementFromPoint(x, y);
+      return hit?.closest('.chart-box') ? 'chart' : hit?.closest('.sheet-object') ? 'object' : hit?.className ?? '';
+    }, [box.x + COL + 40, box.y + 4 * ROW + 40]);
+    assert.equal(await top(), 'chart', 'the chart has the higher z');
+    await page.mouse.click(box.x + 20, box.y + 3 * ROW + 20);
+    await clickRibbonAction(page, 'arrange-front');
+    await frame(page);
+    assert.equal(await top(), 'object');
+    const stored = JSON.parse(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.workbookDocument())).sheets[0];
+    assert.deepEqual([stored.charts[0].zIndex, stored.objects[0].zIndex], [1, 2]);
+    // Handles and the quick toolbar stay under an open menu.
+    await clickRibbonAction(page, 'ink-thickness');
+    const item = page.locator('[data-command="ink-width-8"]');
+    const at = await item.boundingBox();
+    assert.ok(at);
+    assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.closest('[data-command]')?.getAttribute('data-command') ?? '', [at.x + 5, at.y + at.height / 2]), 'ink-width-8');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(errors, []);
+  });
+
   test('Shift-click selects two shapes, Group joins them, a press on one moves both, Ungroup and undo', async () => {
     const shape = (/** @type {string} */ id, /** @type {number} */ row, /** @type {number} */ col) => ({ id, type: 'shape', shape: 'rectangle', anchor: { row, col, offsetX: 0, offsetY: 0 }, width: 90, height: 40, zIndex: row });
     const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [shape('a', 1, 1), shape('b', 6, 3), shape('c', 10, 6)] }] };
