@@ -21,6 +21,9 @@ export interface ShellHooks {
   menuCommand?: (name: string) => boolean;
   // Recomputes the ribbon's enabled and pressed states (a view selection of its own changed).
   refreshRibbon?: () => void;
+  // A text frame being edited takes the Home tab's text formatting for its selected text;
+  // true when it did, so the cells are left alone.
+  formatEditedText?: (patch: Record<string, unknown>) => boolean;
 }
 
 export const shellHooks: ShellHooks = {};

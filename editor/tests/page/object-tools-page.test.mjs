@@ -199,10 +199,10 @@ describe('object tools', { timeout: 180000 }, () => {
     };
     const { page, errors, box } = await openGrid(workbook);
     await page.locator('.chart-box').waitFor({ timeout: TIMEOUT });
-    const top = () => page.evaluate(([x, y]) => {
+    const top = () => page.evaluate(({ x, y }) => {
       const hit = document.elementFromPoint(x, y);
       return hit?.closest('.chart-box') ? 'chart' : hit?.closest('.sheet-object') ? 'object' : hit?.className ?? '';
-    }, [box.x + COL + 40, box.y + 4 * ROW + 40]);
+    }, { x: box.x + COL + 40, y: box.y + 4 * ROW + 40 });
     assert.equal(await top(), 'chart', 'the chart has the higher z');
     await page.mouse.click(box.x + 20, box.y + 3 * ROW + 20);
     await clickRibbonAction(page, 'arrange-front');
@@ -215,7 +215,8 @@ describe('object tools', { timeout: 180000 }, () => {
     const item = page.locator('[data-command="ink-width-8"]');
     const at = await item.boundingBox();
     assert.ok(at);
-    assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.closest('[data-command]')?.getAttribute('data-command') ?? '', [at.x + 5, at.y + at.height / 2]), 'ink-width-8');
+    const hit = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest('[data-command]')?.getAttribute('data-command') ?? '', { x: at.x + 5, y: at.y + at.height / 2 });
+    assert.equal(hit, 'ink-width-8');
     await page.keyboard.press('Escape');
     assert.deepEqual(errors, []);
   });
@@ -489,11 +490,16 @@ describe('object tools', { timeout: 180000 }, () => {
       data.setData('text/plain', ' <i>!</i>');
       document.querySelector('.text-frame')?.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     });
+    // The ribbon keeps the edit going: Italic from the Home tab goes to the selected word.
+    await page.keyboard.press('Control+Home');
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Shift+ArrowRight');
+    await clickRibbonAction(page, 'italic');
+    assert.equal(await page.locator('.text-frame[data-editing="true"]').count(), 1);
     await page.keyboard.press('Escape');
     await frame(page);
     const object = (await objects(page))[0];
     assert.equal(object.text, 'Plan for Monday <i>!</i>');
-    assert.match(object.html, /^Plan for <b>Monday( &lt;i&gt;!&lt;\/i&gt;)?<\/b>( &lt;i&gt;!&lt;\/i&gt;)?$/);
+    assert.match(object.html, /^<span style="font-style: italic;">Plan<\/span> for <b>Monday( &lt;i&gt;!&lt;\/i&gt;)?<\/b>( &lt;i&gt;!&lt;\/i&gt;)?$/);
     assert.match((await lastLabel(page)).label, /Edit text frame/);
     assert.equal(await page.evaluate(() => /** @type {any} */ (window).__pwned), undefined);
     // Nothing changed, nothing recorded.
