@@ -516,7 +516,7 @@ describe('object tools', { timeout: 180000 }, () => {
   test('Ctrl+K links a cell: bad addresses refused in the dialog, links checked again when followed, a place in the workbook', async () => {
     const workbook = {
       sheets: [
-        { id: 's1', name: 'Sheet1', cells: [[5, 0, { v: 'trap', s: { link: 'javascript:alert(1)' } }]] },
+        { id: 's1', name: 'Sheet1', cells: [[5, 0, { v: 'trap', s: { link: 'javascript:alert(1)' } }], [0, 3, { f: '=SEQUENCE(3)' }]] },
         { id: 's2', name: 'Marks 2024', cells: [] },
       ],
     };
@@ -547,6 +547,12 @@ describe('object tools', { timeout: 180000 }, () => {
     await page.mouse.click(...at(5, 0));
     await page.locator('#toast', { hasText: 'This link cannot be opened' }).waitFor({ timeout: TIMEOUT });
     assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).__opened), ['https://example.org/plan']);
+
+    // A spilled result cannot take a link.
+    await page.mouse.click(box.x + 3 * COL + 30, box.y + ROW + 11);
+    await page.keyboard.press('Control+k');
+    await page.locator('#toast', { hasText: 'Choose a cell outside spilled results and Pivot Table output.' }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await dialog.count(), 0);
 
     // A place in this workbook: following it selects that cell on that sheet.
     await page.mouse.click(...at(8, 0));

@@ -22,6 +22,7 @@ import { hyperlinkAddress, parsePlace, placeLink } from '../../../src/sheets-app
 import { addInkPoint, inkBox, inkScale, MAX_INK_POINTS, strokeHit, strokePoints, type Point } from '../../../src/sheets-app/features/objects/ink-geometry';
 import { groupPatches, pressSelection, ungroupPatches, withGroups } from '../../../src/sheets-app/features/objects/object-selection';
 import { cropMaker, resizeMaker, rotateMaker } from '../../../src/sheets-app/features/objects/transform-gestures';
+import { textCommands } from '../../../src/sheets-app/features/objects/text-edit';
 import { useSessions } from './session-support';
 
 const near = (a: number, b: number, eps = 1e-6): void => assert.ok(Math.abs(a - b) < eps, `${a} ≈ ${b}`);
@@ -333,6 +334,17 @@ describe('fills', () => {
     assert.equal(fill.paint, 'url(#f)');
     assert.match(fill.defs, /^<linearGradient id="f" x1="0%" y1="50%" x2="100%" y2="50%"><stop offset="0%" stop-color="#ff0000"\/><stop offset="100%" stop-color="#000000"\/><\/linearGradient>$/);
     assert.equal(svgFill({ fillType: 'solid' }, 10, 10), null);
+  });
+});
+
+describe('formatting text being edited', () => {
+  test('the Home tab’s text formats become editing commands; anything else is not for a frame', () => {
+    assert.deepEqual(textCommands({ bold: true }), [['bold', undefined]]);
+    assert.deepEqual(textCommands({ strike: false, textColor: '#C00000' }), [['strikeThrough', undefined], ['foreColor', '#C00000']]);
+    assert.deepEqual(textCommands({ textColor: null }), [['foreColor', '#000000']]);
+    assert.equal(textCommands({ textColor: 'red;background:url(x)' }), null);
+    assert.equal(textCommands({ numFormat: '0.00' }), null);
+    assert.equal(textCommands({}), null);
   });
 });
 
