@@ -408,6 +408,23 @@ describe('object and cell commands in the session', () => {
     assert.deepEqual(objects(), [['a', null, null], ['b', null, null]]);
   });
 
+  test('turns, crops, groups, ink, connector ends and fills survive saving and reopening', () => {
+    const picture = `data:image/png;base64,${'A'.repeat(2000)}`;
+    const objects = [
+      { id: 'p', type: 'image', src: picture, anchor: { row: 2, col: 1, offsetX: 4, offsetY: 5 }, width: 100, height: 50, rotation: 45, crop: { left: 10, top: 0, right: 20, bottom: 5 }, groupId: 'group-1' },
+      { id: 'i', type: 'image', src: picture, anchor: { row: 0, col: 0 }, width: 30, height: 20, inkStroke: { width: 8, color: '#dc2626', tool: 'marker', points: [[0, 0.5], [1, 0.25]] }, groupId: 'group-1' },
+      { id: 'k', type: 'line', lineKind: 'connector', anchor: { row: 1, col: 1 }, width: 40, height: 40, content: { routing: 'straight', startX: 0, startY: 100, endX: 100, endY: 0, fromId: 'p', fromAnchor: { x: 1, y: 0.5 } } },
+      { id: 's', type: 'shape', shape: 'oval', anchor: { row: 5, col: 5 }, fillType: 'gradient', gradientType: 'radial', gradientStops: [{ color: '#ff0000', offset: 0 }, { color: '#0000ff', offset: 100 }] },
+      { id: 't', type: 'text', html: '<b>Hi</b>', anchor: { row: 7, col: 1 }, fillType: 'image', fillImageDataUrl: picture, fillImageFit: 'contain', locked: true },
+    ];
+    const session = newSession({ sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects }] });
+    const saved = JSON.parse(session.model.serialize());
+    const reopened = newSession(saved);
+    const keys = ['rotation', 'crop', 'groupId', 'inkStroke', 'content', 'gradientStops', 'gradientType', 'fillImageDataUrl', 'fillImageFit', 'locked', 'src', 'html'];
+    const pick = (list: JsonRecord[]) => list.map((o) => Object.fromEntries(keys.filter((k) => o[k] !== undefined).map((k) => [k, o[k]])));
+    assert.deepEqual(pick(reopened.model.sheetById('s1')?.['objects'] as JsonRecord[]), pick(objects as unknown as JsonRecord[]));
+  });
+
   test('a change naming a missing object changes nothing', () => {
     const session = newSession(workbook);
     const outcome = session.dispatch({ type: 'updateObjects', sheet: 's1', patches: [['a', { groupId: 'g' }], ['nope', { groupId: 'g' }]], label: 'Group' });
