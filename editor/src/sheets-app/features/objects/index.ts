@@ -40,11 +40,15 @@ const arm = (kind: InsertKind): void => {
 
 const selectedIds = (): string[] => layer?.selection() ?? [];
 const selectedRecords = () => selectedOf(layer);
+// Fills go to unlocked shapes and text boxes.
+const fillable = (): boolean => selectedRecords().some((o) => (o['type'] === 'shape' || o['type'] === 'text') && o['locked'] !== true);
 
 const arrangeTab = (id: string, textKey: string, fallback: string, icon: string, run: (app: SheetsApp) => void, enabled?: (app: SheetsApp) => boolean): RibbonAction => ({
   id,
   tab: 'pageLayout',
   group: 'arrange',
+  groupTextKey: 'objects.groupArrange',
+  groupFallback: 'Arrange',
   textKey,
   fallback,
   icon,
@@ -66,6 +70,8 @@ const inkAction = (tool: InkTool, textKey: string, fallback: string, icon: strin
   id: `ink-${tool}`,
   tab: 'draw',
   group: 'ink',
+  groupTextKey: 'ink.group',
+  groupFallback: 'Ink',
   textKey,
   fallback,
   icon,
@@ -80,13 +86,13 @@ const inkAction = (tool: InkTool, textKey: string, fallback: string, icon: strin
 export const objectsFeature: Feature = {
   id: 'objects',
   actions: [
-    { id: 'insert-picture', tab: 'insert', group: 'pictures', textKey: 'objects.insertPicture', fallback: 'Picture', icon: 'image', run: (app) => insertPicture(app) },
-    { id: 'insert-qr', tab: 'insert', group: 'codes', textKey: 'objects.qrCode', fallback: 'QR Code', icon: 'qr-code', run: (app) => openCodeDialog(app, 'qr') },
-    { id: 'insert-rectangle', tab: 'insert', group: 'shapes', textKey: 'objects.rectangle', fallback: 'Rectangle', icon: 'square', run: () => arm('rectangle') },
+    { id: 'insert-picture', tab: 'insert', group: 'pictures', groupTextKey: 'objects.groupPictures', groupFallback: 'Pictures', textKey: 'objects.insertPicture', fallback: 'Picture', icon: 'image', run: (app) => insertPicture(app) },
+    { id: 'insert-qr', tab: 'insert', group: 'codes', groupTextKey: 'objects.groupCodes', groupFallback: 'Codes', textKey: 'objects.qrCode', fallback: 'QR Code', icon: 'qr-code', run: (app) => openCodeDialog(app, 'qr') },
+    { id: 'insert-rectangle', tab: 'insert', group: 'shapes', groupTextKey: 'objects.groupShapes', groupFallback: 'Shapes', textKey: 'objects.rectangle', fallback: 'Rectangle', icon: 'square', run: () => arm('rectangle') },
     { id: 'insert-oval', tab: 'insert', group: 'shapes', textKey: 'objects.oval', fallback: 'Oval', icon: 'circle', run: () => arm('oval') },
     { id: 'insert-line', tab: 'insert', group: 'shapes', textKey: 'objects.line', fallback: 'Line', icon: 'minus', run: () => arm('line') },
     { id: 'insert-text-frame', tab: 'insert', group: 'shapes', textKey: 'objects.textFrame', fallback: 'Text Box', icon: 'square-dashed-text', run: () => arm('text') },
-    { id: 'object-link', tab: 'insert', group: 'shapes', textKey: 'objects.link', fallback: 'Link', icon: 'link', shortcut: 'Ctrl+K', run: (app) => link(app) },
+    { id: 'object-link', tab: 'insert', group: 'links', groupTextKey: 'objects.groupLinks', groupFallback: 'Links', textKey: 'objects.link', fallback: 'Link', icon: 'link', shortcut: 'Ctrl+K', run: (app) => link(app) },
     arrangeAction('front', 'arrange-front', 'objects.front', 'Bring to Front', 'layers-arrow-up'),
     arrangeAction('forward', 'arrange-forward', 'objects.forward', 'Bring Forward', 'layer-arrow-up'),
     arrangeAction('backward', 'arrange-backward', 'objects.backward', 'Send Backward', 'layer-arrow-down'),
@@ -94,14 +100,14 @@ export const objectsFeature: Feature = {
     { id: 'insert-barcode', tab: 'insert', group: 'codes', textKey: 'objects.barcode', fallback: 'Bar Code', icon: 'barcode', run: (app) => openCodeDialog(app, 'barcode') },
     { id: 'insert-arrow', tab: 'insert', group: 'shapes', textKey: 'objects.arrow', fallback: 'Arrow', icon: 'move-right', run: () => arm('arrow') },
     { id: 'insert-connector', tab: 'insert', group: 'shapes', textKey: 'objects.connector', fallback: 'Connector', icon: 'spline', run: () => arm('connector') },
-    { id: 'insert-symbol', tab: 'insert', group: 'symbols', textKey: 'symbol.title', fallback: 'Symbols', icon: 'omega', run: (app, anchor) => showSymbolDialog(app, anchor) },
+    { id: 'insert-symbol', tab: 'insert', group: 'symbols', groupTextKey: 'symbol.title', groupFallback: 'Symbols', textKey: 'symbol.title', fallback: 'Symbols', icon: 'omega', run: (app, anchor) => showSymbolDialog(app, anchor) },
     arrangeTab('object-group', 'objects.group', 'Group', 'group', (app) => groupSelected(app, layer), () => selectedIds().length > 1),
     arrangeTab('object-ungroup', 'objects.ungroup', 'Ungroup', 'ungroup', (app) => ungroupSelected(app, layer), () => selectedRecords().some((o) => groupOf(o) !== null)),
     arrangeTab('object-rotate-left', 'objects.rotateLeft', 'Rotate left', 'rotate-ccw', (app) => rotateSelected(app, layer, -90), () => selectedIds().length > 0),
     arrangeTab('object-rotate-right', 'objects.rotateRight', 'Rotate right', 'rotate-cw', (app) => rotateSelected(app, layer, 90), () => selectedIds().length > 0),
     arrangeTab('object-crop', 'objects.cropCommand', 'Crop', 'crop', (app) => cropSelected(app, layer), () => selectedRecords().length === 1 && selectedRecords()[0]?.['type'] === 'image'),
-    arrangeTab('object-gradient', 'objects.gradientFill', 'Gradient Fill', 'paint-bucket', (app) => layer && showGradientPanel(app, layer)),
-    arrangeTab('object-picture-fill', 'objects.pictureFill', 'Picture Fill', 'image-plus', (app) => layer && pictureFill(app, layer)),
+    arrangeTab('object-gradient', 'objects.gradientFill', 'Gradient Fill', 'paint-bucket', (app) => layer && showGradientPanel(app, layer), fillable),
+    arrangeTab('object-picture-fill', 'objects.pictureFill', 'Picture Fill', 'image-plus', (app) => layer && pictureFill(app, layer), fillable),
     arrangeTab('object-edit-text', 'objects.editTextCommand', 'Edit Text', 'text-cursor-input', (app) => editSelectedText(app, layer), () => selectedRecords()[0]?.['type'] === 'text'),
     arrangeTab('object-duplicate', 'objects.duplicate', 'Duplicate object', 'copy', (app) => duplicateSelected(app, layer), () => selectedIds().length > 0),
     arrangeTab('object-lock', 'objects.lock', 'Toggle object lock', 'lock', (app) => toggleLock(app, layer), () => selectedRecords().some((o) => o['type'] === 'text')),
@@ -113,6 +119,8 @@ export const objectsFeature: Feature = {
       id: 'ink-thickness',
       tab: 'draw',
       group: 'ink-style',
+      groupTextKey: 'ink.styleGroup',
+      groupFallback: 'Pen style',
       textKey: 'ink.thickness',
       fallback: 'Thickness',
       icon: 'line-squiggle',

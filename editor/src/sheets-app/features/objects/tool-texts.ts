@@ -68,6 +68,13 @@ const en = {
   'objects.duplicateMany': 'Duplicate objects',
   'objects.lock': 'Toggle object lock',
   'objects.quickBar': 'Object actions',
+  'objects.groupPictures': 'Pictures',
+  'objects.groupCodes': 'Codes',
+  'objects.groupShapes': 'Shapes',
+  'objects.groupLinks': 'Links',
+  'objects.groupArrange': 'Arrange',
+  'ink.group': 'Ink',
+  'ink.styleGroup': 'Pen style',
 };
 
 const hr: Record<keyof typeof en, string> = {
@@ -136,6 +143,13 @@ const hr: Record<keyof typeof en, string> = {
   'objects.duplicateMany': 'Udvostruči objekte',
   'objects.lock': 'Uključi/isključi zaključavanje objekta',
   'objects.quickBar': 'Radnje s objektom',
+  'objects.groupPictures': 'Slike',
+  'objects.groupCodes': 'Kodovi',
+  'objects.groupShapes': 'Oblici',
+  'objects.groupLinks': 'Poveznice',
+  'objects.groupArrange': 'Raspored',
+  'ink.group': 'Tinta',
+  'ink.styleGroup': 'Stil olovke',
 };
 
 const sl: Record<keyof typeof en, string> = {
@@ -204,6 +218,13 @@ const sl: Record<keyof typeof en, string> = {
   'objects.duplicateMany': 'Podvoji predmete',
   'objects.lock': 'Preklopi zaklep predmeta',
   'objects.quickBar': 'Dejanja s predmetom',
+  'objects.groupPictures': 'Slike',
+  'objects.groupCodes': 'Kode',
+  'objects.groupShapes': 'Oblike',
+  'objects.groupLinks': 'Povezave',
+  'objects.groupArrange': 'Razporeditev',
+  'ink.group': 'Črnilo',
+  'ink.styleGroup': 'Slog peresa',
 };
 
 registerTexts({ en, hr, sl });
