@@ -364,7 +364,16 @@ describe('object tools', { timeout: 180000 }, () => {
     const endY = (connector.content.endY / 100) * connector.height;
     assert.equal(connector.anchor.row * ROW + connector.anchor.offsetY + endY, 4 * ROW + 22);
     assert.equal(connector.anchor.col * COL + endX, 5 * COL);
+    // Elbow routing from the Layout tab, one entry.
+    const line = await page.locator('img.sheet-object[data-object-id="k"]').boundingBox();
+    assert.ok(line);
+    await page.mouse.click(line.x + line.width / 2, line.y + line.height / 2);
+    assert.equal(await page.locator('img.sheet-object[data-selected="true"]').getAttribute('data-object-id'), 'k');
+    await clickRibbonAction(page, 'object-routing');
+    assert.equal((await objects(page))[2].content.routing, 'elbow');
+    assert.equal((await lastLabel(page)).label, 'Connector routing');
     await page.screenshot({ path: '/tmp/object-tools-connector.png' });
+    await undo(page);
     await undo(page);
     assert.equal((await objects(page))[1].anchor.row, 2);
     assert.deepEqual(errors, []);

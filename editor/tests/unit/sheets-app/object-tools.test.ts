@@ -4,6 +4,7 @@ import type { JsonRecord } from '../../../src/engine/workbook-model';
 import { arrange, stackOrder, type Stacked } from '../../../src/sheets-app/features/objects/arrange';
 import { attachTarget, connectorPatches, endsOf } from '../../../src/sheets-app/features/objects/connectors';
 import { cssUrl, fillPicture, svgFill } from '../../../src/sheets-app/features/objects/fill-source';
+import { shapeSvg } from '../../../src/sheets-app/features/objects/shape-source';
 import {
   angleAround,
   bounds,
@@ -314,6 +315,18 @@ describe('connectors', () => {
     const alone = connectorPatches(objects, new Map([['k', place({ x: 0, y: 0, w: 50, h: 50 })]]), boxOf, place);
     assert.deepEqual(alone.map(([id, p]) => [id, (p['content'] as JsonRecord)['fromId'], (p['content'] as JsonRecord)['toId']]), [['k', null, null]]);
     assert.deepEqual(connectorPatches(objects, new Map([['a', place(box(0, 0))], ['b', place(box(300, 200))], ['k', {}]]), boxOf, place), []);
+  });
+});
+
+describe('connector drawing', () => {
+  test('a straight connector is one line between its ends; an elbow turns halfway across', () => {
+    const base = { type: 'line', lineKind: 'connector', width: 100, height: 40 };
+    const straight = shapeSvg({ ...base, content: { routing: 'straight', startX: 0, startY: 100, endX: 100, endY: 0 } });
+    assert.match(straight ?? '', /<line x1="0" y1="40" x2="100" y2="0" /);
+    const elbow = shapeSvg({ ...base, content: { routing: 'elbow', startX: 0, startY: 0, endX: 100, endY: 100 } });
+    assert.match(elbow ?? '', /<path d="M0 0H50V40H100" fill="none"/);
+    // Ends from a file are clamped into the box.
+    assert.match(shapeSvg({ ...base, content: { startX: -50, startY: 'x', endX: 900, endY: 100 } }) ?? '', /<line x1="0" y1="0" x2="100" y2="40" /);
   });
 });
 

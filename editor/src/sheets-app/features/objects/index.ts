@@ -20,6 +20,7 @@ import {
   rotateSelected,
   selectedRecords as selectedOf,
   toggleLock,
+  toggleRouting,
   ungroupSelected,
 } from './object-actions';
 import { QuickBar, type QuickCommand } from './quick-bar';
@@ -110,6 +111,7 @@ export const objectsFeature: Feature = {
     arrangeTab('object-picture-fill', 'objects.pictureFill', 'Picture Fill', 'image-plus', (app) => layer && pictureFill(app, layer), fillable),
     arrangeTab('object-edit-text', 'objects.editTextCommand', 'Edit Text', 'text-cursor-input', (app) => editSelectedText(app, layer), () => selectedRecords()[0]?.['type'] === 'text'),
     arrangeTab('object-duplicate', 'objects.duplicate', 'Duplicate object', 'copy', (app) => duplicateSelected(app, layer), () => selectedIds().length > 0),
+    arrangeTab('object-routing', 'objects.routingCommand', 'Elbow Connector', 'spline', (app) => toggleRouting(app, layer), () => selectedRecords().some((o) => o['lineKind'] === 'connector')),
     arrangeTab('object-lock', 'objects.lock', 'Toggle object lock', 'lock', (app) => toggleLock(app, layer), () => selectedRecords().some((o) => o['type'] === 'text')),
     inkAction('select', 'ink.select', 'Select', 'mouse-pointer-2'),
     inkAction('pen', 'ink.pen', 'Pen', 'pen'),

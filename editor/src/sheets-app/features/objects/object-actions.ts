@@ -80,3 +80,13 @@ export function toggleLock(app: SheetsApp, layer: ObjectLayer | null): void {
 export function deleteSelected(layer: ObjectLayer | null): void {
   layer?.deleteSelection();
 }
+
+// Straight connectors become elbows and elbows straight again.
+export function toggleRouting(app: SheetsApp, layer: ObjectLayer | null): void {
+  const connectors = selectedRecords(layer).filter((o) => o['type'] === 'line' && o['lineKind'] === 'connector' && !isLocked(o));
+  if (connectors.length === 0) return app.toast(t('objects.connectorSelect', 'Select a connector first.'), 'error');
+  const content = (o: JsonRecord): JsonRecord => (o['content'] && typeof o['content'] === 'object' ? (o['content'] as JsonRecord) : {});
+  const elbow = !connectors.every((o) => content(o)['routing'] === 'elbow');
+  const patches = connectors.map((o): [string, JsonRecord] => [objectId(o), { content: { ...content(o), routing: elbow ? 'elbow' : 'straight' } }]);
+  app.dispatch({ type: 'updateObjects', sheet: app.session.selection.sheetId, patches, label: t('objects.routing', 'Connector routing') });
+}

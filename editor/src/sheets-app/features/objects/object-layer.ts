@@ -217,6 +217,8 @@ export class ObjectLayer {
       // Charts and objects share one stacking order above the grid.
       image.style.zIndex = String(12 + Math.max(0, Math.floor(numberOf(object['zIndex'], 0))));
       image.dataset['selected'] = String(this.#selected.includes(id));
+      // A line shows its end handles when selected, not an outline around its box.
+      image.dataset['line'] = String(object['type'] === 'line');
     }
     for (const [id, image] of this.#images) {
       if (seen.has(id)) continue;

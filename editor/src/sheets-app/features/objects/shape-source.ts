@@ -46,7 +46,15 @@ export function shapeSvg(object: JsonRecord): string | null {
     const [x1, y1, x2, y2] = lineEnds(object, w, h);
     const arrow = object['lineKind'] === 'arrow';
     const head = arrow ? `<defs><marker id="a" viewBox="0 0 10 10" refX="9" refY="5" markerWidth="5" markerHeight="5" orient="auto-start-reverse"><path d="M0 0L10 5L0 10z" fill="${stroke}"/></marker></defs>` : '';
-    return `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">${head}<line x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}" stroke="${stroke}" stroke-width="${lw}" stroke-linecap="round"${arrow ? ' marker-end="url(#a)"' : ''}/></svg>`;
+    const paint = `stroke="${stroke}" stroke-width="${lw}" stroke-linecap="round"${arrow ? ' marker-end="url(#a)"' : ''}`;
+    // An elbow connector runs across, down and across again, turning halfway.
+    const content = object['content'] as JsonRecord | undefined;
+    const mid = (x1 + x2) / 2;
+    const body =
+      content && typeof content === 'object' && content['routing'] === 'elbow'
+        ? `<path d="M${x1} ${y1}H${mid}V${y2}H${x2}" fill="none" stroke-linejoin="round" ${paint}/>`
+        : `<line x1="${x1}" y1="${y1}" x2="${x2}" y2="${y2}" ${paint}/>`;
+    return `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}">${head}${body}</svg>`;
   }
   if (object['type'] !== 'shape') return null;
   const special = object['fillType'] === 'none' ? null : svgFill(object, w, h);

@@ -75,6 +75,9 @@ const en = {
   'objects.groupArrange': 'Arrange',
   'ink.group': 'Ink',
   'ink.styleGroup': 'Pen style',
+  'objects.connectorSelect': 'Select a connector first.',
+  'objects.routing': 'Connector routing',
+  'objects.routingCommand': 'Elbow Connector',
 };
 
 const hr: Record<keyof typeof en, string> = {
@@ -150,6 +153,9 @@ const hr: Record<keyof typeof en, string> = {
   'objects.groupArrange': 'Raspored',
   'ink.group': 'Tinta',
   'ink.styleGroup': 'Stil olovke',
+  'objects.connectorSelect': 'Najprije odaberite poveznik.',
+  'objects.routing': 'Usmjeravanje poveznika',
+  'objects.routingCommand': 'Lomljeni poveznik',
 };
 
 const sl: Record<keyof typeof en, string> = {
@@ -225,6 +231,9 @@ const sl: Record<keyof typeof en, string> = {
   'objects.groupArrange': 'Razporeditev',
   'ink.group': 'Črnilo',
   'ink.styleGroup': 'Slog peresa',
+  'objects.connectorSelect': 'Najprej izberite povezovalnik.',
+  'objects.routing': 'Usmerjanje povezovalnika',
+  'objects.routingCommand': 'Lomljeni povezovalnik',
 };
 
 registerTexts({ en, hr, sl });
