@@ -396,6 +396,19 @@ describe('object tools', { timeout: 180000 }, () => {
     const dy = ((line.content.endY - line.content.startY) / 100) * line.height;
     assert.ok(dx > 0 && Math.abs(dx + dy) < 0.5, `${dx} ${dy}`);
     assert.equal(await page.locator('.draw-surface').isHidden(), true, 'the tool is one-shot');
+    // A line is changed by its ends: dragging the end handle moves that end only, and it does
+    // not attach (only connectors do).
+    await page.mouse.click(box.x + 160, box.y + 200 - 60 + 2);
+    const endHandle = await page.locator('.object-handle[data-handle="end"]').boundingBox();
+    assert.ok(endHandle);
+    await drag(page, endHandle.x + 5, endHandle.y + 5, [
+      [endHandle.x + 40, endHandle.y + 5],
+      [endHandle.x + 85, endHandle.y + 5],
+    ]);
+    const stretched = (await objects(page))[0];
+    assert.ok(Math.abs(((stretched.content.endX - stretched.content.startX) / 100) * stretched.width - (dx + 80)) < 1.5);
+    assert.equal(stretched.content.toId ?? null, null);
+    assert.equal((await lastLabel(page)).label, 'Resize object');
     await clickRibbonAction(page, 'insert-text-frame');
     await drag(page, box.x + 400, box.y + 50, [
       [box.x + 450, box.y + 80],

@@ -127,8 +127,9 @@ interface ConnectorHost {
   dispatchConnector(id: string, patch: JsonRecord): void;
 }
 
-// Dragging one end of a connector; near another object's edge it attaches there (Shift keeps
-// it free). One entry "Reconnect connector" on release.
+// Dragging one end of a line; a connector's end near another object's edge attaches there
+// (Shift keeps it free). One entry on release ("Reconnect connector", or "Resize object" for a
+// plain line or arrow).
 export function beginConnectorDrag(host: ConnectorHost, handle: HTMLElement, down: PointerEvent, end: End, id: string): void {
   const object = host.objects().find((o) => objectId(o) === id);
   const box = object ? host.boxOf(object) : null;
@@ -142,7 +143,8 @@ export function beginConnectorDrag(host: ConnectorHost, handle: HTMLElement, dow
   const content = (object['content'] ?? {}) as JsonRecord;
   const patchAt = (e: PointerEvent): JsonRecord => {
     let point = host.layerPoint(e);
-    const target = e.shiftKey ? null : attachTarget(others, point[0], point[1], ATTACH_DISTANCE, new Set([id]));
+    // Only connectors attach; Shift keeps an end free.
+    const target = e.shiftKey || !isConnector(object) ? null : attachTarget(others, point[0], point[1], ATTACH_DISTANCE, new Set([id]));
     const onto = target ? others.find((o) => o.id === target.id) : undefined;
     if (target && onto) point = pointOn(onto.box, target.fx, target.fy);
     const shape = end === 'start' ? connectorShape(point, fixed, (b) => host.placement(b), host.zoom) : connectorShape(fixed, point, (b) => host.placement(b), host.zoom);

@@ -279,7 +279,8 @@ export class ObjectLayer {
     this.#frame.hidden = !box;
     if (!box) return;
     const single = this.#selected.length === 1 ? this.#record(this.#selected[0] ?? '') : undefined;
-    const connector = single !== undefined && isConnector(single);
+    // Lines, arrows and connectors are changed by their two ends.
+    const connector = single !== undefined && single['type'] === 'line';
     const cropping = this.#cropping !== null && this.#selected.length === 1 && this.#selected[0] === this.#cropping;
     Object.assign(this.#frame.style, {
       left: `${box.x}px`,
@@ -530,7 +531,9 @@ export class ObjectLayer {
   }
 
   dispatchConnector(id: string, patch: JsonRecord): void {
-    this.#app.dispatch({ type: 'updateObjects', sheet: this.#app.session.selection.sheetId, patches: [[id, patch]], label: t('objects.reconnect', 'Reconnect connector') });
+    const record = this.#record(id);
+    const label = record && isConnector(record) ? t('objects.reconnect', 'Reconnect connector') : t('objects.resize', 'Resize object');
+    this.#app.dispatch({ type: 'updateObjects', sheet: this.#app.session.selection.sheetId, patches: [[id, patch]], label });
   }
 
   placement(box: Rect): JsonRecord {
