@@ -294,7 +294,9 @@ describe('object tools', { timeout: 180000 }, () => {
     await page.keyboard.press('Delete');
     assert.deepEqual((await objects(page)).map((o) => o.id), ['a', 't']);
     // Arrow keys nudge a selected object (Shift: ten units), not the active cell.
+    await frame(page);
     await page.mouse.click(box.x + COL + 45, box.y + ROW + 20);
+    await page.locator('img.sheet-object[data-object-id="a"][data-selected="true"]').waitFor({ timeout: TIMEOUT });
     await page.keyboard.press('Shift+ArrowRight');
     await page.keyboard.press('ArrowDown');
     assert.deepEqual((await objects(page))[0].anchor, { row: 1, col: 1, offsetX: 10, offsetY: 1 });

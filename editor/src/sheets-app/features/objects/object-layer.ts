@@ -74,7 +74,8 @@ export class ObjectLayer {
       const ids = new Set(this.#objects().map(objectId));
       this.#selected = this.#selected.filter((id) => ids.has(id));
       if (this.#cropping && !ids.has(this.#cropping)) this.#cropping = null;
-      this.schedule();
+      // At once, so that no press lands on an element of an object that is gone.
+      this.draw();
     });
     app.session.events.on('loaded', () => {
       this.#cache = null;
@@ -353,7 +354,7 @@ export class ObjectLayer {
     image.addEventListener('pointerdown', (event) => {
       if (event.button !== 0) return;
       const id = image.dataset['objectId'] ?? '';
-      if (this.textEditor.isEditing(id)) return;
+      if (this.textEditor.isEditing(id) || !this.#record(id)) return;
       event.preventDefault();
       event.stopPropagation();
       // Ctrl-click (Cmd on a Mac) follows an object's link, checked now rather than when set.
