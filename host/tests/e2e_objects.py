@@ -14,7 +14,7 @@ import os
 import sys
 import time
 
-from e2e_window import Failure, run_under_xvfb
+from e2e_window import Failure, page_geometry, run_under_xvfb
 
 COL_WIDTH = 96
 ROW_HEIGHT = 22
@@ -35,17 +35,7 @@ def run(options, session):
     started = time.monotonic()
     window = session.launch(options.script)
 
-    def placed():
-        title = session.title(window)
-        if title.startswith("e2e:fail"):
-            raise Failure(f"the page reported: {title}")
-        return title if title.startswith("e2e:objects ") else None
-
-    left, top, inner_w, inner_h, ratio = (float(v) for v in session.wait("the objects", placed).split()[1:])
-    geometry = dict(line.split("=", 1) for line in
-                    (session.x("xdotool", "getwindowgeometry", "--shell", window) or "").splitlines() if "=" in line)
-    width, height = int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))
-    origin_x, origin_y = width - inner_w * ratio, height - inner_h * ratio
+    left, top, ratio, origin_x, origin_y = page_geometry(session, window, "e2e:objects")
     time.sleep(1.0)  # let the latest frame reach the screen
     shot = os.path.join(os.path.dirname(session.log_path), "objects.png")
     if session.x("import", "-window", window, shot) is None:

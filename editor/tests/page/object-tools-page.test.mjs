@@ -67,6 +67,10 @@ async function drag(page, x, y, path) {
   await frame(page);
 }
 
+// A workbook of one sheet holding these objects (and cells).
+/** @param {unknown[]} objects @param {unknown[]} [cells] */
+const oneSheet = (objects, cells = []) => ({ sheets: [{ id: 's1', name: 'Sheet1', cells, objects }] });
+
 // A 200 × 100 picture: the left half red, the right half blue.
 const halves = new PNG({ width: 200, height: 100 });
 for (let y = 0; y < 100; y++) for (let x = 0; x < 200; x++) halves.data.set(x < 100 ? [220, 30, 30, 255] : [30, 30, 220, 255], (y * 200 + x) * 4);
@@ -116,7 +120,7 @@ describe('object tools', { timeout: 180000 }, () => {
   });
 
   test('rotate with Shift snapping to 15°, crop a picture and see only the kept part, undo', async () => {
-    const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [{ id: 'p1', type: 'image', src: HALVES, anchor: { row: 2, col: 1 }, width: 200, height: 100 }] }] };
+    const workbook = oneSheet([{ id: 'p1', type: 'image', src: HALVES, anchor: { row: 2, col: 1 }, width: 200, height: 100 }]);
     const { page, errors, box } = await openGrid(workbook);
     await recordLabels(page);
     const picture = page.locator('img.sheet-object');
@@ -169,7 +173,7 @@ describe('object tools', { timeout: 180000 }, () => {
   });
 
   test('at 200 % a turned, cropped picture is drawn twice as large on its anchor cell, and still selectable', async () => {
-    const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [{ id: 'p1', type: 'image', src: HALVES, anchor: { row: 1, col: 1, offsetX: 10, offsetY: 0 }, width: 100, height: 100, crop: { left: 0, top: 0, right: 50, bottom: 0 }, rotation: 30 }] }] };
+    const workbook = oneSheet([{ id: 'p1', type: 'image', src: HALVES, anchor: { row: 1, col: 1, offsetX: 10, offsetY: 0 }, width: 100, height: 100, crop: { left: 0, top: 0, right: 50, bottom: 0 }, rotation: 30 }]);
     const { page, errors, box } = await openGrid(workbook);
     await page.locator('img.sheet-object').waitFor({ timeout: TIMEOUT });
     await page.evaluate(() => /** @type {any} */ (window).TavroGrid.setZoom(2));
@@ -223,7 +227,7 @@ describe('object tools', { timeout: 180000 }, () => {
 
   test('Shift-click selects two shapes, Group joins them, a press on one moves both, Ungroup and undo', async () => {
     const shape = (/** @type {string} */ id, /** @type {number} */ row, /** @type {number} */ col) => ({ id, type: 'shape', shape: 'rectangle', anchor: { row, col, offsetX: 0, offsetY: 0 }, width: 90, height: 40, zIndex: row });
-    const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [shape('a', 1, 1), shape('b', 6, 3), shape('c', 10, 6)] }] };
+    const workbook = oneSheet([shape('a', 1, 1), shape('b', 6, 3), shape('c', 10, 6)]);
     const { page, errors, box } = await openGrid(workbook);
     await recordLabels(page);
     await page.locator('img.sheet-object').nth(2).waitFor({ timeout: TIMEOUT });
@@ -266,19 +270,12 @@ describe('object tools', { timeout: 180000 }, () => {
   });
 
   test('the quick toolbar duplicates and deletes; a locked text frame can be selected but not moved', async () => {
-    const workbook = {
-      sheets: [
-        {
-          id: 's1',
-          name: 'Sheet1',
-          cells: [],
-          objects: [
-            { id: 'a', type: 'shape', shape: 'oval', anchor: { row: 1, col: 1, offsetX: 0, offsetY: 0 }, width: 90, height: 40 },
-            { id: 't', type: 'text', text: 'Fixed', anchor: { row: 8, col: 1, offsetX: 0, offsetY: 0 }, width: 120, height: 40 },
-          ],
-        },
+    const workbook = oneSheet(
+      [
+        { id: 'a', type: 'shape', shape: 'oval', anchor: { row: 1, col: 1, offsetX: 0, offsetY: 0 }, width: 90, height: 40 },
+        { id: 't', type: 'text', text: 'Fixed', anchor: { row: 8, col: 1, offsetX: 0, offsetY: 0 }, width: 120, height: 40 },
       ],
-    };
+    );
     const { page, errors, box } = await openGrid(workbook);
     await recordLabels(page);
     await page.locator('img.sheet-object').waitFor({ timeout: TIMEOUT });
@@ -319,21 +316,14 @@ describe('object tools', { timeout: 180000 }, () => {
 
   test('a connector attached to a shape follows it; its free end attaches when dragged onto another', async () => {
     const rect = (/** @type {string} */ id, /** @type {number} */ col) => ({ id, type: 'shape', shape: 'rectangle', anchor: { row: 2, col, offsetX: 0, offsetY: 0 }, width: 96, height: 44 });
-    const workbook = {
-      sheets: [
-        {
-          id: 's1',
-          name: 'Sheet1',
-          cells: [],
-          objects: [
-            rect('a', 1),
-            rect('b', 5),
-            // From a's right edge middle to a free point below.
-            { id: 'k', type: 'line', lineKind: 'connector', anchor: { row: 3, col: 2, offsetX: 0, offsetY: 0 }, width: 192, height: 110, content: { routing: 'straight', startX: 0, startY: 0, endX: 100, endY: 100, fromId: 'a', fromAnchor: { x: 1, y: 0.5 } } },
-          ],
-        },
+    const workbook = oneSheet(
+      [
+        rect('a', 1),
+        rect('b', 5),
+        // From a's right edge middle to a free point below.
+        { id: 'k', type: 'line', lineKind: 'connector', anchor: { row: 3, col: 2, offsetX: 0, offsetY: 0 }, width: 192, height: 110, content: { routing: 'straight', startX: 0, startY: 0, endX: 100, endY: 100, fromId: 'a', fromAnchor: { x: 1, y: 0.5 } } },
       ],
-    };
+    );
     const { page, errors, box } = await openGrid(workbook);
     await recordLabels(page);
     await page.locator('img.sheet-object').nth(2).waitFor({ timeout: TIMEOUT });
@@ -430,19 +420,13 @@ describe('object tools', { timeout: 180000 }, () => {
   });
 
   test('gradient fill previews until Apply, a picture fill is checked by its bytes, symbols go into the cell', async () => {
-    const workbook = {
-      sheets: [
-        {
-          id: 's1',
-          name: 'Sheet1',
-          cells: [[12, 0, { f: '=1+1' }]],
-          objects: [
-            { id: 's', type: 'shape', shape: 'rectangle', anchor: { row: 1, col: 1, offsetX: 0, offsetY: 0 }, width: 120, height: 60, fillColor: '#ffd966' },
-            { id: 't', type: 'text', text: 'Photo', anchor: { row: 1, col: 5, offsetX: 0, offsetY: 0 }, width: 120, height: 80 },
-          ],
-        },
+    const workbook = oneSheet(
+      [
+        { id: 's', type: 'shape', shape: 'rectangle', anchor: { row: 1, col: 1, offsetX: 0, offsetY: 0 }, width: 120, height: 60, fillColor: '#ffd966' },
+        { id: 't', type: 'text', text: 'Photo', anchor: { row: 1, col: 5, offsetX: 0, offsetY: 0 }, width: 120, height: 80 },
       ],
-    };
+      [[12, 0, { f: '=1+1' }]],
+    );
     const { page, errors, box } = await openGrid(workbook);
     await recordLabels(page);
     await page.locator('img.sheet-object').waitFor({ timeout: TIMEOUT });
@@ -497,7 +481,7 @@ describe('object tools', { timeout: 180000 }, () => {
   });
 
   test('a text frame is edited in place; what is stored is the allow-listed text', async () => {
-    const workbook = { sheets: [{ id: 's1', name: 'Sheet1', cells: [], objects: [{ id: 't', type: 'text', text: 'Plan', anchor: { row: 1, col: 1 }, width: 200, height: 60 }] }] };
+    const workbook = oneSheet([{ id: 't', type: 'text', text: 'Plan', anchor: { row: 1, col: 1 }, width: 200, height: 60 }]);
     const { page, errors, box } = await openGrid(workbook);
     await recordLabels(page);
     const frameEl = page.locator('.text-frame');
