@@ -162,6 +162,23 @@ def main():
     return run_under_xvfb(options, run, tools=("Xvfb", "xdotool", "xprop"))
 
 
+def page_geometry(session, window, prefix):
+    """Waits for the page script's report "<prefix> left top width height ratio" in the window
+    title; returns the cell canvas's left and top in page pixels, the pixel ratio, and where the
+    web view's top-left lies in the window (it fills the window below anything above it)."""
+    def placed():
+        title = session.title(window)
+        if title.startswith("e2e:fail"):
+            raise Failure(f"the page reported: {title}")
+        return title if title.startswith(prefix + " ") else None
+
+    left, top, inner_w, inner_h, ratio = (float(v) for v in session.wait(prefix, placed).split()[1:])
+    geometry = dict(line.split("=", 1) for line in
+                    (session.x("xdotool", "getwindowgeometry", "--shell", window) or "").splitlines() if "=" in line)
+    width, height = int(geometry.get("WIDTH", 0)), int(geometry.get("HEIGHT", 0))
+    return left, top, ratio, width - inner_w * ratio, height - inner_h * ratio
+
+
 def run_under_xvfb(options, body, tools, deadline_seconds=DEADLINE_SECONDS):
     """Runs body(options, session) against a fresh Xvfb and scratch folder; 0 pass, 1 fail, 77 skip."""
     for tool in tools:

@@ -19,6 +19,11 @@ export interface ShellHooks {
   csvExportDialog?: (run: (choices: { delimiter: string; bom: boolean }) => Promise<boolean>) => void;
   // Native menu commands served by later parts (clipboard, find, print, help, about).
   menuCommand?: (name: string) => boolean;
+  // Recomputes the ribbon's enabled and pressed states (a view selection of its own changed).
+  refreshRibbon?: () => void;
+  // A text frame being edited takes the Home tab's text formatting for its selected text;
+  // true when it did, so the cells are left alone.
+  formatEditedText?: (patch: Record<string, unknown>) => boolean;
 }
 
 export const shellHooks: ShellHooks = {};

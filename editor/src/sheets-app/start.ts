@@ -188,7 +188,10 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
 
   const app: SheetsApp = { win, doc, session, dispatch, toast, grid, adapter, storage, hooks: shellHooks, desktop };
   const ribbonNav = doc.querySelector<HTMLElement>('nav.ribbon');
-  if (ribbonNav) installRibbonActions(app, FEATURES, ribbonNav, icons);
+  if (ribbonNav) {
+    const ribbon = installRibbonActions(app, FEATURES, ribbonNav, icons);
+    shellHooks.refreshRibbon = () => ribbon.refresh();
+  }
   installFeatures(app, FEATURES);
 
   const fileAction: Record<FileAction, () => void> = {

@@ -34,6 +34,14 @@ import chevronUpIcon from 'lucide-static/icons/chevron-up.svg';
 import tablePropertiesIcon from 'lucide-static/icons/table-properties.svg';
 import calendarRangeIcon from 'lucide-static/icons/calendar-range.svg';
 import layoutListIcon from 'lucide-static/icons/layout-list.svg';
+import eraserIcon from 'lucide-static/icons/eraser.svg';
+import imagePlusIcon from 'lucide-static/icons/image-plus.svg';
+import lineSquiggleIcon from 'lucide-static/icons/line-squiggle.svg';
+import moveRightIcon from 'lucide-static/icons/move-right.svg';
+import paletteIcon from 'lucide-static/icons/palette.svg';
+import penIcon from 'lucide-static/icons/pen.svg';
+import splineIcon from 'lucide-static/icons/spline.svg';
+import textCursorInputIcon from 'lucide-static/icons/text-cursor-input.svg';
 
 type Drawing = readonly (readonly [string, Readonly<Record<string, string>>])[];
 
@@ -71,4 +79,12 @@ export const FAMILY_DRAWINGS: readonly (readonly [string, Drawing])[] = [
   ['table-properties', tablePropertiesIcon],
   ['calendar-range', calendarRangeIcon],
   ['layout-list', layoutListIcon],
+  ['eraser', eraserIcon],
+  ['image-plus', imagePlusIcon],
+  ['line-squiggle', lineSquiggleIcon],
+  ['move-right', moveRightIcon],
+  ['palette', paletteIcon],
+  ['pen', penIcon],
+  ['spline', splineIcon],
+  ['text-cursor-input', textCursorInputIcon],
 ];

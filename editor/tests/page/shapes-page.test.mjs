@@ -1,6 +1,6 @@
 // @ts-check
-// Shapes and their stacking in headless Chromium: a rectangle and an oval inserted at the
-// active cell, Bring to Front and Send to Back as undoable entries reflected in the page's
+// Shapes and their stacking in headless Chromium: a rectangle and an oval drawn by dragging on
+// the grid (and a click placing one at its usual size), Bring to Front and Send to Back as undoable entries reflected in the page's
 // stacking, and an object's link refused in its dialog and checked again when followed.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -8,6 +8,15 @@ import { frame, gridSession, TIMEOUT } from './support/grid-session.mjs';
 import { clickRibbonAction } from './support/harness.mjs';
 
 const { openGrid } = gridSession();
+
+/** Drags out a box with the armed drawing tool, from (x, y) over the grid by w × h. */
+async function drawBox(/** @type {import('playwright-core').Page} */ page, /** @type {{x: number, y: number}} */ box, /** @type {number} */ x, /** @type {number} */ y, /** @type {number} */ w, /** @type {number} */ h) {
+  await page.mouse.move(box.x + x, box.y + y);
+  await page.mouse.down();
+  await page.mouse.move(box.x + x + w / 2, box.y + y + h / 2);
+  await page.mouse.move(box.x + x + w, box.y + y + h);
+  await page.mouse.up();
+}
 
 /** @param {import('playwright-core').Page} page */
 function objects(page) {
@@ -27,15 +36,15 @@ function pageOrder(page) {
 describe('shapes', { timeout: 120000 }, () => {
   test('insert, arrange and undo; the page stacks what the workbook says', async () => {
     const { page, errors, box } = await openGrid();
-    await page.locator('.name-box').fill('B2');
-    await page.locator('.name-box').press('Enter');
     await clickRibbonAction(page, 'insert-rectangle');
-    await page.locator('.name-box').fill('C3');
-    await page.locator('.name-box').press('Enter');
+    await drawBox(page, box, 96 + 6, 22 + 6, 180, 100);
     await clickRibbonAction(page, 'insert-oval');
+    await drawBox(page, box, 2 * 96 + 6, 2 * 22 + 6, 180, 100);
     await page.locator('img.sheet-object').nth(1).waitFor({ timeout: TIMEOUT });
     const list = await objects(page);
     assert.deepEqual(list.map((/** @type {any} */ o) => [o.type, o.shape, o.zIndex]), [['shape', 'rectangle', 1], ['shape', 'oval', 2]]);
+    // Drawn where the drag went: B2 + 6, 6, 180 × 100.
+    assert.deepEqual([list[0].anchor, list[0].width, list[0].height], [{ row: 1, col: 1, offsetX: 6, offsetY: 6 }, 180, 100]);
     const [rect, oval] = list.map((/** @type {any} */ o) => o.id);
     assert.deepEqual(await pageOrder(page), [rect, oval]);
     // Select the rectangle where the oval does not cover it, then bring it to the front.
@@ -62,7 +71,10 @@ describe('shapes', { timeout: 120000 }, () => {
   test("an object's link is refused in the dialog unless web or mail with a host", async () => {
     const { page, errors, box } = await openGrid();
     await clickRibbonAction(page, 'insert-rectangle');
+    // A click places the shape at its usual size with its corner there.
+    await page.mouse.click(box.x + 6, box.y + 6);
     await page.locator('img.sheet-object').waitFor({ timeout: TIMEOUT });
+    assert.deepEqual((await objects(page)).map((/** @type {any} */ o) => [o.width, o.height]), [[180, 100]]);
     await page.mouse.click(box.x + 40, box.y + 30);
     await clickRibbonAction(page, 'object-link');
     const input = page.locator('.object-link-dialog input');

@@ -676,9 +676,16 @@ export class GridView {
     return this.#style(row, col)?.link ?? '';
   }
 
+  // Set by the hyperlink tools: follows a cell's stored link (checked there).
+  linkFollower: ((raw: string) => void) | null = null;
+
   followLink(row: number, col: number): boolean {
     const raw = this.#linkAt(row, col);
     if (!raw) return false;
+    if (this.linkFollower) {
+      this.linkFollower(raw);
+      return true;
+    }
     const url = followableLink(raw);
     if (!url) {
       this.#o.toast(t('link.refused', 'This link cannot be opened.'), 'error');

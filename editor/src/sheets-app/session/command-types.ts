@@ -2,7 +2,10 @@
 // of later tools add their own records and handlers beside these.
 import type { CellInput } from '../../engine/core-commands';
 import type { CommentCommand } from '../features/comments/comment-commands';
-import type { ArrangeObjectsCommand } from '../features/objects/object-commands';
+import type { ArrangeObjectsCommand, RemoveObjectsCommand, UpdateObjectsCommand } from '../features/objects/object-commands';
+import type { InsertHyperlinkCommand } from '../features/objects/hyperlink-command';
+import type { InsertSymbolCommand } from '../features/objects/symbol-insert';
+import type { InsertObjectsCommand } from '../features/objects/object-commands';
 import type { ClipboardCommand } from '../features/clipboard/commands';
 import type { InsertObjectCommand, RemoveObjectCommand, UpdateObjectCommand } from '../features/objects/object-commands';
 import type { DeleteScenarioCommand, SaveScenarioCommand } from '../features/scenarios/scenario-commands';
@@ -205,6 +208,11 @@ export type SheetsCommand =
   | DataToolsCommand
   | CommentCommand
   | ArrangeObjectsCommand
-  | PivotCommand;
+  | PivotCommand
+  | UpdateObjectsCommand
+  | RemoveObjectsCommand
+  | InsertHyperlinkCommand
+  | InsertSymbolCommand
+  | InsertObjectsCommand;
 
 export type CommandType = SheetsCommand['type'];

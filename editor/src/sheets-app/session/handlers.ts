@@ -1,7 +1,10 @@
 // Every command type and the family that serves it.
 import { CHART_HANDLERS } from '../features/charts/chart-commands';
 import { COMMENT_HANDLERS } from '../features/comments/comment-commands';
-import { arrangeObjects } from '../features/objects/object-commands';
+import { arrangeObjects, removeObjects, updateObjects } from '../features/objects/object-commands';
+import { insertHyperlink } from '../features/objects/hyperlink-command';
+import { insertSymbolCommand } from '../features/objects/symbol-insert';
+import { insertObjects } from '../features/objects/object-commands';
 import { clearContents, setCells } from './cells';
 import { fill, fillSteps, pasteBlock, pasteBlocks, pasteText } from '../features/clipboard/commands';
 import type { HandlerTable } from './handler';
@@ -73,4 +76,9 @@ export const HANDLERS: HandlerTable = {
   ...COMMENT_HANDLERS,
   arrangeObjects,
   ...PIVOT_HANDLERS,
+  updateObjects,
+  removeObjects,
+  insertHyperlink,
+  insertSymbol: insertSymbolCommand,
+  insertObjects,
 };

@@ -79,7 +79,9 @@ describe('object links', () => {
     const fine = fakeApp(async () => true);
     assert.equal(await followObjectLink(fine.app, 'mailto:ana@skola.hr'), true);
     assert.equal(await followObjectLink(fine.app, 'mailto:ana@skola.hr'), false);
-    assert.deepEqual(fine.opened, ['mailto:ana@skola.hr']);
+    // Another link at once is a click of its own.
+    assert.equal(await followObjectLink(fine.app, 'https://skola.hr/'), true);
+    assert.deepEqual(fine.opened, ['mailto:ana@skola.hr', 'https://skola.hr/']);
   });
 });
 

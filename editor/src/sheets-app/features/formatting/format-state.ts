@@ -39,6 +39,7 @@ export function activeStyle(app: SheetsApp): JsonRecord {
 }
 
 export function applyPatch(app: SheetsApp, patch: JsonRecord, label: string, rowHeights?: (sheet: string, ranges: RangeRecord[]) => [number, number][]): void {
+  if (app.hooks.formatEditedText?.(patch)) return;
   const selection = app.session.selection;
   const ranges = selectedRanges(selection);
   const command: ApplyStyleCommand = { type: 'applyStyle', sheet: selection.sheetId, ranges, patch, label };

@@ -66,3 +66,60 @@ export const arrangeObjects: CommandHandler<ArrangeObjectsCommand> = {
     return { ok: true };
   },
 };
+
+// Several objects changed as one gesture (moving a selection, a group's resize, grouping): one
+// entry for all of them.
+export interface UpdateObjectsCommand {
+  type: 'updateObjects';
+  sheet: string;
+  patches: [string, JsonRecord][];
+  label: string;
+}
+
+export const updateObjects: CommandHandler<UpdateObjectsCommand> = {
+  kind: 'workbook',
+  label: (command) => command.label,
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editObjects' }),
+  check: (_context, command) => (command.patches.length === 0 ? t('command.failed', 'The change could not be made.') : null),
+  run: ({ model }, command) => {
+    for (const [id, patch] of command.patches) if (!model.updateObject(command.sheet, id, patch)) return failed();
+    return { ok: true };
+  },
+};
+
+export interface RemoveObjectsCommand {
+  type: 'removeObjects';
+  sheet: string;
+  ids: string[];
+  label?: string;
+}
+
+export const removeObjects: CommandHandler<RemoveObjectsCommand> = {
+  kind: 'workbook',
+  label: (command) => command.label ?? (command.ids.length === 1 ? t('objects.remove', 'Delete object') : t('objects.removeMany', 'Delete objects')),
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editObjects' }),
+  check: (_context, command) => (command.ids.length === 0 ? t('command.failed', 'The change could not be made.') : null),
+  run: ({ model }, command) => {
+    for (const id of command.ids) if (!model.removeObject(command.sheet, id)) return failed();
+    return { ok: true };
+  },
+};
+
+// Several new objects as one entry (duplicating a selection).
+export interface InsertObjectsCommand {
+  type: 'insertObjects';
+  sheet: string;
+  objects: JsonRecord[];
+  label: string;
+}
+
+export const insertObjects: CommandHandler<InsertObjectsCommand> = {
+  kind: 'workbook',
+  label: (command) => command.label,
+  protectedBy: (command) => ({ sheetId: command.sheet, action: 'editObjects' }),
+  check: (_context, command) => (command.objects.length === 0 || command.objects.length > 500 ? t('command.failed', 'The change could not be made.') : null),
+  run: ({ model }, command) => {
+    for (const object of command.objects) if (!model.addObject(command.sheet, object)) return failed();
+    return { ok: true };
+  },
+};

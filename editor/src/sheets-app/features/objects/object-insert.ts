@@ -7,6 +7,7 @@ import { followableLink } from '../../view/links';
 import type { SheetsApp } from '../feature';
 import { statusLine } from '../what-if/dialog-parts';
 import { arrange, type ArrangeCommand, type Stacked } from './arrange';
+import { withGroups } from './object-selection';
 import { DEFAULT_FILL } from './shape-source';
 
 function records(sheet: JsonRecord | null, key: 'objects' | 'charts'): JsonRecord[] {
@@ -26,14 +27,37 @@ export function nextZ(sheet: JsonRecord | null): number {
   return stackedItems(sheet).reduce((m, item) => Math.max(m, item.z), 0) + 1;
 }
 
-export function insertShape(app: SheetsApp, kind: 'rectangle' | 'oval' | 'line'): void {
-  const { sheetId, active } = app.session.selection;
-  const base = { anchor: { row: active.row, col: active.col, offsetX: 6, offsetY: 6 }, zIndex: nextZ(app.session.model.sheetById(sheetId)) };
-  const object =
-    kind === 'line'
-      ? { ...base, type: 'line', lineKind: 'line', width: 160, height: 60, lineColor: '#1f7a55', lineWidth: 2 }
-      : { ...base, type: 'shape', shape: kind, width: 180, height: 100, fillType: 'solid', fillColor: DEFAULT_FILL, lineColor: '#1f7a55', lineWidth: 1 };
+export type InsertKind = 'rectangle' | 'oval' | 'line' | 'arrow' | 'connector' | 'text';
+
+// Where a new object goes: drawn on the sheet, or at the active cell with the default size.
+export interface Placement {
+  anchor: JsonRecord;
+  width?: number;
+  height?: number;
+  content?: JsonRecord;
+}
+
+export function newObjectRecord(kind: InsertKind, placement: Placement, z: number): JsonRecord {
+  const base = { anchor: placement.anchor, zIndex: z };
+  const size = (w: number, h: number): { width: number; height: number } => ({ width: placement.width ?? w, height: placement.height ?? h });
+  if (kind === 'text') return { ...base, type: 'text', text: t('objects.textFrameText', 'Text'), ...size(180, 100), padding: 7 };
+  if (kind === 'rectangle' || kind === 'oval') {
+    return { ...base, type: 'shape', shape: kind, ...size(180, 100), fillType: 'solid', fillColor: DEFAULT_FILL, lineColor: '#1f7a55', lineWidth: 1 };
+  }
+  const content = placement.content ?? { startX: 0, startY: 0, endX: 100, endY: 100 };
+  return { ...base, type: 'line', lineKind: kind, ...size(160, 60), lineColor: '#1f7a55', lineWidth: 2, content: { routing: 'straight', ...content } };
+}
+
+export function insertDrawn(app: SheetsApp, kind: InsertKind, placement: Placement): void {
+  const sheetId = app.session.selection.sheetId;
+  const object = newObjectRecord(kind, placement, nextZ(app.session.model.sheetById(sheetId)));
   app.dispatch({ type: 'insertObject', sheet: sheetId, object, label: t('objects.insertObject', 'Insert object') });
+}
+
+// At the active cell, offset 6, 6, with the default size.
+export function insertShape(app: SheetsApp, kind: InsertKind): void {
+  const { active } = app.session.selection;
+  insertDrawn(app, kind, { anchor: { row: active.row, col: active.col, offsetX: 6, offsetY: 6 } });
 }
 
 const ARRANGE_LABELS: Record<ArrangeCommand, [string, string]> = {
@@ -48,11 +72,13 @@ export function arrangeLabel(command: ArrangeCommand): string {
   return t(key, fallback);
 }
 
-export function arrangeSelected(app: SheetsApp, selected: string | null, command: ArrangeCommand): void {
-  if (!selected) return;
+export function arrangeSelected(app: SheetsApp, selected: readonly string[], command: ArrangeCommand): void {
+  if (selected.length === 0) return;
   const sheetId = app.session.selection.sheetId;
-  const items = stackedItems(app.session.model.sheetById(sheetId));
-  const z = arrange(items, new Set([selected]), command);
+  const sheet = app.session.model.sheetById(sheetId);
+  const items = stackedItems(sheet);
+  // A group stacks as one: every member moves with the selection.
+  const z = arrange(items, new Set(withGroups(records(sheet, 'objects'), selected)), command);
   if (!z) return;
   const pick = (kind: Stacked['kind']): [string, number][] => items.filter((i) => i.kind === kind).map((i) => [i.id, z.get(i.id) ?? i.z]);
   app.dispatch({ type: 'arrangeObjects', sheet: sheetId, objects: pick('object'), charts: pick('chart'), label: arrangeLabel(command) });
@@ -86,22 +112,4 @@ export function showObjectLinkDialog(app: SheetsApp, selected: string | null): v
   input.setAttribute('aria-label', t('objects.linkAddress', 'Address'));
   dialog.body.append(input);
   const status = statusLine(doc, dialog.body);
-}
-
-export function insertTextFrame(app: SheetsApp): void {
-  const { sheetId, active } = app.session.selection;
-  app.dispatch({
-    type: 'insertObject',
-    sheet: sheetId,
-    label: t('objects.insertObject', 'Insert object'),
-    object: {
-      type: 'text',
-      text: t('objects.textFrameText', 'Text'),
-      width: 180,
-      height: 100,
-      padding: 7,
-      anchor: { row: active.row, col: active.col, offsetX: 6, offsetY: 6 },
-      zIndex: nextZ(app.session.model.sheetById(sheetId)),
-    },
-  });
 }

@@ -5,6 +5,7 @@ import { followableLink } from '../../view/links';
 import type { SheetsApp } from '../feature';
 
 let lastOpen = 0;
+let lastUrl = '';
 
 export async function followObjectLink(app: SheetsApp, raw: string): Promise<boolean> {
   const url = followableLink(raw);
@@ -12,10 +13,11 @@ export async function followObjectLink(app: SheetsApp, raw: string): Promise<boo
     app.toast(t('objects.linkRefused', 'This link cannot be opened: only web and email addresses are followed.'), 'error');
     return false;
   }
-  // A second open within 450 ms is the same click seen twice.
+  // A second open of the same link within 450 ms is the same click seen twice.
   const now = Date.now();
-  if (now - lastOpen < 450) return false;
+  if (now - lastOpen < 450 && url === lastUrl) return false;
   lastOpen = now;
+  lastUrl = url;
   let opened = false;
   try {
     const open = app.adapter?.openExternal;
