@@ -11,3 +11,4 @@ import './rule-lists';
 import './cell-formats';
 import './row-tools';
 import './table-options';
+import './print-pages';

@@ -19,6 +19,7 @@ import type { LineToolsCommand } from '../features/lines/commands';
 import type { SortFilterCommand } from '../features/sort-filter/commands';
 import type { TablesCommand } from '../features/tables/commands';
 import type { DataToolsCommand } from '../features/data-tools/commands';
+import type { PageLayoutCommand } from '../features/print/layout-commands';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -203,6 +204,7 @@ export type SheetsCommand =
   | TablesCommand
   | DataToolsCommand
   | CommentCommand
-  | ArrangeObjectsCommand;
+  | ArrangeObjectsCommand
+  | PageLayoutCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -24,6 +24,7 @@ import { LINE_TOOL_HANDLERS } from '../features/lines/commands';
 import { SORT_FILTER_HANDLERS } from '../features/sort-filter/commands';
 import { TABLE_HANDLERS } from '../features/tables/commands';
 import { DATA_TOOL_HANDLERS } from '../features/data-tools/commands';
+import { PAGE_LAYOUT_HANDLERS } from '../features/print/layout-commands';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -71,4 +72,5 @@ export const HANDLERS: HandlerTable = {
   ...DATA_TOOL_HANDLERS,
   ...COMMENT_HANDLERS,
   arrangeObjects,
+  ...PAGE_LAYOUT_HANDLERS,
 };
