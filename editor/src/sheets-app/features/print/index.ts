@@ -1,5 +1,6 @@
 // Page layout, print preview, printing and PDF: the Layout tab's page controls, File ▸ Print,
 // Ctrl+P, the View tab's page-break preview and the page-layout command.
+import { modalIsOpen } from '../../input/shortcuts';
 import type { Feature, RibbonAction, SheetsApp } from '../feature';
 import { LAYOUT_ACTIONS } from './layout-actions';
 import { pageBreakOverlay, pageBreakView } from './page-break-overlay';
@@ -58,6 +59,19 @@ export const printFeature: Feature = {
   install(app) {
     app.session.events.on('loaded', () => resetPrintState());
     if (app.grid) app.grid.overlays.push(pageBreakOverlay(app));
+    // The desktop shell serves Ctrl+P itself; in a browser the page's own printing would print
+    // the grid's picture, so the key opens the preview here too.
+    if (!app.desktop) {
+      app.win.addEventListener(
+        'keydown',
+        (event) => {
+          if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey || event.key.toLowerCase() !== 'p') return;
+          event.preventDefault();
+          if (!modalIsOpen(app.doc)) showPrintPreview(app);
+        },
+        { capture: true },
+      );
+    }
     const previous = app.hooks.menuCommand;
     app.hooks.menuCommand = (name) => {
       if (name === 'print') {

@@ -109,6 +109,23 @@ const setup = (id: string, textKey: string, fallback: string, icon: string, extr
   ...extra,
 });
 
+// A ribbon field with its caption before it.
+function labelled(app: SheetsApp, select: HTMLSelectElement): HTMLElement {
+  const wrap = app.doc.createElement('label');
+  wrap.className = 'tavro-print-field';
+  Object.assign(wrap.style, { display: 'inline-flex', alignItems: 'center', gap: '6px' });
+  const caption = app.doc.createElement('span');
+  caption.className = 'tavro-print-field-caption';
+  Object.assign(caption.style, { minWidth: '3.5em' });
+  wrap.append(caption, select);
+  return wrap;
+}
+
+function relabel(element: HTMLElement, text: string): void {
+  const caption = element.querySelector('.tavro-print-field-caption');
+  if (caption) caption.textContent = text;
+}
+
 // A page count field of the scale group: "Auto" (0) or 1..9 pages.
 function fitField(axis: 'width' | 'height'): RibbonAction {
   const key = axis === 'width' ? 'fitToWidth' : 'fitToHeight';
@@ -126,6 +143,7 @@ function fitField(axis: 'width' | 'height'): RibbonAction {
     render(app) {
       const select = app.doc.createElement('select');
       select.className = `ribbon-field tavro-print-fit-${axis}`;
+      const wrap = labelled(app, select);
       select.addEventListener('change', () => {
         const pages = Number(select.value);
         const layout = layoutOf(app);
@@ -133,10 +151,12 @@ function fitField(axis: 'width' | 'height'): RibbonAction {
         // Fitting is on while either count is above 0.
         quickPageLayoutPatch(app, { [key]: pages, fitToPage: pages > 0 || other > 0 } as Partial<PageLayout>, 'Fit to pages');
       });
-      return select;
+      return wrap;
     },
     sync(app, element) {
-      const select = element as HTMLSelectElement;
+      const select = element.querySelector('select');
+      if (!select) return;
+      relabel(element, t(textKey, fallback));
       const layout = layoutOf(app);
       const value = layout.fitToPage ? layout[key] : 0;
       const options: [string, string][] = [['0', t('print.auto', 'Auto')]];
@@ -169,14 +189,17 @@ const scaleField: RibbonAction = {
   render(app) {
     const select = app.doc.createElement('select');
     select.className = 'ribbon-field tavro-print-scale';
+    const wrap = labelled(app, select);
     select.addEventListener('change', () => {
       const scale = Number(select.value);
       if (scale > 0) quickPageLayoutPatch(app, { scale, fitToPage: false }, 'Page scale');
     });
-    return select;
+    return wrap;
   },
   sync(app, element) {
-    const select = element as HTMLSelectElement;
+    const select = element.querySelector('select');
+    if (!select) return;
+    relabel(element, t('print.scale', 'Scale'));
     const layout = layoutOf(app);
     const options: [string, string][] = [];
     if (layout.fitToPage) options.push(['auto', t('print.auto', 'Auto')]);
@@ -214,11 +237,11 @@ export const LAYOUT_ACTIONS: readonly RibbonAction[] = [
   setup('print-size', 'print.size', 'Size', 'file', { kind: 'menu', menu: () => SIZE_MENU, size: 'large' }),
   setup('print-area', 'print.printArea', 'Print Area', 'scan', { kind: 'menu', menu: () => AREA_MENU, size: 'large' }),
   setup('print-breaks', 'print.breaks', 'Breaks', 'separator-horizontal', { kind: 'menu', menu: () => BREAK_MENU, size: 'large' }),
-  setup('print-titles', 'print.titles', 'Print Titles', 'heading', { size: 'large', run: (app) => showPageSetup(app, 'sheet') }),
+  setup('print-titles', 'print.titles', 'Print Titles', 'heading-1', { size: 'large', run: (app) => showPageSetup(app, 'sheet') }),
   setup('print-page-setup', 'print.pageSetup', 'Page Setup', 'settings-2', { size: 'large', run: (app) => showPageSetup(app, 'page') }),
   fitField('width'),
   fitField('height'),
   scaleField,
   toggle('print-gridlines', 'printGridlines', 'print.gridlines', 'Print Gridlines', 'grid-3x3', 'Print gridlines'),
-  toggle('print-headings', 'printHeadings', 'print.headings', 'Print Headings', 'heading-1', 'Print headings'),
+  toggle('print-headings', 'printHeadings', 'print.headings', 'Print Headings', 'ruler', 'Print headings'),
 ];
