@@ -3,19 +3,13 @@
 #include <cmath>
 #include <map>
 
+#include "document/ods_address.hpp"
 #include "document/xml_text.hpp"
 
 namespace tavro::document {
 namespace {
 
 using model::JsonValue;
-
-std::string columnLetters(long col) {
-  std::string out;
-  for (long n = col + 1; n > 0; n = (n - 1) / 26)
-    out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
-  return out;
-}
 
 std::optional<long> indexOf(const JsonValue* v, long last) {
   if (v == nullptr || !v->isFiniteNumber()) return std::nullopt;
@@ -24,14 +18,8 @@ std::optional<long> indexOf(const JsonValue* v, long last) {
   return static_cast<long>(n);
 }
 
-// $'Sheet name'.$A$1, with quotes doubled inside the sheet name.
 std::string point(const std::string& sheet, long row, long col) {
-  std::string out = "$'";
-  for (char c : sheet) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'.$" + columnLetters(col) + "$" + std::to_string(row + 1);
+  return odsCellAddress(sheet, row, col);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "document/export_cells.hpp"
 #include "document/ods_named_ranges.hpp"
+#include "document/ods_page_styles.hpp"
 #include "document/ods_sheet_layout.hpp"
 #include "document/ods_styles.hpp"
 #include "document/xml_text.hpp"
@@ -152,6 +153,8 @@ struct SheetWriter {
   OdsStyles& styles;
   OdsLineStyles& lines;
   std::string& out;
+  std::size_t number = 0;  // the sheet being written, from 1
+  std::vector<std::string> pageWarnings;
   std::size_t fixed = 0;  // formulas written as their results alone
   std::size_t cells = 0;
   std::string error;
@@ -278,19 +281,30 @@ struct SheetWriter {
     }
     budget -= at.size();
     const model::SheetFeatures& features = *sheet.features;
+    ++number;
+    const OdsSheetPage page = odsSheetPage(sheet);
+    pageWarnings = page.warnings;
     int maxCol = lastLayoutColumn(features);
     for (const ExportCell& c : at) maxCol = std::max(maxCol, c.col);
     const int width = std::max(maxCol, 0) + 1;
     out += "<table:table table:name=\"";
     appendXmlAttribute(out, sheet.name);
-    out += features.hidden ? "\" table:style-name=\"ta2\">" : "\" table:style-name=\"ta1\">";
+    out += "\" table:style-name=\"ta" + std::to_string(number) + "\"";
+    if (!page.printRanges.empty()) {
+      out += " table:print-ranges=\"";
+      appendXmlAttribute(out, page.printRanges);
+      out += '"';
+    }
+    out += '>';
     const CellStyleName cellStyle = [&](std::uint32_t id) {
       return styles.nameFor(&wb.pools().styles.style(id));
     };
-    appendColumns(out, features, width - 1, lines, cellStyle);
+    appendColumns(out, features, width - 1, lines, cellStyle, &page);
     // Rows with cells and rows that only carry a height, a default style or are hidden, in one
     // ascending walk.
-    const std::vector<SpecialRow> special = specialRows(features, lines, cellStyle);
+    const std::vector<SpecialRow> special = specialRows(features, lines, cellStyle, &page);
+    const int titleFirst = page.titleRows ? page.titleRows->first : -1;
+    const int titleLast = page.titleRows ? page.titleRows->second : -1;
     if (at.empty() && special.empty()) emptyRows(1, width);
     int nextRow = 0;
     std::size_t i = 0;
@@ -300,6 +314,7 @@ struct SheetWriter {
       const int specialRow = s < special.size() ? special[s].row : INT_MAX;
       const int row = std::min(cellRow, specialRow);
       emptyRows(row - nextRow, width);
+      if (row == titleFirst) out += "<table:table-header-rows>";
       out += "<table:table-row";
       if (specialRow == row) out += special[s++].attributes;
       out += '>';
@@ -320,6 +335,7 @@ struct SheetWriter {
         nextCol = at[i].col + 1;
       }
       out += "</table:table-row>";
+      if (row == titleLast) out += "</table:table-header-rows>";
       nextRow = row + 1;
     }
     out += "</table:table>";
@@ -347,14 +363,18 @@ std::string metaXml(const model::WorkbookModel& wb) {
   return out;
 }
 
-std::string stylesXml() {
+std::string stylesXml(const model::WorkbookModel& wb) {
   std::string out = kXmlDeclaration;
   out += "<office:document-styles";
   out += kNamespaces;
   out +=
       " office:version=\"1.3\"><office:styles><style:default-style style:family=\"table-cell\"/>"
       "<style:style style:name=\"Default\" style:family=\"table-cell\"/></office:styles>"
-      "</office:document-styles>";
+      "<office:automatic-styles>";
+  out += odsPageLayoutsXml(wb);
+  out += "</office:automatic-styles><office:master-styles>";
+  out += odsMasterPagesXml(wb);
+  out += "</office:master-styles></office:document-styles>";
   return out;
 }
 
@@ -388,13 +408,19 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   OdsStyles styles;
   OdsLineStyles lines;
   std::string tables;
-  SheetWriter writer{workbook, engine, styles, lines, tables, 0, 0, {}, {}, {}};
+  SheetWriter writer{workbook, engine, styles, lines, tables, 0, {}, 0, 0, {}, {}, {}};
   std::size_t budget = kMaxOdsCells;
   for (const auto& sheet : workbook.sheets()) {
     const std::size_t fixedBefore = writer.fixed;
     if (!writer.sheet(*sheet, budget)) {
       result.error = writer.error;
       return result;
+    }
+    if (!writer.pageWarnings.empty()) {
+      std::string line = (sheet->name.empty() ? std::string("Sheet") : sheet->name) + ": ";
+      for (std::size_t i = 0; i < writer.pageWarnings.size(); ++i)
+        line += (i ? ", " : "") + writer.pageWarnings[i];
+      result.warnings.push_back(std::move(line));
     }
     if (const std::size_t n = writer.fixed - fixedBefore) {
       result.warnings.push_back(
@@ -412,12 +438,8 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   content.reserve(tables.size() + 4096);
   content += "<office:document-content";
   content += kNamespaces;
-  content +=
-      " office:version=\"1.3\"><office:automatic-styles>"
-      "<style:style style:name=\"ta1\" style:family=\"table\"><style:table-properties "
-      "table:display=\"true\"/></style:style>"
-      "<style:style style:name=\"ta2\" style:family=\"table\"><style:table-properties "
-      "table:display=\"false\"/></style:style>";
+  content += " office:version=\"1.3\"><office:automatic-styles>";
+  content += odsTableStylesXml(workbook);
   content += lines.xml();
   content += styles.xml();
   content += "</office:automatic-styles><office:body><office:spreadsheet>";
@@ -434,7 +456,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   }
   result.parts.push_back({"mimetype", kOdsMime});
   result.parts.push_back({"content.xml", std::move(content)});
-  result.parts.push_back({"styles.xml", stylesXml()});
+  result.parts.push_back({"styles.xml", stylesXml(workbook)});
   result.parts.push_back({"meta.xml", metaXml(workbook)});
   result.parts.push_back({"settings.xml", settingsXml(workbook)});
   result.parts.push_back({"META-INF/manifest.xml", manifestXml()});
