@@ -10,6 +10,7 @@
 #include "document/export_cells.hpp"
 #include "document/ods_named_ranges.hpp"
 #include "document/ods_page_styles.hpp"
+#include "document/ods_sheet_features.hpp"
 #include "document/ods_sheet_layout.hpp"
 #include "document/ods_styles.hpp"
 #include "document/xml_text.hpp"
@@ -152,8 +153,12 @@ struct SheetWriter {
   calc::CalculationEngine& engine;
   OdsStyles& styles;
   OdsLineStyles& lines;
+  OdsConditionalStyles& conditional;
   std::string& out;
-  std::size_t number = 0;  // the sheet being written, from 1
+  std::string validations;     // of every sheet, written before the tables
+  std::string databaseRanges;  // of every sheet, written after them
+  OdsSheetFeatures features;   // the current sheet's
+  std::size_t number = 0;      // the sheet being written, from 1
   std::vector<std::string> pageWarnings;
   std::size_t fixed = 0;  // formulas written as their results alone
   std::size_t cells = 0;
@@ -214,6 +219,11 @@ struct SheetWriter {
     appendValue(attrs, body, value, numFormatOf(style));
     const std::string& styleName = styles.nameFor(style);
     const std::uint64_t key = positionKey(at.row, at.col);
+    if (auto v = features.validationNames.find(key); v != features.validationNames.end())
+      attrs += " table:content-validation-name=\"" + v->second + "\"";
+    const bool hasParagraph = !body.empty();
+    if (auto c = features.cellContent.find(key); c != features.cellContent.end())
+      body.insert(0, c->second);
     const bool hidden = !covered.empty() && covered.count(key) != 0;
     const char* element = hidden ? "table:covered-table-cell" : "table:table-cell";
     out += '<';
@@ -232,7 +242,7 @@ struct SheetWriter {
       out += "</";
       out += element;
       out += '>';
-      ++cells;
+      if (hasParagraph) ++cells;
     }
   }
 
@@ -275,16 +285,38 @@ struct SheetWriter {
         return a.row != b.row ? a.row < b.row : a.col < b.col;
       });
     }
+    ++number;
+    features = odsSheetFeatures(wb, sheet, number, conditional);
+    // Positions that carry only a validation or an annotation are written too.
+    if (!features.validationNames.empty() || !features.cellContent.empty()) {
+      std::unordered_map<std::uint64_t, bool> present;
+      present.reserve(at.size());
+      for (const ExportCell& c : at) present.emplace(positionKey(c.row, c.col), true);
+      const std::size_t before = at.size();
+      const auto add = [&](std::uint64_t key) {
+        if (present.emplace(key, true).second)
+          at.push_back({static_cast<int>(key >> 14), static_cast<int>(key & 0x3FFF), false});
+      };
+      for (const auto& [key, name] : features.validationNames) add(key);
+      for (const auto& [key, xml] : features.cellContent) add(key);
+      if (at.size() != before) {
+        std::sort(at.begin(), at.end(), [](const ExportCell& a, const ExportCell& b) {
+          return a.row != b.row ? a.row < b.row : a.col < b.col;
+        });
+      }
+    }
+    validations += features.validationsXml;
+    databaseRanges += features.databaseRange;
     if (at.size() > budget) {
       error = kTooLarge;
       return false;
     }
     budget -= at.size();
-    const model::SheetFeatures& features = *sheet.features;
-    ++number;
+    const model::SheetFeatures& lineFeatures = *sheet.features;
     const OdsSheetPage page = odsSheetPage(sheet);
     pageWarnings = page.warnings;
-    int maxCol = lastLayoutColumn(features);
+    pageWarnings.insert(pageWarnings.end(), features.warnings.begin(), features.warnings.end());
+    int maxCol = lastLayoutColumn(lineFeatures);
     for (const ExportCell& c : at) maxCol = std::max(maxCol, c.col);
     const int width = std::max(maxCol, 0) + 1;
     out += "<table:table table:name=\"";
@@ -299,10 +331,10 @@ struct SheetWriter {
     const CellStyleName cellStyle = [&](std::uint32_t id) {
       return styles.nameFor(&wb.pools().styles.style(id));
     };
-    appendColumns(out, features, width - 1, lines, cellStyle, &page);
+    appendColumns(out, lineFeatures, width - 1, lines, cellStyle, &page);
     // Rows with cells and rows that only carry a height, a default style or are hidden, in one
     // ascending walk.
-    const std::vector<SpecialRow> special = specialRows(features, lines, cellStyle, &page);
+    const std::vector<SpecialRow> special = specialRows(lineFeatures, lines, cellStyle, &page);
     const int titleFirst = page.titleRows ? page.titleRows->first : -1;
     const int titleLast = page.titleRows ? page.titleRows->second : -1;
     if (at.empty() && special.empty()) emptyRows(1, width);
@@ -338,6 +370,7 @@ struct SheetWriter {
       if (row == titleLast) out += "</table:table-header-rows>";
       nextRow = row + 1;
     }
+    out += features.conditionalXml;
     out += "</table:table>";
     return true;
   }
@@ -363,14 +396,15 @@ std::string metaXml(const model::WorkbookModel& wb) {
   return out;
 }
 
-std::string stylesXml(const model::WorkbookModel& wb) {
+std::string stylesXml(const model::WorkbookModel& wb, const OdsConditionalStyles& conditional) {
   std::string out = kXmlDeclaration;
   out += "<office:document-styles";
   out += kNamespaces;
   out +=
       " office:version=\"1.3\"><office:styles><style:default-style style:family=\"table-cell\"/>"
-      "<style:style style:name=\"Default\" style:family=\"table-cell\"/></office:styles>"
-      "<office:automatic-styles>";
+      "<style:style style:name=\"Default\" style:family=\"table-cell\"/>";
+  out += conditional.xml();
+  out += "</office:styles><office:automatic-styles>";
   out += odsPageLayoutsXml(wb);
   out += "</office:automatic-styles><office:master-styles>";
   out += odsMasterPagesXml(wb);
@@ -408,7 +442,9 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   OdsStyles styles;
   OdsLineStyles lines;
   std::string tables;
-  SheetWriter writer{workbook, engine, styles, lines, tables, 0, {}, 0, 0, {}, {}, {}};
+  OdsConditionalStyles conditional;
+  SheetWriter writer{workbook, engine, styles, lines, conditional, tables, {}, {},
+                     {},       0,      {},     0,     0,           {},     {}, {}};
   std::size_t budget = kMaxOdsCells;
   for (const auto& sheet : workbook.sheets()) {
     const std::size_t fixedBefore = writer.fixed;
@@ -443,9 +479,13 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   content += lines.xml();
   content += styles.xml();
   content += "</office:automatic-styles><office:body><office:spreadsheet>";
+  if (!writer.validations.empty())
+    content += "<table:content-validations>" + writer.validations + "</table:content-validations>";
   content += tables;
   tables = std::string();
   content += odsNamedRangesXml(workbook);
+  if (!writer.databaseRanges.empty())
+    content += "<table:database-ranges>" + writer.databaseRanges + "</table:database-ranges>";
   content += "</office:spreadsheet></office:body></office:document-content>";
 
   // XML 1.0 cannot carry them, and OpenDocument has no escape for them.
@@ -456,7 +496,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   }
   result.parts.push_back({"mimetype", kOdsMime});
   result.parts.push_back({"content.xml", std::move(content)});
-  result.parts.push_back({"styles.xml", stylesXml(workbook)});
+  result.parts.push_back({"styles.xml", stylesXml(workbook, conditional)});
   result.parts.push_back({"meta.xml", metaXml(workbook)});
   result.parts.push_back({"settings.xml", settingsXml(workbook)});
   result.parts.push_back({"META-INF/manifest.xml", manifestXml()});
