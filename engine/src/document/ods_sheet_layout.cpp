@@ -92,6 +92,8 @@ void appendColumns(std::string& out, const model::SheetFeatures& f, int lastCol,
   const auto breaksAt = [&](int col) { return page != nullptr && page->colBreaks.count(col) != 0; };
   const int titleLast = page != nullptr && page->titleCols ? page->titleCols->second : -1;
   if (titleLast >= 0) lastCol = std::max(lastCol, titleLast);
+  if (page != nullptr && !page->colBreaks.empty())
+    lastCol = std::max(lastCol, *page->colBreaks.rbegin());
   const auto styleOf = [&](int col) {
     const std::uint32_t* id = f.colStyles.find(col);
     return id ? *id : 0u;
