@@ -4,6 +4,7 @@
 import { CalculationEngine, type CalculationEngineModule } from '../engine/calculation-engine';
 import { CoreCommandRunner, type CoreCommandModule } from '../engine/core-commands';
 import { WorkbookModel, type WorkbookModelModule } from '../engine/workbook-model';
+import { base64Bytes } from '../platform/base64-chunks';
 import { writeZip } from '../packages/zip-writer';
 
 export type ExportModule = CoreCommandModule & WorkbookModelModule & CalculationEngineModule;
@@ -43,7 +44,10 @@ export function exportOds(module: ExportModule, documentText: string, progress: 
     if (!answer.ok) throw new Error(answer.error);
     progress('pack');
     const { parts, warnings, sheetCount, cellCount } = answer.result;
-    const bytes = writeZip(parts.map((p) => ({ name: p.name, data: p.text, store: true })), { deflate: null });
+    const bytes = writeZip(
+      parts.map((p) => ({ name: p.name, data: p.base64 ? base64Bytes(p.text) : p.text, store: true })),
+      { deflate: null },
+    );
     return { bytes, warnings, sheetCount, cellCount };
   });
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "document/export_cells.hpp"
+#include "document/ods_drawings.hpp"
 #include "document/ods_named_ranges.hpp"
 #include "document/ods_page_styles.hpp"
 #include "document/ods_sheet_features.hpp"
@@ -154,6 +155,7 @@ struct SheetWriter {
   OdsStyles& styles;
   OdsLineStyles& lines;
   OdsConditionalStyles& conditional;
+  OdsDrawingState& drawings;
   std::string& out;
   std::string validations;     // of every sheet, written before the tables
   std::string databaseRanges;  // of every sheet, written after them
@@ -287,6 +289,11 @@ struct SheetWriter {
     }
     ++number;
     features = odsSheetFeatures(wb, sheet, number, conditional);
+    // Frames follow a cell's annotation.
+    OdsSheetDrawings frames = odsSheetDrawings(wb, engine, sheet, drawings);
+    for (auto& [key, xml] : frames.cellContent) features.cellContent[key] += xml;
+    features.warnings.insert(features.warnings.end(), frames.warnings.begin(),
+                             frames.warnings.end());
     // Positions that carry only a validation or an annotation are written too.
     if (!features.validationNames.empty() || !features.cellContent.empty()) {
       std::unordered_map<std::uint64_t, bool> present;
@@ -396,7 +403,8 @@ std::string metaXml(const model::WorkbookModel& wb) {
   return out;
 }
 
-std::string stylesXml(const model::WorkbookModel& wb, const OdsConditionalStyles& conditional) {
+std::string stylesXml(const model::WorkbookModel& wb, const OdsConditionalStyles& conditional,
+                      const OdsDrawingState& drawings) {
   std::string out = kXmlDeclaration;
   out += "<office:document-styles";
   out += kNamespaces;
@@ -404,6 +412,7 @@ std::string stylesXml(const model::WorkbookModel& wb, const OdsConditionalStyles
       " office:version=\"1.3\"><office:styles><style:default-style style:family=\"table-cell\"/>"
       "<style:style style:name=\"Default\" style:family=\"table-cell\"/>";
   out += conditional.xml();
+  out += odsDrawingStylesXml(drawings);
   out += "</office:styles><office:automatic-styles>";
   out += odsPageLayoutsXml(wb);
   out += "</office:automatic-styles><office:master-styles>";
@@ -412,7 +421,7 @@ std::string stylesXml(const model::WorkbookModel& wb, const OdsConditionalStyles
   return out;
 }
 
-std::string manifestXml() {
+std::string manifestXml(const std::string& drawings) {
   std::string out = kXmlDeclaration;
   out +=
       "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\""
@@ -426,6 +435,7 @@ std::string manifestXml() {
     out += part;
     out += "\" manifest:media-type=\"text/xml\"/>";
   }
+  out += drawings;
   out += "</manifest:manifest>";
   return out;
 }
@@ -443,8 +453,9 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   OdsLineStyles lines;
   std::string tables;
   OdsConditionalStyles conditional;
-  SheetWriter writer{workbook, engine, styles, lines, conditional, tables, {}, {},
-                     {},       0,      {},     0,     0,           {},     {}, {}};
+  OdsDrawingState drawings;
+  SheetWriter writer{workbook, engine, styles, lines, conditional, drawings, tables, {}, {},
+                     {},       0,      {},     0,     0,           {},       {},     {}};
   std::size_t budget = kMaxOdsCells;
   for (const auto& sheet : workbook.sheets()) {
     const std::size_t fixedBefore = writer.fixed;
@@ -476,6 +487,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   content += kNamespaces;
   content += " office:version=\"1.3\"><office:automatic-styles>";
   content += odsTableStylesXml(workbook);
+  content += drawings.automaticStylesXml();
   content += lines.xml();
   content += styles.xml();
   content += "</office:automatic-styles><office:body><office:spreadsheet>";
@@ -496,10 +508,11 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   }
   result.parts.push_back({"mimetype", kOdsMime});
   result.parts.push_back({"content.xml", std::move(content)});
-  result.parts.push_back({"styles.xml", stylesXml(workbook, conditional)});
+  result.parts.push_back({"styles.xml", stylesXml(workbook, conditional, drawings)});
   result.parts.push_back({"meta.xml", metaXml(workbook)});
   result.parts.push_back({"settings.xml", settingsXml(workbook)});
-  result.parts.push_back({"META-INF/manifest.xml", manifestXml()});
+  result.parts.push_back({"META-INF/manifest.xml", manifestXml(drawings.manifest)});
+  for (PackagePart& part : drawings.parts) result.parts.push_back(std::move(part));
   result.sheetCount = workbook.sheetCount();
   result.cellCount = writer.cells;
   result.ok = true;

@@ -3,6 +3,8 @@
 export interface OdsPart {
   name: string;
   text: string;
+  // Pictures cross as Base64 text.
+  base64: boolean;
 }
 
 export interface OdsPartsResult {

@@ -23,6 +23,8 @@ inline constexpr const char* kOdsMime = "application/vnd.oasis.opendocument.spre
 struct PackagePart {
   std::string name;
   std::string bytes;
+  // Binary parts (pictures) cross as Base64 text; the zipper decodes them.
+  bool base64 = false;
 };
 
 struct OdsBuild {
@@ -47,5 +49,6 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
 template <>
 struct tavro::Described<tavro::document::PackagePart> {
   static constexpr auto fields = std::make_tuple(field("name", &document::PackagePart::name),
-                                                 field("text", &document::PackagePart::bytes));
+                                                 field("text", &document::PackagePart::bytes),
+                                                 field("base64", &document::PackagePart::base64));
 };
