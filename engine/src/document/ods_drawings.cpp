@@ -749,7 +749,9 @@ OdsSheetDrawings odsSheetDrawings(const model::WorkbookModel& wb, calc::Calculat
         if (table && (type == "pie" || type == "doughnut") && table->names.size() != 1)
           table.reset();
       }
-      const std::string snapshot = textAt(&chart, "exportDataUrl");
+      const auto given = state.given.find(textAt(&chart, "id"));
+      const std::string snapshot =
+          given != state.given.end() ? given->second : textAt(&chart, "exportDataUrl");
       const auto picture = snapshot.empty() ? std::nullopt : pictureOf(snapshot);
       std::string& cell = out.cellContent[odsPositionKey(place->row, place->col)];
       if (table) {
@@ -813,7 +815,10 @@ OdsSheetDrawings odsSheetDrawings(const model::WorkbookModel& wb, calc::Calculat
     }
     std::string xml;
     if (picture || (type == "text" && o.get("src"))) {
-      const auto pic = pictureOf(textAt(&o, "src"));
+      auto pic = pictureOf(textAt(&o, "src"));
+      // Other picture types come drawn as PNG by the editor.
+      if (const auto drawn = state.given.find(textAt(&o, "id")); !pic && drawn != state.given.end())
+        pic = pictureOf(drawn->second);
       if (!pic) {
         ++unsupported;
         continue;

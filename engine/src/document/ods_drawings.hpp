@@ -23,6 +23,8 @@ namespace tavro::document {
 
 // Workbook-wide state: numbering of pictures and chart objects, styles, parts, manifest.
 struct OdsDrawingState {
+  // Pictures the editor drew, by chart or object id.
+  std::unordered_map<std::string, std::string> given;
   std::size_t pictures = 0;
   std::size_t objects = 0;
   std::map<std::string, std::string> graphicStyles;  // properties → "gr" + n

@@ -442,7 +442,8 @@ std::string manifestXml(const std::string& drawings) {
 
 }  // namespace
 
-OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEngine& engine) {
+OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEngine& engine,
+                       const std::vector<OdsPicture>& pictures) {
   OdsBuild result;
   if (workbook.sheetCount() == 0) {
     result.error = kOdsNoWorkbook;
@@ -454,6 +455,7 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   std::string tables;
   OdsConditionalStyles conditional;
   OdsDrawingState drawings;
+  for (const OdsPicture& p : pictures) drawings.given[p.id] = p.dataUrl;
   SheetWriter writer{workbook, engine, styles, lines, conditional, drawings, tables, {}, {},
                      {},       0,      {},     0,     0,           {},       {},     {}};
   std::size_t budget = kMaxOdsCells;
