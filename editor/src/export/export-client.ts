@@ -3,6 +3,7 @@
 import { assemble, type DocumentPiece, type DocumentStreamer } from './document-stream';
 import type { OdsExport, CsvRequest, ExportModule, ExportStage } from './ods-package';
 import { exportCsv, exportOds } from './ods-package';
+import { exportPictures } from './export-pictures';
 
 export type Progress = (stage: ExportStage | 'done') => void;
 
@@ -105,7 +106,8 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
 
   return {
     ods(document, progress) {
-      const job = post<OdsExport>({ kind: 'ods' }, document, progress) ?? inPage(document, (m, text) => exportOds(m, text, progress));
+      const pictures = exportPictures();
+      const job = post<OdsExport>({ kind: 'ods', pictures }, document, progress) ?? inPage(document, (m, text) => exportOds(m, text, progress, pictures));
       return finish(job, progress);
     },
     csv(document, request, progress) {

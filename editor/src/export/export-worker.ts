@@ -2,6 +2,7 @@
 // document, so a large export never holds up the page.
 import { findEngineFactory, loadEngine } from '../engine/load-engine';
 import { assemble, type DocumentPiece } from './document-stream';
+import type { ExportPicture } from './export-pictures';
 import { exportCsv, exportOds, type CsvRequest, type ExportModule } from './ods-package';
 
 interface WorkerScope {
@@ -14,7 +15,7 @@ interface WorkerScope {
 // A job carries its document as text, or announces it (`documentText` null) and sends it in
 // pieces followed by `run`.
 export type ExportJob =
-  | { id: number; kind: 'ods'; documentText: string | null }
+  | { id: number; kind: 'ods'; documentText: string | null; pictures?: ExportPicture[] }
   | { id: number; kind: 'csv'; documentText: string | null; request: CsvRequest };
 
 type WorkerMessage = ExportJob | { id: number; kind: 'piece'; piece: DocumentPiece } | { id: number; kind: 'run' };
@@ -38,7 +39,7 @@ function run(job: ExportJob, documentText: string): void {
       scope.postMessage({ id: job.id, type: 'progress', stage: 'engine' });
       const loaded = await engine();
       if (job.kind === 'ods') {
-        const result = exportOds(loaded, documentText, (stage) => scope.postMessage({ id: job.id, type: 'progress', stage }));
+        const result = exportOds(loaded, documentText, (stage) => scope.postMessage({ id: job.id, type: 'progress', stage }), job.pictures ?? []);
         scope.postMessage({ id: job.id, type: 'done', result }, [result.bytes.buffer as ArrayBuffer]);
       } else {
         scope.postMessage({ id: job.id, type: 'done', result: exportCsv(loaded, documentText, job.request) });

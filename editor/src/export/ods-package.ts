@@ -6,6 +6,7 @@ import { CoreCommandRunner, type CoreCommandModule } from '../engine/core-comman
 import { WorkbookModel, type WorkbookModelModule } from '../engine/workbook-model';
 import { base64Bytes } from '../platform/base64-chunks';
 import { writeZip } from '../packages/zip-writer';
+import type { ExportPicture } from './export-pictures';
 
 export type ExportModule = CoreCommandModule & WorkbookModelModule & CalculationEngineModule;
 
@@ -36,11 +37,16 @@ function withWorkbook<T>(module: ExportModule, documentText: string, run: (runne
   }
 }
 
-export function exportOds(module: ExportModule, documentText: string, progress: (stage: ExportStage) => void = () => undefined): OdsExport {
+export function exportOds(
+  module: ExportModule,
+  documentText: string,
+  progress: (stage: ExportStage) => void = () => undefined,
+  pictures: readonly ExportPicture[] = [],
+): OdsExport {
   progress('read');
   return withWorkbook(module, documentText, (runner) => {
     progress('write');
-    const answer = runner.run('exportOdsParts', {});
+    const answer = runner.run('exportOdsParts', { pictures: pictures.map((p) => ({ id: p.id, dataUrl: p.dataUrl })) });
     if (!answer.ok) throw new Error(answer.error);
     progress('pack');
     const { parts, warnings, sheetCount, cellCount } = answer.result;

@@ -23,7 +23,7 @@ export interface SheetCsvArgs {
 
 declare module '../core-commands' {
   interface CoreCommands {
-    exportOdsParts: { args: Record<string, never>; result: OdsPartsResult };
+    exportOdsParts: { args: { pictures?: { id: string; dataUrl: string }[] }; result: OdsPartsResult };
     exportSheetCsv: { args: SheetCsvArgs; result: { text: string } };
   }
 }

@@ -26,6 +26,7 @@ import { validationFeature } from './validation';
 import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
 import { printFeature } from './print/index';
+import { exportPicturesFeature } from './export-pictures/index';
 
 export const FEATURES: readonly Feature[] = [
   clipboardFeature,
@@ -54,4 +55,5 @@ export const FEATURES: readonly Feature[] = [
   evidenceFeature,
   settingsFeature,
   printFeature,
+  exportPicturesFeature,
 ];
