@@ -57,7 +57,7 @@ function previewFrame(page) {
 }
 
 /** Dark pixels in a box of a PNG given as fractions of its size. */
-function darkShare(/** @type {PNG} */ png, /** @type {number[]} */ [x0, y0, x1, y1]) {
+function darkShare(/** @type {PNG} */ png, /** @type {[number, number, number, number]} */ [x0, y0, x1, y1]) {
   let dark = 0;
   let all = 0;
   for (let y = Math.floor(y0 * png.height); y < y1 * png.height; y++) {
