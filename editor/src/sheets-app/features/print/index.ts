@@ -10,6 +10,13 @@ import './print-texts';
 export function setPageBreakPreview(app: SheetsApp, on: boolean): void {
   pageBreakView.on = on;
   app.grid?.schedule();
+  // A view switch changes nothing the ribbon listens to: its two buttons are set here.
+  for (const [id, pressed] of [
+    ['view-page-break-preview', on],
+    ['view-normal', !on],
+  ] as const) {
+    app.doc.querySelector(`[data-tavro-action="${id}"]`)?.setAttribute('aria-pressed', String(pressed));
+  }
 }
 
 const FILE_ACTIONS: readonly RibbonAction[] = [
