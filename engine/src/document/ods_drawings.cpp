@@ -14,32 +14,21 @@
 #include "tavro/coerce.hpp"
 #include "tavro/document/base64.hpp"
 #include "tavro/model/picture_refs.hpp"
+#include "tavro/model/record_fields.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 namespace tavro::document {
 namespace {
 
+using model::flagAt;
 using model::JsonValue;
+using model::numberAt;
+using model::textAt;
 
 constexpr int kMaxRow = 100'000;
 constexpr std::size_t kMaxPictureText = 8 * 1024 * 1024;
 constexpr std::size_t kMaxRichText = 200'000;
 const char* const kPalette[] = {"#4A90A4", "#50A578", "#E3AA54", "#B86AA6", "#9A9A5B", "#4D7CBB"};
-
-double numberAt(const JsonValue* record, const char* key, double fallback) {
-  const JsonValue* v = record ? record->get(key) : nullptr;
-  return v && v->isFiniteNumber() ? v->asNumber() : fallback;
-}
-
-std::string textAt(const JsonValue* record, const char* key) {
-  const JsonValue* v = record ? record->get(key) : nullptr;
-  return v && v->isString() ? v->asString() : std::string();
-}
-
-bool flagAt(const JsonValue* record, const char* key, bool fallback) {
-  const JsonValue* v = record ? record->get(key) : nullptr;
-  return v && v->isBool() ? v->asBool() : fallback;
-}
 
 bool isHex(const std::string& v) {
   return v.size() == 7 && v[0] == '#' && std::all_of(v.begin() + 1, v.end(), [](char c) {

@@ -7,12 +7,16 @@
 
 #include "document/ods_address.hpp"
 #include "document/xml_text.hpp"
+#include "tavro/model/record_fields.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 namespace tavro::document {
 namespace {
 
+using model::flagAt;
 using model::JsonValue;
+using model::numberAt;
+using model::textAt;
 
 constexpr int kMaxBreakRow = 100'000;
 constexpr int kMaxBreakCol = 16'383;
@@ -21,21 +25,6 @@ constexpr int kMaxTitleEnd = 10'000;
 const JsonValue& layoutOf(const model::Sheet& sheet) {
   static const JsonValue fallback = model::defaultPageLayout();
   return sheet.features->pageLayout.isObject() ? sheet.features->pageLayout : fallback;
-}
-
-double numberAt(const JsonValue* record, const char* key, double fallback) {
-  const JsonValue* v = record ? record->get(key) : nullptr;
-  return v && v->isFiniteNumber() ? v->asNumber() : fallback;
-}
-
-bool trueAt(const JsonValue& record, const char* key) {
-  const JsonValue* v = record.get(key);
-  return v && v->isBool() && v->asBool();
-}
-
-std::string textAt(const JsonValue* record, const char* key) {
-  const JsonValue* v = record ? record->get(key) : nullptr;
-  return v && v->isString() ? v->asString() : std::string();
 }
 
 std::string cm(double value) {
@@ -225,7 +214,7 @@ OdsSheetPage odsSheetPage(const model::Sheet& sheet) {
   }
   if (lateTitles)
     page.warnings.emplace_back("print-title row/column ranges starting after the first row/column");
-  if (trueAt(layout, "fitToPage") && numberAt(&layout, "fitToWidth", 1) == 0 &&
+  if (flagAt(&layout, "fitToPage", false) && numberAt(&layout, "fitToWidth", 1) == 0 &&
       numberAt(&layout, "fitToHeight", 0) == 0)
     page.warnings.emplace_back("invalid fit-to-pages settings");
   return page;
@@ -271,13 +260,13 @@ std::string odsPageLayoutsXml(const model::WorkbookModel& workbook) {
     out += " fo:margin-left=\"" + cm(marginCm(m, "left", 0.7)) + "\"";
     out += " fo:margin-right=\"" + cm(marginCm(m, "right", 0.7)) + "\"";
     std::string print = "annotations charts drawings formulas objects zero-values";
-    if (trueAt(layout, "printGridlines")) print += " grid";
-    if (trueAt(layout, "printHeadings")) print += " headers";
+    if (flagAt(&layout, "printGridlines", false)) print += " grid";
+    if (flagAt(&layout, "printHeadings", false)) print += " headers";
     out += " style:print=\"" + print + "\"";
     out += textAt(&layout, "pageOrder") == "overThenDown" ? " style:print-page-order=\"ltr\""
                                                           : " style:print-page-order=\"ttb\"";
-    const bool ch = trueAt(layout, "centerHorizontal");
-    const bool cv = trueAt(layout, "centerVertical");
+    const bool ch = flagAt(&layout, "centerHorizontal", false);
+    const bool cv = flagAt(&layout, "centerVertical", false);
     out += std::string(" style:table-centering=\"") +
            (ch && cv ? "both"
             : ch     ? "horizontal"
@@ -286,7 +275,7 @@ std::string odsPageLayoutsXml(const model::WorkbookModel& workbook) {
            "\"";
     const double fw = numberAt(&layout, "fitToWidth", 1);
     const double fh = numberAt(&layout, "fitToHeight", 0);
-    const bool fitValid = trueAt(layout, "fitToPage") && fw >= 0 && fw <= 100 && fh >= 0 &&
+    const bool fitValid = flagAt(&layout, "fitToPage", false) && fw >= 0 && fw <= 100 && fh >= 0 &&
                           fh <= 100 && std::floor(fw) == fw && std::floor(fh) == fh &&
                           (fw > 0 || fh > 0);
     if (fitValid) {

@@ -9,13 +9,16 @@
 #include "document/xml_text.hpp"
 #include "tavro/coerce.hpp"
 #include "tavro/document/open_formula.hpp"
+#include "tavro/model/record_fields.hpp"
 #include "tavro/model/workbook_model.hpp"
 #include "tavro/text_case.hpp"
 
 namespace tavro::document {
 namespace {
 
+using model::flagAt;
 using model::JsonValue;
+using model::textAt;
 
 constexpr int kMaxRow = 100'000;
 constexpr long long kMaxValidatedCells = 40'000;
@@ -24,16 +27,6 @@ constexpr std::size_t kMaxConditions = 32;
 constexpr std::size_t kMaxFilterText = 1024;
 constexpr std::size_t kMaxListItems = 500;
 constexpr std::size_t kMaxCommentText = 10'000;
-
-std::string textAt(const JsonValue* record, const char* key) {
-  const JsonValue* v = record ? record->get(key) : nullptr;
-  return v && v->isString() ? v->asString() : std::string();
-}
-
-bool flagAt(const JsonValue& record, const char* key, bool fallback) {
-  const JsonValue* v = record.get(key);
-  return v && v->isBool() ? v->asBool() : fallback;
-}
 
 std::string trimmed(std::string_view s) {
   const auto b = s.find_first_not_of(" \t\r\n");
@@ -307,8 +300,8 @@ std::optional<Alternatives> criterionAlternatives(const JsonValue& criterion, in
     const JsonValue* v = criterion.get("value");
     if (!v || !v->isFiniteNumber() || v->asNumber() <= 0 || v->asNumber() > 100'000)
       return std::nullopt;
-    const bool top = flagAt(criterion, "top", true);
-    const bool percent = flagAt(criterion, "percent", false);
+    const bool top = flagAt(&criterion, "top", true);
+    const bool percent = flagAt(&criterion, "percent", false);
     double n = std::floor(v->asNumber());
     if (percent) n = std::min(n, 100.0);
     std::string value;
@@ -513,17 +506,17 @@ OdsSheetFeatures odsSheetFeatures(const model::WorkbookModel& wb, const model::S
     x += "<table:content-validation table:name=\"" + name + "\" table:condition=\"";
     appendXmlAttribute(x, *condition);
     x += "\" table:allow-empty-cell=\"";
-    x += flagAt(rule, "allowBlank", true) ? "true" : "false";
+    x += flagAt(&rule, "allowBlank", true) ? "true" : "false";
     x += "\" table:base-cell-address=\"";
     appendXmlAttribute(x, odsCellAddress(sheet.name, r.minRow, r.minCol));
     x += '"';
     if (textAt(&rule, "type") == "list")
-      x += flagAt(rule, "showDropdown", true) ? " table:display-list=\"unsorted\""
-                                              : " table:display-list=\"none\"";
+      x += flagAt(&rule, "showDropdown", true) ? " table:display-list=\"unsorted\""
+                                               : " table:display-list=\"none\"";
     x += '>';
     const std::string inputTitle = textAt(&rule, "inputTitle");
     const std::string inputText = textAt(&rule, "inputMessage");
-    if (flagAt(rule, "showInputMessage", false) && (!inputTitle.empty() || !inputText.empty())) {
+    if (flagAt(&rule, "showInputMessage", false) && (!inputTitle.empty() || !inputText.empty())) {
       x += "<table:help-message table:title=\"";
       appendXmlAttribute(x, inputTitle);
       x += "\" table:display=\"true\">";
@@ -532,7 +525,7 @@ OdsSheetFeatures odsSheetFeatures(const model::WorkbookModel& wb, const model::S
     }
     const std::string errorTitle = textAt(&rule, "errorTitle");
     const std::string errorText = textAt(&rule, "errorMessage");
-    if (flagAt(rule, "showErrorMessage", true) && (!errorTitle.empty() || !errorText.empty())) {
+    if (flagAt(&rule, "showErrorMessage", true) && (!errorTitle.empty() || !errorText.empty())) {
       std::string style = textAt(&rule, "errorStyle");
       if (style != "warning" && style != "information") style = "stop";
       x += "<table:error-message table:title=\"";
@@ -579,7 +572,7 @@ OdsSheetFeatures odsSheetFeatures(const model::WorkbookModel& wb, const model::S
     const model::Range r = model::normalizeRange(*rangeValue);
     const std::string type = textAt(&rule, "type");
     const JsonValue* visual = rule.get("visual");
-    if (flagAt(rule, "stopIfTrue", false)) stops = true;
+    if (flagAt(&rule, "stopIfTrue", false)) stops = true;
     std::string body;
     static const std::pair<const char*, const char*> simple[] = {
         {"greater", ">"},      {"greaterOrEqual", ">="}, {"less", "<"},
@@ -597,8 +590,8 @@ OdsSheetFeatures odsSheetFeatures(const model::WorkbookModel& wb, const model::S
           props += "<style:table-cell-properties fo:background-color=\"" + fill + "\"/>";
         std::string textProps;
         if (!text.empty()) textProps += " fo:color=\"" + text + "\"";
-        if (flagAt(*style, "bold", false)) textProps += " fo:font-weight=\"bold\"";
-        if (flagAt(*style, "italic", false)) textProps += " fo:font-style=\"italic\"";
+        if (flagAt(style, "bold", false)) textProps += " fo:font-weight=\"bold\"";
+        if (flagAt(style, "italic", false)) textProps += " fo:font-style=\"italic\"";
         if (!textProps.empty()) props += "<style:text-properties" + textProps + "/>";
       }
       if (!value || props.empty()) {
@@ -634,7 +627,7 @@ OdsSheetFeatures odsSheetFeatures(const model::WorkbookModel& wb, const model::S
       if (minLength > maxLength) std::swap(minLength, maxLength);
       std::string axis = textAt(visual, "axisPosition");
       if (axis != "none" && axis != "middle") axis = "automatic";
-      if (!visual || flagAt(*visual, "gradient", true) || flagAt(*visual, "border", false) ||
+      if (!visual || flagAt(visual, "gradient", true) || flagAt(visual, "border", false) ||
           textAt(visual, "direction") == "rightToLeft" || axis == "automatic")
         visualLoss = true;
       std::string lengths;
@@ -646,7 +639,7 @@ OdsSheetFeatures odsSheetFeatures(const model::WorkbookModel& wb, const model::S
              "\" calcext:negative-color=\"" + hexColor(visual, "negativeColor", "#f8696b") +
              "\" calcext:axis-color=\"" + hexColor(visual, "axisColor", "#000000") +
              "\" calcext:axis-position=\"" + axis + "\" calcext:show-value=\"" +
-             (visual && !flagAt(*visual, "showValue", true) ? "false" : "true") +
+             (visual && !flagAt(visual, "showValue", true) ? "false" : "true") +
              "\"><calcext:formatting-entry calcext:value=\"0\" calcext:type=\"minimum\"/>"
              "<calcext:formatting-entry calcext:value=\"0\" "
              "calcext:type=\"maximum\"/></calcext:data-bar>";
@@ -663,10 +656,10 @@ OdsSheetFeatures odsSheetFeatures(const model::WorkbookModel& wb, const model::S
             return std::isalnum(static_cast<unsigned char>(c)) != 0;
           }))
         name = "3Arrows";
-      if (visual && flagAt(*visual, "reverse", false)) visualLoss = true;
+      if (visual && flagAt(visual, "reverse", false)) visualLoss = true;
       const int count = name[0] == '4' ? 4 : name[0] == '5' ? 5 : 3;
       body = "<calcext:icon-set calcext:icon-set-type=\"" + name + "\"";
-      if (visual && flagAt(*visual, "showIconOnly", false)) body += " calcext:show-value=\"false\"";
+      if (visual && flagAt(visual, "showIconOnly", false)) body += " calcext:show-value=\"false\"";
       body += '>';
       const JsonValue* thresholds = visual ? visual->get("thresholds") : nullptr;
       for (int i = 0; i < count; ++i) {

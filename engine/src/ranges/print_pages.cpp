@@ -1,5 +1,7 @@
 #include "tavro/ranges/print_pages.hpp"
 
+#include "tavro/model/record_fields.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -9,24 +11,12 @@ namespace tavro::ranges {
 
 namespace {
 
+using model::flagAt;
 using model::JsonValue;
+using model::numberAt;
 using model::Range;
 using model::SheetFeatures;
-
-double numberAt(const JsonValue* record, const char* key, double fallback) {
-  const JsonValue* v = record ? record->get(key) : nullptr;
-  return v && v->isFiniteNumber() ? v->asNumber() : fallback;
-}
-
-bool trueAt(const JsonValue& record, const char* key) {
-  const JsonValue* v = record.get(key);
-  return v && v->isBool() && v->asBool();
-}
-
-std::string textAt(const JsonValue& record, const char* key) {
-  const JsonValue* v = record.get(key);
-  return v && v->isString() ? v->asString() : std::string();
-}
+using model::textAt;
 
 // {start, end} of repeated titles, or nothing.
 std::optional<std::pair<int, int>> titleSpan(const JsonValue& layout, const char* key) {
@@ -126,8 +116,8 @@ Outcome<PrintGrid> computePages(const model::Sheet& sheet, const Range& used) {
   for (const Range& r : grid.areas) cells += r.cellCount();
   if (cells > kMaxPrintCells) return Outcome<PrintGrid>::refused(std::string(kPrintTooLarge));
 
-  auto [paperW, paperH] = paperInches(textAt(layout, "paperSize"));
-  if (textAt(layout, "orientation") == "landscape") std::swap(paperW, paperH);
+  auto [paperW, paperH] = paperInches(textAt(&layout, "paperSize"));
+  if (textAt(&layout, "orientation") == "landscape") std::swap(paperW, paperH);
   const JsonValue* m = layout.get("margins");
   grid.paperWidth = paperW * kPrintDpi;
   grid.paperHeight = paperH * kPrintDpi;
@@ -137,8 +127,8 @@ Outcome<PrintGrid> computePages(const model::Sheet& sheet, const Range& used) {
   if (grid.contentWidth <= 0 || grid.contentHeight <= 0)
     return Outcome<PrintGrid>::refused(std::string(kPrintMarginsNoRoom));
 
-  const bool headings = trueAt(layout, "printHeadings");
-  const bool fitOn = trueAt(layout, "fitToPage");
+  const bool headings = flagAt(&layout, "printHeadings", false);
+  const bool fitOn = flagAt(&layout, "fitToPage", false);
   const int widthLimit = fitOn ? static_cast<int>(numberAt(&layout, "fitToWidth", 1)) : 0;
   const int heightLimit = fitOn ? static_cast<int>(numberAt(&layout, "fitToHeight", 0)) : 0;
   grid.fitted = widthLimit > 0 || heightLimit > 0;
@@ -207,7 +197,7 @@ Outcome<PrintGrid> computePages(const model::Sheet& sheet, const Range& used) {
   }
   grid.scale = scale;
 
-  const bool overThenDown = textAt(layout, "pageOrder") == "overThenDown";
+  const bool overThenDown = textAt(&layout, "pageOrder") == "overThenDown";
   for (std::size_t ai = 0; ai < axes.size(); ++ai) {
     const AxisCut rows = cutAxis(axes[ai].rows, scale);
     const AxisCut cols = cutAxis(axes[ai].cols, scale);

@@ -121,6 +121,17 @@ function labelled(app: SheetsApp, select: HTMLSelectElement): HTMLElement {
   return wrap;
 }
 
+function fillOptions(app: SheetsApp, select: HTMLSelectElement, options: readonly [string, string][]): void {
+  select.replaceChildren(
+    ...options.map(([v, label]) => {
+      const o = app.doc.createElement('option');
+      o.value = v;
+      o.textContent = label;
+      return o;
+    }),
+  );
+}
+
 function relabel(element: HTMLElement, text: string): void {
   const caption = element.querySelector('.tavro-print-field-caption');
   if (caption) caption.textContent = text;
@@ -162,14 +173,7 @@ function fitField(axis: 'width' | 'height'): RibbonAction {
       const options: [string, string][] = [['0', t('print.auto', 'Auto')]];
       for (let n = 1; n <= 9; n++) options.push([String(n), countWord(n, 'page')]);
       if (value > 9) options.push([String(value), countWord(value, 'page')]);
-      select.replaceChildren(
-        ...options.map(([v, label]) => {
-          const o = app.doc.createElement('option');
-          o.value = v;
-          o.textContent = label;
-          return o;
-        }),
-      );
+      fillOptions(app, select, options);
       select.value = String(value);
       select.setAttribute('aria-label', t(textKey, fallback));
       select.title = t(textKey, fallback);
@@ -205,14 +209,7 @@ const scaleField: RibbonAction = {
     if (layout.fitToPage) options.push(['auto', t('print.auto', 'Auto')]);
     const presets = SCALE_PRESETS.includes(layout.scale) ? SCALE_PRESETS : [...SCALE_PRESETS, layout.scale].sort((a, b) => a - b);
     for (const p of presets) options.push([String(p), `${p} %`]);
-    select.replaceChildren(
-      ...options.map(([v, label]) => {
-        const o = app.doc.createElement('option');
-        o.value = v;
-        o.textContent = label;
-        return o;
-      }),
-    );
+    fillOptions(app, select, options);
     select.value = layout.fitToPage ? 'auto' : String(layout.scale);
     select.setAttribute('aria-label', t('print.scale', 'Scale'));
     select.title = t('print.scale', 'Scale');

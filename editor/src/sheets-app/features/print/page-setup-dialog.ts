@@ -5,6 +5,7 @@ import { createDialog } from '../../../ui/kit/dialog';
 import { button } from '../../../ui/kit/dom';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
+import { checkbox as kitCheckbox, selectInput } from '../menus/small-dialog';
 import {
   crampedMargin,
   PAPER_SIZES,
@@ -64,23 +65,8 @@ export function showPageSetup(app: SheetsApp, startTab: TabId = 'page'): void {
     i.value = value;
     return i;
   };
-  const checkbox = (checked: boolean): HTMLInputElement => {
-    const i = doc.createElement('input');
-    i.type = 'checkbox';
-    i.checked = checked;
-    return i;
-  };
-  const choice = (options: [string, string][], value: string): HTMLSelectElement => {
-    const s = doc.createElement('select');
-    for (const [v, label] of options) {
-      const o = doc.createElement('option');
-      o.value = v;
-      o.textContent = label;
-      s.append(o);
-    }
-    s.value = value;
-    return s;
-  };
+  const checkbox = (checked: boolean): HTMLInputElement => kitCheckbox(doc, checked);
+  const choice = (options: [string, string][], value: string): HTMLSelectElement => selectInput(doc, options, value);
   const field = (panel: HTMLElement, label: string, control: HTMLElement, name: string): void => {
     const wrap = doc.createElement('label');
     wrap.className = 'tavro-tool-field';
