@@ -49,11 +49,9 @@ async function openPage(page) {
   });
 }
 
-/** @param {import('playwright-core').Page} page */
+/** The preview's frame; its locators wait for the document to load. @param {import('playwright-core').Page} page */
 function previewFrame(page) {
-  const frame = page.frames().find((f) => f.parentFrame() === page.mainFrame() && f.url() === 'about:srcdoc');
-  assert.ok(frame, 'the preview has a frame');
-  return frame;
+  return page.frameLocator('.tavro-print-frame');
 }
 
 /** Dark pixels in a box of a PNG given as fractions of its size. */
