@@ -127,6 +127,29 @@ describe('printing', { timeout: 120000 }, () => {
     await page.close();
   });
 
+  test('a print area and a manual break from the Layout tab decide the pages', async () => {
+    const { page, errors } = await openEditorGrid(suite.context(), `${suite.url()}?activityBridge=1`, { workbook: workbook(), width: 1280, height: 860, prepare: openPage });
+    await page.locator('.name-box').fill('A1:B10');
+    await page.locator('.name-box').press('Enter');
+    await clickRibbonAction(page, 'print-area');
+    await page.locator('[data-command="print-area-set"]').click();
+    await page.locator('.toast, [role="status"]', { hasText: 'Print area: A1:B10' }).first().waitFor();
+    await page.locator('.name-box').fill('A6');
+    await page.locator('.name-box').press('Enter');
+    await clickRibbonAction(page, 'print-breaks');
+    await page.locator('[data-command="print-break-row"]').click();
+    const layout = await page.evaluate(() => JSON.parse(/** @type {any} */ (window).TavroSheetsApp.workbookDocument()).sheets[0].pageLayout);
+    assert.deepEqual(layout.printAreas, [{ minRow: 0, maxRow: 9, minCol: 0, maxCol: 1 }]);
+    assert.deepEqual(layout.rowBreaks, [5]);
+    await page.keyboard.press('Control+p');
+    await page.locator('.tavro-print-summary', { hasText: '2 pages' }).waitFor();
+    const frame = previewFrame(page);
+    // Page 2 starts at the break under the repeated title row: Name, then Student 5.
+    assert.match((await frame.locator('section.page').nth(1).textContent()) ?? '', /^Name\s*Score.*Student 5\s*15/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('the Layout tab turns the page and the preview follows; undo turns it back', async () => {
     const { page, errors } = await openEditorGrid(suite.context(), `${suite.url()}?activityBridge=1`, { workbook: workbook(), width: 1280, height: 860, prepare: openPage });
     await clickRibbonAction(page, 'print-orientation');
