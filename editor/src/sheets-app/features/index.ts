@@ -27,6 +27,7 @@ import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
 import { printFeature } from './print/index';
 import { exportPicturesFeature } from './export-pictures/index';
+import { activityAuthorFeature } from './activity-author/index';
 
 export const FEATURES: readonly Feature[] = [
   clipboardFeature,
@@ -56,4 +57,5 @@ export const FEATURES: readonly Feature[] = [
   settingsFeature,
   printFeature,
   exportPicturesFeature,
+  activityAuthorFeature,
 ];
