@@ -150,6 +150,38 @@ describe('printing', { timeout: 120000 }, () => {
     await page.close();
   });
 
+  test('the entire workbook prints every sheet, with a chart of a sheet not shown as a picture', async () => {
+    const book = workbook();
+    book.sheets.push({
+      id: 's2',
+      name: 'Chart <2>',
+      cells: [
+        [0, 0, { v: 'k' }],
+        [0, 1, { v: 'n' }],
+        [1, 0, { v: 'a' }],
+        [1, 1, { v: 3 }],
+        [2, 0, { v: 'b' }],
+        [2, 1, { v: 5 }],
+      ],
+      // @ts-ignore a sheet record of its own shape
+      charts: [{ id: 'c1', type: 'column', title: 'N', sourceSheetId: 's2', sourceRange: { minRow: 0, maxRow: 2, minCol: 0, maxCol: 1 }, anchor: { row: 4, col: 0, offsetX: 0, offsetY: 0 } }],
+    });
+    const { page, errors } = await openEditorGrid(suite.context(), `${suite.url()}?activityBridge=1`, { workbook: book, width: 1280, height: 860, prepare: openPage });
+    await page.keyboard.press('Control+p');
+    await page.locator('.tavro-print-summary', { hasText: '3 pages · 1 sheet · 100 %' }).waitFor();
+    await page.locator('.tavro-print-scope').selectOption('workbook');
+    await page.locator('.tavro-print-summary', { hasText: '4 pages · 2 sheets' }).waitFor();
+    const frame = previewFrame(page);
+    await frame.locator('section.page').nth(3).waitFor();
+    // Several sheets: each page is labelled with its sheet's name, shown as text.
+    assert.equal(await frame.locator('p.label').nth(3).textContent(), 'Chart <2>');
+    const picture = frame.locator('section.page').nth(3).locator('img');
+    assert.equal(await picture.count(), 1);
+    assert.match((await picture.getAttribute('src')) ?? '', /^data:image\/png;base64,/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('the Layout tab turns the page and the preview follows; undo turns it back', async () => {
     const { page, errors } = await openEditorGrid(suite.context(), `${suite.url()}?activityBridge=1`, { workbook: workbook(), width: 1280, height: 860, prepare: openPage });
     await clickRibbonAction(page, 'print-orientation');

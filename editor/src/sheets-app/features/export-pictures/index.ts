@@ -1,19 +1,16 @@
-// Pictures for the ODS export drawn on the page: each chart of the shown sheet as a PNG
+// Pictures for the ODS export drawn on the page: each chart as a PNG
 // snapshot, and every picture of a type OpenDocument readers do not show (SVG codes, WebP,
 // BMP) turned into PNG ahead of time, so an export keeps them instead of dropping them.
 import { SHEET_PARTS } from '../../../engine/core-commands';
 import { setExportPictureProvider, type ExportPicture } from '../../../export/export-pictures';
+import type { JsonRecord } from '../../../engine/workbook-model';
 import type { Feature, SheetsApp } from '../feature';
+import { chartPicture } from '../print/chart-pictures';
 import { safePictureSource } from '../objects/picture-source';
 
 const REDRAWN = /^data:image\/(svg\+xml|webp|bmp)[;,]/i;
 const MAX_PICTURES = 200;
 const MAX_CHARTS = 50;
-
-interface ChartPictures {
-  charts(): { id?: unknown }[];
-  picture(id: string, ratio?: number): string | null;
-}
 
 const size = (v: unknown, fallback: number): number =>
   typeof v === 'number' && Number.isFinite(v) ? Math.min(3000, Math.max(20, v)) : fallback;
@@ -67,11 +64,18 @@ class PictureCache {
 
   pictures(): ExportPicture[] {
     const out: ExportPicture[] = [...this.#drawn].map(([id, d]) => ({ id, dataUrl: d.png }));
-    const charts = Reflect.get(this.app.win, 'TavroSheetsCharts') as ChartPictures | undefined;
-    for (const c of charts?.charts().slice(0, MAX_CHARTS) ?? []) {
-      const id = typeof c.id === 'string' ? c.id : '';
-      const png = id ? charts?.picture(id, 1) : null;
-      if (png) out.push({ id, dataUrl: png });
+    const model = this.app.session.model;
+    let charts = 0;
+    for (const sheetId of model.sheetIds()) {
+      const list = model.sheetById(sheetId)?.['charts'];
+      if (!Array.isArray(list)) continue;
+      for (const c of list) {
+        if (charts >= MAX_CHARTS || typeof c !== 'object' || c === null || Array.isArray(c)) continue;
+        const chart = c as JsonRecord;
+        const png = typeof chart['id'] === 'string' ? chartPicture(this.app, sheetId, chart) : null;
+        if (png) out.push({ id: chart['id'] as string, dataUrl: png });
+        charts++;
+      }
     }
     return out;
   }

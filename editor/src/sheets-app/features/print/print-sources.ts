@@ -7,6 +7,7 @@ import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
 import { shapeSource } from '../objects/shape-source';
+import { chartPicture } from './chart-pictures';
 import { readLayout } from './page-layout';
 import type { PageSpec, PrintCell, PrintPicture, SheetSource } from './print-html';
 import { coreRefusalText } from './print-texts';
@@ -18,11 +19,6 @@ export type PrintScope = 'active' | 'selected' | 'workbook';
 const num = (v: unknown, fallback: number): number => (typeof v === 'number' && Number.isFinite(v) ? v : fallback);
 const rec = (v: unknown): JsonRecord => (typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as JsonRecord) : {});
 const list = (v: unknown): JsonRecord[] => (Array.isArray(v) ? v.filter((x) => typeof x === 'object' && x !== null).map(rec) : []);
-
-interface ChartPictures {
-  charts(): { id?: unknown }[];
-  picture(id: string, ratio?: number): string | null;
-}
 
 export function gridOf(app: SheetsApp, sheet: string): { grid: PrintGridRecord } | { error: string } {
   const answer = app.session.runner.run('printPages', { sheet });
@@ -57,7 +53,7 @@ function plainText(object: JsonRecord): string {
   return parsed.body.textContent ?? '';
 }
 
-function pictures(app: SheetsApp, sheet: JsonRecord, shown: boolean): PrintPicture[] {
+function pictures(app: SheetsApp, sheetId: string, sheet: JsonRecord): PrintPicture[] {
   const out: PrintPicture[] = [];
   const place = (r: JsonRecord, w: number, h: number): Omit<PrintPicture, 'src' | 'text'> => {
     const a = rec(r['anchor']);
@@ -68,11 +64,9 @@ function pictures(app: SheetsApp, sheet: JsonRecord, shown: boolean): PrintPictu
     const src = frame ? null : typeof o['src'] === 'string' ? o['src'] : shapeSource(o);
     out.push({ ...place(o, 180, 100), src, text: frame ? plainText(o) : null });
   }
-  // Charts are drawn by the chart layer of the shown sheet, in the light colours at their size.
-  const charts = Reflect.get(app.win, 'TavroSheetsCharts') as ChartPictures | undefined;
+  // Charts in the light colours at their size.
   for (const c of list(sheet['charts'])) {
-    const id = String(c['id'] ?? '');
-    const src = shown && charts ? charts.picture(id, 1) : null;
+    const src = chartPicture(app, sheetId, c);
     out.push({ ...place(c, 440, 280), src, text: src ? null : '' });
   }
   return out;
@@ -99,7 +93,6 @@ export function sheetSource(app: SheetsApp, viewport: Viewport, sheetId: string)
     if (!styles.has(id)) for (const s of viewport.styles(id, id + 64)) styles.set(s.id, s);
     return styles.get(id) ?? null;
   };
-  const shown = app.session.selection.sheetId === sheetId;
   return {
     source: {
       name: String(sheet['name'] ?? ''),
@@ -108,7 +101,7 @@ export function sheetSource(app: SheetsApp, viewport: Viewport, sheetId: string)
       rowSize: (r) => rows.size(r),
       colSize: (c) => cols.size(c),
       merges: list(sheet['merges']).map((m) => m as unknown as RangeRecord),
-      pictures: pictures(app, sheet, shown),
+      pictures: pictures(app, sheetId, sheet),
       cells(range) {
         const read = viewport.read(sheetId, range);
         if (!read) return [];
