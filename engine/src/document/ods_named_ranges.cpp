@@ -24,7 +24,7 @@ std::string point(const std::string& sheet, long row, long col) {
 
 }  // namespace
 
-std::string odsNamedRangesXml(const model::WorkbookModel& workbook) {
+std::string odsNamedRangesXml(const model::WorkbookModel& workbook, std::string_view scopeSheetId) {
   std::map<std::string, std::string> sheetNames;
   for (const auto& sheet : workbook.sheets()) sheetNames[sheet->id] = sheet->name;
   std::string body;
@@ -32,6 +32,16 @@ std::string odsNamedRangesXml(const model::WorkbookModel& workbook) {
     const JsonValue* name = n.get("name");
     const JsonValue* sheetId = n.get("sheetId");
     const JsonValue* range = n.get("range");
+    // A sheet's own names live in its table; two sheets may each have one of the same name.
+    const JsonValue* scope = n.get("scope");
+    const JsonValue* scopeSheet = n.get("scopeSheetId");
+    const bool local = scope != nullptr && scope->isString() && scope->asString() == "worksheet";
+    const std::string owner =
+        local && scopeSheet != nullptr && scopeSheet->isString() && !scopeSheet->asString().empty()
+            ? scopeSheet->asString()
+        : local && sheetId != nullptr && sheetId->isString() ? sheetId->asString()
+                                                             : std::string();
+    if (owner != scopeSheetId) continue;
     if (name == nullptr || !name->isString() || sheetId == nullptr || !sheetId->isString() ||
         range == nullptr || !range->isObject())
       continue;

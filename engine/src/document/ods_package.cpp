@@ -377,6 +377,7 @@ struct SheetWriter {
       if (row == titleLast) out += "</table:table-header-rows>";
       nextRow = row + 1;
     }
+    out += odsNamedRangesXml(wb, sheet.id);
     out += features.conditionalXml;
     out += "</table:table>";
     return true;

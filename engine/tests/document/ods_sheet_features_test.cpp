@@ -223,3 +223,35 @@ TEST(OdsConditionalFormats, SimpleRuleAndScales) {
 
 }  // namespace
 }  // namespace tavro::document
+
+namespace tavro::document {
+namespace {
+
+TEST(OdsNamedRanges, SheetScopedNamesLiveInTheirTables) {
+  model::WorkbookModel wb;
+  const auto loaded = wb.load(
+      R"({"sheets":[{"id":"s1","name":"A","cells":[]},{"id":"s2","name":"B","cells":[]}],"namedRanges":[)"
+      R"({"name":"Total","sheetId":"s1","scope":"worksheet","scopeSheetId":"s1","range":{"minRow":0,"maxRow":0,"minCol":0,"maxCol":0}},)"
+      R"({"name":"Total","sheetId":"s2","scope":"worksheet","scopeSheetId":"s2","range":{"minRow":1,"maxRow":1,"minCol":0,"maxCol":0}},)"
+      R"({"name":"All","sheetId":"s1","range":{"minRow":0,"maxRow":3,"minCol":0,"maxCol":0}}]})");
+  ASSERT_TRUE(loaded.ok) << loaded.failure;
+  calc::CalculationEngine engine(&wb);
+  const OdsBuild b = buildOdsParts(wb, engine);
+  ASSERT_TRUE(b.ok);
+  const std::string& content = b.parts[1].bytes;
+  const auto tableB = content.find(R"(table:name="B")");
+  const auto localA =
+      content.find(R"(table:name="Total" table:base-cell-address="$&apos;A&apos;.$A$1")");
+  const auto localB =
+      content.find(R"(table:name="Total" table:base-cell-address="$&apos;B&apos;.$A$2")");
+  const auto global = content.find(R"(table:name="All")");
+  ASSERT_NE(localA, std::string::npos);
+  ASSERT_NE(localB, std::string::npos);
+  ASSERT_NE(global, std::string::npos);
+  EXPECT_LT(localA, tableB);  // inside the first table
+  EXPECT_GT(localB, tableB);
+  EXPECT_GT(global, content.rfind("</table:table>"));  // the workbook's, after every table
+}
+
+}  // namespace
+}  // namespace tavro::document
