@@ -198,21 +198,21 @@ function lines(start: number, end: number, titles: PageLayout['repeatRows'], wit
 // Cells of the page read in as few rectangles as there are title and body parts.
 function readCells(sheet: SheetSource, rows: number[], cols: number[]): Map<string, PrintCell> {
   const out = new Map<string, PrintCell>();
+  // Runs of printed lines; hidden lines between them are read along when the gap is short, so
+  // a page takes few reads and none spans the distance from far titles to the body.
   const runs = (list: number[]): [number, number][] => {
     const r: [number, number][] = [];
     for (const i of list) {
       const last = r[r.length - 1];
-      if (last && last[1] === i - 1) last[1] = i;
+      if (last && i > last[1] && i - last[1] <= 64) last[1] = i;
       else r.push([i, i]);
     }
     return r;
   };
   const rowRuns = runs(rows);
   const colRuns = runs(cols);
-  // Hidden lines split runs; joining runs that are close keeps the reads few.
-  const merged = (r: [number, number][]): [number, number][] => (r.length > 4 ? [[r[0]![0], r[r.length - 1]![1]]] : r);
-  for (const [r0, r1] of merged(rowRuns)) {
-    for (const [c0, c1] of merged(colRuns)) {
+  for (const [r0, r1] of rowRuns) {
+    for (const [c0, c1] of colRuns) {
       const cells = sheet.cells({ minRow: r0, maxRow: r1, minCol: c0, maxCol: c1 });
       const width = c1 - c0 + 1;
       cells.forEach((cell, i) => {
