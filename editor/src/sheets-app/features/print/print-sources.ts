@@ -9,6 +9,7 @@ import type { SheetsApp } from '../feature';
 import { shapeSource } from '../objects/shape-source';
 import { chartPicture } from './chart-pictures';
 import { readLayout } from './page-layout';
+import { sparklinePictures } from './sparkline-pictures';
 import type { PageSpec, PrintCell, PrintPicture, SheetSource } from './print-html';
 import { coreRefusalText } from './print-texts';
 
@@ -101,7 +102,10 @@ export function sheetSource(app: SheetsApp, viewport: Viewport, sheetId: string)
       rowSize: (r) => rows.size(r),
       colSize: (c) => cols.size(c),
       merges: list(sheet['merges']).map((m) => m as unknown as RangeRecord),
-      pictures: pictures(app, sheetId, sheet),
+      pictures: [
+        ...sparklinePictures(app, viewport, sheetId, sheet, { row: (r) => rows.size(r), col: (c) => cols.size(c) }),
+        ...pictures(app, sheetId, sheet),
+      ],
       cells(range) {
         const read = viewport.read(sheetId, range);
         if (!read) return [];
