@@ -25,6 +25,8 @@ export interface PrintCell {
   look: ConditionalLook | null;
   mergeAnchor: boolean;
   mergeCovered: boolean;
+  // A conditional-format icon drawn as a picture (data:image), shown left of the text.
+  icon?: string | null;
 }
 
 // A floating picture: a chart snapshot, a picture, a code, a shape drawing, or a text frame.
@@ -149,6 +151,8 @@ function cellInner(cell: PrintCell): string {
   const s = cell.style;
   if (s?.superscript) text = `<sup>${text}</sup>`;
   else if (s?.subscript) text = `<sub>${text}</sub>`;
+  const icon = safePicture(cell.icon ?? null);
+  if (icon) text = `<img class="icon" alt="" src="${escapeHtml(icon)}">${text}`;
   const look = cell.look;
   if (look && look.bar & 1) {
     const from = Math.max(0, Math.min(1, look.barFrom));
@@ -345,6 +349,7 @@ const BASE_CSS = [
   '.bar{position:absolute;top:2px;bottom:2px;opacity:0.58}',
   '.axis{position:absolute;top:0;bottom:0;width:1px}',
   '.tx{position:relative}',
+  '.icon{float:left;width:12px;height:12px;margin:1px 3px 0 0}',
   '.pic{position:absolute;object-fit:fill}',
   '.frame{position:absolute;border:1px solid #33413b;padding:4px;white-space:pre-wrap;overflow:hidden;background:#fff}',
 ];

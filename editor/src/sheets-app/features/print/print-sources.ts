@@ -2,7 +2,8 @@
 // grid, one viewport read per printed block of cells, the style records by id, and the
 // sheet's merges, pictures, codes, shapes and chart snapshots.
 import type { PrintGridRecord } from '../../../engine/commands/print-pages';
-import { CELL_FLAG, CELL_KIND, cellText, conditionalLook, LINE_HIDDEN, LINE_FILTERED, type CellStyleRecord, type Viewport, type ViewportService } from '../../../engine/viewport';
+import { CELL_FLAG, CELL_KIND, cellText, conditionalLook, LINE_HIDDEN, LINE_FILTERED, type CellStyleRecord, type ConditionalLook, type Viewport, type ViewportService } from '../../../engine/viewport';
+import { drawCellIcon } from '../../grid/conditional-paint';
 import type { JsonRecord, RangeRecord } from '../../../engine/workbook-model';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
@@ -88,6 +89,23 @@ export function sheetSource(app: SheetsApp, viewport: Viewport, sheetId: string)
   }
   if (layout.repeatRows) rows.load(layout.repeatRows.start, layout.repeatRows.end);
   if (layout.repeatCols) cols.load(layout.repeatCols.start, layout.repeatCols.end);
+  // Icons of conditional formats, drawn once per icon.
+  const icons = new Map<string, string | null>();
+  const iconOf = (look: ConditionalLook | null): string | null => {
+    if (!look || !look.iconSet) return null;
+    const key = `${look.iconSet}:${look.icon}`;
+    if (!icons.has(key)) {
+      const canvas = app.doc.createElement('canvas');
+      canvas.width = canvas.height = 24;
+      const ctx = canvas.getContext('2d');
+      if (ctx) {
+        ctx.scale(2, 2);
+        drawCellIcon(ctx, look, { x: -4, y: 0, w: 12, h: 12 });
+      }
+      icons.set(key, ctx ? canvas.toDataURL('image/png') : null);
+    }
+    return icons.get(key) ?? null;
+  };
   const styles = new Map<number, CellStyleRecord>();
   const styleOf = (id: number): CellStyleRecord | null => {
     if (id === 0) return null;
@@ -113,11 +131,13 @@ export function sheetSource(app: SheetsApp, viewport: Viewport, sheetId: string)
         const n = read.rows * read.cols;
         for (let i = 0; i < n; i++) {
           const flags = read.flags[i] ?? 0;
+          const look = conditionalLook(read, i);
           out.push({
             text: cellText(read, i),
             number: read.kinds[i] === CELL_KIND.NUMBER,
             style: styleOf(read.styles[i] ?? 0),
-            look: conditionalLook(read, i),
+            look,
+            icon: iconOf(look),
             mergeAnchor: (flags & CELL_FLAG.MERGE_ANCHOR) !== 0,
             mergeCovered: (flags & CELL_FLAG.MERGE_COVERED) !== 0,
           });
