@@ -37,6 +37,7 @@ try {
   const frames = await page.evaluate(
     () =>
       new Promise((resolve) => {
+        /** @type {number[]} */
         const times = [];
         let last = performance.now();
         const grid = document.querySelector('.grid-scroll');
