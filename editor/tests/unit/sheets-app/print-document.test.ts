@@ -4,6 +4,8 @@ import type { PrintGridRecord } from '../../../src/engine/commands/print-pages';
 import { headerRuns, headerText, type HeaderContext } from '../../../src/sheets-app/features/print/header-footer';
 import { parseAreas, parseRepeatCols, parseRepeatRows, readLayout } from '../../../src/sheets-app/features/print/page-layout';
 import { printDocument, safePicture, type PrintCell, type SheetSource } from '../../../src/sheets-app/features/print/print-html';
+import { countWord } from '../../../src/sheets-app/features/print/print-texts';
+import { setTextLanguage, type Language } from '../../../src/ui/texts';
 
 const context: HeaderContext = { page: 1, pages: 3, sheet: 'Marks', title: 'Class 7b', path: '/home/a/Class 7b.tcalc', now: new Date(2026, 0, 5, 9, 7) };
 
@@ -50,6 +52,32 @@ describe('header and footer codes', () => {
     const run = headerRuns('&"Evil\\";}<x>,Bold"t', context)[0];
     assert.ok(run);
     assert.doesNotMatch(run.font, /[";}<>\\]/);
+  });
+});
+
+describe('page and sheet counts', () => {
+  test('the plural word follows each language', () => {
+    const cases: [Language, number, 'page' | 'sheet', string][] = [
+      ['en', 1, 'page', '1 page'],
+      ['en', 2, 'sheet', '2 sheets'],
+      ['hr', 1, 'sheet', '1 list'],
+      ['hr', 3, 'sheet', '3 lista'],
+      ['hr', 5, 'sheet', '5 listova'],
+      ['hr', 21, 'page', '21 stranica'],
+      ['hr', 22, 'page', '22 stranice'],
+      ['sl', 2, 'sheet', '2 lista'],
+      ['sl', 3, 'sheet', '3 listi'],
+      ['sl', 5, 'sheet', '5 listov'],
+      ['sl', 101, 'sheet', '101 list'],
+    ];
+    try {
+      for (const [language, n, word, shown] of cases) {
+        setTextLanguage(language);
+        assert.equal(countWord(n, word), shown, `${language} ${n}`);
+      }
+    } finally {
+      setTextLanguage('en');
+    }
   });
 });
 

@@ -91,9 +91,11 @@ const en = {
   'print.areaShown': 'Print area',
   'print.areaCleared': 'Print area cleared.',
   'print.page.one': 'page',
+  'print.page.two': 'pages',
   'print.page.few': 'pages',
   'print.page.other': 'pages',
   'print.sheet.one': 'sheet',
+  'print.sheet.two': 'sheets',
   'print.sheet.few': 'sheets',
   'print.sheet.other': 'sheets',
   'print.pageOf': 'Page {page}',
@@ -191,9 +193,11 @@ const hr: Record<Keys, string> = {
   'print.areaShown': 'Područje ispisa',
   'print.areaCleared': 'Područje ispisa je očišćeno.',
   'print.page.one': 'stranica',
+  'print.page.two': 'stranice',
   'print.page.few': 'stranice',
   'print.page.other': 'stranica',
   'print.sheet.one': 'list',
+  'print.sheet.two': 'lista',
   'print.sheet.few': 'lista',
   'print.sheet.other': 'listova',
   'print.pageOf': 'Stranica {page}',
@@ -289,9 +293,11 @@ const sl: Record<Keys, string> = {
   'print.areaShown': 'Območje tiskanja',
   'print.areaCleared': 'Območje tiskanja je počiščeno.',
   'print.page.one': 'stran',
+  'print.page.two': 'strani',
   'print.page.few': 'strani',
   'print.page.other': 'strani',
   'print.sheet.one': 'list',
+  'print.sheet.two': 'lista',
   'print.sheet.few': 'listi',
   'print.sheet.other': 'listov',
   'print.pageOf': 'Stran {page}',
@@ -299,10 +305,10 @@ const sl: Record<Keys, string> = {
 
 registerTexts({ en, hr, sl });
 
-// "3 pages": the word chosen by the language's plural rules ("two" counts as "few").
+// "3 pages": the word chosen by the language's plural rules (Slovenian has a dual: 2 lista).
 export function countWord(count: number, word: 'page' | 'sheet'): string {
   const rule = new Intl.PluralRules(textLanguage()).select(count);
-  const form = rule === 'one' ? 'one' : rule === 'few' || rule === 'two' ? 'few' : 'other';
+  const form = rule === 'one' || rule === 'two' || rule === 'few' ? rule : 'other';
   return `${count} ${t(`print.${word}.${form}`, `${word}s`)}`;
 }
 
