@@ -35,6 +35,21 @@ TEST(OdsExport, PackageStartsWithTheStoredMimetype) {
   EXPECT_TRUE(testing::zipEntry(r.bytes, "META-INF/manifest.xml").has_value());
 }
 
+TEST(OdsExport, PicturesAreStoredAsTheirBytes) {
+  // A 1 × 1 PNG as a picture object: the archive holds the decoded bytes, which the archive
+  // check accepts.
+  const ExportResult r = exportOds(document(
+      R"([{"name":"S","cells":[],"objects":[{"id":"p","type":"image","anchor":{"row":0,"col":0},)"
+      R"("src":"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="}]}])"));
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto picture = testing::zipEntry(r.bytes, "Pictures/tavro-1.png");
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(picture->size(), 70u);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(r.bytes.data());
+  EXPECT_FALSE(checkWorkbookArchive({data, r.bytes.size()}, "ods").has_value());
+}
+
 TEST(OdsExport, ReadsBackThroughTheImporter) {
   const ExportResult r = exportOds(document(R"~([
     {"name":"Data","cells":[[0,0,{"v":2}],[1,0,{"v":"x \"y\""}],[2,0,{"v":true}],
@@ -47,9 +62,9 @@ TEST(OdsExport, ReadsBackThroughTheImporter) {
   const ImportResult back = importSpreadsheet(r.bytes, SpreadsheetKind::Ods, "Book", options);
   ASSERT_TRUE(back.ok) << back.error;
   const std::string text = model::writeJson(back.document, false);
-  for (const char* expected : {R"([0,0,{"v":2}])", R"([1,0,{"v":"x \"y\"")",
-                               R"([2,0,{"v":true}])", R"~("f":"=SUM(A1,'Other One'!A1)")~",
-                               R"("v":7)", "45658.25", R"([300000,3,{"v":"far")"}) {
+  for (const char* expected :
+       {R"([0,0,{"v":2}])", R"([1,0,{"v":"x \"y\"")", R"([2,0,{"v":true}])",
+        R"~("f":"=SUM(A1,'Other One'!A1)")~", R"("v":7)", "45658.25", R"([300000,3,{"v":"far")"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
 }
