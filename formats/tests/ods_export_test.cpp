@@ -62,9 +62,9 @@ TEST(OdsExport, ReadsBackThroughTheImporter) {
   const ImportResult back = importSpreadsheet(r.bytes, SpreadsheetKind::Ods, "Book", options);
   ASSERT_TRUE(back.ok) << back.error;
   const std::string text = model::writeJson(back.document, false);
-  for (const char* expected :
-       {R"([0,0,{"v":2}])", R"([1,0,{"v":"x \"y\"")", R"([2,0,{"v":true}])",
-        R"~("f":"=SUM(A1,'Other One'!A1)")~", R"("v":7)", "45658.25", R"([300000,3,{"v":"far")"}) {
+  for (const char* expected : {R"([0,0,{"v":2}])", R"([1,0,{"v":"x \"y\"")",
+                               R"([2,0,{"v":true}])", R"~("f":"=SUM(A1,'Other One'!A1)")~",
+                               R"("v":7)", "45658.25", R"([300000,3,{"v":"far")"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
 }
