@@ -507,13 +507,7 @@ std::optional<ChartTable> chartTable(calc::CalculationEngine& engine, const mode
 }
 
 std::string chartAddress(const std::string& sheet, int r1, int c1, int r2, int c2) {
-  const bool simple = !sheet.empty() && std::all_of(sheet.begin(), sheet.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-  }) && !std::isdigit(static_cast<unsigned char>(sheet[0]));
-  const std::string s = simple ? sheet : odsQuotedSheet(sheet);
-  std::string out = s + "." + odsColumnLetters(c1) + std::to_string(r1 + 1);
-  if (r1 != r2 || c1 != c2) out += ":" + s + "." + odsColumnLetters(c2) + std::to_string(r2 + 1);
-  return out;
+  return odsPlainRange(sheet, model::Range{r1, r2, c1, c2});
 }
 
 std::string chartContent(const JsonValue& chart, const ChartTable& t, const std::string& sheetName,

@@ -371,14 +371,9 @@ std::string hexColor(const JsonValue* record, const char* key, const char* fallb
   return ok ? v : std::string(fallback);
 }
 
+// Conditional-format targets always name both ends, even for one cell.
 std::string targetAddress(const std::string& sheet, const model::Range& r) {
-  // A simple identifier stays bare, anything else is quoted.
-  const bool simple = !sheet.empty() &&
-                      (std::isalpha(static_cast<unsigned char>(sheet[0])) || sheet[0] == '_') &&
-                      std::all_of(sheet.begin(), sheet.end(), [](char c) {
-                        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-                      });
-  const std::string s = simple ? sheet : odsQuotedSheet(sheet);
+  const std::string s = odsSheetReference(sheet);
   return s + "." + odsColumnLetters(r.minCol) + std::to_string(r.minRow + 1) + ":" + s + "." +
          odsColumnLetters(r.maxCol) + std::to_string(r.maxRow + 1);
 }

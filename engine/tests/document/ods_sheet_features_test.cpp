@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/ods_address.hpp"
 #include "document/ods_page_styles.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/document/ods_export.hpp"
@@ -251,6 +252,26 @@ TEST(OdsNamedRanges, SheetScopedNamesLiveInTheirTables) {
   EXPECT_LT(localA, tableB);  // inside the first table
   EXPECT_GT(localB, tableB);
   EXPECT_GT(global, content.rfind("</table:table>"));  // the workbook's, after every table
+}
+
+}  // namespace
+}  // namespace tavro::document
+
+namespace tavro::document {
+namespace {
+
+TEST(OdsAddresses, SheetNamesThatReadAsReferencesAreQuoted) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Marks", "Marks"},      {"Sheet_2", "Sheet_2"},
+      {"A1", "'A1'"},          {"xfd99", "'xfd99'"},
+      {"R1C1", "'R1C1'"},      {"true", "'true'"},
+      {"2024", "'2024'"},      {"My Sheet", "'My Sheet'"},
+      {"O'Neil", "'O''Neil'"}, {"AB", "AB"},
+      {"Q1x", "Q1x"},
+  };
+  for (const auto& [name, written] : cases) EXPECT_EQ(odsSheetReference(name), written) << name;
+  EXPECT_EQ(odsPlainRange("A1", {0, 1, 0, 1}), "'A1'.A1:'A1'.B2");
+  EXPECT_EQ(odsPlainRange("Data", {2, 2, 3, 3}), "Data.D3");
 }
 
 }  // namespace
