@@ -15,6 +15,7 @@ import { linesFeature } from './lines/index';
 import { namesFeature } from './names/index';
 import { objectsFeature } from './objects/index';
 import { protectionFeature } from './protection/index';
+import { recentFilesFeature } from './recent-files/index';
 import { reviewFeature } from './review/index';
 import { scenariosFeature } from './scenarios/index';
 import { settingsFeature } from './settings/index';
@@ -45,6 +46,7 @@ export const FEATURES: readonly Feature[] = [
   validationFeature,
   reviewFeature,
   protectionFeature,
+  recentFilesFeature,
   viewFeature,
   languageFeature,
   sheetsFeature,
