@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tavro/calc/calculation_engine.hpp"
+#include "tavro/document/base64.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 namespace tavro::formats {
@@ -39,9 +40,19 @@ ExportResult zipOdsParts(const std::vector<document::PackagePart>& parts) {
     zip_source_free(buffer.get());
     return failure("The ODS package could not be created.");
   }
+  // Decoded pictures live until the archive is closed.
+  std::vector<std::string> decoded;
+  decoded.reserve(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const auto& part = parts[i];
-    zip_source_t* data = zip_source_buffer(archive.get(), part.bytes.data(), part.bytes.size(), 0);
+    const std::string* bytes = &part.bytes;
+    if (part.base64) {
+      auto raw = document::decodeBase64(part.bytes);
+      if (!raw) return failure("The ODS package could not be written.");
+      decoded.push_back(std::move(*raw));
+      bytes = &decoded.back();
+    }
+    zip_source_t* data = zip_source_buffer(archive.get(), bytes->data(), bytes->size(), 0);
     if (data == nullptr) return failure("The ODS package could not be written.");
     const zip_int64_t index =
         zip_file_add(archive.get(), part.name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);

@@ -35,6 +35,21 @@ TEST(OdsExport, PackageStartsWithTheStoredMimetype) {
   EXPECT_TRUE(testing::zipEntry(r.bytes, "META-INF/manifest.xml").has_value());
 }
 
+TEST(OdsExport, PicturesAreStoredAsTheirBytes) {
+  // A 1 × 1 PNG as a picture object: the archive holds the decoded bytes, which the archive
+  // check accepts.
+  const ExportResult r = exportOds(document(
+      R"([{"name":"S","cells":[],"objects":[{"id":"p","type":"image","anchor":{"row":0,"col":0},)"
+      R"("src":"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="}]}])"));
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto picture = testing::zipEntry(r.bytes, "Pictures/tavro-1.png");
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(picture->size(), 70u);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(r.bytes.data());
+  EXPECT_FALSE(checkWorkbookArchive({data, r.bytes.size()}, "ods").has_value());
+}
+
 TEST(OdsExport, ReadsBackThroughTheImporter) {
   const ExportResult r = exportOds(document(R"~([
     {"name":"Data","cells":[[0,0,{"v":2}],[1,0,{"v":"x \"y\""}],[2,0,{"v":true}],

@@ -6,6 +6,7 @@ import { bytesBase64 } from '../platform/base64-chunks';
 import { assemble, assembleDocument, type DocumentPiece, type DocumentStreamer } from './document-stream';
 import type { OdsExport, CsvRequest, ExportModule, ExportStage } from './ods-package';
 import { exportCsv, exportOds } from './ods-package';
+import { exportPictures } from './export-pictures';
 import { buildPackage, workbookText, type BuiltPackage, type PackageRequest, type WorkbookText } from './save-jobs';
 import { signingResponder, type SigningQuestion } from './signing-bridge';
 
@@ -156,10 +157,11 @@ export function createExporter(options: { workerUrl: URL | null; module: () => E
   return {
     ods(document, progress, options) {
       const base64 = options?.base64 === true;
+      const pictures = exportPictures();
       const job =
-        post<OdsExport & { base64?: string; blob?: Blob }>({ kind: 'ods', base64, blob: options?.blob === true }, document, progress) ??
+        post<OdsExport & { base64?: string; blob?: Blob }>({ kind: 'ods', base64, blob: options?.blob === true, pictures }, document, progress) ??
         inPage(document, (m, text) => {
-          const result = exportOds(m, text, progress);
+          const result = exportOds(m, text, progress, pictures);
           return base64 ? { ...result, base64: bytesBase64(result.bytes) } : result;
         });
       return finish(job, progress);

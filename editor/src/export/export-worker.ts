@@ -4,6 +4,7 @@
 import { findEngineFactory, loadEngine } from '../engine/load-engine';
 import { bytesBase64 } from '../platform/base64-chunks';
 import { assembleDocument, type DocumentPiece } from './document-stream';
+import type { ExportPicture } from './export-pictures';
 import { exportCsv, exportOds, type CsvRequest, type ExportModule } from './ods-package';
 import { buildPackage, workbookText, type PackageRequest } from './save-jobs';
 import { remoteSigning, type SigningAnswer } from './signing-bridge';
@@ -18,7 +19,7 @@ interface WorkerScope {
 // A job carries its document as text, or announces it (`documentText` null) and sends it in
 // pieces followed by `run`.
 export type ExportJob =
-  | { id: number; kind: 'ods'; documentText: string | null; base64?: boolean; blob?: boolean }
+  | { id: number; kind: 'ods'; documentText: string | null; base64?: boolean; blob?: boolean; pictures?: ExportPicture[] }
   | { id: number; kind: 'csv'; documentText: string | null; request: CsvRequest }
   | { id: number; kind: 'text'; documentText: string | null }
   | { id: number; kind: 'encode'; documentText: string | null }
@@ -98,7 +99,7 @@ async function runJob(job: ExportJob, source: Source): Promise<void> {
     progress('engine');
     const loaded = await engine();
     if (job.kind === 'ods') {
-      const result = exportOds(loaded, textOf(source), progress);
+      const result = exportOds(loaded, textOf(source), progress, job.pictures ?? []);
       const base64 = job.base64 ? bytesBase64(result.bytes) : undefined;
       done(job.id, { ...result, ...(base64 !== undefined ? { base64 } : {}), ...blobOf(job.blob, result.bytes) }, [result.bytes.buffer as ArrayBuffer], ['base64']);
     } else {

@@ -4,7 +4,9 @@
 import { CalculationEngine, type CalculationEngineModule } from '../engine/calculation-engine';
 import { CoreCommandRunner, type CoreCommandModule } from '../engine/core-commands';
 import { WorkbookModel, type WorkbookModelModule } from '../engine/workbook-model';
+import { base64Bytes } from '../platform/base64-chunks';
 import { writeZip } from '../packages/zip-writer';
+import type { ExportPicture } from './export-pictures';
 
 export type ExportModule = CoreCommandModule & WorkbookModelModule & CalculationEngineModule;
 
@@ -35,15 +37,23 @@ function withWorkbook<T>(module: ExportModule, documentText: string, run: (runne
   }
 }
 
-export function exportOds(module: ExportModule, documentText: string, progress: (stage: ExportStage) => void = () => undefined): OdsExport {
+export function exportOds(
+  module: ExportModule,
+  documentText: string,
+  progress: (stage: ExportStage) => void = () => undefined,
+  pictures: readonly ExportPicture[] = [],
+): OdsExport {
   progress('read');
   return withWorkbook(module, documentText, (runner) => {
     progress('write');
-    const answer = runner.run('exportOdsParts', {});
+    const answer = runner.run('exportOdsParts', { pictures: pictures.map((p) => ({ id: p.id, dataUrl: p.dataUrl })) });
     if (!answer.ok) throw new Error(answer.error);
     progress('pack');
     const { parts, warnings, sheetCount, cellCount } = answer.result;
-    const bytes = writeZip(parts.map((p) => ({ name: p.name, data: p.text, store: true })), { deflate: null });
+    const bytes = writeZip(
+      parts.map((p) => ({ name: p.name, data: p.base64 ? base64Bytes(p.text) : p.text, store: true })),
+      { deflate: null },
+    );
     return { bytes, warnings, sheetCount, cellCount };
   });
 }

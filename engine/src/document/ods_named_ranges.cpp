@@ -3,19 +3,13 @@
 #include <cmath>
 #include <map>
 
+#include "document/ods_address.hpp"
 #include "document/xml_text.hpp"
 
 namespace tavro::document {
 namespace {
 
 using model::JsonValue;
-
-std::string columnLetters(long col) {
-  std::string out;
-  for (long n = col + 1; n > 0; n = (n - 1) / 26)
-    out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
-  return out;
-}
 
 std::optional<long> indexOf(const JsonValue* v, long last) {
   if (v == nullptr || !v->isFiniteNumber()) return std::nullopt;
@@ -24,19 +18,13 @@ std::optional<long> indexOf(const JsonValue* v, long last) {
   return static_cast<long>(n);
 }
 
-// $'Sheet name'.$A$1, with quotes doubled inside the sheet name.
 std::string point(const std::string& sheet, long row, long col) {
-  std::string out = "$'";
-  for (char c : sheet) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'.$" + columnLetters(col) + "$" + std::to_string(row + 1);
+  return odsCellAddress(sheet, row, col);
 }
 
 }  // namespace
 
-std::string odsNamedRangesXml(const model::WorkbookModel& workbook) {
+std::string odsNamedRangesXml(const model::WorkbookModel& workbook, std::string_view scopeSheetId) {
   std::map<std::string, std::string> sheetNames;
   for (const auto& sheet : workbook.sheets()) sheetNames[sheet->id] = sheet->name;
   std::string body;
@@ -44,6 +32,16 @@ std::string odsNamedRangesXml(const model::WorkbookModel& workbook) {
     const JsonValue* name = n.get("name");
     const JsonValue* sheetId = n.get("sheetId");
     const JsonValue* range = n.get("range");
+    // A sheet's own names live in its table; two sheets may each have one of the same name.
+    const JsonValue* scope = n.get("scope");
+    const JsonValue* scopeSheet = n.get("scopeSheetId");
+    const bool local = scope != nullptr && scope->isString() && scope->asString() == "worksheet";
+    const std::string owner =
+        local && scopeSheet != nullptr && scopeSheet->isString() && !scopeSheet->asString().empty()
+            ? scopeSheet->asString()
+        : local && sheetId != nullptr && sheetId->isString() ? sheetId->asString()
+                                                             : std::string();
+    if (owner != scopeSheetId) continue;
     if (name == nullptr || !name->isString() || sheetId == nullptr || !sheetId->isString() ||
         range == nullptr || !range->isObject())
       continue;

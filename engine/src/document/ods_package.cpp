@@ -8,7 +8,10 @@
 #include <unordered_map>
 
 #include "document/export_cells.hpp"
+#include "document/ods_drawings.hpp"
 #include "document/ods_named_ranges.hpp"
+#include "document/ods_page_styles.hpp"
+#include "document/ods_sheet_features.hpp"
 #include "document/ods_sheet_layout.hpp"
 #include "document/ods_styles.hpp"
 #include "document/xml_text.hpp"
@@ -151,7 +154,14 @@ struct SheetWriter {
   calc::CalculationEngine& engine;
   OdsStyles& styles;
   OdsLineStyles& lines;
+  OdsConditionalStyles& conditional;
+  OdsDrawingState& drawings;
   std::string& out;
+  std::string validations;     // of every sheet, written before the tables
+  std::string databaseRanges;  // of every sheet, written after them
+  OdsSheetFeatures features;   // the current sheet's
+  std::size_t number = 0;      // the sheet being written, from 1
+  std::vector<std::string> pageWarnings;
   std::size_t fixed = 0;  // formulas written as their results alone
   std::size_t cells = 0;
   std::string error;
@@ -211,6 +221,11 @@ struct SheetWriter {
     appendValue(attrs, body, value, numFormatOf(style));
     const std::string& styleName = styles.nameFor(style);
     const std::uint64_t key = positionKey(at.row, at.col);
+    if (auto v = features.validationNames.find(key); v != features.validationNames.end())
+      attrs += " table:content-validation-name=\"" + v->second + "\"";
+    const bool hasParagraph = !body.empty();
+    if (auto c = features.cellContent.find(key); c != features.cellContent.end())
+      body.insert(0, c->second);
     const bool hidden = !covered.empty() && covered.count(key) != 0;
     const char* element = hidden ? "table:covered-table-cell" : "table:table-cell";
     out += '<';
@@ -229,7 +244,7 @@ struct SheetWriter {
       out += "</";
       out += element;
       out += '>';
-      ++cells;
+      if (hasParagraph) ++cells;
     }
   }
 
@@ -272,25 +287,63 @@ struct SheetWriter {
         return a.row != b.row ? a.row < b.row : a.col < b.col;
       });
     }
+    ++number;
+    features = odsSheetFeatures(wb, sheet, number, conditional);
+    // Frames follow a cell's annotation.
+    OdsSheetDrawings frames = odsSheetDrawings(wb, engine, sheet, drawings);
+    for (auto& [key, xml] : frames.cellContent) features.cellContent[key] += xml;
+    features.warnings.insert(features.warnings.end(), frames.warnings.begin(),
+                             frames.warnings.end());
+    // Positions that carry only a validation or an annotation are written too.
+    if (!features.validationNames.empty() || !features.cellContent.empty()) {
+      std::unordered_map<std::uint64_t, bool> present;
+      present.reserve(at.size());
+      for (const ExportCell& c : at) present.emplace(positionKey(c.row, c.col), true);
+      const std::size_t before = at.size();
+      const auto add = [&](std::uint64_t key) {
+        if (present.emplace(key, true).second)
+          at.push_back({static_cast<int>(key >> 14), static_cast<int>(key & 0x3FFF), false});
+      };
+      for (const auto& [key, name] : features.validationNames) add(key);
+      for (const auto& [key, xml] : features.cellContent) add(key);
+      if (at.size() != before) {
+        std::sort(at.begin(), at.end(), [](const ExportCell& a, const ExportCell& b) {
+          return a.row != b.row ? a.row < b.row : a.col < b.col;
+        });
+      }
+    }
+    validations += features.validationsXml;
+    databaseRanges += features.databaseRange;
     if (at.size() > budget) {
       error = kTooLarge;
       return false;
     }
     budget -= at.size();
-    const model::SheetFeatures& features = *sheet.features;
-    int maxCol = lastLayoutColumn(features);
+    const model::SheetFeatures& lineFeatures = *sheet.features;
+    const OdsSheetPage page = odsSheetPage(sheet);
+    pageWarnings = page.warnings;
+    pageWarnings.insert(pageWarnings.end(), features.warnings.begin(), features.warnings.end());
+    int maxCol = lastLayoutColumn(lineFeatures);
     for (const ExportCell& c : at) maxCol = std::max(maxCol, c.col);
     const int width = std::max(maxCol, 0) + 1;
     out += "<table:table table:name=\"";
     appendXmlAttribute(out, sheet.name);
-    out += features.hidden ? "\" table:style-name=\"ta2\">" : "\" table:style-name=\"ta1\">";
+    out += "\" table:style-name=\"ta" + std::to_string(number) + "\"";
+    if (!page.printRanges.empty()) {
+      out += " table:print-ranges=\"";
+      appendXmlAttribute(out, page.printRanges);
+      out += '"';
+    }
+    out += '>';
     const CellStyleName cellStyle = [&](std::uint32_t id) {
       return styles.nameFor(&wb.pools().styles.style(id));
     };
-    appendColumns(out, features, width - 1, lines, cellStyle);
+    appendColumns(out, lineFeatures, width - 1, lines, cellStyle, &page);
     // Rows with cells and rows that only carry a height, a default style or are hidden, in one
     // ascending walk.
-    const std::vector<SpecialRow> special = specialRows(features, lines, cellStyle);
+    const std::vector<SpecialRow> special = specialRows(lineFeatures, lines, cellStyle, &page);
+    const int titleFirst = page.titleRows ? page.titleRows->first : -1;
+    const int titleLast = page.titleRows ? page.titleRows->second : -1;
     if (at.empty() && special.empty()) emptyRows(1, width);
     int nextRow = 0;
     std::size_t i = 0;
@@ -300,6 +353,7 @@ struct SheetWriter {
       const int specialRow = s < special.size() ? special[s].row : INT_MAX;
       const int row = std::min(cellRow, specialRow);
       emptyRows(row - nextRow, width);
+      if (row == titleFirst) out += "<table:table-header-rows>";
       out += "<table:table-row";
       if (specialRow == row) out += special[s++].attributes;
       out += '>';
@@ -320,8 +374,11 @@ struct SheetWriter {
         nextCol = at[i].col + 1;
       }
       out += "</table:table-row>";
+      if (row == titleLast) out += "</table:table-header-rows>";
       nextRow = row + 1;
     }
+    out += odsNamedRangesXml(wb, sheet.id);
+    out += features.conditionalXml;
     out += "</table:table>";
     return true;
   }
@@ -347,18 +404,25 @@ std::string metaXml(const model::WorkbookModel& wb) {
   return out;
 }
 
-std::string stylesXml() {
+std::string stylesXml(const model::WorkbookModel& wb, const OdsConditionalStyles& conditional,
+                      const OdsDrawingState& drawings) {
   std::string out = kXmlDeclaration;
   out += "<office:document-styles";
   out += kNamespaces;
   out +=
       " office:version=\"1.3\"><office:styles><style:default-style style:family=\"table-cell\"/>"
-      "<style:style style:name=\"Default\" style:family=\"table-cell\"/></office:styles>"
-      "</office:document-styles>";
+      "<style:style style:name=\"Default\" style:family=\"table-cell\"/>";
+  out += conditional.xml();
+  out += odsDrawingStylesXml(drawings);
+  out += "</office:styles><office:automatic-styles>";
+  out += odsPageLayoutsXml(wb);
+  out += "</office:automatic-styles><office:master-styles>";
+  out += odsMasterPagesXml(wb);
+  out += "</office:master-styles></office:document-styles>";
   return out;
 }
 
-std::string manifestXml() {
+std::string manifestXml(const std::string& drawings) {
   std::string out = kXmlDeclaration;
   out +=
       "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\""
@@ -372,13 +436,15 @@ std::string manifestXml() {
     out += part;
     out += "\" manifest:media-type=\"text/xml\"/>";
   }
+  out += drawings;
   out += "</manifest:manifest>";
   return out;
 }
 
 }  // namespace
 
-OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEngine& engine) {
+OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEngine& engine,
+                       const std::vector<OdsPicture>& pictures) {
   OdsBuild result;
   if (workbook.sheetCount() == 0) {
     result.error = kOdsNoWorkbook;
@@ -388,13 +454,23 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   OdsStyles styles;
   OdsLineStyles lines;
   std::string tables;
-  SheetWriter writer{workbook, engine, styles, lines, tables, 0, 0, {}, {}, {}};
+  OdsConditionalStyles conditional;
+  OdsDrawingState drawings;
+  for (const OdsPicture& p : pictures) drawings.given[p.id] = p.dataUrl;
+  SheetWriter writer{workbook, engine, styles, lines, conditional, drawings, tables, {}, {},
+                     {},       0,      {},     0,     0,           {},       {},     {}};
   std::size_t budget = kMaxOdsCells;
   for (const auto& sheet : workbook.sheets()) {
     const std::size_t fixedBefore = writer.fixed;
     if (!writer.sheet(*sheet, budget)) {
       result.error = writer.error;
       return result;
+    }
+    if (!writer.pageWarnings.empty()) {
+      std::string line = (sheet->name.empty() ? std::string("Sheet") : sheet->name) + ": ";
+      for (std::size_t i = 0; i < writer.pageWarnings.size(); ++i)
+        line += (i ? ", " : "") + writer.pageWarnings[i];
+      result.warnings.push_back(std::move(line));
     }
     if (const std::size_t n = writer.fixed - fixedBefore) {
       result.warnings.push_back(
@@ -412,18 +488,19 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   content.reserve(tables.size() + 4096);
   content += "<office:document-content";
   content += kNamespaces;
-  content +=
-      " office:version=\"1.3\"><office:automatic-styles>"
-      "<style:style style:name=\"ta1\" style:family=\"table\"><style:table-properties "
-      "table:display=\"true\"/></style:style>"
-      "<style:style style:name=\"ta2\" style:family=\"table\"><style:table-properties "
-      "table:display=\"false\"/></style:style>";
+  content += " office:version=\"1.3\"><office:automatic-styles>";
+  content += odsTableStylesXml(workbook);
+  content += drawings.automaticStylesXml();
   content += lines.xml();
   content += styles.xml();
   content += "</office:automatic-styles><office:body><office:spreadsheet>";
+  if (!writer.validations.empty())
+    content += "<table:content-validations>" + writer.validations + "</table:content-validations>";
   content += tables;
   tables = std::string();
   content += odsNamedRangesXml(workbook);
+  if (!writer.databaseRanges.empty())
+    content += "<table:database-ranges>" + writer.databaseRanges + "</table:database-ranges>";
   content += "</office:spreadsheet></office:body></office:document-content>";
 
   // XML 1.0 cannot carry them, and OpenDocument has no escape for them.
@@ -434,10 +511,11 @@ OdsBuild buildOdsParts(const model::WorkbookModel& workbook, calc::CalculationEn
   }
   result.parts.push_back({"mimetype", kOdsMime});
   result.parts.push_back({"content.xml", std::move(content)});
-  result.parts.push_back({"styles.xml", stylesXml()});
+  result.parts.push_back({"styles.xml", stylesXml(workbook, conditional, drawings)});
   result.parts.push_back({"meta.xml", metaXml(workbook)});
   result.parts.push_back({"settings.xml", settingsXml(workbook)});
-  result.parts.push_back({"META-INF/manifest.xml", manifestXml()});
+  result.parts.push_back({"META-INF/manifest.xml", manifestXml(drawings.manifest)});
+  for (PackagePart& part : drawings.parts) result.parts.push_back(std::move(part));
   result.sheetCount = workbook.sheetCount();
   result.cellCount = writer.cells;
   result.ok = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "document/ods_page_styles.hpp"
 #include "document/xml_text.hpp"
 #include "tavro/model/workbook_model.hpp"
 
@@ -46,26 +47,29 @@ void item(std::string& out, const char* name, const char* type, const std::strin
 
 }  // namespace
 
-const std::string& OdsLineStyles::column(double widthPx) {
-  const auto [it, added] = columns_.try_emplace(sizeKey(widthPx));
+const std::string& OdsLineStyles::column(double widthPx, bool pageBreak) {
+  // Odd keys are the breaking variants.
+  const auto [it, added] = columns_.try_emplace(sizeKey(widthPx) * 2 + (pageBreak ? 1 : 0));
   if (added) {
     it->second = "co" + std::to_string(columns_.size());
     xml_ += "<style:style style:name=\"" + it->second +
             "\" style:family=\"table-column\"><style:table-column-properties "
-            "fo:break-before=\"auto\" style:column-width=\"" +
-            centimetres(widthPx) + "\"/></style:style>";
+            "fo:break-before=\"" +
+            (pageBreak ? "page" : "auto") + "\" style:column-width=\"" + centimetres(widthPx) +
+            "\"/></style:style>";
   }
   return it->second;
 }
 
-const std::string& OdsLineStyles::row(double heightPx) {
-  const auto [it, added] = rows_.try_emplace(sizeKey(heightPx));
+const std::string& OdsLineStyles::row(double heightPx, bool pageBreak) {
+  const auto [it, added] = rows_.try_emplace(sizeKey(heightPx) * 2 + (pageBreak ? 1 : 0));
   if (added) {
     it->second = "ro" + std::to_string(rows_.size());
     xml_ += "<style:style style:name=\"" + it->second +
             "\" style:family=\"table-row\"><style:table-row-properties "
-            "fo:break-before=\"auto\" style:row-height=\"" +
-            centimetres(heightPx) + "\" style:use-optimal-row-height=\"false\"/></style:style>";
+            "fo:break-before=\"" +
+            (pageBreak ? "page" : "auto") + "\" style:row-height=\"" + centimetres(heightPx) +
+            "\" style:use-optimal-row-height=\"false\"/></style:style>";
   }
   return it->second;
 }
@@ -83,7 +87,13 @@ int lastLayoutColumn(const model::SheetFeatures& f) {
 }
 
 void appendColumns(std::string& out, const model::SheetFeatures& f, int lastCol,
-                   OdsLineStyles& styles, const CellStyleName& cellStyle) {
+                   OdsLineStyles& styles, const CellStyleName& cellStyle,
+                   const OdsSheetPage* page) {
+  const auto breaksAt = [&](int col) { return page != nullptr && page->colBreaks.count(col) != 0; };
+  const int titleLast = page != nullptr && page->titleCols ? page->titleCols->second : -1;
+  if (titleLast >= 0) lastCol = std::max(lastCol, titleLast);
+  if (page != nullptr && !page->colBreaks.empty())
+    lastCol = std::max(lastCol, *page->colBreaks.rbegin());
   const auto styleOf = [&](int col) {
     const std::uint32_t* id = f.colStyles.find(col);
     return id ? *id : 0u;
@@ -96,26 +106,37 @@ void appendColumns(std::string& out, const model::SheetFeatures& f, int lastCol,
     const std::uint32_t style = styleOf(col);
     int end = col + 1;
     // Runs end where the width, the hidden state or the default cell style changes.
+    // A run also ends before a break and at the edge of the print titles.
     while (end <= lastCol &&
            sizeKey(clampedOr(f.colWidths.find(end), model::DEFAULT_COL_WIDTH, kMinWidth,
                              kMaxWidth)) == sizeKey(width) &&
-           f.hiddenCols.contains(end) == hidden && styleOf(end) == style) {
+           f.hiddenCols.contains(end) == hidden && styleOf(end) == style && !breaksAt(end) &&
+           end != titleLast + 1) {
       ++end;
     }
     std::string cellDefault = style ? cellStyle(style) : std::string();
     if (cellDefault.empty()) cellDefault = "Default";
-    out += "<table:table-column table:style-name=\"" + styles.column(width) + "\"";
+    if (col == 0 && titleLast >= 0) out += "<table:table-header-columns>";
+    out += "<table:table-column table:style-name=\"" + styles.column(width, breaksAt(col)) + "\"";
     if (end - col > 1)
       out += " table:number-columns-repeated=\"" + std::to_string(end - col) + "\"";
     if (hidden) out += " table:visibility=\"collapse\"";
     out += " table:default-cell-style-name=\"" + cellDefault + "\"/>";
+    if (end == titleLast + 1) out += "</table:table-header-columns>";
     col = end;
   }
 }
 
 std::vector<SpecialRow> specialRows(const model::SheetFeatures& f, OdsLineStyles& styles,
-                                    const CellStyleName& cellStyle) {
+                                    const CellStyleName& cellStyle, const OdsSheetPage* page) {
   std::vector<int> rows;
+  const auto breaksAt = [&](int row) { return page != nullptr && page->rowBreaks.count(row) != 0; };
+  if (page != nullptr) {
+    rows.insert(rows.end(), page->rowBreaks.begin(), page->rowBreaks.end());
+    // Every title row is written on its own, so the header-rows group can enclose them.
+    if (page->titleRows)
+      for (int r = page->titleRows->first; r <= page->titleRows->second; ++r) rows.push_back(r);
+  }
   for (const auto& [row, height] : f.rowHeights.entries()) rows.push_back(row);
   for (const auto& [row, style] : f.rowStyles.entries()) rows.push_back(row);
   f.hiddenRows.forEach([&](int row) { rows.push_back(row); });
@@ -129,8 +150,12 @@ std::vector<SpecialRow> specialRows(const model::SheetFeatures& f, OdsLineStyles
     SpecialRow special{row, {}};
     if (const double* height = f.rowHeights.find(row);
         height != nullptr && std::isfinite(*height)) {
+      special.attributes += " table:style-name=\"" +
+                            styles.row(std::clamp(*height, kMinHeight, kMaxHeight), breaksAt(row)) +
+                            "\"";
+    } else if (breaksAt(row)) {
       special.attributes +=
-          " table:style-name=\"" + styles.row(std::clamp(*height, kMinHeight, kMaxHeight)) + "\"";
+          " table:style-name=\"" + styles.row(model::DEFAULT_ROW_HEIGHT, true) + "\"";
     }
     if (f.hiddenRows.contains(row) || f.filteredRows.contains(row)) {
       special.attributes += " table:visibility=\"collapse\"";

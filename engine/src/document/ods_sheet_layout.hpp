@@ -17,11 +17,14 @@ class WorkbookModel;
 
 namespace tavro::document {
 
+struct OdsSheetPage;
+
 class OdsLineStyles {
  public:
   // "co" + n for a column width, "ro" + n for a row height, shared by equal widths or heights.
-  const std::string& column(double widthPx);
-  const std::string& row(double heightPx);
+  // A page break before the line makes a style of its own.
+  const std::string& column(double widthPx, bool pageBreak = false);
+  const std::string& row(double heightPx, bool pageBreak = false);
   [[nodiscard]] std::string xml() const;
 
  private:
@@ -43,12 +46,16 @@ int lastLayoutColumn(const model::SheetFeatures& features);
 using CellStyleName = std::function<std::string(std::uint32_t styleId)>;
 
 // Table columns 0..lastCol in runs of equal width, hidden state and default cell style.
+// Print-title columns are wrapped as header columns and break columns start a page.
 void appendColumns(std::string& out, const model::SheetFeatures& features, int lastCol,
-                   OdsLineStyles& styles, const CellStyleName& cellStyle);
+                   OdsLineStyles& styles, const CellStyleName& cellStyle,
+                   const OdsSheetPage* page = nullptr);
 
 // Rows with a custom height, hidden, or a default cell style, in ascending order.
+// With a page, break rows and print-title rows are special too.
 std::vector<SpecialRow> specialRows(const model::SheetFeatures& features, OdsLineStyles& styles,
-                                    const CellStyleName& cellStyle);
+                                    const CellStyleName& cellStyle,
+                                    const OdsSheetPage* page = nullptr);
 
 // settings.xml: one view with each sheet's frozen panes and grid lines.
 std::string settingsXml(const model::WorkbookModel& workbook);

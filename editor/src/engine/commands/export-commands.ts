@@ -3,6 +3,8 @@
 export interface OdsPart {
   name: string;
   text: string;
+  // Pictures cross as Base64 text.
+  base64: boolean;
 }
 
 export interface OdsPartsResult {
@@ -21,7 +23,7 @@ export interface SheetCsvArgs {
 
 declare module '../core-commands' {
   interface CoreCommands {
-    exportOdsParts: { args: Record<string, never>; result: OdsPartsResult };
+    exportOdsParts: { args: { pictures?: { id: string; dataUrl: string }[] }; result: OdsPartsResult };
     exportSheetCsv: { args: SheetCsvArgs; result: { text: string } };
   }
 }

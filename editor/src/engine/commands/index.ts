@@ -12,3 +12,4 @@ import './cell-formats';
 import './row-tools';
 import './table-options';
 import './pivots';
+import './print-pages';

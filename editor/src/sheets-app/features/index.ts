@@ -26,6 +26,8 @@ import { tablesFeature } from './tables/index';
 import { validationFeature } from './validation';
 import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
+import { printFeature } from './print/index';
+import { exportPicturesFeature } from './export-pictures/index';
 import { activityAuthorFeature } from './activity-author/index';
 import { pivotsFeature } from './pivots/index';
 
@@ -56,6 +58,8 @@ export const FEATURES: readonly Feature[] = [
   commentsFeature,
   evidenceFeature,
   settingsFeature,
+  printFeature,
+  exportPicturesFeature,
   activityAuthorFeature,
   pivotsFeature,
 ];

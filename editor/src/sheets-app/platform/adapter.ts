@@ -64,6 +64,14 @@ export interface SheetsAdapter {
   onOpenWorkbookData?(handler: (payload: { path?: string }) => void): void;
   readyForExternalOpen?(): void;
   openExternal?(url: string): Promise<boolean> | boolean;
+  printHtml?(payload: { html: string; title: string }): Promise<PrintOutcome | null> | PrintOutcome | null;
+  exportPdf?(payload: { html: string; title: string }): Promise<PrintOutcome | null> | PrintOutcome | null;
+}
+
+export interface PrintOutcome {
+  error?: string;
+  canceled?: boolean;
+  printDialog?: boolean;
 }
 
 // An adapter installed by the page's platform component, if any.

@@ -23,6 +23,7 @@ import type { SortFilterCommand } from '../features/sort-filter/commands';
 import type { TablesCommand } from '../features/tables/commands';
 import type { DataToolsCommand } from '../features/data-tools/commands';
 import type { PivotCommand } from '../features/pivots/commands';
+import type { PageLayoutCommand } from '../features/print/layout-commands';
 
 export interface SetCellsCommand {
   type: 'setCells';
@@ -213,6 +214,7 @@ export type SheetsCommand =
   | RemoveObjectsCommand
   | InsertHyperlinkCommand
   | InsertSymbolCommand
-  | InsertObjectsCommand;
+  | InsertObjectsCommand
+  | PageLayoutCommand;
 
 export type CommandType = SheetsCommand['type'];

@@ -28,6 +28,7 @@ import { SORT_FILTER_HANDLERS } from '../features/sort-filter/commands';
 import { TABLE_HANDLERS } from '../features/tables/commands';
 import { DATA_TOOL_HANDLERS } from '../features/data-tools/commands';
 import { PIVOT_HANDLERS } from '../features/pivots/commands';
+import { PAGE_LAYOUT_HANDLERS } from '../features/print/layout-commands';
 
 export const HANDLERS: HandlerTable = {
   setCells,
@@ -81,4 +82,5 @@ export const HANDLERS: HandlerTable = {
   insertHyperlink,
   insertSymbol: insertSymbolCommand,
   insertObjects,
+  ...PAGE_LAYOUT_HANDLERS,
 };

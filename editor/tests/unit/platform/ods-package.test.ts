@@ -33,6 +33,23 @@ describe('the core writers in the page', () => {
     assert.ok(Array.isArray(ods.warnings));
   });
 
+  test('pictures drawn by the page are stored as binary parts', async () => {
+    // A 1 × 1 PNG standing in for an SVG code the page drew as PNG.
+    const png = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+    const doc = JSON.stringify({
+      sheets: [{ name: 'Codes', cells: [], objects: [{ id: 'q1', type: 'qr', src: 'data:image/svg+xml;charset=utf-8,%3Csvg%3E', anchor: { row: 1, col: 1 }, width: 80, height: 80 }] }],
+    });
+    const ods = exportOds(module, doc, () => undefined, [{ id: 'q1', dataUrl: `data:image/png;base64,${png}` }]);
+    const session = await createPackageCore().open(ods.bytes);
+    assert.ok(session.list().includes('Pictures/tavro-1.png'));
+    const bytes = await session.read('Pictures/tavro-1.png');
+    assert.deepEqual([...(bytes ?? []).slice(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+    assert.match(await session.text('META-INF/manifest.xml'), /manifest:full-path="Pictures\/tavro-1.png" manifest:media-type="image\/png"/);
+    // Without the drawing the SVG has no form in the file, and the warnings say so.
+    const plain = exportOds(module, doc);
+    assert.ok(plain.warnings.some((w) => w.includes('1 unsupported drawing object(s)')));
+  });
+
   test('CSV of a sheet: the text guard is on unless turned off; an unknown sheet is refused', () => {
     const doc = JSON.parse(book) as { sheets: Array<{ id?: string }> };
     doc.sheets[0]!.id = 'marks';

@@ -17,6 +17,10 @@ struct OdsPartsResult {
   std::size_t cellCount = 0;
 };
 
+struct OdsPartsArgs {
+  std::vector<OdsPicture> pictures;
+};
+
 struct SheetCsvArgs {
   std::string sheet;
   std::string delimiter = "comma";
@@ -29,8 +33,8 @@ struct SheetCsvResult {
 };
 
 Outcome<OdsPartsResult> exportOdsParts(const model::WorkbookModel& workbook,
-                                       calc::CalculationEngine& engine, const NoArgs&) {
-  OdsBuild built = buildOdsParts(workbook, engine);
+                                       calc::CalculationEngine& engine, const OdsPartsArgs& args) {
+  OdsBuild built = buildOdsParts(workbook, engine, args.pictures);
   if (!built.ok) return Outcome<OdsPartsResult>::refused(built.error);
   return Outcome<OdsPartsResult>::done(OdsPartsResult{
       std::move(built.parts), std::move(built.warnings), built.sheetCount, built.cellCount});
@@ -57,6 +61,12 @@ struct tavro::Described<tavro::document::OdsPartsResult> {
   static constexpr auto fields =
       std::make_tuple(field("parts", &R::parts), field("warnings", &R::warnings),
                       field("sheetCount", &R::sheetCount), field("cellCount", &R::cellCount));
+};
+
+template <>
+struct tavro::Described<tavro::document::OdsPartsArgs> {
+  static constexpr auto fields =
+      std::make_tuple(field("pictures", &document::OdsPartsArgs::pictures));
 };
 
 template <>
