@@ -12,6 +12,8 @@
 #include "tavro/model/picture_refs.hpp"
 #include "tavro/model/workbook_model.hpp"
 
+#include "model/streamed_cell.hpp"
+
 namespace tavro::model {
 
 using namespace tavro::document;
@@ -42,6 +44,15 @@ class WorkbookLoader {
     if (!cell) return;
     if (cells_.size() <= index) cells_.resize(index + 1);
     cells_[index].put(static_cast<int>(row), static_cast<int>(col), *cell);
+  }
+  // A plain triple read straight from the text: the checks of addTriple, then its cell.
+  void addCell(std::size_t index, const StreamedCell& streamed) {
+    const double row = streamed.row, col = streamed.col;
+    if (std::trunc(row) != row || std::trunc(col) != col) return;
+    if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return;
+    const Cell cell = encodeStreamedCell(*model_.pools_, streamed);
+    if (cells_.size() <= index) cells_.resize(index + 1);
+    cells_[index].put(static_cast<int>(row), static_cast<int>(col), cell);
   }
   void resetCells(long index) {
     if (index < 0)
@@ -379,6 +390,22 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
 }
 
 LoadResult WorkbookModel::load(std::string_view jsonText) {
+  {
+    WorkbookModel fresh;
+    fresh.pools_ = std::make_shared<CellPools>();
+    WorkbookLoader loader(fresh);
+    CellStreamSink sink;
+    sink.triple = [&](std::size_t index, JsonValue&& triple) { loader.addTriple(index, triple); };
+    sink.reset = [&](long index) { loader.resetCells(index); };
+    sink.cell = [&](std::size_t index, const StreamedCell& c) { loader.addCell(index, c); };
+    if (const auto doc = readWorkbookJsonQuick(jsonText, sink)) {
+      LoadResult r = loader.load(*doc, true);
+      if (r.ok) adopt(std::move(fresh));
+      return r;
+    }
+  }
+  // Not read quickly (not JSON, or a form only the library reads): the library reads it again
+  // into a fresh model and names the position of a fault.
   WorkbookModel fresh;
   fresh.pools_ = std::make_shared<CellPools>();
   WorkbookLoader loader(fresh);
