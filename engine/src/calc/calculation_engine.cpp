@@ -912,8 +912,8 @@ Precedents CalculationEngine::precedentsForFormula(std::string_view sheetId, int
   auto sid = e.sidOf(sheetId);
   if (!sid || !model::insideSheet(row, col)) return out;
   const Key k = makeKey(*sid, row, col);
-  if (const std::vector<Key>* direct = e.graph.directOf(k))
-    for (Key p : *direct) out.direct.push_back({e.slots[keySheet(p)].id, keyRow(p), keyCol(p)});
+  e.graph.forEachDirect(
+      k, [&](Key p) { out.direct.push_back({e.slots[keySheet(p)].id, keyRow(p), keyCol(p)}); });
   for (const RegisteredRange& r : e.graph.rangesOf(k))
     out.ranges.push_back({e.slots[r.sid].id, r.range});
   return out;
