@@ -39,7 +39,6 @@ Cell encodeStreamedCell(CellPools& pools, const StreamedCell& streamed) {
     }
   };
   const bool hasValue = streamed.kind != StreamedCell::Kind::Absent;
-  if (streamed.hasFormula) cell.formula = pools.formulas.intern(streamed.formula) + 1;
   if (hasValue) value();
   if (hasValue && streamed.hasFormula) {
     cell.layout = streamed.formulaFirst ? static_cast<KeyLayout>(kKeyF | (kKeyV << 2))
