@@ -3,6 +3,7 @@
 #include "convert_command.hpp"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "tavro/calc/calculation_engine.hpp"
@@ -101,12 +102,33 @@ std::optional<Value> shownValue(calc::CalculationEngine& engine, const model::Sh
   return std::nullopt;
 }
 
+// What the command built, held to the end of the process: it ends right after printing, and
+// taking a million cells' blocks, nodes and texts apart again would cost a tenth of its time.
+// Reachable from here, so leak checkers count it as held.
+struct HeldToExit {
+  std::unique_ptr<model::WorkbookModel> wb;
+  std::unique_ptr<calc::CalculationEngine> engine;
+};
+HeldToExit* heldToExit = nullptr;
+
+std::optional<std::string> renderWith(calc::CalculationEngine& engine,
+                                      const model::WorkbookModel& wb, std::string_view sheetName,
+                                      EvalFormat format, bool* memoryExceeded);
+
 }  // namespace
 
 std::optional<std::string> renderEvaluated(const model::WorkbookModel& wb,
                                            std::string_view sheetName, EvalFormat format,
                                            bool* memoryExceeded) {
   calc::CalculationEngine engine(&wb);
+  return renderWith(engine, wb, sheetName, format, memoryExceeded);
+}
+
+namespace {
+
+std::optional<std::string> renderWith(calc::CalculationEngine& engine,
+                                      const model::WorkbookModel& wb, std::string_view sheetName,
+                                      EvalFormat format, bool* memoryExceeded) {
   std::vector<const model::Sheet*> sheets;
   for (const auto& s : wb.sheets())
     if (sheetName.empty() || toUpperText(s->name) == toUpperText(sheetName))
@@ -163,6 +185,8 @@ std::optional<std::string> renderEvaluated(const model::WorkbookModel& wb,
   return out;
 }
 
+}  // namespace
+
 int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* err) {
   std::string file, sheet;
   EvalFormat format = EvalFormat::Csv;
@@ -196,14 +220,19 @@ int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* e
     std::fprintf(err, "Usage: tavro-calc eval FILE [--sheet NAME] [--format csv|json]\n");
     return 2;
   }
-  model::WorkbookModel wb;
+  auto held = std::make_unique<HeldToExit>();
+  held->wb = std::make_unique<model::WorkbookModel>();
+  model::WorkbookModel& wb = *held->wb;
   if (std::optional<std::string> failure = readWorkbookModel(file, wb)) {
     if (failure->empty()) *failure = "Not a workbook.";
     std::fprintf(err, "tavro-calc eval: %s: %s\n", file.c_str(), failure->c_str());
     return 1;
   }
   bool memoryExceeded = false;
-  const std::optional<std::string> rendered = renderEvaluated(wb, sheet, format, &memoryExceeded);
+  held->engine = std::make_unique<calc::CalculationEngine>(&wb);
+  const std::optional<std::string> rendered =
+      renderWith(*held->engine, wb, sheet, format, &memoryExceeded);
+  heldToExit = held.release();
   if (!rendered) {
     std::fprintf(err, "tavro-calc eval: %s: no sheet named '%s'\n", file.c_str(), sheet.c_str());
     return 1;

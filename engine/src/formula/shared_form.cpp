@@ -4,9 +4,21 @@
 #include "formula/parser.hpp"
 #include "formula/tokenizer.hpp"
 
+#include <charconv>
 #include <vector>
 
 namespace tavro {
+
+namespace {
+
+// Appends a small integer without a temporary text: keys are made for every formula loaded.
+void appendInt(std::string& key, int n) {
+  char digits[16];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  key.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+}  // namespace
 
 std::optional<std::string> sharedFormKey(std::string_view text, int row, int col) {
   // The markers below cannot then be confused with the text's own characters.
@@ -15,8 +27,9 @@ std::optional<std::string> sharedFormKey(std::string_view text, int row, int col
   key.reserve(text.size() + 16);
   Tokenizer tz(text);
   size_t copied = 0;
+  Token t;
   for (;;) {
-    Token t = tz.next();
+    tz.next(t);
     if (t.kind == Tok::Eof || t.kind == Tok::Invalid) break;
     if (t.kind == Tok::Ident && t.text == "LAMBDA") return std::nullopt;
     if (t.kind == Tok::Area) {
@@ -36,7 +49,7 @@ std::optional<std::string> sharedFormKey(std::string_view text, int row, int col
       key += cols ? 'K' : 'W';
       for (int i = 0; i < 2; ++i) {
         key += abs[i] ? 'A' : 'a';
-        key += std::to_string(abs[i] ? ends[i] : ends[i] - base);
+        appendInt(key, abs[i] ? ends[i] : ends[i] - base);
       }
       key += '\x02';
       copied = t.end;
@@ -50,9 +63,9 @@ std::optional<std::string> sharedFormKey(std::string_view text, int row, int col
     const uint8_t rel = relativeParts(source);
     key += '\x01';
     key += rel & kRelStartCol ? 'c' : 'C';
-    key += std::to_string(rel & kRelStartCol ? t.cell.col - col : t.cell.col);
+    appendInt(key, rel & kRelStartCol ? t.cell.col - col : t.cell.col);
     key += rel & kRelStartRow ? 'r' : 'R';
-    key += std::to_string(rel & kRelStartRow ? t.cell.row - row : t.cell.row);
+    appendInt(key, rel & kRelStartRow ? t.cell.row - row : t.cell.row);
     key += '\x02';
     copied = t.end;
   }
