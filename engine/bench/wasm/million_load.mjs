@@ -1,0 +1,69 @@
+// Loading and calculating 1,000,000 values with 1,000,000 formulas (=A1*2+1) through the
+// WebAssembly engine module, against the native `tavro-calc eval` on the same document: the
+// module reads the document text (model.load) and then every formula as one rectangle
+// (evaluateRange), which is what the page does when it opens a workbook and paints it.
+// Usage: node engine/bench/wasm/million_load.mjs [site dir]   (build the module first with
+// scripts/build-wasm.sh; TAVRO_CLI names a tavro-calc for the native figure). Wall-clock, best of
+// three; run it on a quiet machine.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+import vm from 'node:vm';
+import { millionWorkload } from '../peer/workloads.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
+const site = process.argv[2] ?? path.join(root, 'build/site');
+const script = path.join(site, 'engine', 'tavro-engine.js');
+const wrapper = { exports: {} };
+vm.compileFunction(readFileSync(script, 'utf8'), ['module', 'exports', 'require', '__filename', '__dirname'], {
+  filename: script,
+})(wrapper, wrapper.exports, createRequire(script), script, path.dirname(script));
+const engineModule = await wrapper.exports({ wasmBinary: readFileSync(path.join(site, 'engine', 'tavro-engine.wasm')) });
+
+const w = millionWorkload();
+const parts = ['{"sheets":[{"id":"s1","name":"Sheet1","cells":['];
+for (let i = 0; i < w.cells.length; i += 100000) parts.push((i ? ',' : '') + JSON.stringify(w.cells.slice(i, i + 100000)).slice(1, -1));
+parts.push(']}]}');
+const text = parts.join('');
+
+function best(fn) {
+  let min = Infinity;
+  for (let i = 0; i < 3; i++) min = Math.min(min, fn());
+  return min;
+}
+
+const wasm = best(() => {
+  const t0 = performance.now();
+  const model = new engineModule.WorkbookModelHandle();
+  const answer = model.load(text);
+  if (answer) throw new Error(`load: ${answer}`);
+  const engine = new engineModule.CalculationEngineHandle(model);
+  const { kinds, numbers } = engine.evaluateRange('s1', { minRow: 0, maxRow: 999999, minCol: 1, maxCol: 1 });
+  const ms = performance.now() - t0;
+  if (kinds.length !== 1000000 || numbers[999999] !== 2000001) throw new Error('wrong values');
+  engine.delete();
+  model.delete();
+  return ms;
+});
+
+const cli =
+  process.env.TAVRO_CLI ??
+  [path.join(root, 'build/release/cli/tavro-calc'), path.join(root, 'build/native/cli/tavro-calc')].find(existsSync);
+let native;
+if (cli) {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'tavro-million-'));
+  const file = path.join(dir, 'million.json');
+  writeFileSync(file, text);
+  native = best(() => {
+    const t0 = performance.now();
+    const r = spawnSync(cli, ['eval', file, '--format', 'csv'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    if (r.status !== 0) throw new Error(`tavro-calc: ${r.stderr}`);
+    return performance.now() - t0;
+  });
+  rmSync(dir, { recursive: true, force: true });
+}
+console.log(`1,000,000 values + 1,000,000 formulas: WebAssembly (load + evaluateRange) ${wasm.toFixed(0)} ms` +
+  (native ? `, native tavro-calc eval (whole process) ${native.toFixed(0)} ms, ratio ${(wasm / native).toFixed(2)}` : ''));
