@@ -111,9 +111,12 @@ struct HeldToExit {
 };
 HeldToExit* heldToExit = nullptr;
 
+// With `stream`, the text goes there in pieces as it is made (nothing when results pass the
+// memory budget: every formula is calculated first) and the returned text is empty.
 std::optional<std::string> renderWith(calc::CalculationEngine& engine,
                                       const model::WorkbookModel& wb, std::string_view sheetName,
-                                      EvalFormat format, bool* memoryExceeded);
+                                      EvalFormat format, bool* memoryExceeded,
+                                      std::FILE* stream = nullptr);
 
 }  // namespace
 
@@ -128,7 +131,7 @@ namespace {
 
 std::optional<std::string> renderWith(calc::CalculationEngine& engine,
                                       const model::WorkbookModel& wb, std::string_view sheetName,
-                                      EvalFormat format, bool* memoryExceeded) {
+                                      EvalFormat format, bool* memoryExceeded, std::FILE* stream) {
   std::vector<const model::Sheet*> sheets;
   for (const auto& s : wb.sheets())
     if (sheetName.empty() || toUpperText(s->name) == toUpperText(sheetName))
@@ -137,6 +140,25 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
   for (const model::Sheet* s : sheets) engine.ensureDynamicSpills(s->id);
 
   std::string out;
+  // Printing in pieces keeps a million rows of text out of memory; whether the results fit
+  // their budget is known only once every formula is calculated, and then nothing is printed.
+  if (stream != nullptr) {
+    for (const model::Sheet* s : sheets)
+      s->cells.forEach([&](int r, int c, const model::Cell& cell) {
+        // Rich records may hold formulas too.
+        if (cell.formula || cell.kind == model::ValueKind::Rich) engine.evaluateCell(s->id, r, c);
+      });
+    if (engine.resultMemoryExceeded()) {
+      if (memoryExceeded != nullptr) *memoryExceeded = true;
+      return out;
+    }
+  }
+  const auto flush = [&](std::size_t atLeast) {
+    if (stream == nullptr || out.size() < atLeast) return;
+    std::fwrite(out.data(), 1, out.size(), stream);
+    out.clear();
+  };
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
   if (format == EvalFormat::Json) out += "{\"sheets\":[";
   bool firstSheet = true;
   for (const model::Sheet* s : sheets) {
@@ -159,6 +181,7 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
           if (auto v = shownValue(engine, *s, r, c)) out += csvField(csvText(*v));
         }
         out += '\n';
+        flush(kPiece);
       }
     } else {
       if (!firstSheet) out += ',';
@@ -175,6 +198,7 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
           out += '[' + std::to_string(r) + ',' + std::to_string(c) + ',';
           appendJsonValue(out, *v);
           out += ']';
+          flush(kPiece);
         }
       out += "]}";
     }
@@ -182,6 +206,7 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
   }
   if (format == EvalFormat::Json) out += "]}\n";
   if (memoryExceeded != nullptr) *memoryExceeded = engine.resultMemoryExceeded();
+  flush(0);
   return out;
 }
 
@@ -231,7 +256,7 @@ int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* e
   bool memoryExceeded = false;
   held->engine = std::make_unique<calc::CalculationEngine>(&wb);
   const std::optional<std::string> rendered =
-      renderWith(*held->engine, wb, sheet, format, &memoryExceeded);
+      renderWith(*held->engine, wb, sheet, format, &memoryExceeded, out);
   heldToExit = held.release();
   if (!rendered) {
     std::fprintf(err, "tavro-calc eval: %s: no sheet named '%s'\n", file.c_str(), sheet.c_str());
@@ -242,7 +267,6 @@ int runEval(std::span<const std::string_view> args, std::FILE* out, std::FILE* e
                  int(calc::kResultMemoryMessage.size()), calc::kResultMemoryMessage.data());
     return 1;
   }
-  std::fwrite(rendered->data(), 1, rendered->size(), out);
   return 0;
 }
 
