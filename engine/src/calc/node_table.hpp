@@ -1,5 +1,5 @@
 // Per-cell state by key. Every read of a formula looks its node up, and reads go to
-// neighbouring cells, so cells are grouped in tiles of 16 rows by 4 columns: a small hash of
+// neighbouring cells, so cells are grouped in tiles of 32 rows by 2 columns: a small hash of
 // tiles, each mapping its cells to node numbers, keeps neighbours' lookups in the same few
 // cache lines (a hash per cell scattered them over the whole table). Nodes live in chunks,
 // where references stay valid while other nodes are added during an evaluation.
@@ -59,7 +59,9 @@ class NodeTable {
   }
 
  private:
-  static constexpr unsigned kRowBits = 4, kColBits = 2;
+  // Tall tiles: sheets are mostly columns, and a column of formulas beside a column of values
+  // fills half of each tile where a wider tile left three quarters empty.
+  static constexpr unsigned kRowBits = 5, kColBits = 1;
   // Chunks stay well under the allocator's threshold for mapping pages of their own, which
   // are returned and faulted in again each time a table is rebuilt.
   static constexpr std::size_t kChunk =
