@@ -6,22 +6,15 @@
 // scripts/build-wasm.sh; TAVRO_CLI names a tavro-calc for the native figure). Wall-clock, best of
 // three; run it on a quiet machine.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import vm from 'node:vm';
 import { millionWorkload } from '../peer/workloads.mjs';
+import { loadEngineModule } from './engine_module.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
-const site = process.argv[2] ?? path.join(root, 'build/site');
-const script = path.join(site, 'engine', 'tavro-engine.js');
-const wrapper = { exports: {} };
-vm.compileFunction(readFileSync(script, 'utf8'), ['module', 'exports', 'require', '__filename', '__dirname'], {
-  filename: script,
-})(wrapper, wrapper.exports, createRequire(script), script, path.dirname(script));
-const engineModule = await wrapper.exports({ wasmBinary: readFileSync(path.join(site, 'engine', 'tavro-engine.wasm')) });
+const engineModule = await loadEngineModule(process.argv[2]);
 
 const w = millionWorkload();
 const parts = ['{"sheets":[{"id":"s1","name":"Sheet1","cells":['];

@@ -423,16 +423,25 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
   return LoadResult{true, {}};
 }
 
+namespace {
+
+// The sink that streams a document's cells into the loader.
+CellStreamSink sinkInto(WorkbookLoader& loader) {
+  CellStreamSink sink;
+  sink.triple = [&loader](std::size_t index, JsonValue&& triple) { loader.addTriple(index, triple); };
+  sink.reset = [&loader](long index) { loader.resetCells(index); };
+  sink.cell = [&loader](std::size_t index, const StreamedCell& c) { loader.addCell(index, c); };
+  return sink;
+}
+
+}  // namespace
+
 LoadResult WorkbookModel::load(std::string_view jsonText) {
   {
     WorkbookModel fresh;
     fresh.pools_ = std::make_shared<CellPools>();
     WorkbookLoader loader(fresh);
-    CellStreamSink sink;
-    sink.triple = [&](std::size_t index, JsonValue&& triple) { loader.addTriple(index, triple); };
-    sink.reset = [&](long index) { loader.resetCells(index); };
-    sink.cell = [&](std::size_t index, const StreamedCell& c) { loader.addCell(index, c); };
-    if (const auto doc = readWorkbookJsonQuick(jsonText, sink)) {
+    if (const auto doc = readWorkbookJsonQuick(jsonText, sinkInto(loader))) {
       loader.storeBatch();
       LoadResult r = loader.load(*doc, true);
       if (r.ok) adopt(std::move(fresh));
@@ -444,9 +453,7 @@ LoadResult WorkbookModel::load(std::string_view jsonText) {
   WorkbookModel fresh;
   fresh.pools_ = std::make_shared<CellPools>();
   WorkbookLoader loader(fresh);
-  CellStreamSink sink;
-  sink.triple = [&](std::size_t index, JsonValue&& triple) { loader.addTriple(index, triple); };
-  sink.reset = [&](long index) { loader.resetCells(index); };
+  const CellStreamSink sink = sinkInto(loader);
   JsonErrorPosition where;
   const auto doc = parseWorkbookJson(jsonText, sink, &where);
   if (!doc) {
