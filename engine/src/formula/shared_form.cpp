@@ -18,9 +18,107 @@ void appendInt(std::string& key, int n) {
   key.append(digits, static_cast<std::size_t>(end - digits));
 }
 
+bool isUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isNamePart(char c) {
+  return isUpperLetter(c) || (c >= 'a' && c <= 'z') || isAsciiDigit(c) || c == '_' || c == '.';
+}
+
+// Appends the key part of a cell reference.
+void appendRefKey(std::string& key, bool relCol, int refCol, bool relRow, int refRow, int row,
+                  int col) {
+  key += '\x01';
+  key += relCol ? 'c' : 'C';
+  appendInt(key, relCol ? refCol - col : refCol);
+  key += relRow ? 'r' : 'R';
+  appendInt(key, relRow ? refRow - row : refRow);
+  key += '\x02';
+}
+
+// The key of a formula made only of single-cell references in capitals, whole numbers,
+// function calls and the operators + - * / ^ & = < > % ( ) , and spaces, read in one pass;
+// nothing for any other text, which the tokenizer reads. Most formulas of a large sheet are
+// of this kind, and tokenizing each cost more than evaluating it.
+std::optional<std::string> plainFormKey(std::string_view text, int row, int col) {
+  std::string key;
+  key.reserve(text.size() + 16);
+  const std::size_t n = text.size();
+  std::size_t copied = 0, i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (isAsciiDigit(c)) {
+      std::size_t j = i;
+      while (j < n && isAsciiDigit(text[j])) ++j;
+      // Fractions, exponents, row spans and anything glued on are the tokenizer's.
+      if (j < n && (isNamePart(text[j]) || text[j] == ':' || text[j] == '$')) return std::nullopt;
+      i = j;
+      continue;
+    }
+    if (isUpperLetter(c) || (c >= 'a' && c <= 'z') || c == '$') {
+      std::size_t nameEnd = i;
+      if (c != '$') {
+        while (nameEnd < n && isNamePart(text[nameEnd])) ++nameEnd;
+        std::size_t k = nameEnd;
+        while (k < n && text[k] == ' ') ++k;
+        if (k < n && text[k] == '(') {
+          // A function call; LAMBDA makes values that may run elsewhere.
+          if (text.substr(i, nameEnd - i) == "LAMBDA") return std::nullopt;
+          i = nameEnd;
+          continue;
+        }
+      }
+      // \$?[A-Z]{1,3}\$?[1-9][0-9]* and nothing glued on.
+      std::size_t j = i;
+      const bool absCol = text[j] == '$';
+      if (absCol) ++j;
+      int refCol = 0, letters = 0;
+      while (j < n && isUpperLetter(text[j]) && letters < 4) {
+        refCol = refCol * 26 + (text[j] - 'A' + 1);
+        ++letters;
+        ++j;
+      }
+      if (letters == 0 || letters > 3 || refCol > 16384) return std::nullopt;
+      const bool absRow = j < n && text[j] == '$';
+      if (absRow) ++j;
+      if (j >= n || text[j] < '1' || text[j] > '9') return std::nullopt;
+      long refRow = 0;
+      int digits = 0;
+      while (j < n && isAsciiDigit(text[j]) && digits < 8) {
+        refRow = refRow * 10 + (text[j] - '0');
+        ++digits;
+        ++j;
+      }
+      if (refRow > 1048576) return std::nullopt;
+      if (j < n && (isNamePart(text[j]) || text[j] == '$' || text[j] == ':' || text[j] == '(' ||
+                    text[j] == '!' || text[j] == '['))
+        return std::nullopt;
+      if (c != '$' && nameEnd != j) return std::nullopt;
+      key.append(text.substr(copied, i - copied));
+      appendRefKey(key, !absCol, refCol - 1, !absRow, static_cast<int>(refRow) - 1, row, col);
+      copied = i = j;
+      continue;
+    }
+    switch (c) {
+      case '+': case '-': case '*': case '/': case '^': case '&': case '=': case '<': case '>':
+      case '%': case '(': case ')': case ',': case ' ':
+        ++i;
+        continue;
+      default:
+        return std::nullopt;
+    }
+  }
+  key.append(text.substr(copied));
+  return key;
+}
+
 }  // namespace
 
 std::optional<std::string> sharedFormKey(std::string_view text, int row, int col) {
+  if (auto key = plainFormKey(text, row, col)) return key;
+  return sharedFormKeyByTokens(text, row, col);
+}
+
+std::optional<std::string> sharedFormKeyByTokens(std::string_view text, int row, int col) {
   // The markers below cannot then be confused with the text's own characters.
   if (text.find_first_of("\x01\x02") != std::string_view::npos) return std::nullopt;
   std::string key;
@@ -61,12 +159,7 @@ std::optional<std::string> sharedFormKey(std::string_view text, int row, int col
     const size_t bang = source.rfind('!');
     if (bang != std::string_view::npos) key.append(source.substr(0, bang + 1));
     const uint8_t rel = relativeParts(source);
-    key += '\x01';
-    key += rel & kRelStartCol ? 'c' : 'C';
-    appendInt(key, rel & kRelStartCol ? t.cell.col - col : t.cell.col);
-    key += rel & kRelStartRow ? 'r' : 'R';
-    appendInt(key, rel & kRelStartRow ? t.cell.row - row : t.cell.row);
-    key += '\x02';
+    appendRefKey(key, rel & kRelStartCol, t.cell.col, rel & kRelStartRow, t.cell.row, row, col);
     copied = t.end;
   }
   key.append(text.substr(copied));
