@@ -71,8 +71,8 @@ void DependencyGraph::registerDirect(Key formula, Key precedent) {
   if (formula == precedent) return;
   FormulaDeps& d = live(formula);
   if (!directDependents_[precedent].insert(formula)) return;
-  if (d.directCount == 0)
-    d.first = precedent;
+  if (d.directCount < kInlineDirect)
+    d.first[d.directCount] = precedent;
   else
     d.extra().direct.push_back(precedent);
   ++d.directCount;
@@ -140,7 +140,7 @@ void DependencyGraph::forget(Key formula) {
     if (KeySet* readers = directDependents_.find(p); readers && readers->erase(formula))
       --directEdges_;
   };
-  if (d->directCount > 0) drop(d->first);
+  for (std::uint32_t i = 0; i < d->directCount && i < kInlineDirect; ++i) drop(d->first[i]);
   if (d->more) {
     for (Key p : d->more->direct) drop(p);
     for (std::uint32_t id : d->more->rects) dropRectFormula(id, formula);

@@ -72,7 +72,7 @@ class DependencyGraph {
   void forEachDirect(Key formula, F&& f) const {
     const FormulaDeps* d = deps_.find(formula);
     if (!d || !d->live) return;
-    if (d->directCount > 0) f(d->first);
+    for (std::uint32_t i = 0; i < d->directCount && i < kInlineDirect; ++i) f(d->first[i]);
     if (d->more)
       for (Key k : d->more->direct) f(k);
   }
@@ -115,15 +115,17 @@ class DependencyGraph {
 
  private:
   static constexpr int kBandShift = 9;  // 512 rows per band
-  // A formula's precedents: the first cell inline (most formulas read few cells, and a vector
-  // each cost an allocation and 48 bytes per formula), the others and the ranges behind one
-  // pointer, kept with their capacity when forgotten: a formula usually registers again at once.
+  // A formula's precedents: the first two cells inline (most formulas read few cells, and a
+  // vector each cost an allocation and 48 bytes per formula), the others and the ranges behind
+  // one pointer, kept with their capacity when forgotten: a formula usually registers again at
+  // once.
+  static constexpr std::uint32_t kInlineDirect = 2;
   struct FormulaDeps {
     struct More {
       std::vector<Key> direct;  // after `first`
       std::vector<std::uint32_t> rects;
     };
-    Key first = 0;
+    Key first[kInlineDirect] = {};
     std::uint32_t directCount = 0;
     bool live = false;
     std::unique_ptr<More> more;
