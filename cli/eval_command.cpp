@@ -2,6 +2,7 @@
 
 #include "convert_command.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -94,12 +95,39 @@ void appendJsonValue(std::string& out, const Value& shown) {
     appendJsonString(out, csvText(v));
 }
 
-// The computed value shown at a position: nothing for a position without record or array.
-std::optional<Value> shownValue(calc::CalculationEngine& engine, const model::Sheet& sheet, int row,
-                                int col) {
-  if (sheet.cells.find(row, col)) return engine.evaluateCell(sheet.id, row, col);
-  if (auto info = engine.spillInfoAt(sheet.id, row, col)) return info->value;
-  return std::nullopt;
+// A CSV field; numbers, nearly all fields of a large sheet, are written in place.
+void appendCsvValue(std::string& out, const Value& v) {
+  if (const auto* d = std::get_if<double>(&v); d && std::isfinite(*d)) {
+    appendNumberText(out, *d);
+    return;
+  }
+  out += csvField(csvText(v));
+}
+
+// The used range's rows in pieces read as one rectangle each (one call into the engine per
+// piece, not per cell), about 16k positions at a time: f(row, col, value), the value null for
+// a position without record or array.
+template <class F>
+void forEachShown(calc::CalculationEngine& engine, const model::Sheet& sheet,
+                  const model::Range& used, F&& f) {
+  const int width = used.maxCol - used.minCol + 1;
+  const int rowsPerPiece = std::max(1, 16384 / width);
+  for (int top = used.minRow; top <= used.maxRow; top += rowsPerPiece) {
+    const int bottom = std::min(used.maxRow, top + rowsPerPiece - 1);
+    std::vector<Value> values =
+        engine.evaluateRange(sheet.id, model::Range{top, bottom, used.minCol, used.maxCol});
+    std::size_t i = 0;
+    for (int r = top; r <= bottom; ++r)
+      for (int c = used.minCol; c <= used.maxCol; ++c, ++i) {
+        if (sheet.cells.find(r, c)) {
+          f(r, c, &values[i]);
+        } else if (auto info = engine.spillInfoAt(sheet.id, r, c)) {
+          f(r, c, &info->value);
+        } else {
+          f(r, c, static_cast<const Value*>(nullptr));
+        }
+      }
+  }
 }
 
 // What the command built, held to the end of the process: it ends right after printing, and
@@ -144,10 +172,7 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
   // their budget is known only once every formula is calculated, and then nothing is printed.
   if (stream != nullptr) {
     for (const model::Sheet* s : sheets)
-      s->cells.forEach([&](int r, int c, const model::Cell& cell) {
-        // Rich records may hold formulas too.
-        if (cell.formula || cell.kind == model::ValueKind::Rich) engine.evaluateCell(s->id, r, c);
-      });
+      if (s->cells.size()) forEachShown(engine, *s, wb.usedRange(s->id), [](int, int, const Value*) {});
     if (engine.resultMemoryExceeded()) {
       if (memoryExceeded != nullptr) *memoryExceeded = true;
       return out;
@@ -164,42 +189,42 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
   for (const model::Sheet* s : sheets) {
     std::optional<model::Range> used;
     if (s->cells.size()) used = wb.usedRange(s->id);
-    // Arrays placed beyond the stored cells belong to the used range too.
-    for (int r = used ? used->minRow : 0; used && r <= used->maxRow; ++r)
-      for (int c = used->minCol; c <= used->maxCol; ++c)
-        if (auto area = engine.spillRangeForAnchor(s->id, r, c)) {
-          used->maxRow = std::max(used->maxRow, area->maxRow);
-          used->maxCol = std::max(used->maxCol, area->maxCol);
-        }
+    // Arrays placed beyond the stored cells belong to the used range too (their anchors are
+    // stored cells, so they meet it).
+    if (used)
+      for (const calc::SpillPlacement& p : engine.spillsInRange(s->id, *used)) {
+        used->maxRow = std::max(used->maxRow, p.range.maxRow);
+        used->maxCol = std::max(used->maxCol, p.range.maxCol);
+      }
     if (format == EvalFormat::Csv) {
       if (!firstSheet) out += '\n';
       out += csvField(s->name);
       out += '\n';
-      for (int r = used ? used->minRow : 0; used && r <= used->maxRow; ++r) {
-        for (int c = used->minCol; c <= used->maxCol; ++c) {
+      if (used)
+        forEachShown(engine, *s, *used, [&](int, int c, const Value* v) {
           if (c > used->minCol) out += ',';
-          if (auto v = shownValue(engine, *s, r, c)) out += csvField(csvText(*v));
-        }
-        out += '\n';
-        flush(kPiece);
-      }
+          if (v) appendCsvValue(out, *v);
+          if (c == used->maxCol) {
+            out += '\n';
+            flush(kPiece);
+          }
+        });
     } else {
       if (!firstSheet) out += ',';
       out += "{\"name\":";
       appendJsonString(out, s->name);
       out += ",\"cells\":[";
       bool firstCell = true;
-      for (int r = used ? used->minRow : 0; used && r <= used->maxRow; ++r)
-        for (int c = used->minCol; c <= used->maxCol; ++c) {
-          const std::optional<Value> v = shownValue(engine, *s, r, c);
-          if (!v || (isEmptyValue(*v) && !s->cells.find(r, c))) continue;
+      if (used)
+        forEachShown(engine, *s, *used, [&](int r, int c, const Value* v) {
+          if (!v || (isEmptyValue(*v) && !s->cells.find(r, c))) return;
           if (!firstCell) out += ',';
           firstCell = false;
           out += '[' + std::to_string(r) + ',' + std::to_string(c) + ',';
           appendJsonValue(out, *v);
           out += ']';
           flush(kPiece);
-        }
+        });
       out += "]}";
     }
     firstSheet = false;

@@ -36,12 +36,18 @@ struct SharedForm {
   std::uint8_t flags = 0;  // as flagsOf: 1 = checked, 2 = volatile, 4 = dynamic
 };
 
-// A cell's cached value in 24 bytes: numbers, logicals, blanks and errors in place, other
-// values (texts, arrays, references) behind a pointer. Every formula has one, and the general
-// variant takes 48. Dropping a value in place only clears the mark: destroying a variant is an
-// indirect call in WebAssembly, and invalidation drops thousands at a time.
+// A cell's cached value in 16 bytes: numbers, logicals, blanks and errors in place, other
+// values (texts, arrays, references) behind a pointer held where the number would be. Every
+// formula has one, and the general variant takes 48. Dropping a value in place only clears the
+// mark: destroying a variant is an indirect call in WebAssembly, and invalidation drops
+// thousands at a time.
 class CachedValue {
  public:
+  CachedValue() = default;
+  CachedValue(const CachedValue&) = delete;
+  CachedValue& operator=(const CachedValue&) = delete;
+  ~CachedValue() { reset(); }
+
   explicit operator bool() const { return kind_ != Kind::None; }
   Value operator*() const {
     switch (kind_) {
@@ -58,8 +64,15 @@ class CachedValue {
     return kind_ == Kind::Number ? &number_ : nullptr;
   }
   // The value held behind the pointer (texts, arrays, references), or nullptr.
-  [[nodiscard]] const Value* boxed() const { return kind_ == Kind::Other ? other_.get() : nullptr; }
+  [[nodiscard]] const Value* boxed() const { return kind_ == Kind::Other ? other_ : nullptr; }
   CachedValue& operator=(const Value& v) {
+    if (kind_ == Kind::Other && !std::holds_alternative<double>(v) &&
+        !std::holds_alternative<bool>(v) && !std::holds_alternative<Blank>(v) &&
+        !std::holds_alternative<Error>(v)) {
+      *other_ = v;
+      return *this;
+    }
+    reset();
     if (const double* d = std::get_if<double>(&v)) {
       kind_ = Kind::Number;
       number_ = *d;
@@ -71,26 +84,23 @@ class CachedValue {
       kind_ = Kind::Error;
       code_ = static_cast<std::uint8_t>(e->code);
     } else {
-      if (other_)
-        *other_ = v;
-      else
-        other_ = std::make_unique<Value>(v);
+      other_ = new Value(v);
       kind_ = Kind::Other;
-      return *this;
     }
-    other_.reset();
     return *this;
   }
   void reset() {
     // Texts, arrays and references are let go at once.
-    if (kind_ == Kind::Other) other_.reset();
+    if (kind_ == Kind::Other) delete other_;
     kind_ = Kind::None;
   }
 
  private:
   enum class Kind : std::uint8_t { None, Number, True, False, Blank, Error, Other };
-  double number_ = 0;
-  std::unique_ptr<Value> other_;
+  union {
+    double number_ = 0;
+    Value* other_;  // owned while kind_ is Other
+  };
   Kind kind_ = Kind::None;
   std::uint8_t code_ = 0;
 };
