@@ -104,24 +104,58 @@ void appendCsvValue(std::string& out, const Value& v) {
   out += csvField(csvText(v));
 }
 
-// The used range's rows in pieces read as one rectangle each (one call into the engine per
-// piece, not per cell), about 16k positions at a time: f(row, col, value), the value null for
-// a position without record or array.
+// A sheet of mostly filled positions is read as rectangles of about 16k positions, one engine
+// call each; a sparse one cell by cell, so that its empty positions cost nothing.
+bool isDense(const model::Sheet& sheet, const model::Range& used) {
+  return static_cast<long long>(sheet.cells.size()) * 2 >= used.cellCount();
+}
+int rowsPerPiece(const model::Range& used) {
+  return std::max(1, 16384 / (used.maxCol - used.minCol + 1));
+}
+
+// Calculates every formula of the sheet.
+void calculateAll(calc::CalculationEngine& engine, const model::Sheet& sheet,
+                  const model::Range& used) {
+  if (isDense(sheet, used)) {
+    for (int top = used.minRow; top <= used.maxRow; top += rowsPerPiece(used))
+      engine.evaluateRange(sheet.id, model::Range{top, std::min(used.maxRow, top + rowsPerPiece(used) - 1),
+                                                  used.minCol, used.maxCol});
+    return;
+  }
+  sheet.cells.forEach([&](int r, int c, const model::Cell& cell) {
+    // Rich records may hold formulas too.
+    if (cell.formula || cell.kind == model::ValueKind::Rich) engine.evaluateCell(sheet.id, r, c);
+  });
+}
+
+// The shown values of the used range in reading order: f(row, col, value), the value null for a
+// position without record or array. `arraysKnown`: every formula is calculated, so positions outside the arrays placed now hold
+// no array value.
 template <class F>
 void forEachShown(calc::CalculationEngine& engine, const model::Sheet& sheet,
-                  const model::Range& used, F&& f) {
-  const int width = used.maxCol - used.minCol + 1;
-  const int rowsPerPiece = std::max(1, 16384 / width);
-  for (int top = used.minRow; top <= used.maxRow; top += rowsPerPiece) {
-    const int bottom = std::min(used.maxRow, top + rowsPerPiece - 1);
-    std::vector<Value> values =
-        engine.evaluateRange(sheet.id, model::Range{top, bottom, used.minCol, used.maxCol});
+                  const model::Range& used, bool arraysKnown, F&& f) {
+  const std::vector<calc::SpillPlacement> arrays = engine.spillsInRange(sheet.id, used);
+  const auto arrayValue = [&](int r, int c) -> std::optional<calc::SpillInfo> {
+    if (arraysKnown && arrays.empty()) return std::nullopt;
+    return engine.spillInfoAt(sheet.id, r, c);
+  };
+  const bool dense = isDense(sheet, used);
+  const int piece = dense ? rowsPerPiece(used) : 1;
+  std::vector<Value> values;
+  for (int top = used.minRow; top <= used.maxRow; top += piece) {
+    const int bottom = std::min(used.maxRow, top + piece - 1);
+    if (dense) values = engine.evaluateRange(sheet.id, model::Range{top, bottom, used.minCol, used.maxCol});
     std::size_t i = 0;
     for (int r = top; r <= bottom; ++r)
       for (int c = used.minCol; c <= used.maxCol; ++c, ++i) {
         if (sheet.cells.find(r, c)) {
-          f(r, c, &values[i]);
-        } else if (auto info = engine.spillInfoAt(sheet.id, r, c)) {
+          if (dense) {
+            f(r, c, &values[i]);
+          } else {
+            const Value v = engine.evaluateCell(sheet.id, r, c);
+            f(r, c, &v);
+          }
+        } else if (auto info = arrayValue(r, c)) {
           f(r, c, &info->value);
         } else {
           f(r, c, static_cast<const Value*>(nullptr));
@@ -172,7 +206,7 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
   // their budget is known only once every formula is calculated, and then nothing is printed.
   if (stream != nullptr) {
     for (const model::Sheet* s : sheets)
-      if (s->cells.size()) forEachShown(engine, *s, wb.usedRange(s->id), [](int, int, const Value*) {});
+      if (s->cells.size()) calculateAll(engine, *s, wb.usedRange(s->id));
     if (engine.resultMemoryExceeded()) {
       if (memoryExceeded != nullptr) *memoryExceeded = true;
       return out;
@@ -201,7 +235,7 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
       out += csvField(s->name);
       out += '\n';
       if (used)
-        forEachShown(engine, *s, *used, [&](int, int c, const Value* v) {
+        forEachShown(engine, *s, *used, stream != nullptr, [&](int, int c, const Value* v) {
           if (c > used->minCol) out += ',';
           if (v) appendCsvValue(out, *v);
           if (c == used->maxCol) {
@@ -216,7 +250,7 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
       out += ",\"cells\":[";
       bool firstCell = true;
       if (used)
-        forEachShown(engine, *s, *used, [&](int r, int c, const Value* v) {
+        forEachShown(engine, *s, *used, stream != nullptr, [&](int r, int c, const Value* v) {
           if (!v || (isEmptyValue(*v) && !s->cells.find(r, c))) return;
           if (!firstCell) out += ',';
           firstCell = false;
