@@ -24,6 +24,15 @@ bool isNamePart(char c) {
   return isUpperLetter(c) || (c >= 'a' && c <= 'z') || isAsciiDigit(c) || c == '_' || c == '.';
 }
 
+// LAMBDA in any case: names are read in capitals.
+bool isLambda(std::string_view name) {
+  constexpr std::string_view kLambda = "LAMBDA";
+  if (name.size() != kLambda.size()) return false;
+  for (std::size_t k = 0; k < name.size(); ++k)
+    if ((name[k] & ~0x20) != kLambda[k]) return false;
+  return true;
+}
+
 // Appends the key part of a cell reference.
 void appendRefKey(std::string& key, bool relCol, int refCol, bool relRow, int refRow, int row,
                   int col) {
@@ -35,8 +44,9 @@ void appendRefKey(std::string& key, bool relCol, int refCol, bool relRow, int re
   key += '\x02';
 }
 
-// The key of a formula made only of single-cell references in capitals, whole numbers,
-// function calls and the operators + - * / ^ & = < > % ( ) , and spaces, read in one pass;
+// The key of a formula made only of cell references in capitals (single or joined by ":"), whole
+// numbers, function calls, names of letters and the operators + - * / ^ & = < > % ( ) , : and
+// spaces, read in one pass;
 // nothing for any other text, which the tokenizer reads. Most formulas of a large sheet are
 // of this kind, and tokenizing each cost more than evaluating it.
 std::optional<std::string> plainFormKey(std::string_view text, int row, int col) {
@@ -62,7 +72,20 @@ std::optional<std::string> plainFormKey(std::string_view text, int row, int col)
         while (k < n && text[k] == ' ') ++k;
         if (k < n && text[k] == '(') {
           // A function call; LAMBDA makes values that may run elsewhere.
-          if (text.substr(i, nameEnd - i) == "LAMBDA") return std::nullopt;
+          if (isLambda(text.substr(i, nameEnd - i))) return std::nullopt;
+          i = nameEnd;
+          continue;
+        }
+        // A name of letters alone (TRUE, a defined name) stays as written, unless it may begin
+        // a whole-column span, a sheet or a table.
+        bool lettersOnly = true;
+        for (std::size_t k2 = i; k2 < nameEnd && lettersOnly; ++k2)
+          lettersOnly = isUpperLetter(text[k2]) || (text[k2] >= 'a' && text[k2] <= 'z');
+        if (lettersOnly) {
+          if (isLambda(text.substr(i, nameEnd - i))) return std::nullopt;
+          if (nameEnd < n && (text[nameEnd] == ':' || text[nameEnd] == '!' || text[nameEnd] == '[' ||
+                              text[nameEnd] == '$'))
+            return std::nullopt;
           i = nameEnd;
           continue;
         }
@@ -89,8 +112,8 @@ std::optional<std::string> plainFormKey(std::string_view text, int row, int col)
         ++j;
       }
       if (refRow > 1048576) return std::nullopt;
-      if (j < n && (isNamePart(text[j]) || text[j] == '$' || text[j] == ':' || text[j] == '(' ||
-                    text[j] == '!' || text[j] == '['))
+      if (j < n && (isNamePart(text[j]) || text[j] == '$' || text[j] == '(' || text[j] == '!' ||
+                    text[j] == '['))
         return std::nullopt;
       if (c != '$' && nameEnd != j) return std::nullopt;
       key.append(text.substr(copied, i - copied));
@@ -100,7 +123,7 @@ std::optional<std::string> plainFormKey(std::string_view text, int row, int col)
     }
     switch (c) {
       case '+': case '-': case '*': case '/': case '^': case '&': case '=': case '<': case '>':
-      case '%': case '(': case ')': case ',': case ' ':
+      case '%': case '(': case ')': case ',': case ' ': case ':':
         ++i;
         continue;
       default:

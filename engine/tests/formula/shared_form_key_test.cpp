@@ -23,7 +23,9 @@ TEST(SharedFormKey, PlainFormulasKeyAsTheTokenizerKeysThem) {
       "'S'!A1", "\"A1\"", "A1&\"x\"", "{1,2}", "#N/A", "T[c]", "_x", "TRUE", "RATE*2", "A1%",
       "A1^2-B1", "A1<>B1", "A1>=B1", "  A1  +  1  ", "A1\t+1", "R1C1", "$A$1B", "$A1$", "A$",
       "ABS1", "A1,", ",A1", "A1+", "", "(", "SUM (A1)", "IF(A1>0,A1,-A1)", "A1 B1", "A1!B1",
-      "9999999999999999999", "A123456789", "$", "$$A1", "A$$1", "\x01", "A1\x02"};
+      "9999999999999999999", "A123456789", "$", "$$A1", "A$$1", "\x01", "A1\x02",
+      "VLOOKUP(C1,$A$1:$B$5000,2,FALSE)", "SUMIFS($B$1:$B$9,$A$1:$A$9,7)", "A1:B", "A:B1", "A1:1",
+      "FALSE:A1", "Rate!A1", "T[x]", "x$", "TRUE+x", "lambda(x,x)(A1)", "LAMBDA", "Lambda+1"};
   for (const char* t : texts)
     for (const auto& [row, col] : {std::pair{0, 0}, {5, 3}, {1048575, 16383}}) expectSameKey(t, row, col);
 }
@@ -33,13 +35,14 @@ TEST(SharedFormKey, RandomTextsKeyAsTheTokenizerKeysThem) {
   const char* pieces[] = {"A",  "B",  "Z", "XF", "AB", "$",   "1",  "0", "9", "10", "1048576",
                           "+",  "-",  "*", "/",  "^",  "&",   "=",  "<", ">", "%",  "(",
                           ")",  ",",  " ", ":",  ".",  "SUM", "(",  "_", "a", "E",  "!",
-                          "\"", "IF", "LAMBDA", "$A$1", "A1", "B22", "{", "#", "\t"};
+                          "\"", "IF", "LAMBDA", "$A$1", "A1", "B22", "{", "#", "\t",
+                          "FALSE", "TRUE", "$A$1:$B$9", "A1:B2", "x", "Rate", "A:B", "[", "'"};
   std::uint32_t seed = 12345;
   const auto next = [&] {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) & 0xFFFFu;
   };
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 50000; ++i) {
     std::string text;
     const int count = 1 + int(next() % 8);
     for (int k = 0; k < count; ++k) text += pieces[next() % (sizeof pieces / sizeof *pieces)];
