@@ -4,12 +4,10 @@
 // with the native `tavro-calc eval` on the same document and their ratio.
 // Usage: node engine/bench/wasm/million_chromium.mjs   (needs the built site: scripts/build-wasm.sh,
 // `npm --prefix editor ci`; TAVRO_CLI names a tavro-calc). Wall-clock: run it on a quiet machine.
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import os from 'node:os';
 import path from 'node:path';
-import { performance } from 'node:perf_hooks';
+import { nativeEvalMs, report } from './native_eval.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
 const { chromium } = createRequire(path.join(root, 'editor/package.json'))('playwright-core');
@@ -80,22 +78,4 @@ try {
   server.kill();
 }
 
-const cli =
-  process.env.TAVRO_CLI ??
-  [path.join(root, 'build/release/cli/tavro-calc'), path.join(root, 'build/native/cli/tavro-calc')].find(existsSync);
-let native;
-if (cli) {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'tavro-million-'));
-  const file = path.join(dir, 'million.json');
-  writeFileSync(file, documentText(ROWS));
-  native = Infinity;
-  for (let i = 0; i < 3; i++) {
-    const t0 = performance.now();
-    const r = spawnSync(cli, ['eval', file, '--format', 'csv'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    if (r.status !== 0) throw new Error(`tavro-calc: ${r.stderr}`);
-    native = Math.min(native, performance.now() - t0);
-  }
-  rmSync(dir, { recursive: true, force: true });
-}
-console.log(`1,000,000 values + 1,000,000 formulas: Chromium (load + evaluateRange) ${wasm.toFixed(0)} ms` +
-  (native ? `, native tavro-calc eval (whole process) ${native.toFixed(0)} ms, ratio ${(wasm / native).toFixed(2)}` : ''));
+report('Chromium (load + evaluateRange)', wasm, nativeEvalMs(documentText(ROWS)));

@@ -5,15 +5,11 @@
 // Usage: node engine/bench/wasm/million_load.mjs [site dir]   (build the module first with
 // scripts/build-wasm.sh; TAVRO_CLI names a tavro-calc for the native figure). Wall-clock, best of
 // three; run it on a quiet machine.
-import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { millionWorkload } from '../peer/workloads.mjs';
 import { loadEngineModule } from './engine_module.mjs';
+import { nativeEvalMs, report } from './native_eval.mjs';
 
-const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
 const engineModule = await loadEngineModule(process.argv[2]);
 
 const w = millionWorkload();
@@ -42,21 +38,4 @@ const wasm = best(() => {
   return ms;
 });
 
-const cli =
-  process.env.TAVRO_CLI ??
-  [path.join(root, 'build/release/cli/tavro-calc'), path.join(root, 'build/native/cli/tavro-calc')].find(existsSync);
-let native;
-if (cli) {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'tavro-million-'));
-  const file = path.join(dir, 'million.json');
-  writeFileSync(file, text);
-  native = best(() => {
-    const t0 = performance.now();
-    const r = spawnSync(cli, ['eval', file, '--format', 'csv'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    if (r.status !== 0) throw new Error(`tavro-calc: ${r.stderr}`);
-    return performance.now() - t0;
-  });
-  rmSync(dir, { recursive: true, force: true });
-}
-console.log(`1,000,000 values + 1,000,000 formulas: WebAssembly (load + evaluateRange) ${wasm.toFixed(0)} ms` +
-  (native ? `, native tavro-calc eval (whole process) ${native.toFixed(0)} ms, ratio ${(wasm / native).toFixed(2)}` : ''));
+report('WebAssembly (load + evaluateRange)', wasm, nativeEvalMs(text));
