@@ -1,9 +1,12 @@
-// Fuzz target: tokenizer, parser, evaluator and trace over arbitrary formula text.
+// Fuzz target: tokenizer, parser, evaluator and trace over arbitrary formula text; the quick
+// shared-form key must be the tokenizer's.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "formula/shared_form.hpp"
 #include "tavro/formula.hpp"
 
 namespace {
@@ -61,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavro::TraceResult t = tavro::evaluateFormulaTrace(formula, ctx, 64);
   (void)t;
   (void)tavro::referencesDefinedName(formula, "F");
+  if (tavro::sharedFormKey(text, 4, 2) != tavro::sharedFormKeyByTokens(text, 4, 2)) std::abort();
   return 0;
 }

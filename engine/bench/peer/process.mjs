@@ -20,6 +20,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, openSync, closeSync, 
 import os from 'node:os';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { writePlainOds } from './plain_ods.mjs';
 import { millionWorkload, workloads, asGrid } from './workloads.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
@@ -91,9 +92,10 @@ function writeWorkload(w) {
   try {
     run(cli, ['convert', json, ods]);
   } catch (error) {
-    // The ODS writer refuses packages that expand beyond its limit: the peers skip the workload.
-    console.error(`${w.name}: no ODS file for the peers (${error.message.trim()})`);
-    return { json, ods: null };
+    // The ODS writer refuses packages that expand beyond its limit: the peers read a plain ODS
+    // file of the same cells instead.
+    console.error(`${w.name}: the peers read a plain ODS file (${error.message.trim().split('\n').pop()})`);
+    writePlainOds(w, ods);
   }
   return { json, ods };
 }
@@ -192,13 +194,19 @@ for (const w of all) {
   const tavroCsv = path.join(work, 'tavro.csv');
   const tavro = await best(() => run(cli, ['eval', files.json, '--format', 'csv'], tavroCsv));
   const want = readCsv(tavroCsv, true);
-  const tavroOds = files.ods ? await best(() => run(cli, ['eval', files.ods, '--format', 'csv'], tavroCsv)) : {};
+  let tavroOds = {};
+  try {
+    tavroOds = await best(() => run(cli, ['eval', files.ods, '--format', 'csv'], tavroCsv));
+  } catch (error) {
+    // Past the import's limits (a plain file of a million rows): no figure from ODS.
+    console.error(`${w.name}: tavro-calc does not read the ODS file (${error.message.trim().split('\n').pop()})`);
+  }
   const light = { name: w.name, formulas: w.formulas };
   const check = (name, csv, skipFirst = false) => {
     const diff = firstDifference(light, want, readCsv(csv, skipFirst));
     if (diff) console.error(`${w.name}: ${name} differs from tavro-calc at ${diff}`);
   };
-  if (files.ods) check('tavro-calc (ods)', tavroCsv, true);
+  if (tavroOds.ms !== undefined) check('tavro-calc (ods)', tavroCsv, true);
   const times = {};
   if (available.hyperformula) times.hyperformula = (await hyperFormula(w)).ms;
   if (available.gnumeric && files.ods) {

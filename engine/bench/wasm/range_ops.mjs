@@ -2,19 +2,10 @@
 // (build/site/engine, from scripts/build-wasm.sh) in Node and times sorting 1,000,000 rows x 3
 // columns by one key and finding a text among 1,000,000 cells through the command table.
 // Usage: node engine/bench/wasm/range_ops.mjs [site dir]
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import vm from 'node:vm';
+import { loadEngineModule } from './engine_module.mjs';
 
-const site = process.argv[2] ?? path.join(path.dirname(new URL(import.meta.url).pathname), '../../../build/site');
-const script = path.join(site, 'engine', 'tavro-engine.js');
-const wrapper = { exports: {} };
-vm.compileFunction(readFileSync(script, 'utf8'), ['module', 'exports', 'require', '__filename', '__dirname'], {
-  filename: script,
-})(wrapper, wrapper.exports, createRequire(script), script, path.dirname(script));
-const engineModule = await wrapper.exports({ wasmBinary: readFileSync(path.join(site, 'engine', 'tavro-engine.wasm')) });
+const engineModule = await loadEngineModule(process.argv[2]);
 
 const ROWS = 1_000_000;
 const CHUNK = 200_000;

@@ -107,12 +107,6 @@ std::uint8_t scanFormulaFlags(std::string_view formula) {
 
 const Value kPlaceholder = makeError(ErrorCode::Value);
 
-// A copy of a cached value; numbers, most of them, without the general variant copy.
-inline Value cachedValue(const Value& v) {
-  if (const double* d = std::get_if<double>(&v)) return *d;
-  return v;
-}
-
 }  // namespace
 
 std::string upperAscii(std::string_view s) {
@@ -284,8 +278,8 @@ void CalculationEngine::Impl::setVolatile(CellNode& n, bool v) {
 void CalculationEngine::Impl::setCache(CellNode& n, const Value& v) {
   if (!n.cache)
     ++cachedCount;
-  else
-    resultTextBytes -= textBytesOf(*n.cache);
+  else if (const Value* boxed = n.cache.boxed())
+    resultTextBytes -= textBytesOf(*boxed);
   n.cache = v;
   resultTextBytes += textBytesOf(v);
 }
@@ -293,7 +287,7 @@ void CalculationEngine::Impl::setCache(CellNode& n, const Value& v) {
 void CalculationEngine::Impl::dropCache(CellNode& n) {
   if (!n.cache) return;
   --cachedCount;
-  resultTextBytes -= textBytesOf(*n.cache);
+  if (const Value* boxed = n.cache.boxed()) resultTextBytes -= textBytesOf(*boxed);
   n.cache.reset();
 }
 
@@ -374,7 +368,7 @@ Value CalculationEngine::Impl::evalAt(Key key) {
   CellNode* found = nodes.find(key);
   if (found && found->cache && !found->isVolatile) {
     ++counters.cacheHits;
-    return cachedValue(*found->cache);
+    return *found->cache;
   }
   const model::Cell* cell = sheet->cells.find(row, col);
   if (!cell) {
@@ -738,7 +732,7 @@ Value CalculationEngine::Impl::readCell(std::uint32_t sid, int row, int col) {
   // A cached value is returned without starting an evaluation, as evalAt would return it.
   if (const CellNode* n = nodes.find(key); n && !n->isVolatile && n->cache && sheetOf(sid)) {
     ++counters.cacheHits;
-    return cachedValue(*n->cache);
+    return *n->cache;
   }
   return evaluateTop(key);
 }
@@ -766,7 +760,7 @@ std::vector<Value> CalculationEngine::evaluateRange(std::string_view sheetId,
       // Cached numbers go straight into place; a value made and moved costs more in
       // WebAssembly, where every variant operation is an indirect call.
       if (const CellNode* n = e.nodes.find(makeKey(*sid, r, c)); n && n->cache && !n->isVolatile)
-        if (const double* d = std::get_if<double>(&*n->cache)) {
+        if (const double* d = n->cache.number()) {
           ++e.counters.cacheHits;
           out.emplace_back(*d);
           continue;
@@ -912,8 +906,8 @@ Precedents CalculationEngine::precedentsForFormula(std::string_view sheetId, int
   auto sid = e.sidOf(sheetId);
   if (!sid || !model::insideSheet(row, col)) return out;
   const Key k = makeKey(*sid, row, col);
-  if (const std::vector<Key>* direct = e.graph.directOf(k))
-    for (Key p : *direct) out.direct.push_back({e.slots[keySheet(p)].id, keyRow(p), keyCol(p)});
+  e.graph.forEachDirect(
+      k, [&](Key p) { out.direct.push_back({e.slots[keySheet(p)].id, keyRow(p), keyCol(p)}); });
   for (const RegisteredRange& r : e.graph.rangesOf(k))
     out.ranges.push_back({e.slots[r.sid].id, r.range});
   return out;

@@ -6,7 +6,7 @@
 namespace tavro::calc {
 
 bool KeySet::contains(Key k) const {
-  if (pos_) return pos_->count(k) != 0;
+  if (const auto* pos = positions()) return pos->count(k) != 0;
   for (std::size_t i = 0; i < size_; ++i)
     if (at(i) == k) return true;
   return false;
@@ -14,36 +14,39 @@ bool KeySet::contains(Key k) const {
 
 bool KeySet::insert(Key k) {
   if (contains(k)) return false;
-  if (size_ < kInline)
+  if (size_ < kInline) {
     inline_[size_] = k;
-  else
-    rest_.push_back(k);
+  } else {
+    if (!more_) more_ = std::make_unique<More>();
+    more_->rest.push_back(k);
+  }
   ++size_;
-  if (pos_) {
-    pos_->emplace(k, size_ - 1);
+  if (auto* pos = positions()) {
+    pos->emplace(k, size_ - 1);
   } else if (size_ >= kIndexFrom) {
-    pos_ = std::make_unique<KeyMap<std::size_t>>();
-    for (std::size_t i = 0; i < size_; ++i) pos_->emplace(at(i), i);
+    more_->pos = std::make_unique<KeyMap<std::size_t>>();
+    for (std::size_t i = 0; i < size_; ++i) more_->pos->emplace(at(i), i);
   }
   return true;
 }
 
 bool KeySet::erase(Key k) {
   std::size_t i = 0;
-  if (pos_) {
-    auto it = pos_->find(k);
-    if (it == pos_->end()) return false;
+  auto* pos = positions();
+  if (pos) {
+    auto it = pos->find(k);
+    if (it == pos->end()) return false;
     i = it->second;
-    pos_->erase(it);
+    pos->erase(it);
   } else {
     while (i < size_ && at(i) != k) ++i;
     if (i == size_) return false;
   }
   if (i + 1 != size_) {
     at(i) = at(size_ - 1);
-    if (pos_) (*pos_)[at(i)] = i;
+    if (pos) (*pos)[at(i)] = i;
   }
-  if (size_ > kInline) rest_.pop_back();
+  if (size_ > kInline) more_->rest.pop_back();
   --size_;
   return true;
 }
@@ -68,7 +71,11 @@ void DependencyGraph::registerDirect(Key formula, Key precedent) {
   if (formula == precedent) return;
   FormulaDeps& d = live(formula);
   if (!directDependents_[precedent].insert(formula)) return;
-  d.direct.push_back(precedent);
+  if (d.directCount < kInlineDirect)
+    d.first[d.directCount] = precedent;
+  else
+    d.extra().direct.push_back(precedent);
+  ++d.directCount;
   ++directEdges_;
 }
 
@@ -98,8 +105,9 @@ void DependencyGraph::registerRange(Key formula, std::uint32_t sid, const model:
     for (std::size_t b = std::size_t(range.minRow) >> kBandShift; b <= last; ++b)
       bands[b].push_back(id);
   }
-  if (std::find(d.rects.begin(), d.rects.end(), id) != d.rects.end()) return;
-  d.rects.push_back(id);
+  std::vector<std::uint32_t>& rects = d.extra().rects;
+  if (std::find(rects.begin(), rects.end(), id) != rects.end()) return;
+  rects.push_back(id);
   rects_[id].formulas.insert(formula);
   ++rangeEdges_;
 }
@@ -128,12 +136,18 @@ void DependencyGraph::dropRectFormula(std::uint32_t id, Key formula) {
 void DependencyGraph::forget(Key formula) {
   FormulaDeps* d = deps_.find(formula);
   if (!d || !d->live) return;
-  for (Key p : d->direct)
+  const auto drop = [&](Key p) {
     if (KeySet* readers = directDependents_.find(p); readers && readers->erase(formula))
       --directEdges_;
-  for (std::uint32_t id : d->rects) dropRectFormula(id, formula);
-  d->direct.clear();
-  d->rects.clear();
+  };
+  for (std::uint32_t i = 0; i < d->directCount && i < kInlineDirect; ++i) drop(d->first[i]);
+  if (d->more) {
+    for (Key p : d->more->direct) drop(p);
+    for (std::uint32_t id : d->more->rects) dropRectFormula(id, formula);
+    d->more->direct.clear();
+    d->more->rects.clear();
+  }
+  d->directCount = 0;
   d->live = false;
   --liveFormulas_;
 }
@@ -150,15 +164,10 @@ void DependencyGraph::clear() {
   rangeEdges_ = 0;
 }
 
-const std::vector<Key>* DependencyGraph::directOf(Key formula) const {
-  const FormulaDeps* d = deps_.find(formula);
-  return d && d->live ? &d->direct : nullptr;
-}
-
 bool DependencyGraph::rangeCovers(Key formula, std::uint32_t sid, int row, int col) const {
   const FormulaDeps* d = deps_.find(formula);
-  if (!d) return false;
-  for (std::uint32_t id : d->rects)
+  if (!d || !d->more) return false;
+  for (std::uint32_t id : d->more->rects)
     if (rects_[id].sid == sid && rects_[id].range.contains(row, col)) return true;
   return false;
 }
@@ -166,8 +175,8 @@ bool DependencyGraph::rangeCovers(Key formula, std::uint32_t sid, int row, int c
 std::vector<RegisteredRange> DependencyGraph::rangesOf(Key formula) const {
   std::vector<RegisteredRange> out;
   const FormulaDeps* d = deps_.find(formula);
-  if (!d) return out;
-  for (std::uint32_t id : d->rects) out.push_back({rects_[id].sid, rects_[id].range});
+  if (!d || !d->more) return out;
+  for (std::uint32_t id : d->more->rects) out.push_back({rects_[id].sid, rects_[id].range});
   return out;
 }
 

@@ -28,19 +28,25 @@ class KeySet {
   template <class F>
   void forEach(F&& f) const {
     for (std::size_t i = 0; i < size_ && i < kInline; ++i) f(inline_[i]);
-    for (Key k : rest_) f(k);
+    if (more_)
+      for (Key k : more_->rest) f(k);
   }
 
  private:
   static constexpr std::size_t kInline = 2;
   static constexpr std::size_t kIndexFrom = 24;
-  Key& at(std::size_t i) { return i < kInline ? inline_[i] : rest_[i - kInline]; }
-  Key at(std::size_t i) const { return i < kInline ? inline_[i] : rest_[i - kInline]; }
+  // What only larger sets need, behind one pointer: every cell a formula reads holds a set.
+  struct More {
+    std::vector<Key> rest;                     // keys after the inline ones
+    std::unique_ptr<KeyMap<std::size_t>> pos;  // made once the set reaches kIndexFrom
+  };
+  Key& at(std::size_t i) { return i < kInline ? inline_[i] : more_->rest[i - kInline]; }
+  Key at(std::size_t i) const { return i < kInline ? inline_[i] : more_->rest[i - kInline]; }
+  [[nodiscard]] KeyMap<std::size_t>* positions() const { return more_ ? more_->pos.get() : nullptr; }
 
   Key inline_[kInline] = {};
-  std::size_t size_ = 0;
-  std::vector<Key> rest_;                     // keys after the inline ones
-  std::unique_ptr<KeyMap<std::size_t>> pos_;  // made once the set reaches kIndexFrom
+  std::uint32_t size_ = 0;
+  std::unique_ptr<More> more_;
 };
 
 struct RegisteredRange {
@@ -61,7 +67,15 @@ class DependencyGraph {
     const FormulaDeps* d = deps_.find(formula);
     return d && d->live;
   }
-  [[nodiscard]] const std::vector<Key>* directOf(Key formula) const;
+  // f(precedentKey) for the cells the formula reads one by one.
+  template <class F>
+  void forEachDirect(Key formula, F&& f) const {
+    const FormulaDeps* d = deps_.find(formula);
+    if (!d || !d->live) return;
+    for (std::uint32_t i = 0; i < d->directCount && i < kInlineDirect; ++i) f(d->first[i]);
+    if (d->more)
+      for (Key k : d->more->direct) f(k);
+  }
   // Whether a range the formula registered contains the cell.
   [[nodiscard]] bool rangeCovers(Key formula, std::uint32_t sid, int row, int col) const;
   [[nodiscard]] std::vector<RegisteredRange> rangesOf(Key formula) const;
@@ -101,11 +115,24 @@ class DependencyGraph {
 
  private:
   static constexpr int kBandShift = 9;  // 512 rows per band
-  // Kept with their capacity when forgotten: a formula usually registers again at once.
+  // A formula's precedents: the first two cells inline (most formulas read few cells, and a
+  // vector each cost an allocation and 48 bytes per formula), the others and the ranges behind
+  // one pointer, kept with their capacity when forgotten: a formula usually registers again at
+  // once.
+  static constexpr std::uint32_t kInlineDirect = 2;
   struct FormulaDeps {
-    std::vector<Key> direct;
-    std::vector<std::uint32_t> rects;
+    struct More {
+      std::vector<Key> direct;  // after `first`
+      std::vector<std::uint32_t> rects;
+    };
+    Key first[kInlineDirect] = {};
+    std::uint32_t directCount = 0;
     bool live = false;
+    std::unique_ptr<More> more;
+    More& extra() {
+      if (!more) more = std::make_unique<More>();
+      return *more;
+    }
   };
   struct Rect {
     std::uint32_t sid = 0;

@@ -1,6 +1,7 @@
 // State and internal operations of the calculation engine.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -35,28 +36,73 @@ struct SharedForm {
   std::uint8_t flags = 0;  // as flagsOf: 1 = checked, 2 = volatile, 4 = dynamic
 };
 
-// A cell's cached value. Dropping a number or a logical only clears the mark: destroying a
-// variant is an indirect call in WebAssembly, and invalidation drops thousands at a time.
+// A cell's cached value in 16 bytes: numbers, logicals, blanks and errors in place, other
+// values (texts, arrays, references) behind a pointer held where the number would be. Every
+// formula has one, and the general variant takes 48. Dropping a value in place only clears the
+// mark: destroying a variant is an indirect call in WebAssembly, and invalidation drops
+// thousands at a time.
 class CachedValue {
  public:
-  explicit operator bool() const { return has_; }
-  const Value& operator*() const { return value_; }
+  CachedValue() = default;
+  CachedValue(const CachedValue&) = delete;
+  CachedValue& operator=(const CachedValue&) = delete;
+  ~CachedValue() { reset(); }
+
+  explicit operator bool() const { return kind_ != Kind::None; }
+  Value operator*() const {
+    switch (kind_) {
+      case Kind::Number: return number_;
+      case Kind::True: return true;
+      case Kind::False: return false;
+      case Kind::Error: return Error{static_cast<ErrorCode>(code_)};
+      case Kind::Other: return *other_;
+      default: return Blank{};
+    }
+  }
+  // The number held, or nullptr.
+  [[nodiscard]] const double* number() const {
+    return kind_ == Kind::Number ? &number_ : nullptr;
+  }
+  // The value held behind the pointer (texts, arrays, references), or nullptr.
+  [[nodiscard]] const Value* boxed() const { return kind_ == Kind::Other ? other_ : nullptr; }
   CachedValue& operator=(const Value& v) {
-    value_ = v;
-    has_ = true;
+    if (kind_ == Kind::Other && !std::holds_alternative<double>(v) &&
+        !std::holds_alternative<bool>(v) && !std::holds_alternative<Blank>(v) &&
+        !std::holds_alternative<Error>(v)) {
+      *other_ = v;
+      return *this;
+    }
+    reset();
+    if (const double* d = std::get_if<double>(&v)) {
+      kind_ = Kind::Number;
+      number_ = *d;
+    } else if (const bool* b = std::get_if<bool>(&v)) {
+      kind_ = *b ? Kind::True : Kind::False;
+    } else if (std::holds_alternative<Blank>(v)) {
+      kind_ = Kind::Blank;
+    } else if (const Error* e = std::get_if<Error>(&v)) {
+      kind_ = Kind::Error;
+      code_ = static_cast<std::uint8_t>(e->code);
+    } else {
+      other_ = new Value(v);
+      kind_ = Kind::Other;
+    }
     return *this;
   }
   void reset() {
-    has_ = false;
     // Texts, arrays and references are let go at once.
-    if (!std::holds_alternative<double>(value_) && !std::holds_alternative<bool>(value_) &&
-        !std::holds_alternative<Blank>(value_))
-      value_ = Blank{};
+    if (kind_ == Kind::Other) delete other_;
+    kind_ = Kind::None;
   }
 
  private:
-  Value value_;
-  bool has_ = false;
+  enum class Kind : std::uint8_t { None, Number, True, False, Blank, Error, Other };
+  union {
+    double number_ = 0;
+    Value* other_;  // owned while kind_ is Other
+  };
+  Kind kind_ = Kind::None;
+  std::uint8_t code_ = 0;
 };
 
 struct CellNode {

@@ -1,5 +1,5 @@
 // Per-cell state by key. Every read of a formula looks its node up, and reads go to
-// neighbouring cells, so cells are grouped in tiles of 16 rows by 4 columns: a small hash of
+// neighbouring cells, so cells are grouped in tiles of 32 rows by 2 columns: a small hash of
 // tiles, each mapping its cells to node numbers, keeps neighbours' lookups in the same few
 // cache lines (a hash per cell scattered them over the whole table). Nodes live in chunks,
 // where references stay valid while other nodes are added during an evaluation.
@@ -49,8 +49,7 @@ class NodeTable {
     size_ = 0;
     mask_ = 0;
     shift_ = 63;
-    lastKey_ = kNoTile;
-    lastTile_ = 0;
+    recent_.fill(Recent{});
   }
   // f(key, node) for every node.
   template <class F>
@@ -59,7 +58,9 @@ class NodeTable {
   }
 
  private:
-  static constexpr unsigned kRowBits = 4, kColBits = 2;
+  // Tall tiles: sheets are mostly columns, and a column of formulas beside a column of values
+  // fills half of each tile where a wider tile left three quarters empty.
+  static constexpr unsigned kRowBits = 5, kColBits = 1;
   // Chunks stay well under the allocator's threshold for mapping pages of their own, which
   // are returned and faulted in again each time a table is rebuilt.
   static constexpr std::size_t kChunk =
@@ -89,18 +90,20 @@ class NodeTable {
 
   // The tile's position + 1, or 0.
   std::uint32_t findTile(Key t) const {
-    if (t == lastKey_) return lastTile_;
+    Recent& recent = recent_[recentOf(t)];
+    if (recent.key == t) return recent.tile;
     if (slots_.empty()) return 0;
     for (std::size_t s = home(t);; s = (s + 1) & mask_) {
       const Slot& slot = slots_[s];
       if (!slot.tile) return 0;
       if (slot.key == t) {
-        lastKey_ = t;
-        lastTile_ = slot.tile;
+        recent = Recent{t, slot.tile};
         return slot.tile;
       }
     }
   }
+  // Neighbouring tiles, across a row or down a column, fall in different places.
+  static std::size_t recentOf(Key t) { return std::size_t(t ^ (t >> 14)) & (kRecent - 1); }
   Tile& tileFor(Key t) {
     if (std::uint32_t i = findTile(t)) return tile(i - 1);
     if ((tileKeys_.size() + 1) * 2 > slots_.size()) grow();
@@ -109,8 +112,7 @@ class NodeTable {
     if (tileKeys_.size() % kTileChunk == 0) tiles_.push_back(std::make_unique<Tile[]>(kTileChunk));
     tileKeys_.push_back(t);
     slots_[s] = Slot{t, std::uint32_t(tileKeys_.size())};
-    lastKey_ = t;
-    lastTile_ = std::uint32_t(tileKeys_.size());
+    recent_[recentOf(t)] = Recent{t, std::uint32_t(tileKeys_.size())};
     return tile(tileKeys_.size() - 1);
   }
   std::uint32_t indexOf(Key k) const {
@@ -140,8 +142,14 @@ class NodeTable {
   std::size_t size_ = 0;
   std::size_t mask_ = 0;
   unsigned shift_ = 63;
-  mutable Key lastKey_ = kNoTile;  // the tile found last: neighbours' reads follow each other
-  mutable std::uint32_t lastTile_ = 0;
+  // Tiles found lately, by a few bits of their place: reads of neighbouring cells follow each
+  // other, and a row read across the grid passes a new tile every two columns.
+  struct Recent {
+    Key key = kNoTile;
+    std::uint32_t tile = 0;
+  };
+  static constexpr std::size_t kRecent = 16;
+  mutable std::array<Recent, kRecent> recent_{};
 };
 
 }  // namespace tavro::calc

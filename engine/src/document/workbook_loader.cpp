@@ -12,6 +12,8 @@
 #include "tavro/model/picture_refs.hpp"
 #include "tavro/model/workbook_model.hpp"
 
+#include "model/streamed_cell.hpp"
+
 namespace tavro::model {
 
 using namespace tavro::document;
@@ -22,6 +24,7 @@ class WorkbookLoader {
 
   // Streams one triple into the cells of the sheet at position `index` of the list.
   void addTriple(std::size_t index, const JsonValue& triple) {
+    storeBatch();
     if (!triple.isArray() || triple.asArray().size() < 3) return;
     const auto& t = triple.asArray();
     if (!isInteger(&t[0]) || !isInteger(&t[1]) || !t[2].isObject()) return;
@@ -43,7 +46,38 @@ class WorkbookLoader {
     if (cells_.size() <= index) cells_.resize(index + 1);
     cells_[index].put(static_cast<int>(row), static_cast<int>(col), *cell);
   }
+  // A plain triple read straight from the text: the checks of addTriple, then its cell. Cells
+  // wait in a batch whose formulas are interned together: a million distinct formula texts
+  // otherwise cost a cache miss each in the pool's table.
+  void addCell(std::size_t index, const StreamedCell& streamed) {
+    const double row = streamed.row, col = streamed.col;
+    if (std::trunc(row) != row || std::trunc(col) != col) return;
+    if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return;
+    batch_.push_back({index, static_cast<int>(row), static_cast<int>(col),
+                      encodeStreamedCell(*model_.pools_, streamed)});
+    if (streamed.hasFormula) {
+      if (formulaCount_ == batchFormulas_.size()) batchFormulas_.emplace_back();
+      batchFormulas_[formulaCount_++].assign(streamed.formula);
+      batch_.back().cell.formula = 1;  // set when the batch is stored
+    }
+    if (batch_.size() >= kBatch) storeBatch();
+  }
+  // Stores the waiting cells in their order; called before anything else touches the cells.
+  void storeBatch() {
+    if (batch_.empty()) return;
+    batchFormulas_.resize(formulaCount_);
+    model_.pools_->formulas.internAll(batchFormulas_, formulaIds_);
+    std::size_t next = 0;
+    for (Waiting& w : batch_) {
+      if (w.cell.formula) w.cell.formula = formulaIds_[next++] + 1;
+      if (cells_.size() <= w.sheet) cells_.resize(w.sheet + 1);
+      cells_[w.sheet].put(w.row, w.col, w.cell);
+    }
+    batch_.clear();
+    formulaCount_ = 0;
+  }
   void resetCells(long index) {
+    storeBatch();
     if (index < 0)
       cells_.clear();
     else if (static_cast<std::size_t>(index) < cells_.size())
@@ -67,8 +101,19 @@ class WorkbookLoader {
  private:
   std::shared_ptr<Sheet> loadSheet(const JsonValue& raw, std::size_t position, bool cellsStreamed);
 
+  struct Waiting {
+    std::size_t sheet;
+    int row, col;
+    Cell cell;
+  };
+  static constexpr std::size_t kBatch = 4096;
+
   WorkbookModel& model_;
   std::vector<CellStore> cells_;
+  std::vector<Waiting> batch_;
+  std::vector<std::string> batchFormulas_;
+  std::size_t formulaCount_ = 0;
+  std::vector<std::uint32_t> formulaIds_;
   std::set<std::string> sheetIds_;
 };
 
@@ -378,13 +423,37 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
   return LoadResult{true, {}};
 }
 
+namespace {
+
+// The sink that streams a document's cells into the loader.
+CellStreamSink sinkInto(WorkbookLoader& loader) {
+  CellStreamSink sink;
+  sink.triple = [&loader](std::size_t index, JsonValue&& triple) { loader.addTriple(index, triple); };
+  sink.reset = [&loader](long index) { loader.resetCells(index); };
+  sink.cell = [&loader](std::size_t index, const StreamedCell& c) { loader.addCell(index, c); };
+  return sink;
+}
+
+}  // namespace
+
 LoadResult WorkbookModel::load(std::string_view jsonText) {
+  {
+    WorkbookModel fresh;
+    fresh.pools_ = std::make_shared<CellPools>();
+    WorkbookLoader loader(fresh);
+    if (const auto doc = readWorkbookJsonQuick(jsonText, sinkInto(loader))) {
+      loader.storeBatch();
+      LoadResult r = loader.load(*doc, true);
+      if (r.ok) adopt(std::move(fresh));
+      return r;
+    }
+  }
+  // Not read quickly (not JSON, or a form only the library reads): the library reads it again
+  // into a fresh model and names the position of a fault.
   WorkbookModel fresh;
   fresh.pools_ = std::make_shared<CellPools>();
   WorkbookLoader loader(fresh);
-  CellStreamSink sink;
-  sink.triple = [&](std::size_t index, JsonValue&& triple) { loader.addTriple(index, triple); };
-  sink.reset = [&](long index) { loader.resetCells(index); };
+  const CellStreamSink sink = sinkInto(loader);
   JsonErrorPosition where;
   const auto doc = parseWorkbookJson(jsonText, sink, &where);
   if (!doc) {

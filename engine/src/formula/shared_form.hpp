@@ -12,6 +12,8 @@ namespace tavro {
 // replaced by its absolute parts and its offsets from the cell. Nothing when the formula must
 // keep a tree of its own (it makes LAMBDA values, which may run later from another cell).
 std::optional<std::string> sharedFormKey(std::string_view text, int row, int col);
+// The same key found through the tokenizer, for any text (plain formulas take a quicker path).
+std::optional<std::string> sharedFormKeyByTokens(std::string_view text, int row, int col);
 
 struct Node;
 // Which cells evaluating a tree reads, whatever the values it meets.

@@ -292,7 +292,15 @@ void Tokenizer::next(Token& t) {
     }
     t.kind = Tok::Number;
     t.text.assign(src_.data() + pos_, j - pos_);
-    t.number = std::strtod(t.text.c_str(), nullptr);
+    // Whole numbers of up to 15 digits are exact as doubles: no strtod for the 1 in =A1+1.
+    if (t.text.size() <= 15 &&
+        t.text.find_first_not_of("0123456789") == std::string::npos) {
+      double whole = 0;
+      for (char d : t.text) whole = whole * 10 + (d - '0');
+      t.number = whole;
+    } else {
+      t.number = std::strtod(t.text.c_str(), nullptr);
+    }
     t.end = pos_ = j;
     return;
   }

@@ -256,6 +256,9 @@ Value reptFn(CallContext& call) {
   TRY_TEXT(t, 0, false);
   TRY_INT(n, 1, 0);
   if (n.value < 0) return valueError();
+  // An empty text stays empty however often it is repeated; counting a huge count out one by
+  // one never ends (past 2^53 the counter stops moving).
+  if (t.text.empty()) return std::string();
   double len = double(utf16Length(t.text));
   if (len * n.value > double(text::kMaxLength)) return valueError();
   std::string out;

@@ -1,8 +1,12 @@
 // Between cell records ({v, f, s} in any order) and compact cells. Records with other keys or
 // other value types are kept whole, so that a loaded document is written back unchanged.
+#include <cmath>
+
 #include "tavro/bit_cast.hpp"
 
 #include "tavro/model/workbook_model.hpp"
+
+#include "model/streamed_cell.hpp"
 
 namespace tavro::model {
 
@@ -11,6 +15,39 @@ namespace {
 constexpr std::uint8_t kKeyV = 1, kKeyF = 2, kKeyS = 3;
 
 }  // namespace
+
+Cell encodeStreamedCell(CellPools& pools, const StreamedCell& streamed) {
+  Cell cell;
+  const auto value = [&] {
+    switch (streamed.kind) {
+      case StreamedCell::Kind::Number:
+        if (std::isfinite(streamed.number)) {
+          cell.kind = ValueKind::Number;
+          cell.payload = tavro::bitCast<std::uint64_t>(streamed.number);
+        } else {
+          cell.kind = ValueKind::Text;
+          cell.payload = pools.texts.intern("#NUM!");
+        }
+        break;
+      case StreamedCell::Kind::Text:
+        cell.kind = ValueKind::Text;
+        cell.payload = pools.texts.intern(streamed.text);
+        break;
+      case StreamedCell::Kind::True: cell.kind = ValueKind::True; break;
+      case StreamedCell::Kind::False: cell.kind = ValueKind::False; break;
+      default: cell.kind = ValueKind::Null;
+    }
+  };
+  const bool hasValue = streamed.kind != StreamedCell::Kind::Absent;
+  if (hasValue) value();
+  if (hasValue && streamed.hasFormula) {
+    cell.layout = streamed.formulaFirst ? static_cast<KeyLayout>(kKeyF | (kKeyV << 2))
+                                        : static_cast<KeyLayout>(kKeyV | (kKeyF << 2));
+  } else {
+    cell.layout = hasValue ? kKeyV : kKeyF;
+  }
+  return cell;
+}
 
 std::optional<Cell> WorkbookModel::encodeCell(const JsonValue& record) {
   if (!record.isObject()) return std::nullopt;

@@ -63,7 +63,7 @@ TEST(TextFunctions, JoiningAndTheLengthCap) {
       {"=TEXTJOIN(\"-\",TRUE,\"a\",\"\",\"b\")", txt("a-b")}, {"=TEXTJOIN(\",\",TRUE,A1:B3)", txt("a,1.5,c")},
       {"=TEXTJOIN(\"\",TRUE)", bad()},
       {"=LEN(REPT(\"ab\",16383))", 32766.0}, {"=REPT(\"ab\",16384)", bad()}, {"=REPT(\"a\",-1)", bad()},
-      {"=REPT(\"x\",2.9)", txt("xx")},
+      {"=REPT(\"x\",2.9)", txt("xx")}, {"=REPT(\"\",1E+40)", txt("")}, {"=REPT(\"\",3)", txt("")},
       {"=LEN(CONCAT(REPT(\"a\",30000),REPT(\"b\",2767)))", 32767.0},
       {"=CONCAT(REPT(\"a\",30000),REPT(\"b\",2768))", bad()},
       {"=TEXTJOIN(\",\",TRUE,REPT(\"a\",20000),REPT(\"b\",20000))", bad()},
