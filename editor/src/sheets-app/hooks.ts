@@ -19,6 +19,11 @@ export interface ShellHooks {
   csvExportDialog?: (run: (choices: { delimiter: string; bom: boolean }) => Promise<boolean>) => void;
   // Native menu commands served by later parts (clipboard, find, print, help, about).
   menuCommand?: (name: string) => boolean;
+  // The help panel hears about analysis runs (goal seek, data tables, scenarios, solver), so a
+  // guide step can check that the tool ran with the expected settings.
+  helpAnalysisEvent?: (kind: string, result: Record<string, unknown>) => void;
+  // The open pivot dialog's source and field lists, for the pivot guide; null when closed.
+  helpPivotBuilder?: () => { sourceSheetId: string; sourceRange: { minRow: number; maxRow: number; minCol: number; maxCol: number }; rows: number[]; columns: number[]; values: { field: number; aggregate: string }[] } | null;
 }
 
 export const shellHooks: ShellHooks = {};

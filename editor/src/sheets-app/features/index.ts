@@ -25,6 +25,7 @@ import { tablesFeature } from './tables/index';
 import { validationFeature } from './validation';
 import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
+import { helpFeature } from './help/index';
 
 export const FEATURES: readonly Feature[] = [
   clipboardFeature,
@@ -52,4 +53,5 @@ export const FEATURES: readonly Feature[] = [
   commentsFeature,
   evidenceFeature,
   settingsFeature,
+  helpFeature,
 ];

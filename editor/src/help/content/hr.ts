@@ -1,0 +1,4 @@
+import { EN } from './en';
+import type { HelpLocale } from './locale';
+
+export const HR: HelpLocale = EN;

@@ -1,0 +1,187 @@
+// The Help tab: written help (F1) and the interactive guides, each opening a practice workbook
+// with a floating card that checks the learner's work step by step.
+import { checkStep } from '../../../help/check-step';
+import { courseById, type Course } from '../../../help/courses';
+import { HELP_CONTENT } from '../../../help/content/index';
+import { EN } from '../../../help/content/en';
+import { GUIDE_MENUS, type CategoryKey } from '../../../help/content/locale';
+import { createPracticeHandle, fillPracticeModel, type FileInfo, type PracticeHandle } from '../../../help/practice-book';
+import type { WorkbookModelService } from '../../../engine/workbook-model';
+import { publishService } from '../../../services/publish';
+import { activateRibbonTab } from '../../../ui/kit/ribbon';
+import { VIEWED_EVENT } from '../../../evidence/evidence-viewer';
+import { LOCALE_EVENT } from '../language/page-texts';
+import type { Feature, RibbonAction, SheetsApp } from '../feature';
+import { HelpService } from './help-service';
+import './help-texts';
+
+let service: HelpService | null = null;
+
+type StartResult = 'loaded' | 'kept' | 'failed';
+interface ShellService {
+  startHelpWorkbook?(data: unknown, title: string): Promise<StartResult>;
+}
+
+// Research studies and activities run without help, unless an administrator runs the activity.
+export function helpEnabled(query: URLSearchParams): boolean {
+  if (query.get('orvResearch') === '1') return false;
+  const activity = query.get('activity') === '1' || query.has('activityConfig') || query.get('activityDraft') === '1';
+  return !activity || query.get('activityAdmin') === '1';
+}
+
+const record = (value: unknown): Record<string, unknown> => (value && typeof value === 'object' ? (value as Record<string, unknown>) : {});
+
+// What a save or open result, or the evidence dialog, says about the signed file.
+export function fileInfoOf(detail: unknown): FileInfo {
+  const d = record(detail);
+  const manifest = record(d['manifest']);
+  const verification = record(d['verification']);
+  const owner = record(record(d['authorship'])['studentOwner'] ?? verification['studentOwner']);
+  const fullName = typeof owner['fullName'] === 'string' ? owner['fullName'] : [owner['firstName'], owner['lastName']].filter((p) => typeof p === 'string' && p).join(' ');
+  const signed = typeof d['signed'] === 'boolean' ? d['signed'] : verification['status'] === 'verified' && fullName.trim() !== '';
+  return {
+    projectId: String(d['projectId'] ?? manifest['projectId'] ?? ''),
+    contentSha256: String(d['contentSha256'] ?? manifest['contentSha256'] ?? verification['contentSha256'] ?? ''),
+    signed,
+    ...(typeof d['dirty'] === 'boolean' ? { dirty: d['dirty'] } : {}),
+  };
+}
+
+async function startPractice(app: SheetsApp, course: Course, title: string): Promise<PracticeHandle | null> {
+  const models = Reflect.get(app.win, 'TavroWorkbookModel') as WorkbookModelService | undefined;
+  const shell = Reflect.get(app.win, 'TavroSheetsApp') as ShellService | undefined;
+  if (!models || !shell?.startHelpWorkbook) throw new Error('practice unavailable');
+  const model = new models.WorkbookModel();
+  let sheetId: string;
+  let data: unknown;
+  try {
+    sheetId = fillPracticeModel(model, course, title);
+    data = model.toJSON();
+  } finally {
+    model.dispose();
+  }
+  const outcome = await shell.startHelpWorkbook(data, title);
+  if (outcome === 'kept') return null;
+  if (outcome === 'failed' || !app.session.model.sheetIds().includes(sheetId)) throw new Error('practice failed');
+  activateRibbonTab(app.doc, 'home');
+  return createPracticeHandle(app.session, course, sheetId, app.hooks.helpPivotBuilder ?? null);
+}
+
+const trigger = (app: SheetsApp, id: string): HTMLElement | null => app.doc.querySelector<HTMLElement>(`[data-tavro-action="${id}"]`);
+
+function categoryAction(key: CategoryKey, guides: readonly string[]): RibbonAction {
+  return {
+    id: `help-guides-${key}`,
+    tab: 'help',
+    group: 'guides',
+    groupTextKey: 'guidedHelp',
+    groupFallback: 'Interactive guides',
+    textKey: `help.category.${key}`,
+    fallback: EN.categories[key],
+    icon: ({ basics: 'graduation-cap', formulas: 'sigma', data: 'filter', analysis: 'chart-column' } as const)[key],
+    size: 'large',
+    kind: 'menu',
+    enabled: () => service !== null,
+    run: () => {},
+    menu: () =>
+      guides.map((id) => ({
+        id: `guide-${id}`,
+        textKey: `help.guide.${id}`,
+        fallback: EN.guideLabels[id as keyof typeof EN.guideLabels],
+        run: (app: SheetsApp) => void service?.startGuide(id, trigger(app, `help-guides-${key}`)),
+      })),
+  };
+}
+
+export const helpFeature: Feature = {
+  id: 'help',
+  actions: [
+    {
+      id: 'help-written',
+      tab: 'help',
+      group: 'written',
+      groupTextKey: 'help.writtenGroup',
+      groupFallback: 'Written help',
+      textKey: 'help.written',
+      fallback: 'Help',
+      icon: 'circle-help',
+      size: 'large',
+      shortcut: 'F1',
+      enabled: () => service !== null,
+      run: (_app, anchor) => service?.toggleWritten(anchor),
+    },
+    ...GUIDE_MENUS.map((menu) => categoryAction(menu.key, menu.guides)),
+  ],
+  install(app) {
+    const doc = app.doc;
+    const stage = doc.querySelector<HTMLElement>('.app-main');
+    const enabled = helpEnabled(new URLSearchParams(app.win.location.search));
+    for (const node of doc.querySelectorAll<HTMLElement>('[data-ribbon-tab="help"], [data-ribbon-panel="help"]')) node.hidden = !enabled;
+    if (!enabled || !stage) return;
+    stage.classList.add('workbook-stage');
+    const help = new HelpService(app.win, stage, {
+      start: (course, title) => startPractice(app, course, title),
+      focusGrid: () => app.grid?.focus(),
+    });
+    service = help;
+    const helpButton = trigger(app, 'help-written');
+    if (helpButton) {
+      helpButton.id = 'sheetsWrittenHelp';
+      helpButton.setAttribute('aria-expanded', 'false');
+      helpButton.setAttribute('aria-controls', help.panel.id);
+    }
+    help.onExpanded = (expanded) => trigger(app, 'help-written')?.setAttribute('aria-expanded', String(expanded));
+
+    app.win.addEventListener('keydown', (event) => {
+      if (event.key !== 'F1' || event.defaultPrevented) return;
+      if (event.target instanceof Node && help.panel.contains(event.target)) return;
+      event.preventDefault();
+      help.openWritten(null);
+    });
+    app.win.addEventListener(LOCALE_EVENT, () => help.refresh());
+    app.session.events.on('loaded', () => help.workbookChanged());
+    // Live guides re-check once per frame after a change or a selection move.
+    let frame = 0;
+    const schedule = (): void => {
+      if (frame) return;
+      frame = app.win.requestAnimationFrame(() => {
+        frame = 0;
+        help.updateLive();
+      });
+    };
+    app.session.events.on('changed', schedule);
+    app.session.events.on('selection', schedule);
+
+    const previousFile = app.hooks.helpFileEvent;
+    app.hooks.helpFileEvent = (event, detail) => {
+      previousFile?.(event, detail);
+      help.fileEvent(event, fileInfoOf(detail));
+    };
+    doc.addEventListener(VIEWED_EVENT, (event) => help.fileEvent('reviewed', fileInfoOf((event as CustomEvent).detail)));
+    app.hooks.helpAnalysisEvent = (kind, result) => help.analysisEvent(kind, result);
+    const previousMenu = app.hooks.menuCommand;
+    app.hooks.menuCommand = (name) => {
+      if (name === 'help') {
+        help.openWritten(null);
+        return true;
+      }
+      return previousMenu?.(name) ?? false;
+    };
+
+    publishService('TavroSheetsHelpContent', HELP_CONTENT, app.win);
+    publishService(
+      'TavroSheetsHelp',
+      {
+        checkStep,
+        openWritten: () => help.openWritten(null),
+        refresh: () => help.refresh(),
+        workbookChanged: () => help.workbookChanged(),
+        updateLive: () => help.updateLive(),
+        fileEvent: (phase: 'saved' | 'reopened' | 'reviewed', info: unknown) => help.fileEvent(phase, fileInfoOf(info)),
+        analysisEvent: (kind: string, result: Record<string, unknown>) => help.analysisEvent(kind, result),
+        startGuide: (id: string) => (courseById(id) ? help.startGuide(id, null) : Promise.resolve()),
+      },
+      app.win,
+    );
+  },
+};
