@@ -66,6 +66,7 @@ import undo2 from 'lucide-static/icons/undo-2.svg';
 import ungroupIcon from 'lucide-static/icons/ungroup.svg';
 import x from 'lucide-static/icons/x.svg';
 import { FAMILY_DRAWINGS } from './icons-families';
+import { HELP_DRAWINGS } from './icons-help';
 import { RIBBON_DRAWINGS } from './icons-ribbon';
 // Charts and sparklines.
 import chartsIconChartNoAxesCombined from 'lucide-static/icons/chart-no-axes-combined.svg';
@@ -144,6 +145,7 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ['x', x],
   ...RIBBON_DRAWINGS,
   ...FAMILY_DRAWINGS,
+  ...HELP_DRAWINGS,
   ['chart-no-axes-combined', chartsIconChartNoAxesCombined],
   ['activity', chartsIconActivity],
   ['plus', chartsIconPlus],

@@ -81,7 +81,6 @@ function categoryAction(key: CategoryKey, guides: readonly string[]): RibbonActi
     icon: ({ basics: 'graduation-cap', formulas: 'sigma', data: 'filter', analysis: 'chart-column' } as const)[key],
     size: 'large',
     kind: 'menu',
-    enabled: () => service !== null,
     run: () => {},
     menu: () =>
       guides.map((id) => ({
@@ -107,8 +106,7 @@ export const helpFeature: Feature = {
       icon: 'circle-help',
       size: 'large',
       shortcut: 'F1',
-      enabled: () => service !== null,
-      run: (_app, anchor) => service?.toggleWritten(anchor),
+        run: (_app, anchor) => service?.toggleWritten(anchor),
     },
     ...GUIDE_MENUS.map((menu) => categoryAction(menu.key, menu.guides)),
   ],
@@ -116,8 +114,10 @@ export const helpFeature: Feature = {
     const doc = app.doc;
     const stage = doc.querySelector<HTMLElement>('.app-main');
     const enabled = helpEnabled(new URLSearchParams(app.win.location.search));
-    for (const node of doc.querySelectorAll<HTMLElement>('[data-ribbon-tab="help"], [data-ribbon-panel="help"]')) node.hidden = !enabled;
-    if (!enabled || !stage) return;
+    if (!enabled || !stage) {
+      for (const node of doc.querySelectorAll<HTMLElement>('[data-ribbon-tab="help"], [data-ribbon-panel="help"]')) node.hidden = true;
+      return;
+    }
     stage.classList.add('workbook-stage');
     const help = new HelpService(app.win, stage, {
       start: (course, title) => startPractice(app, course, title),
