@@ -1,0 +1,242 @@
+// The help panel and the guides driven as a learner drives them: F1, searching, starting a guide
+// over unsaved work, checking steps, dragging the card, Escape, and a language switch mid-guide.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+import { clickRibbonAction, openRecordedPage, twoFrames, usePageSuite } from './support/harness.mjs';
+
+const TIMEOUT = 15000;
+const shots = path.join(os.tmpdir(), 'tavro-help-shots');
+const suite = usePageSuite();
+
+async function openEditor() {
+  mkdirSync(shots, { recursive: true });
+  const recorded = await openRecordedPage(suite.context());
+  const { page } = recorded;
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(`${suite.url()}?activityBridge=1`);
+  await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: TIMEOUT });
+  // Each test starts in English, whatever an earlier one chose.
+  await page.evaluate(() => /** @type {HTMLElement} */ (document.querySelector('[data-tavro-language="en"]')).click());
+  await twoFrames(page);
+  return recorded;
+}
+
+/** @param {import('playwright-core').Page} page */
+async function clickCell(page, row, col) {
+  const box = await page.locator('.grid-cells').boundingBox();
+  assert.ok(box);
+  const sizes = await page.evaluate(() => ({ w: 96, h: 22 }));
+  await page.mouse.click(box.x + col * sizes.w + 20, box.y + row * sizes.h + 10);
+}
+
+/** @param {import('playwright-core').Page} page */
+async function put(page, address, entry) {
+  await page.locator('.name-box').fill(address);
+  await page.locator('.name-box').press('Enter');
+  await page.keyboard.type(entry);
+  await page.keyboard.press('Enter');
+}
+
+/** @param {import('playwright-core').Page} page */
+const cellValue = (page, row, col) => page.evaluate(([r, c]) => /** @type {any} */ (window).TavroCalculateActivityBridge.value(null, r, c), [row, col]);
+
+/** @param {import('playwright-core').Page} page */
+async function startGuide(page, category, id) {
+  await clickRibbonAction(page, `help-guides-${category}`);
+  await page.locator(`[data-command="guide-${id}"]`).click();
+}
+
+const status = (page) => page.locator('#sheetsHelpStepStatus');
+const next = (page) => page.locator('#sheetsHelpFooter .sheets-help-next');
+
+describe('written help', () => {
+  test('F1 docks the panel beside the grid, search folds diacritics, Escape gives focus back', async () => {
+    const { page, errors } = await openEditor();
+    await clickCell(page, 1, 1);
+    await page.keyboard.press('F1');
+    const panel = page.locator('#sheetsHelpPanel');
+    await panel.waitFor({ state: 'visible' });
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'sheetsHelpTitle');
+    assert.equal(await page.locator('.workbook-stage').evaluate((el) => el.classList.contains('sheets-help-open')), true);
+    const gridRight = await page.locator('#sheet-area').evaluate((el) => el.getBoundingClientRect().right);
+    const panelLeft = await panel.evaluate((el) => el.getBoundingClientRect().left);
+    assert.ok(gridRight <= panelLeft + 1, 'the grid narrows beside the docked panel');
+    assert.equal(await page.locator('.sheets-help-topic').count(), 23);
+
+    await page.locator('.sheets-help-search').fill('goal SEEK');
+    assert.deepEqual(await page.locator('.sheets-help-topic').evaluateAll((b) => b.map((x) => x.getAttribute('data-help-topic'))), ['goalSeek']);
+    await page.locator('.sheets-help-search').fill('zebra pivot');
+    assert.equal(await page.locator('.sheets-help-topic').count(), 0);
+    assert.equal(await page.locator('.sheets-help-search-status').textContent(), 'No topics match your search.');
+    await page.locator('.sheets-help-search').fill('pivot');
+    await page.locator('[data-help-topic="pivot"]').click();
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Pivot Table · Sales by product and region');
+    await page.screenshot({ path: path.join(shots, 'written-article.png') });
+    await page.locator('.sheets-help-back').click();
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-help-topic')), 'pivot');
+
+    // Keys typed in the panel never reach the grid.
+    await page.locator('.sheets-help-search').fill('');
+    await page.locator('.sheets-help-search').press('Delete');
+    await page.keyboard.press('Escape');
+    await panel.waitFor({ state: 'hidden' });
+    assert.equal(await page.locator('.workbook-stage').evaluate((el) => el.classList.contains('sheets-help-open')), false);
+    assert.equal(await page.evaluate(() => document.activeElement?.closest('#sheet-area') !== null), true, 'focus is back on the grid');
+
+    // Opened from the Help button, written help gives focus back to it.
+    await clickRibbonAction(page, 'help-written');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    assert.equal(await page.locator('#sheetsWrittenHelp').getAttribute('aria-expanded'), 'true');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'sheetsWrittenHelp');
+    assert.equal(await page.locator('#sheetsWrittenHelp').getAttribute('aria-expanded'), 'false');
+    assert.deepEqual(errors, []);
+  });
+
+  test('searching Croatian topics without diacritics', async () => {
+    const { page } = await openEditor();
+    await page.click('[data-ribbon-tab="file"]');
+    await page.click('[data-tavro-language="hr"]');
+    await page.keyboard.press('F1');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    assert.equal(await page.locator('#sheetsHelpTitle').textContent(), 'Pomoć');
+    await page.locator('.sheets-help-search').fill('rjesavatelj');
+    assert.deepEqual(await page.locator('.sheets-help-topic').evaluateAll((b) => b.map((x) => x.getAttribute('data-help-topic'))), ['solver']);
+    await page.locator('.sheets-help-search').fill('pronaden');
+    assert.ok((await page.locator('.sheets-help-topic').evaluateAll((b) => b.map((x) => x.getAttribute('data-help-topic')))).includes('lookup'));
+  });
+});
+
+describe('guides', () => {
+  test('starting a guide over unsaved work asks first; keeping the work changes nothing', async () => {
+    const { page, errors } = await openEditor();
+    await put(page, 'A1', 'my work');
+    await startGuide(page, 'basics', 'entry');
+    const dialog = page.locator('.tavro-unsaved-dialog');
+    await dialog.waitFor({ state: 'visible' });
+    await dialog.locator('[data-action="cancel"]').click();
+    await dialog.waitFor({ state: 'hidden' });
+    await twoFrames(page);
+    assert.equal(await cellValue(page, 0, 0), 'my work');
+    assert.equal(await page.locator('#sheetsHelpPanel').isVisible(), false);
+
+    await startGuide(page, 'basics', 'entry');
+    await dialog.waitFor({ state: 'visible' });
+    await dialog.locator('[data-action="discard"]').click();
+    await page.locator('#sheetsHelpPanel.sheets-help-floating').waitFor({ state: 'visible' });
+    assert.equal(await page.evaluate(() => /** @type {any} */ (window).TavroCalculateActivityBridge.cell(null, 0, 0)), null);
+    assert.equal(await page.locator('#sheetsHelpTitle').textContent(), 'Entering data and selecting cells');
+    assert.match(await page.title(), /Practice — Entering data and selecting cells/);
+    assert.deepEqual(errors, []);
+  });
+
+  test('a step gates Next until its check passes, and says what is wrong', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'formulas', 'formulas');
+    await page.locator('#sheetsHelpPanel.sheets-help-floating').waitFor({ state: 'visible' });
+    assert.equal(await cellValue(page, 1, 1), 12);
+    assert.equal(await next(page).isEnabled(), true, 'an explanation step always lets the learner on');
+    await next(page).click();
+    assert.equal(await page.locator('.sheets-help-step-title').textContent(), 'Add up the units');
+    assert.equal(await next(page).isEnabled(), false);
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'B5 should show 25.');
+
+    await put(page, 'B5', '=SUM(B2:B3)');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await next(page).isEnabled(), false);
+    await put(page, 'B5', '=SUM(B2:B4)');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    assert.equal(await status(page).evaluate((el) => el.classList.contains('is-passed')), true);
+    await page.screenshot({ path: path.join(shots, 'card-correct.png') });
+    await next(page).click();
+    assert.equal(await page.locator('.sheets-help-step-title').textContent(), 'Count the items');
+    assert.equal(await status(page).textContent(), '');
+
+    // Work on another sheet is not the practice.
+    await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.dispatch({ type: 'addSheet', name: 'Other' }));
+    await page.locator('.sheet-tab', { hasText: 'Other' }).click();
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Return to the practice sheet.');
+  });
+
+  test('the card drags by its header, moves with the arrow keys and returns to its corner with Home', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'basics', 'entry');
+    const card = page.locator('#sheetsHelpPanel');
+    await card.waitFor({ state: 'visible' });
+    const before = await card.boundingBox();
+    assert.ok(before);
+    const header = await page.locator('#sheetsHelpTitle').boundingBox();
+    assert.ok(header);
+    await page.mouse.move(header.x + 20, header.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(header.x - 280, header.y - 195, { steps: 5 });
+    await page.mouse.up();
+    const moved = await card.boundingBox();
+    assert.ok(moved);
+    assert.ok(Math.abs(moved.x - (before.x - 300)) <= 1 && Math.abs(moved.y - (before.y - 200)) <= 1, JSON.stringify({ before, moved }));
+
+    // Dragged far away, the card stays inside the stage.
+    const title = await page.locator('#sheetsHelpTitle').boundingBox();
+    assert.ok(title);
+    await page.mouse.move(title.x + 20, title.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(title.x - 2000, title.y - 2000, { steps: 3 });
+    await page.mouse.up();
+    const stage = await page.locator('.workbook-stage').boundingBox();
+    const clamped = await card.boundingBox();
+    assert.ok(stage && clamped);
+    assert.ok(Math.abs(clamped.x - (stage.x + 12)) <= 1 && Math.abs(clamped.y - (stage.y + 12)) <= 1, JSON.stringify({ stage, clamped }));
+
+    await page.locator('#sheetsHelpMove').focus();
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Shift+ArrowDown');
+    const keyed = await card.boundingBox();
+    assert.ok(keyed);
+    assert.ok(Math.abs(keyed.x - clamped.x - 16) <= 1 && Math.abs(keyed.y - clamped.y - 48) <= 1);
+    await page.keyboard.press('Home');
+    const home = await card.boundingBox();
+    assert.ok(home);
+    assert.ok(Math.abs(home.x - before.x) <= 1 && Math.abs(home.y - before.y) <= 1);
+  });
+
+  test('Escape closes the card back to its opener; choosing the guide again resumes it', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'basics', 'entry');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await put(page, 'A1', 'Item');
+    await page.locator('#sheetsHelpTitle').focus();
+    await page.keyboard.press('Escape');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'hidden' });
+    // The guide switched the ribbon to Home, so its hidden menu trigger cannot take focus: the grid does.
+    assert.equal(await page.evaluate(() => document.activeElement?.closest('#sheet-area') !== null), true);
+
+    await startGuide(page, 'basics', 'entry');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    assert.equal(await page.locator('.sheets-help-step-title').textContent(), 'Type the headings');
+    assert.equal(await cellValue(page, 0, 0), 'Item', 'the same practice workbook, not a new one');
+  });
+
+  test('switching the language mid-guide keeps the step and renders the new texts', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'formulas', 'formulas');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await page.locator('.sheets-help-check').click();
+    await page.click('[data-ribbon-tab="file"]');
+    await page.click('[data-tavro-language="sl"]');
+    assert.equal(await page.locator('#sheetsHelpTitle').textContent(), 'Vsota in štetje');
+    assert.equal(await page.locator('.sheets-help-step-title').textContent(), 'Seštejte količine');
+    assert.equal(await page.locator('.sheets-help-check').textContent(), 'Preveri korak');
+    assert.equal(await status(page).textContent(), 'B5 mora prikazati 25.', 'the stored status, in the new language');
+    await page.screenshot({ path: path.join(shots, 'card-slovenian.png') });
+    await page.click('[data-tavro-language="hr"]');
+    assert.equal(await page.locator('.sheets-help-next').textContent(), 'Sljedeći korak');
+  });
+});
