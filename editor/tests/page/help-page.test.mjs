@@ -24,15 +24,15 @@ async function openEditor() {
   return recorded;
 }
 
-/** @param {import('playwright-core').Page} page */
+/** A cell clicked at its place on the canvas (default column width and row height).
+ * @param {import('playwright-core').Page} page @param {number} row @param {number} col */
 async function clickCell(page, row, col) {
   const box = await page.locator('.grid-cells').boundingBox();
   assert.ok(box);
-  const sizes = await page.evaluate(() => ({ w: 96, h: 22 }));
-  await page.mouse.click(box.x + col * sizes.w + 20, box.y + row * sizes.h + 10);
+  await page.mouse.click(box.x + col * 96 + 20, box.y + row * 22 + 10);
 }
 
-/** @param {import('playwright-core').Page} page */
+/** @param {import('playwright-core').Page} page @param {string} address @param {string} entry */
 async function put(page, address, entry) {
   await page.locator('.name-box').fill(address);
   await page.locator('.name-box').press('Enter');
@@ -40,17 +40,17 @@ async function put(page, address, entry) {
   await page.keyboard.press('Enter');
 }
 
-/** @param {import('playwright-core').Page} page */
+/** @param {import('playwright-core').Page} page @param {number} row @param {number} col */
 const cellValue = (page, row, col) => page.evaluate(([r, c]) => /** @type {any} */ (window).TavroCalculateActivityBridge.value(null, r, c), [row, col]);
 
-/** @param {import('playwright-core').Page} page */
+/** @param {import('playwright-core').Page} page @param {string} category @param {string} id */
 async function startGuide(page, category, id) {
   await clickRibbonAction(page, `help-guides-${category}`);
   await page.locator(`[data-command="guide-${id}"]`).click();
 }
 
-const status = (page) => page.locator('#sheetsHelpStepStatus');
-const next = (page) => page.locator('#sheetsHelpFooter .sheets-help-next');
+const status = (/** @type {import('playwright-core').Page} */ page) => page.locator('#sheetsHelpStepStatus');
+const next = (/** @type {import('playwright-core').Page} */ page) => page.locator('#sheetsHelpFooter .sheets-help-next');
 
 describe('written help', () => {
   test('F1 docks the panel beside the grid, search folds diacritics, Escape gives focus back', async () => {
@@ -151,7 +151,7 @@ describe('guides', () => {
     await put(page, 'B5', '=SUM(B2:B4)');
     await page.locator('.sheets-help-check').click();
     assert.equal(await status(page).textContent(), 'Correct');
-    assert.equal(await status(page).evaluate((el) => el.classList.contains('is-passed')), true);
+    assert.equal(await status(page).evaluate((/** @type {Element} */ el) => el.classList.contains('is-passed')), true);
     await page.screenshot({ path: path.join(shots, 'card-correct.png') });
     await next(page).click();
     assert.equal(await page.locator('.sheets-help-step-title').textContent(), 'Count the items');

@@ -30,6 +30,9 @@ function range(text: string): RangeRecord {
   return r;
 }
 
+// A range as a field of a stored record.
+const rangeField = (text: string): JsonRecord => ({ ...range(text) });
+
 function practice(id: string): Practice {
   const course = courseById(id);
   assert.ok(course, id);
@@ -200,7 +203,7 @@ describe('cell guides', () => {
 describe('data tool guides', () => {
   test('conditional: range, type, value and bold; the value 10 may be stored as text but not empty', () => {
     const p = practice('conditional');
-    const rule = (value: unknown, bold = true): JsonRecord => ({ id: 'r1', type: 'greater', range: range('C2:C5'), value: value as string, style: { bold } });
+    const rule = (value: unknown, bold = true): JsonRecord => ({ id: 'r1', type: 'greater', range: rangeField('C2:C5'), value: value as string, style: { bold } });
     for (const [stored, expected] of [
       [10, ''],
       ['10', ''],
@@ -212,7 +215,7 @@ describe('data tool guides', () => {
     }
     p.session.model.setConditionalFormats(p.sheet, [rule(10, false)]);
     assert.equal(p.judge(1), 'retry', 'not bold');
-    p.session.model.setConditionalFormats(p.sheet, [{ ...rule(10), range: range('C1:C5') }]);
+    p.session.model.setConditionalFormats(p.sheet, [{ ...rule(10), range: rangeField('C1:C5') }]);
     assert.equal(p.judge(1), 'retry', 'wrong range');
   });
 
@@ -250,7 +253,7 @@ describe('data tool guides', () => {
 
   test('validation: the whole-number rule, then a stored number', () => {
     const p = practice('validation');
-    const rule: JsonRecord = { id: 'v1', range: range('B2:B5'), type: 'whole', operator: 'between', formula1: '1', formula2: '5', errorStyle: 'stop' };
+    const rule: JsonRecord = { id: 'v1', range: rangeField('B2:B5'), type: 'whole', operator: 'between', formula1: '1', formula2: '5', errorStyle: 'stop' };
     p.session.model.setDataValidations(p.sheet, [{ ...rule, errorStyle: 'warning' }]);
     assert.equal(p.judge(1), 'retry');
     p.session.model.setDataValidations(p.sheet, [rule]);
