@@ -432,9 +432,10 @@ describe('analysis guides', () => {
       ['Pens', 8, 10, 18],
       ['Grand Total', 20, 15, 35],
     ];
-    const place = (sheet: string, at: { row: number; col: number }, options: JsonRecord = {}): void => {
-      const pivot = p.session.model.addPivot(sheet, range('A1:D5'), {
-        sourceSheetId: p.sheet,
+    // A pivot of the practice data with its output written at `at` on `sheet`.
+    const place = (on: Practice, sheet: string, at: { row: number; col: number }, options: JsonRecord = {}): string => {
+      const pivot = on.session.model.addPivot(sheet, range('A1:D5'), {
+        sourceSheetId: on.sheet,
         rows: [1],
         columns: [0],
         values: [{ field: 3, aggregate: 'sum' }],
@@ -442,29 +443,19 @@ describe('analysis guides', () => {
         ...options,
       });
       assert.ok(pivot);
-      output.forEach((row, r) => row.forEach((v, c) => p.session.model.setRaw(sheet, at.row + r, at.col + c, v)));
-      p.session.model.setPivotOutputRange(sheet, String(pivot['id']), { minRow: at.row, maxRow: at.row + 3, minCol: at.col, maxCol: at.col + 3 });
+      output.forEach((row, r) => row.forEach((v, c) => on.session.model.setRaw(sheet, at.row + r, at.col + c, v)));
+      on.session.model.setPivotOutputRange(sheet, String(pivot['id']), { minRow: at.row, maxRow: at.row + 3, minCol: at.col, maxCol: at.col + 3 });
+      return String(pivot['id']);
     };
-    place(p.sheet, { row: 7, col: 0 });
+    place(p, p.sheet, { row: 7, col: 0 });
     assert.equal(judge(6), 'needOutput', 'placed on the data sheet');
-    const second = p.session.model.addSheet('Pivot');
-    place(second, { row: 0, col: 0 }, { showGrandTotals: false });
+    place(p, p.session.model.addSheet('Pivot'), { row: 0, col: 0 }, { showGrandTotals: false });
     assert.equal(judge(6), 'needOutput', 'the first match reports first');
     const clean = practice('pivot');
     const third = clean.session.model.addSheet('Pivot');
-    const pivot = clean.session.model.addPivot(third, range('A1:D5'), {
-      sourceSheetId: clean.sheet,
-      rows: [1],
-      columns: [0],
-      values: [{ field: 3, aggregate: 'sum' }],
-      destination: { row: 0, col: 0 },
-      showGrandTotals: false,
-    });
-    assert.ok(pivot);
-    output.forEach((row, r) => row.forEach((v, c) => clean.session.model.setRaw(third, r, c, v)));
-    clean.session.model.setPivotOutputRange(third, String(pivot['id']), { minRow: 0, maxRow: 3, minCol: 0, maxCol: 3 });
+    const id = place(clean, third, { row: 0, col: 0 }, { showGrandTotals: false });
     assert.equal(clean.judge(6), 'needTotals', 'grand totals off');
-    clean.session.model.updatePivot(third, String(pivot['id']), { showGrandTotals: true });
+    clean.session.model.updatePivot(third, id, { showGrandTotals: true });
     assert.equal(clean.judge(6), '', 'judged on another sheet: pivot steps need not be on the practice sheet');
   });
 });
