@@ -240,3 +240,71 @@ describe('guides', () => {
     assert.equal(await page.locator('.sheets-help-next').textContent(), 'Sljedeći korak');
   });
 });
+
+describe('guides done with the real tools', () => {
+  test('goal seek: the dialog run is what the step checks, not a value typed by hand', async () => {
+    const { page, errors } = await openEditor();
+    await startGuide(page, 'analysis', 'goalSeek');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await put(page, 'B1', '24');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await next(page).isEnabled(), false, 'typed by hand');
+    await put(page, 'B1', '10');
+    await clickRibbonAction(page, 'goal-seek');
+    const field = (/** @type {string} */ label) => page.locator('.what-if-dialog label', { hasText: label }).locator('input');
+    await field('Set cell').fill('B3');
+    await field('To value').fill('120');
+    await field('By changing cell').fill('B1');
+    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    await page.locator('.what-if-status[data-kind]').waitFor({ timeout: TIMEOUT });
+    await page.keyboard.press('Escape');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    assert.deepEqual(errors, []);
+  });
+
+  test('conditional formatting: the rule made in its dialog passes the guide', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'data', 'conditional');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await page.locator('.sheets-help-locate').click();
+    await clickRibbonAction(page, 'conditional-formatting');
+    await page.locator('[data-cf-menu="greater"]').click();
+    const dialog = page.locator('.tavro-rule-dialog');
+    assert.equal(await dialog.locator('input[name="range"]').inputValue(), 'C2:C5', '"Select cells" selected the step range');
+    await dialog.locator('input[name="value"]').fill('10');
+    await dialog.locator('.tavro-ui-button-primary').click();
+    await dialog.waitFor({ state: 'detached' });
+    await page.locator('.sheets-help-check').click();
+    assert.notEqual(await status(page).textContent(), 'Correct', 'the rule is not bold yet');
+    await clickRibbonAction(page, 'conditional-formatting');
+    await page.locator('[data-cf-menu="clear"]').click();
+    await page.locator('.sheets-help-locate').click();
+    await clickRibbonAction(page, 'conditional-formatting');
+    await page.locator('[data-cf-menu="greater"]').click();
+    await dialog.locator('input[name="value"]').fill('10');
+    await dialog.locator('input[name="bold"]').check();
+    await dialog.locator('.tavro-ui-button-primary').click();
+    await dialog.waitFor({ state: 'detached' });
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    await page.screenshot({ path: path.join(shots, 'conditional-done.png') });
+  });
+
+  test('opening another workbook ends the guide and closes its card; written help stays open', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'basics', 'entry');
+    await page.locator('#sheetsHelpPanel.sheets-help-floating').waitFor({ state: 'visible' });
+    await page.click('[data-ribbon-tab="file"]');
+    await page.click('[data-ribbon-panel="file"] [data-tavro-command="new"]');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'hidden' });
+    await page.keyboard.press('F1');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await page.click('[data-ribbon-panel="file"] [data-tavro-command="new"]');
+    await twoFrames(page);
+    assert.equal(await page.locator('#sheetsHelpPanel').isVisible(), true);
+    assert.equal(await page.locator('#sheetsHelpTitle').textContent(), 'Help');
+  });
+});
