@@ -308,3 +308,72 @@ describe('guides done with the real tools', () => {
     assert.equal(await page.locator('#sheetsHelpTitle').textContent(), 'Help');
   });
 });
+
+describe('data guides done with the real tools', () => {
+  /** Runs a ribbon action by its id wherever its tab is. @param {import('playwright-core').Page} page @param {string} id */
+  const act = (page, id) => page.evaluate((name) => /** @type {HTMLButtonElement} */ (document.querySelector(`[data-tavro-action="${name}"]`)).click(), id);
+
+  test('validation: the whole-number rule from its dialog, then a rating', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'data', 'validation');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await page.locator('.sheets-help-locate').click();
+    await clickRibbonAction(page, 'data-validation');
+    const dialog = page.locator('.tavro-validation-dialog');
+    await dialog.waitFor();
+    await dialog.locator('select[name="type"]').selectOption('whole');
+    await dialog.locator('select[name="operator"]').selectOption('between');
+    await dialog.locator('input[name="value1"]').fill('1');
+    await dialog.locator('input[name="value2"]').fill('5');
+    await dialog.locator('.tavro-ui-button-primary').click();
+    await dialog.waitFor({ state: 'detached' });
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    await next(page).click();
+    await put(page, 'B2', '5');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+  });
+
+  test('filtering: the South records hidden from the filter panel, then the filter cleared', async () => {
+    const { page, errors } = await openEditor();
+    await startGuide(page, 'data', 'filtering');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await page.locator('.name-box').fill('B1');
+    await page.locator('.name-box').press('Enter');
+    await act(page, 'filter');
+    const panel = page.locator('.filter-panel');
+    await panel.waitFor();
+    await panel.locator('.filter-values label', { hasText: 'South' }).locator('input').uncheck();
+    await panel.locator('button', { hasText: 'Apply' }).click();
+    assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.currentSheet().filteredRows), [2, 4]);
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    await next(page).click();
+    await act(page, 'clear-filter');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    assert.deepEqual(errors, []);
+  });
+
+  test('chart: a column chart inserted from the ribbon passes, and its title step asks for the title', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'analysis', 'chart');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await page.locator('.name-box').fill('A1:B4');
+    await page.locator('.name-box').press('Enter');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    await next(page).click();
+    await clickRibbonAction(page, 'insert-chart');
+    await page.locator('.chart-ribbon-menu [data-menu-key="column"]').click();
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    await next(page).click();
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'The chart title should read Units by item.');
+  });
+});
