@@ -377,3 +377,48 @@ describe('data guides done with the real tools', () => {
     assert.equal(await status(page).textContent(), 'The chart title should read Units by item.');
   });
 });
+
+describe('analysis guides done with the real tools', () => {
+  /** @param {import('playwright-core').Page} page @param {string} label @param {string} text */
+  const fill = (page, label, text) => page.locator('.what-if-dialog label', { hasText: label }).locator('input').fill(text);
+
+  test('solver: the practice model solved in its dialog passes, with its float answer', async () => {
+    const { page, errors } = await openEditor();
+    await startGuide(page, 'analysis', 'solver');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await clickRibbonAction(page, 'solver');
+    await fill(page, 'Objective cell', 'D2');
+    await fill(page, 'Variable cells', 'B2:C2');
+    await page.locator('.solver-dialog select').first().selectOption('simplex');
+    for (const [lhs, rhs] of /** @type {[string, string][]} */ ([
+      ['D3', 'E3'],
+      ['B2', '6'],
+    ])) {
+      await page.locator('.solver-dialog button', { hasText: 'Add constraint' }).click();
+      const row = page.locator('.what-if-constraint').last();
+      await row.locator('input').first().fill(lhs);
+      await row.locator('input').last().fill(rhs);
+    }
+    await page.locator('.solver-dialog .tavro-ui-dialog-footer button', { hasText: 'Solve' }).click();
+    await page.locator('.what-if-status', { hasText: 'Solution' }).waitFor({ timeout: TIMEOUT });
+    await page.keyboard.press('Escape');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct', `B2 = ${await cellValue(page, 1, 1)}, C2 = ${await cellValue(page, 1, 2)}`);
+    assert.deepEqual(errors, []);
+  });
+
+  test('data table: the one-variable table run from its dialog passes', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'analysis', 'dataTable');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await page.locator('.sheets-help-locate').click();
+    await clickRibbonAction(page, 'data-table');
+    await fill(page, 'Column input cell', 'B1');
+    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    await page.locator('.what-if-dialog').waitFor({ state: 'detached', timeout: TIMEOUT });
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+  });
+});
