@@ -221,6 +221,15 @@ describe('guides', () => {
     await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
     assert.equal(await page.locator('.sheets-help-step-title').textContent(), 'Type the headings');
     assert.equal(await cellValue(page, 0, 0), 'Item', 'the same practice workbook, not a new one');
+
+    // The menu names its entries by topic title and marks the guide whose card is showing.
+    await clickRibbonAction(page, 'help-guides-basics');
+    const entry = page.locator('[data-sheets-guide="entry"]');
+    await entry.waitFor();
+    assert.equal(await entry.getAttribute('aria-current'), 'true');
+    assert.equal(await entry.getAttribute('title'), 'Entering data and selecting cells');
+    assert.equal(await page.locator('[data-sheets-guide="formatting"]').getAttribute('aria-current'), null);
+    await page.keyboard.press('Escape');
   });
 
   test('switching the language mid-guide keeps the step and renders the new texts', async () => {

@@ -2,13 +2,14 @@
 // with a floating card that checks the learner's work step by step.
 import { checkStep } from '../../../help/check-step';
 import { courseById, type Course } from '../../../help/courses';
-import { HELP_CONTENT } from '../../../help/content/index';
+import { HELP_CONTENT, helpLocale } from '../../../help/content/index';
 import { EN } from '../../../help/content/en';
-import { GUIDE_MENUS, type CategoryKey } from '../../../help/content/locale';
+import { GUIDE_MENUS, type CategoryKey, type CourseId } from '../../../help/content/locale';
 import { createPracticeHandle, fillPracticeModel, type FileInfo, type PracticeHandle } from '../../../help/practice-book';
 import type { WorkbookModelService } from '../../../engine/workbook-model';
 import { publishService } from '../../../services/publish';
 import { activateRibbonTab } from '../../../ui/kit/ribbon';
+import { textLanguage } from '../../../ui/texts';
 import { VIEWED_EVENT } from '../../../evidence/evidence-viewer';
 import { LOCALE_EVENT } from '../language/page-texts';
 import type { Feature, RibbonAction, SheetsApp } from '../feature';
@@ -131,6 +132,26 @@ export const helpFeature: Feature = {
       helpButton.setAttribute('aria-controls', help.panel.id);
     }
     help.onExpanded = (expanded) => trigger(app, 'help-written')?.setAttribute('aria-expanded', String(expanded));
+    // The ribbon fills a guide menu each time it opens: name each entry by its topic title and
+    // mark the guide whose card is showing.
+    for (const menu of GUIDE_MENUS) {
+      const list = doc.getElementById(`ribbon-menu-help-guides-${menu.key}`);
+      const categoryTrigger = trigger(app, `help-guides-${menu.key}`);
+      if (categoryTrigger && list) categoryTrigger.dataset['sheetsGuideCategory'] = menu.key;
+      if (!list) continue;
+      new MutationObserver(() => {
+        const locale = helpLocale(textLanguage());
+        for (const item of list.querySelectorAll<HTMLElement>('[data-command^="guide-"]')) {
+          const id = (item.dataset['command'] ?? '').slice('guide-'.length) as CourseId;
+          if (item.dataset['sheetsGuide'] === id && item.title === locale.topics[id][0] && (item.getAttribute('aria-current') === 'true') === (help.runningCourse === id)) continue;
+          item.dataset['sheetsGuide'] = id;
+          item.title = locale.topics[id][0];
+          item.setAttribute('aria-label', locale.topics[id][0]);
+          if (help.runningCourse === id) item.setAttribute('aria-current', 'true');
+          else item.removeAttribute('aria-current');
+        }
+      }).observe(list, { childList: true });
+    }
 
     app.win.addEventListener('keydown', (event) => {
       if (event.key !== 'F1' || event.defaultPrevented) return;
