@@ -431,3 +431,46 @@ describe('analysis guides done with the real tools', () => {
     assert.equal(await status(page).textContent(), 'Correct');
   });
 });
+
+describe('basic guides done with the ribbon', () => {
+  /** @param {import('playwright-core').Page} page @param {string} id */
+  const act = (page, id) => page.evaluate((name) => /** @type {HTMLButtonElement} */ (document.querySelector(`[data-tavro-action="${name}"]`)).click(), id);
+  /** @param {import('playwright-core').Page} page @param {string} ref */
+  const select = async (page, ref) => {
+    await page.locator('.name-box').fill(ref);
+    await page.locator('.name-box').press('Enter');
+  };
+
+  test('formatting: bold, percent and centre from the Home tab', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'basics', 'formatting');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await page.locator('.sheets-help-locate').click();
+    await page.keyboard.press('Control+b');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    await next(page).click();
+    await select(page, 'B2:B4');
+    await act(page, 'format-percent');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    await next(page).click();
+    await select(page, 'A1:B1');
+    await act(page, 'align-center');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    assert.equal(await page.locator('.sheets-help-summary').isVisible(), true, 'the last step shows the summary once passed');
+  });
+
+  test('sorting: Units largest first with the sort command', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'data', 'sorting');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    await select(page, 'C1');
+    await act(page, 'sort-descending');
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct', `A2 = ${await cellValue(page, 1, 0)}`);
+  });
+});
