@@ -250,6 +250,23 @@ describe('guides', () => {
   });
 });
 
+describe('the live pivot guide', () => {
+  test('checks as the learner works, with no Check button', async () => {
+    const { page } = await openEditor();
+    await startGuide(page, 'analysis', 'pivot');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    assert.equal(await page.locator('.sheets-help-check').count(), 0);
+    await next(page).click();
+    assert.equal(await status(page).textContent(), 'Select the full A1:D5 range to continue.');
+    await page.locator('.name-box').fill('A1:D5');
+    await page.locator('.name-box').press('Enter');
+    await page.waitForFunction(() => document.getElementById('sheetsHelpStepStatus')?.textContent === 'Correct', null, { timeout: TIMEOUT });
+    await next(page).click();
+    // Without a pivot builder on the page, the builder step says how to open it.
+    assert.equal(await status(page).textContent(), 'Open the Pivot Table builder from the selected range.');
+  });
+});
+
 describe('guides done with the real tools', () => {
   test('goal seek: the dialog run is what the step checks, not a value typed by hand', async () => {
     const { page, errors } = await openEditor();
