@@ -401,6 +401,17 @@ describe('data guides done with the real tools', () => {
     await next(page).click();
     await page.locator('.sheets-help-check').click();
     assert.equal(await status(page).textContent(), 'The chart title should read Units by item.');
+
+    // The chart format panel docks at the right edge; the card's corner moves left of it.
+    await page.evaluate(() => {
+      const charts = /** @type {any} */ (window).TavroSheetsCharts;
+      charts.openFormat(charts.charts()[0].id);
+    });
+    const side = await page.locator('.tavro-ui-side-panel').boundingBox();
+    await twoFrames(page);
+    const card = await page.locator('#sheetsHelpPanel').boundingBox();
+    assert.ok(side && card);
+    assert.ok(card.x + card.width <= side.x - 11, JSON.stringify({ side, card }));
   });
 });
 

@@ -159,6 +159,13 @@ export const helpFeature: Feature = {
       event.preventDefault();
       help.openWritten(null);
     });
+    // Another panel docked at the window's right edge (the chart format panel) keeps the help
+    // panel and the card's default corner to its left.
+    const syncOtherPanel = (): void => {
+      const other = doc.querySelector<HTMLElement>('.tavro-ui-side-panel');
+      stage.style.setProperty('--help-other-panel', `${other ? Math.round(other.getBoundingClientRect().width) : 0}px`);
+    };
+    new MutationObserver(syncOtherPanel).observe(doc.body, { attributes: true, attributeFilter: ['class'] });
     app.win.addEventListener(LOCALE_EVENT, () => help.refresh());
     app.session.events.on('loaded', () => help.workbookChanged());
     // Live guides re-check once per frame after a change or a selection move.
