@@ -502,3 +502,56 @@ describe('basic guides done with the ribbon', () => {
     assert.equal(await status(page).textContent(), 'Correct', `A2 = ${await cellValue(page, 1, 0)}`);
   });
 });
+
+describe('the scenario guide done in the Scenario Manager', () => {
+  test('two scenarios saved, compared and one applied', async () => {
+    const { page, errors } = await openEditor();
+    await startGuide(page, 'analysis', 'scenario');
+    await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
+    await next(page).click();
+    const dialog = page.locator('.scenario-dialog');
+    // The manager is modal: the learner closes it to check the step, as a person would.
+    const check = async () => {
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached', timeout: TIMEOUT });
+      await page.locator('.sheets-help-check').click();
+      assert.equal(await status(page).textContent(), 'Correct');
+      await next(page).click();
+      await clickRibbonAction(page, 'scenario-manager');
+      await dialog.waitFor();
+    };
+    /** @param {string} name @param {[string, string][]} inputs */
+    const save = async (name, inputs) => {
+      await dialog.locator('select').first().selectOption('');
+      await dialog.locator('label', { hasText: 'Name' }).locator('input').fill(name);
+      for (const [i, [address, value]] of inputs.entries()) {
+        if (i > 0) await dialog.locator('button', { hasText: 'Add input' }).click();
+        const row = dialog.locator('.scenario-input').nth(i);
+        await row.locator('input').nth(0).fill(address);
+        await row.locator('input').nth(1).fill(value);
+      }
+      await dialog.locator('button', { hasText: 'Save' }).click();
+      await page.locator('.what-if-status', { hasText: 'Scenario saved.' }).waitFor({ timeout: TIMEOUT });
+    };
+    await clickRibbonAction(page, 'scenario-manager');
+    await save('Base', [
+      ['B1', '10'],
+      ['B2', '5'],
+    ]);
+    await check();
+    await save('Growth', [
+      ['B1', '16'],
+      ['B2', '6'],
+    ]);
+    await check();
+    await dialog.locator('label', { hasText: 'Result cells' }).locator('input').fill('B5, B4');
+    await dialog.locator('button', { hasText: 'Compare' }).click();
+    await check();
+    await dialog.locator('select').first().selectOption({ label: 'Growth' });
+    await dialog.locator('button', { hasText: 'Apply' }).click();
+    await dialog.waitFor({ state: 'detached', timeout: TIMEOUT });
+    await page.locator('.sheets-help-check').click();
+    assert.equal(await status(page).textContent(), 'Correct');
+    assert.deepEqual(errors, []);
+  });
+});
