@@ -54,7 +54,7 @@ const next = (/** @type {import('playwright-core').Page} */ page) => page.locato
 
 describe('written help', () => {
   test('F1 docks the panel beside the grid, search folds diacritics, Escape gives focus back', async () => {
-    const { page, errors } = await openEditor();
+    const { page, errors, violations } = await openEditor();
     await clickCell(page, 1, 1);
     await page.keyboard.press('F1');
     const panel = page.locator('#sheetsHelpPanel');
@@ -94,6 +94,7 @@ describe('written help', () => {
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'sheetsWrittenHelp');
     assert.equal(await page.locator('#sheetsWrittenHelp').getAttribute('aria-expanded'), 'false');
     assert.deepEqual(errors, []);
+    assert.deepEqual(await violations(), [], 'the panel keeps to the page policy');
   });
 
   test('searching Croatian topics without diacritics', async () => {
