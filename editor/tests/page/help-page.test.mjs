@@ -32,10 +32,15 @@ async function clickCell(page, row, col) {
   await page.mouse.click(box.x + col * 96 + 20, box.y + row * 22 + 10);
 }
 
+/** Selects a cell or range through the name box. @param {import('playwright-core').Page} page @param {string} ref */
+async function selectRange(page, ref) {
+  await page.locator('.name-box').fill(ref);
+  await page.locator('.name-box').press('Enter');
+}
+
 /** @param {import('playwright-core').Page} page @param {string} address @param {string} entry */
 async function put(page, address, entry) {
-  await page.locator('.name-box').fill(address);
-  await page.locator('.name-box').press('Enter');
+  await selectRange(page, address);
   await page.keyboard.type(entry);
   await page.keyboard.press('Enter');
 }
@@ -48,6 +53,9 @@ async function startGuide(page, category, id) {
   await clickRibbonAction(page, `help-guides-${category}`);
   await page.locator(`[data-command="guide-${id}"]`).click();
 }
+
+/** Runs a ribbon action by its id wherever its tab is. @param {import('playwright-core').Page} page @param {string} id */
+const act = (page, id) => page.evaluate((name) => /** @type {HTMLButtonElement} */ (document.querySelector(`[data-tavro-action="${name}"]`)).click(), id);
 
 const status = (/** @type {import('playwright-core').Page} */ page) => page.locator('#sheetsHelpStepStatus');
 const next = (/** @type {import('playwright-core').Page} */ page) => page.locator('#sheetsHelpFooter .sheets-help-next');
@@ -259,8 +267,7 @@ describe('the live pivot guide', () => {
     assert.equal(await page.locator('.sheets-help-check').count(), 0);
     await next(page).click();
     assert.equal(await status(page).textContent(), 'Select the full A1:D5 range to continue.');
-    await page.locator('.name-box').fill('A1:D5');
-    await page.locator('.name-box').press('Enter');
+    await selectRange(page, 'A1:D5');
     await page.waitForFunction(() => document.getElementById('sheetsHelpStepStatus')?.textContent === 'Correct', null, { timeout: TIMEOUT });
     await next(page).click();
     // Without a pivot builder on the page, the builder step says how to open it.
@@ -337,8 +344,6 @@ describe('guides done with the real tools', () => {
 });
 
 describe('data guides done with the real tools', () => {
-  /** Runs a ribbon action by its id wherever its tab is. @param {import('playwright-core').Page} page @param {string} id */
-  const act = (page, id) => page.evaluate((name) => /** @type {HTMLButtonElement} */ (document.querySelector(`[data-tavro-action="${name}"]`)).click(), id);
 
   test('validation: the whole-number rule from its dialog, then a rating', async () => {
     const { page } = await openEditor();
@@ -368,8 +373,7 @@ describe('data guides done with the real tools', () => {
     await startGuide(page, 'data', 'filtering');
     await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
     await next(page).click();
-    await page.locator('.name-box').fill('B1');
-    await page.locator('.name-box').press('Enter');
+    await selectRange(page, 'B1');
     await act(page, 'filter');
     const panel = page.locator('.filter-panel');
     await panel.waitFor();
@@ -390,8 +394,7 @@ describe('data guides done with the real tools', () => {
     await startGuide(page, 'analysis', 'chart');
     await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
     await next(page).click();
-    await page.locator('.name-box').fill('A1:B4');
-    await page.locator('.name-box').press('Enter');
+    await selectRange(page, 'A1:B4');
     await page.locator('.sheets-help-check').click();
     assert.equal(await status(page).textContent(), 'Correct');
     await next(page).click();
@@ -462,13 +465,6 @@ describe('analysis guides done with the real tools', () => {
 });
 
 describe('basic guides done with the ribbon', () => {
-  /** @param {import('playwright-core').Page} page @param {string} id */
-  const act = (page, id) => page.evaluate((name) => /** @type {HTMLButtonElement} */ (document.querySelector(`[data-tavro-action="${name}"]`)).click(), id);
-  /** @param {import('playwright-core').Page} page @param {string} ref */
-  const select = async (page, ref) => {
-    await page.locator('.name-box').fill(ref);
-    await page.locator('.name-box').press('Enter');
-  };
 
   test('formatting: bold, percent and centre from the Home tab', async () => {
     const { page } = await openEditor();
@@ -480,12 +476,12 @@ describe('basic guides done with the ribbon', () => {
     await page.locator('.sheets-help-check').click();
     assert.equal(await status(page).textContent(), 'Correct');
     await next(page).click();
-    await select(page, 'B2:B4');
+    await selectRange(page, 'B2:B4');
     await act(page, 'format-percent');
     await page.locator('.sheets-help-check').click();
     assert.equal(await status(page).textContent(), 'Correct');
     await next(page).click();
-    await select(page, 'A1:B1');
+    await selectRange(page, 'A1:B1');
     await act(page, 'align-center');
     await page.locator('.sheets-help-check').click();
     assert.equal(await status(page).textContent(), 'Correct');
@@ -497,7 +493,7 @@ describe('basic guides done with the ribbon', () => {
     await startGuide(page, 'data', 'sorting');
     await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
     await next(page).click();
-    await select(page, 'C1');
+    await selectRange(page, 'C1');
     await act(page, 'sort-descending');
     await page.locator('.sheets-help-check').click();
     assert.equal(await status(page).textContent(), 'Correct', `A2 = ${await cellValue(page, 1, 0)}`);
