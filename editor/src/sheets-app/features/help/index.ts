@@ -5,7 +5,7 @@ import { courseById, type Course } from '../../../help/courses';
 import { HELP_CONTENT, helpLocale } from '../../../help/content/index';
 import { EN } from '../../../help/content/en';
 import { GUIDE_MENUS, type CategoryKey, type CourseId } from '../../../help/content/locale';
-import { createPracticeHandle, fillPracticeModel, type FileInfo, type PracticeHandle } from '../../../help/practice-book';
+import { createPracticeHandle, fillPracticeModel, type PracticeHandle } from '../../../help/practice-book';
 import type { WorkbookModelService } from '../../../engine/workbook-model';
 import { publishService } from '../../../services/publish';
 import { activateRibbonTab } from '../../../ui/kit/ribbon';
@@ -13,6 +13,7 @@ import { textLanguage } from '../../../ui/texts';
 import { VIEWED_EVENT } from '../../../evidence/evidence-viewer';
 import { LOCALE_EVENT } from '../language/page-texts';
 import type { Feature, RibbonAction, SheetsApp } from '../feature';
+import { fileInfoOf, helpEnabled } from './help-inputs';
 import { HelpService } from './help-service';
 import './help-texts';
 
@@ -21,31 +22,6 @@ let service: HelpService | null = null;
 type StartResult = 'loaded' | 'kept' | 'failed';
 interface ShellService {
   startHelpWorkbook?(data: unknown, title: string): Promise<StartResult>;
-}
-
-// Research studies and activities run without help, unless an administrator runs the activity.
-export function helpEnabled(query: URLSearchParams): boolean {
-  if (query.get('orvResearch') === '1') return false;
-  const activity = query.get('activity') === '1' || query.has('activityConfig') || query.get('activityDraft') === '1';
-  return !activity || query.get('activityAdmin') === '1';
-}
-
-const record = (value: unknown): Record<string, unknown> => (value && typeof value === 'object' ? (value as Record<string, unknown>) : {});
-
-// What a save or open result, or the evidence dialog, says about the signed file.
-export function fileInfoOf(detail: unknown): FileInfo {
-  const d = record(detail);
-  const manifest = record(d['manifest']);
-  const verification = record(d['verification']);
-  const owner = record(record(d['authorship'])['studentOwner'] ?? verification['studentOwner']);
-  const fullName = typeof owner['fullName'] === 'string' ? owner['fullName'] : [owner['firstName'], owner['lastName']].filter((p) => typeof p === 'string' && p).join(' ');
-  const signed = typeof d['signed'] === 'boolean' ? d['signed'] : verification['status'] === 'verified' && fullName.trim() !== '';
-  return {
-    projectId: String(d['projectId'] ?? manifest['projectId'] ?? ''),
-    contentSha256: String(d['contentSha256'] ?? manifest['contentSha256'] ?? verification['contentSha256'] ?? ''),
-    signed,
-    ...(typeof d['dirty'] === 'boolean' ? { dirty: d['dirty'] } : {}),
-  };
 }
 
 async function startPractice(app: SheetsApp, course: Course, title: string): Promise<PracticeHandle | null> {
