@@ -259,6 +259,26 @@ describe('guides', () => {
   });
 });
 
+describe('guide menus from the keyboard', () => {
+  test('ArrowDown and ArrowUp open a menu on its first and last guide; Escape returns to the trigger; Enter starts', async () => {
+    const { page } = await openEditor();
+    await page.click('[data-ribbon-tab="help"]');
+    const focusedCommand = () => page.evaluate(() => document.activeElement?.getAttribute('data-command') ?? document.activeElement?.getAttribute('data-tavro-action'));
+    await page.focus('[data-tavro-action="help-guides-formulas"]');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focusedCommand(), 'guide-formulas');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focusedCommand(), 'guide-references');
+    await page.keyboard.press('Escape');
+    assert.equal(await focusedCommand(), 'help-guides-formulas');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await focusedCommand(), 'guide-formulaErrors');
+    await page.keyboard.press('Enter');
+    await page.locator('#sheetsHelpPanel.sheets-help-floating').waitFor({ state: 'visible' });
+    assert.equal(await page.locator('#sheetsHelpTitle').textContent(), 'Finding and fixing formula errors');
+  });
+});
+
 describe('the live pivot guide', () => {
   test('checks as the learner works, with no Check button', async () => {
     const { page } = await openEditor();

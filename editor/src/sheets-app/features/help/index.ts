@@ -113,8 +113,17 @@ export const helpFeature: Feature = {
     for (const menu of GUIDE_MENUS) {
       const list = doc.getElementById(`ribbon-menu-help-guides-${menu.key}`);
       const categoryTrigger = trigger(app, `help-guides-${menu.key}`);
-      if (categoryTrigger && list) categoryTrigger.dataset['sheetsGuideCategory'] = menu.key;
-      if (!list) continue;
+      if (!list || !categoryTrigger) continue;
+      categoryTrigger.dataset['sheetsGuideCategory'] = menu.key;
+      // ArrowDown opens the menu on its first guide, ArrowUp on its last.
+      categoryTrigger.addEventListener('keydown', (event) => {
+        if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+        event.preventDefault();
+        event.stopPropagation();
+        if (list.hidden) categoryTrigger.click();
+        const items = list.querySelectorAll<HTMLElement>('[data-command^="guide-"]');
+        (event.key === 'ArrowUp' ? items[items.length - 1] : items[0])?.focus();
+      });
       new MutationObserver(() => {
         const locale = helpLocale(textLanguage());
         for (const item of list.querySelectorAll<HTMLElement>('[data-command^="guide-"]')) {
