@@ -112,7 +112,7 @@ describe('written help', () => {
     await page.keyboard.press('F1');
     await page.locator('#sheetsHelpPanel').waitFor({ state: 'visible' });
     assert.equal(await page.locator('#sheetsHelpTitle').textContent(), 'Pomoć');
-    await page.locator('.sheets-help-search').fill('rjesavatelj');
+    await page.locator('.sheets-help-search').fill('rjesavac');
     assert.deepEqual(await page.locator('.sheets-help-topic').evaluateAll((b) => b.map((x) => x.getAttribute('data-help-topic'))), ['solver']);
     await page.locator('.sheets-help-search').fill('pronaden');
     assert.ok((await page.locator('.sheets-help-topic').evaluateAll((b) => b.map((x) => x.getAttribute('data-help-topic')))).includes('lookup'));

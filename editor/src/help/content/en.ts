@@ -72,7 +72,7 @@ export const EN: HelpLocale = {
       [
         ['Draw the units', 'You will draw the units of each item as a column chart and give it a title.'],
         ['Select the data', 'Select A1:B4, headings included.', 'The selection must be exactly A1:B4.'],
-        ['Insert the chart', 'On the Insert tab choose a column chart.', 'A column chart of A1:B4 with headers in the first row and labels in the first column.'],
+        ['Insert the chart', 'On the Insert tab open Chart and choose Column.', 'A column chart of A1:B4 with headers in the first row and labels in the first column.'],
         ['Give it a title', 'Open the chart settings and set the title to Units by item.', 'The chart title should read Units by item.'],
       ],
     ],
@@ -111,7 +111,7 @@ export const EN: HelpLocale = {
       ],
       [
         ['Biggest first', 'You will sort the sales list by Units from the largest to the smallest.'],
-        ['Sort by Units', 'Select A1:C5, open Sort, choose Units and Largest to smallest.', 'The rows should read Markers, Notebooks, Pens, Folders under the heading.'],
+        ['Sort by Units', 'Select a cell in the Units column and choose Sort Z → A, or Custom Sort… by Units from largest to smallest.', 'The rows should read Markers, Notebooks, Pens, Folders under the heading.'],
       ],
     ],
     filtering: [

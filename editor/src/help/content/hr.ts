@@ -14,7 +14,7 @@ export const HR: HelpLocale = {
     filtering: 'Filtriranje',
     validation: 'Provjera valjanosti',
     goalSeek: 'Traženje cilja',
-    solver: 'Rješavatelj',
+    solver: 'Rješavač',
     dataTable: 'Podatkovna tablica',
     scenario: 'Upravitelj scenarija',
     references: 'Reference ćelija',
@@ -53,7 +53,7 @@ export const HR: HelpLocale = {
     formatting: [
       'Oblikovanje ćelija',
       [
-        'Oblikovanje mijenja izgled ćelija, nikad njihov sadržaj. Koristite Podebljano, gumbe za poravnanje i oblike brojeva na kartici Polazno.',
+        'Oblikovanje mijenja izgled ćelija, nikad njihov sadržaj. Koristite Podebljano, gumbe za poravnanje i oblike brojeva na kartici Početna.',
         'Udio poput 0.48 čitljiviji je kao postotak: oblik Postotak prikazuje 48 %, a ćelija i dalje sadrži 0.48.',
       ],
       [
@@ -72,7 +72,7 @@ export const HR: HelpLocale = {
       [
         ['Nacrtajte količine', 'Nacrtat ćete količine svakog artikla kao stupčasti grafikon i dati mu naslov.'],
         ['Odaberite podatke', 'Odaberite A1:B4 zajedno s naslovima.', 'Odabir mora biti točno A1:B4.'],
-        ['Umetnite grafikon', 'Na kartici Umetanje odaberite stupčasti grafikon.', 'Stupčasti grafikon raspona A1:B4 s naslovima u prvom retku i oznakama u prvom stupcu.'],
+        ['Umetnite grafikon', 'Na kartici Umetanje otvorite Grafikon i odaberite stupčasti.', 'Stupčasti grafikon raspona A1:B4 s naslovima u prvom retku i oznakama u prvom stupcu.'],
         ['Dodajte naslov', 'Otvorite postavke grafikona i kao naslov upišite Units by item.', 'Naslov grafikona mora glasiti Units by item.'],
       ],
     ],
@@ -111,7 +111,7 @@ export const HR: HelpLocale = {
       ],
       [
         ['Najveći prvi', 'Sortirat ćete popis prodaje po stupcu Units od najvećeg prema najmanjem.'],
-        ['Sortirajte po Units', 'Odaberite A1:C5, otvorite Sortiranje, odaberite Units i od najvećeg prema najmanjem.', 'Ispod naslova reci moraju glasiti Markers, Notebooks, Pens, Folders.'],
+        ['Sortirajte po Units', 'Odaberite ćeliju u stupcu Units i odaberite Poredaj Ž → A ili Prilagođeno sortiranje… po stupcu Units od najvećeg prema najmanjem.', 'Ispod naslova reci moraju glasiti Markers, Notebooks, Pens, Folders.'],
       ],
     ],
     filtering: [
@@ -152,20 +152,20 @@ export const HR: HelpLocale = {
       ],
     ],
     solver: [
-      'Rješavatelj',
+      'Rješavač',
       [
-        'Rješavatelj traži najbolje vrijednosti više ćelija unosa: maksimizira ili minimizira formulu uz poštivanje ograničenja.',
+        'Rješavač traži najbolje vrijednosti više ćelija unosa: maksimizira ili minimizira formulu uz poštivanje ograničenja.',
         'Za linearni model poput ovoga odaberite Simplex LP i zadržite nenegativne varijable.',
       ],
       [
         ['Najbolji omjer proizvoda', 'Dobit u D2 je 4 po proizvodu A i 3 po proizvodu B; D3 broji sate. Pronaći ćete omjer s najvećom dobiti unutar kapaciteta u E3.'],
         [
           'Riješite model',
-          'Otvorite Rješavatelj: maksimizirajte D2 mijenjanjem B2:C2, dodajte D3 <= E3 i B2 <= 6, zadržite nenegativne varijable, odaberite Simplex LP i riješite.',
+          'Otvorite Rješavač: maksimizirajte D2 mijenjanjem B2:C2, dodajte D3 <= E3 i B2 <= 6, zadržite nenegativne varijable, odaberite Simplex LP i riješite.',
           'B2 mora postati 6, a C2 4, uz dobit 36.',
         ],
         ['Manji kapacitet', 'Promijenite E3 u 8.', 'E3 mora sadržavati 8; D3 i dalje prikazuje 10 dok ponovno ne riješite.'],
-        ['Riješite ponovno', 'Ponovno pokrenite Rješavatelj s istim modelom.', 'B2 mora biti 6, a C2 2, uz dobit 30.'],
+        ['Riješite ponovno', 'Ponovno pokrenite Rješavač s istim modelom.', 'B2 mora biti 6, a C2 2, uz dobit 30.'],
       ],
     ],
     dataTable: [
@@ -264,7 +264,7 @@ export const HR: HelpLocale = {
     view: [
       'Mogućnosti prikaza i zamrznuta okna',
       [
-        'Kartica Prikaz prikazuje ili skriva crte rešetke, zaglavlja i traku formule te mijenja zumiranje.',
+        'Kartica Prikaz prikazuje ili skriva linije rešetke, zaglavlja i traku formule te mijenja zumiranje.',
         'Zamrzavanje okna drži naslove na vidiku dok se pomičete: odaberite B2 i Zamrzni okna da zadržite redak 1 i stupac A.',
       ],
     ],
@@ -331,7 +331,7 @@ export const HR: HelpLocale = {
   },
   writtenExamples: {
     view: [
-      ['Sakrijte crte rešetke', 'Na kartici Prikaz isključite Crte rešetke.', 'Ćelije zadržavaju obrube; nestaju samo crte rešetke.'],
+      ['Sakrijte crte rešetke', 'Na kartici Prikaz isključite Linije rešetke.', 'Ćelije zadržavaju obrube; nestaju samo linije rešetke.'],
       ['Zamrznite naslove', 'Odaberite B2 i Zamrzni okna.', 'Redak 1 i stupac A ostaju vidljivi dok se pomičete.'],
     ],
     analysis: [
@@ -365,7 +365,7 @@ export const HR: HelpLocale = {
     filtering: 'Filtrirali ste po regiji, a zatim ponovno prikazali sve retke.',
     validation: 'U B2:B5 mogu se upisati samo cijeli brojevi od 1 do 5.',
     goalSeek: 'Traženje cilja pronašlo je količinu za svaki cilj, a formula je ostala na mjestu.',
-    solver: 'Rješavatelj je pronašao najbolji omjer za oba kapaciteta.',
+    solver: 'Rješavač je pronašao najbolji omjer za oba kapaciteta.',
     dataTable: 'Podatkovne tablice navele su prihode za mnogo unosa i osvježile se pri ponovnom pokretanju.',
     scenario: 'Spremili ste, usporedili i primijenili scenarije bez ponovnog upisivanja unosa.',
     references: 'Apsolutna referenca $F$1 zadržala je svaku kopiju na poreznoj stopi.',

@@ -72,7 +72,7 @@ export const SL: HelpLocale = {
       [
         ['Narišite količine', 'Količine vsakega izdelka boste narisali kot stolpčni grafikon in mu dali naslov.'],
         ['Izberite podatke', 'Izberite A1:B4 skupaj z naslovi.', 'Izbor mora biti natanko A1:B4.'],
-        ['Vstavite grafikon', 'Na zavihku Vstavljanje izberite stolpčni grafikon.', 'Stolpčni grafikon obsega A1:B4 z naslovi v prvi vrstici in oznakami v prvem stolpcu.'],
+        ['Vstavite grafikon', 'Na zavihku Vstavljanje odprite Grafikon in izberite stolpčni.', 'Stolpčni grafikon obsega A1:B4 z naslovi v prvi vrstici in oznakami v prvem stolpcu.'],
         ['Dodajte naslov', 'Odprite nastavitve grafikona in za naslov vnesite Units by item.', 'Naslov grafikona se mora glasiti Units by item.'],
       ],
     ],
@@ -111,7 +111,7 @@ export const SL: HelpLocale = {
       ],
       [
         ['Največji najprej', 'Seznam prodaje boste razvrstili po stolpcu Units od največjega do najmanjšega.'],
-        ['Razvrstite po Units', 'Izberite A1:C5, odprite Razvrščanje, izberite Units in od največjega do najmanjšega.', 'Pod naslovi se morajo vrstice glasiti Markers, Notebooks, Pens, Folders.'],
+        ['Razvrstite po Units', 'Izberite celico v stolpcu Units in izberite Razvrsti Ž → A ali Razvrščanje po meri… po stolpcu Units od največjega do najmanjšega.', 'Pod naslovi se morajo vrstice glasiti Markers, Notebooks, Pens, Folders.'],
       ],
     ],
     filtering: [

@@ -24,7 +24,7 @@ describe('topic search', () => {
     ['hr', 'tablica zaokretna', 'pivot'],
     ['hr', 'celija', 'entry'],
     ['hr', 'pronaden', 'lookup'],
-    ['hr', 'rjesavatelj', 'solver'],
+    ['hr', 'rjesavac', 'solver'],
     ['sl', 'stetje', 'formulas'],
     ['sl', 'resevalec', 'solver'],
     ['sl', 'vsota stetje', 'formulas'],
