@@ -11,7 +11,8 @@ want_build=(build-essential cmake ninja-build pkg-config clang lld ccache
 want_test=(xvfb xauth imagemagick xdotool x11-utils chromium unzip python3 zbar-tools
   libclang-rt-14-dev
   libreoffice-calc-nogui gnumeric
-  fonts-crosextra-carlito)
+  fonts-crosextra-carlito
+  postgresql)
 
 mode=${1:-build}
 pkgs=("${want_build[@]}")

@@ -46,6 +46,7 @@ fidelity_corpus=()
 [ -d "$root/../shared/corpus/excel-saved" ] && fidelity_corpus=(--corpus "$root/../shared/corpus/excel-saved")
 stage "import fidelity (LibreOffice)" python3 "$root/formats/fidelity/fidelity.py" \
   --cli "$root/build/native/cli/tavro-calc" --threshold 95 "${fidelity_corpus[@]}"
+stage "study server" bash "$root/scripts/test-research-orv.sh"
 if [ -f "$root/scripts/fuzz.sh" ]; then
   stage "fuzz (short)" bash "$root/scripts/fuzz.sh" 45
 fi

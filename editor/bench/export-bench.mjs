@@ -4,6 +4,7 @@
 // figures; asserts nothing. Run after `npm run build` and scripts/build-wasm.sh:
 //   node bench/export-bench.mjs [rows, default 100000]   (10 columns per row)
 import { launchBrowser, requireBuiltSite, siteDir, startServer } from '../tests/page/support/harness.mjs';
+import { loadBigWorkbook } from './big-workbook.mjs';
 
 const ROWS = Number(process.argv[2] ?? 100000);
 const COLS = 10;
@@ -21,19 +22,7 @@ try {
   });
   await page.goto(server.url);
   await page.locator('html[data-shell="ready"]').waitFor({ state: 'attached', timeout: 30000 });
-  const loaded = await page.evaluate(
-    ([rows = 0, cols = 0]) => {
-      const cells = [];
-      for (let r = 0; r < rows; r += 1) {
-        for (let c = 0; c < cols; c += 1) {
-          cells.push([r, c, c === cols - 1 ? { f: `=A${r + 1}*2` } : { v: c === 1 ? `Student ${r}` : r * c }]);
-        }
-      }
-      return /** @type {any} */ (window).TavroSheetsApp.loadWorkbookData(JSON.stringify({ sheets: [{ name: 'Big', cells }] }), '');
-    },
-    [ROWS, COLS],
-  );
-  if (!loaded) throw new Error('the workbook did not load');
+  await loadBigWorkbook(page, ROWS, COLS);
   const download = page.waitForEvent('download', { timeout: 600000 });
   const figures = page.evaluate(async () => {
     /** @type {number[]} */

@@ -23,6 +23,8 @@ import { showEngineFailed, showEngineReady } from './ui/engine-status';
 import { applyHostMarks } from './ui/host-marks';
 import { createIconService } from './ui/icons';
 import { publishUiServices } from './ui/publish-ui';
+import { createResearchGrader } from './research/grader';
+import { startStudy } from './research/study/start-study';
 
 async function start(): Promise<void> {
   const host = detectHost(window);
@@ -56,11 +58,13 @@ async function start(): Promise<void> {
     if (module && status) showEngineFailed(status);
     return;
   }
-  publishService('TavroActivityValidation', createActivityValidation());
+  const validation = publishService('TavroActivityValidation', createActivityValidation());
+  publishService('TavroResearchGrader', createResearchGrader(validation));
   try {
     await startSheetsApp({ win: window, module, icons, host, version });
     document.documentElement.dataset['shell'] = 'ready';
     await startActivityRuntime(window);
+    await startStudy(window);
   } catch (error) {
     console.error('[Tavro Calculate] initialization failed', error);
     if (status) {

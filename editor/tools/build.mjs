@@ -49,6 +49,26 @@ for (const [entry, name] of workers) {
 }
 
 await cp(path.join(editorDir, 'index-study.html'), path.join(outDir, 'index-study.html'));
+// The study package's participant-facing files travel with the site that runs them.
+const studyOut = path.join(siteDir(), 'research-orv');
+await rm(studyOut, { recursive: true, force: true });
+await mkdir(studyOut, { recursive: true });
+for (const name of ['study-manifest.json', 'activity-config.json']) {
+  await cp(path.join(editorDir, '..', 'research-orv', name), path.join(studyOut, name));
+}
+// The study server grades final solutions again with this bundle; it lies outside what the
+// server serves.
+const serverGrader = await build({
+  entryPoints: [path.join(editorDir, '..', 'research-orv', 'tools', 'src', 'server-grader.ts')],
+  outfile: path.join(siteDir(), 'research-orv-server', 'grader.mjs'),
+  bundle: true,
+  format: 'esm',
+  platform: 'node',
+  target: ['node20'],
+  legalComments: 'none',
+  logLevel: 'warning',
+});
+if (serverGrader.warnings.length > 0) process.exitCode = 1;
 for (const name of await readdir(path.join(editorDir, 'styles'))) {
   if (name.endsWith('.css')) await cp(path.join(editorDir, 'styles', name), path.join(outDir, name));
 }

@@ -23,6 +23,16 @@
     document.querySelector('.tavro-format-dialog button[data-action="next"]').click();
   };
   const step = (name) => console.log(`e2e-step ${name}`);
+  // The desktop's own drop-down list: a press opens it inside the dialog; a row chooses.
+  const chooseFromList = async (format) => {
+    const select = await waitFor(() => document.querySelector(".tavro-format-dialog select"), "the format dialog");
+    select.dispatchEvent(new MouseEvent("mousedown", {bubbles: true, cancelable: true, button: 0}));
+    const list = await waitFor(() => document.querySelector(".tavro-format-dialog #tavro-native-select-popup"), "the drop-down list");
+    const index = [...select.options].findIndex((option) => option.value === format);
+    list.querySelector(`#tavro-native-option-${index}`).click();
+    if (select.value !== format || document.getElementById("tavro-native-select-popup")) throw new Error("the drop-down list did not choose");
+    document.querySelector('.tavro-format-dialog button[data-action="next"]').click();
+  };
 
   await waitFor(() => document.documentElement.dataset.shell === "ready", "the shell");
   const app = window.TavroSheetsApp;
@@ -38,7 +48,7 @@
 
   // Save as .tcalc: format choice, then the student's name, then the (test) save dialog.
   let saving = app.saveWorkbook(true);
-  await chooseFormat("tcalc");
+  await chooseFromList("tcalc");
   const prompt = await waitFor(() => document.querySelector(".tavro-owner-prompt form"), "the name prompt");
   prompt.querySelector('input[name="firstName"]').value = "Ana";
   prompt.querySelector('input[name="lastName"]').value = "Horvat";
@@ -46,7 +56,12 @@
   prompt.querySelector('button[data-action="sign"]').click();
   if (!(await saving)) return fail("saving as .tcalc failed");
   if (app.workbookIsDirty()) return fail("dirty after saving the package");
+  if (window.TavroSheetsExport.lastRunner() !== "worker") return fail("the package was built on the page, not in the export worker");
+  if (window.TavroPlatform?.mode !== "desktop") return fail("the platform facade is missing");
   step("saved Marks.tcalc");
+  // Saved again in place: the package just made is handed back to the worker for the chain.
+  if (!(await app.saveWorkbook(false))) return fail("saving the package again failed");
+  step("saved Marks.tcalc again");
 
   // Reopen the package: its evidence must verify.
   if (!(await app.openWorkbook())) return fail("reopening the package failed");
@@ -55,8 +70,20 @@
     return fail(`evidence not verified: ${JSON.stringify(evidence.verification)}`);
   }
   if (evidence.authorship.studentOwner.fullName !== "Ana Horvat") return fail("the owner was not kept");
+  const types = evidence.authorship.events.map((event) => event.type).join(",");
+  if (types !== "student-owner-locked,create-and-save,save") return fail(`the evidence events are ${types}`);
   await waitFor(() => document.title.startsWith("Marks.tcalc"), "the package title");
   step(`reopened Marks.tcalc, evidence ${evidence.verification.status}`);
+
+  // The host's recent list now names the package; the menu beside Open shows it.
+  const recentButton = document.querySelector("[data-tavro-recent]");
+  if (!recentButton) return fail("the recent-files menu is missing");
+  recentButton.click();
+  const entry = await waitFor(() => [...document.querySelectorAll(".tavro-recent-menu [role=\"menuitem\"]")]
+    .find((item) => item.textContent === "Marks.tcalc"), "the recent entry");
+  if (!entry.title.endsWith("/Marks.tcalc")) return fail(`the recent entry's path is ${entry.title}`);
+  recentButton.click();
+  step("recent files list Marks.tcalc");
 
   // Save as ODS: the evidence question, then the export in the worker.
   saving = app.saveWorkbook(true);
@@ -81,6 +108,7 @@
     document.querySelector('.tavro-confirm-dialog button[data-action="ok"]')?.click();
   }
   if (!(await saving)) return fail("saving as XLSX failed");
+  if (window.TavroSheetsExport.lastRunner() !== "worker") return fail("the XLSX text was made on the page, not in the export worker");
   step("saved Marks-copy.xlsx");
   // Close with unsaved changes: the host holds the close back and asks the page; repeated close
   // requests while the question is open show one question; "Don't Save" lets the window close.

@@ -12,6 +12,9 @@
   // The desktop adapter offers opening and saving.
   if (disabled("open") || disabled("save") || disabled("save-as")) return fail("file buttons are unavailable");
   if (window.tavroSheets?.platform !== "native") return fail("the desktop adapter is not installed");
+  // The host refuses to hand anything but web and e-mail addresses to the system.
+  if ((await window.tavroSheets.openExternal("file:///etc/passwd")) !== false) return fail("a file address was opened");
+  if (window.TavroPlatform?.mode !== "desktop" || window.TavroOfficePlatform?.VERSION !== "1.4.0") return fail("the platform objects are missing");
   const sheet = app.currentSheet().id;
   if (!app.dispatch({type: "setCells", sheet, row: 0, col: 0, rows: [["42"]]}).ok) return fail("edit refused");
   await pause(1500);

@@ -1,5 +1,5 @@
 // Hands the current workbook to the export worker in steps: its outline, then its cells in
-// bounded row bands, with a pause for the page between bands, so that no step holds the page
+// bounded row bands, giving the page its turn every few milliseconds, so that no step holds the page
 // for long however large the workbook. An edit made meanwhile would mix two states, so the
 // revision is checked before every band and the stream starts over when it moved; after a few
 // such restarts the rest is sent in one go.
@@ -16,8 +16,13 @@ export type DocumentStreamer = (send: (piece: DocumentPiece) => void) => Promise
 
 const BAND_CELLS = 600;
 const RESTARTS = 3;
+// Bands are sent back to back for at most this long before the page gets its turn.
+const SLICE_MS = 10;
 
+// A timer, not a message: the page paints before timers run, while a stream of messages can
+// keep a frame waiting.
 const pause = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
+const now = (): number => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
 export function streamModel(module: CoreCommandModule, model: WorkbookModel, bandCells = BAND_CELLS): DocumentStreamer {
   return async (send) => {
@@ -32,11 +37,15 @@ export function streamModel(module: CoreCommandModule, model: WorkbookModel, ban
       send({ kind: 'outline', outline: outline.result });
       const sheets = Array.isArray(outline.result['sheets']) ? (outline.result['sheets'] as JsonRecord[]) : [];
       let moved = false;
+      let slice = now();
       for (const [index, sheet] of sheets.entries()) {
         let from = 0;
         while (from >= 0 && !moved) {
           if (patient) {
-            await pause();
+            if (now() - slice >= SLICE_MS) {
+              await pause();
+              slice = now();
+            }
             if (revision() !== start) {
               moved = true;
               break;
@@ -54,8 +63,8 @@ export function streamModel(module: CoreCommandModule, model: WorkbookModel, ban
   };
 }
 
-// The document text from its pieces (in the worker, or on the page without one).
-export function assemble(pieces: DocumentPiece[]): string {
+// The document from its pieces (in the worker, or on the page without one).
+export function assembleDocument(pieces: DocumentPiece[]): JsonRecord {
   let outline: JsonRecord | null = null;
   for (const piece of pieces) {
     if (piece.kind === 'reset') outline = null;
@@ -67,5 +76,9 @@ export function assemble(pieces: DocumentPiece[]): string {
     }
   }
   if (!outline) throw new Error('The workbook was not received.');
-  return JSON.stringify(outline);
+  return outline;
+}
+
+export function assemble(pieces: DocumentPiece[]): string {
+  return JSON.stringify(assembleDocument(pieces));
 }

@@ -21,6 +21,13 @@ function localSigning(scope: typeof globalThis): EvidenceSigning {
   });
 }
 
+let published: EvidenceSigning | null = null;
+
+// The page's evidence signing, for packages built away from the page (the export worker).
+export function pageSigning(): EvidenceSigning | null {
+  return published;
+}
+
 export function publishPackageServices(scope: typeof globalThis = globalThis): void {
   const core = createPackageCore();
   publishService('TavroPackageCore', core, scope);
@@ -31,5 +38,6 @@ export function publishPackageServices(scope: typeof globalThis = globalThis): v
   );
   const host = detectHost(scope);
   const signing = host ? hostSigning(host) : localSigning(scope);
+  published = signing;
   publishService('TavroStudyPackageBrowser', { ...createPackageBrowser(core, signing), DEFAULT_OPTIONS, WORKBOOK_OPTIONS }, scope);
 }

@@ -12,7 +12,9 @@ export type AdapterTextKey =
   | 'ods'
   | 'pdf'
   | 'ok'
-  | 'exporting';
+  | 'exporting'
+  | 'saving'
+  | 'notCached';
 
 const EN: Readonly<Record<AdapterTextKey, string>> = {
   open: 'This preview shows the workbook as imported from ODS or XLSX. Save a copy to keep the original workbook unchanged.',
@@ -27,6 +29,8 @@ const EN: Readonly<Record<AdapterTextKey, string>> = {
   pdf: 'Print dialog opened. Use Print to PDF if your system offers it.',
   ok: 'OK',
   exporting: 'Exporting…',
+  saving: 'Saving…',
+  notCached: 'This workbook is no longer kept in this browser. Open it with Open.',
 };
 
 const HR: Readonly<Record<AdapterTextKey, string>> = {
@@ -42,6 +46,8 @@ const HR: Readonly<Record<AdapterTextKey, string>> = {
   pdf: 'Otvoren je dijalog za ispis. Upotrijebite Ispis u PDF ako ga sustav nudi.',
   ok: 'U redu',
   exporting: 'Izvoz…',
+  saving: 'Spremanje…',
+  notCached: 'Ova radna knjiga više nije spremljena u ovom pregledniku. Otvorite je naredbom Otvori.',
 };
 
 const SL: Readonly<Record<AdapterTextKey, string>> = {
@@ -57,6 +63,8 @@ const SL: Readonly<Record<AdapterTextKey, string>> = {
   pdf: 'Odprto je pogovorno okno za tiskanje. Uporabite Natisni v PDF, če ga sistem ponuja.',
   ok: 'V redu',
   exporting: 'Izvažanje…',
+  saving: 'Shranjevanje…',
+  notCached: 'Ta delovni zvezek ni več shranjen v tem brskalniku. Odprite ga z ukazom Odpri.',
 };
 
 export function adapterText(key: AdapterTextKey, language: string): string {

@@ -2,6 +2,7 @@
 // host's file commands, the format choice, copies of imported files, packages with signed
 // evidence, the window title and dirty flag, the close protocol and printing.
 import type { DocumentSource } from '../export/export-client';
+import type { BuiltPackage, PackageRequest, WorkbookText } from '../export/save-jobs';
 import { adapterText, type WorkbookFormat } from './adapter-texts';
 import { base64Bytes, bytesBase64 } from './base64-chunks';
 import { CloseProtocol } from './close-protocol';
@@ -38,9 +39,19 @@ export interface PackageTools {
   options: Readonly<Record<string, unknown>>;
 }
 
-// The ODS writer takes the document as text or streamed in pieces.
+// The ODS writer takes the document as text or streamed in pieces; the bytes may come with
+// their Base64 text, made off the page.
 export interface OdsWriter {
-  (document: DocumentSource): Promise<{ bytes: Uint8Array; warnings: string[] }>;
+  (document: DocumentSource): Promise<{ bytes: Uint8Array; warnings: string[]; base64?: string; blob?: Blob }>;
+}
+
+// The heavy steps of a save, run off the page: the document as text for the host's XLSX
+// writer, and the signed package.
+export interface SaveWriter {
+  // A text file's bytes (UTF-8) in Base64.
+  encode?(text: string): Promise<string>;
+  text(document: DocumentSource): Promise<WorkbookText>;
+  pack(document: DocumentSource, request: PackageRequest): Promise<BuiltPackage & { blob?: Blob }>;
 }
 
 export interface DesktopAdapterDeps {
@@ -49,13 +60,17 @@ export interface DesktopAdapterDeps {
   packages: PackageTools;
   dialogs: AdapterDialogs;
   writeOds: OdsWriter;
+  saver?: SaveWriter;
   language(): string;
   timers?: Timers;
 }
 
 export interface SavePayload {
-  data: unknown;
+  data?: unknown;
   dataText?: string;
+  // The workbook streamed from the model, taken when called; preferred over `data`, which a
+  // large workbook cannot afford to build on the page.
+  document?: () => DocumentSource;
   title?: string;
   saveAs?: boolean;
   locale?: string;
@@ -65,6 +80,14 @@ export interface SavePayload {
 
 const CANCELED = Object.freeze({ canceled: true as const });
 const MAX_WARNINGS = 10;
+// The host's limit on what one write may carry (the Base64 length of 64 MiB), checked here
+// first so that an oversized file is refused before it is chosen or sent.
+export const MAX_WRITE_TEXT = 89478488;
+export const TOO_LARGE = 'The workbook exceeds 64 MB.';
+
+function checkSize(text: string | null): void {
+  if (text !== null && text.length > MAX_WRITE_TEXT) throw new Error(TOO_LARGE);
+}
 
 function documentText(data: unknown): string {
   return typeof data === 'string' ? data : JSON.stringify(data);
@@ -156,25 +179,36 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
     // student's names never leaves a chosen but unwritten file behind.
     let bytesBase64Text: string | null = null;
     let dataText: string | null = null;
-    let built: Awaited<ReturnType<PackageTools['build']>> | null = null;
+    let built: { buffer: Uint8Array; manifest: Record<string, unknown>; authorship: unknown; verification: unknown } | null = null;
     let owner: unknown = null;
+    let blob: Blob | undefined;
     if (format === 'tcalc') {
       if (!studentOwnerOf(current)) {
         owner = payload.requestStudentOwner ? await payload.requestStudentOwner() : null;
         if (!owner) return { ...CANCELED };
       }
     } else if (format === 'ods') {
-      const prepared = payload.prepareOds ? payload.prepareOds() : payload.dataText ?? payload.data;
+      const prepared = payload.prepareOds ? payload.prepareOds() : payload.document ? payload.document() : payload.dataText ?? payload.data;
       const ods = await deps.writeOds(sourceOf(prepared));
+      bytesBase64Text = ods.base64 ?? bytesBase64(ods.bytes);
+      checkSize(bytesBase64Text);
       if (!(await askOds(ods.warnings))) return { ...CANCELED };
       warnings.push(...ods.warnings);
-      bytesBase64Text = bytesBase64(ods.bytes);
     } else {
-      if (xlsxWouldLose(typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data)) {
+      let loses: boolean;
+      if (payload.document && deps.saver) {
+        const written = await deps.saver.text(payload.document());
+        dataText = written.text;
+        loses = written.xlsxLoses;
+      } else {
+        loses = xlsxWouldLose(typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data);
+        dataText = payload.dataText ?? documentText(payload.data);
+      }
+      checkSize(dataText);
+      if (loses) {
         if (!(await dialogs.confirm(text('xlsx')))) return { ...CANCELED };
         warnings.push(text('xlsx'));
       }
-      dataText = payload.dataText ?? documentText(payload.data);
     }
 
     if (asCopy || !current) {
@@ -187,16 +221,26 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
 
     if (format === 'tcalc') {
       const previous = current?.format === 'tcalc' ? current.bytes ?? null : null;
-      const content = typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data;
-      built = await packages.build(content, {
+      const previousBlob = current?.format === 'tcalc' ? current.blob : undefined;
+      const request = {
         ...packages.options,
         previousBytes: previous,
         title,
-        studentOwnerMode: 'required',
-        studentOwner: owner,
+        studentOwnerMode: 'required' as const,
+        studentOwner: owner as { firstName: string; lastName: string } | null,
         eventType: saveEventType(asCopy, current),
-      });
-      bytesBase64Text = bytesBase64(built.buffer);
+      };
+      if (payload.document && deps.saver) {
+        const packed = await deps.saver.pack(payload.document(), previousBlob ? { ...request, previousBytes: null, previousBlob } : request);
+        built = packed;
+        blob = packed.blob;
+        bytesBase64Text = packed.base64;
+      } else {
+        const content = typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data;
+        built = await packages.build(content, request);
+        bytesBase64Text = bytesBase64(built.buffer);
+      }
+      checkSize(bytesBase64Text);
     }
 
     await call('write_workbook', {
@@ -209,6 +253,7 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
     const saved: CurrentFile = { token, path, format, requiresCopy: false };
     if (built) {
       saved.bytes = built.buffer;
+      if (blob) saved.blob = blob;
       saved.manifest = built.manifest;
       saved.authorship = asRecord(built.authorship);
       saved.verification = asRecord(built.verification);
@@ -218,12 +263,12 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
   }
 
   // Copies (ODS export, CSV) never become the current file.
-  async function saveCopy(kind: 'ods' | 'csv', title: string, bytes: Uint8Array) {
+  async function saveCopy(kind: 'ods' | 'csv', title: string, base64: string) {
     const target = await call('pick_save', { kind, title, protectToken: file?.token ?? null });
     if (target === null || typeof target !== 'object') return { ...CANCELED };
     const chosen = target as HostFileRecord;
     const token = String(chosen.token ?? '');
-    await call('write_workbook', { token, data: null, bytesBase64: bytesBase64(bytes) });
+    await call('write_workbook', { token, data: null, bytesBase64: base64 });
     return { token, path: String(chosen.path ?? ''), format: kind };
   }
 
@@ -291,15 +336,29 @@ export function createDesktopAdapter(deps: DesktopAdapterDeps) {
     exportPdf: (payload: unknown) => printHtml(doc, typeof payload === 'string' ? payload : String(asRecord(payload)['html'] ?? '')),
     exportOds: async (payload: { data?: unknown; title?: string; prepareOds?: () => unknown }) => {
       const ods = await deps.writeOds(sourceOf(payload.prepareOds ? payload.prepareOds() : payload.data));
+      const base64 = ods.base64 ?? bytesBase64(ods.bytes);
+      checkSize(base64);
       if (!(await askOds(ods.warnings))) return { ...CANCELED };
-      const result = await saveCopy('ods', payload.title || 'Book1', ods.bytes);
+      const result = await saveCopy('ods', payload.title || 'Book1', base64);
       return 'canceled' in result ? result : { ...result, warnings: ods.warnings };
     },
-    exportCsv: async (payload: { text?: string; title?: string }) =>
-      saveCopy('csv', payload.title || 'Sheet1', new TextEncoder().encode(payload.text ?? '')),
-    // The host has no command that opens an address in the system browser, so nothing is
-    // opened and the caller hears so (rather than a success that did not happen).
-    openExternal: async (_url: string) => false,
+    exportCsv: async (payload: { text?: string; title?: string }) => {
+      const text = payload.text ?? '';
+      const base64 = deps.saver?.encode ? await deps.saver.encode(text) : bytesBase64(new TextEncoder().encode(text));
+      checkSize(base64);
+      return saveCopy('csv', payload.title || 'Sheet1', base64);
+    },
+    // The host opens the address in the system's browser or mail program; a refused address or
+    // a failure to open it is false, never a success that did not happen.
+    openExternal: async (url: string) => {
+      try {
+        await call('open_url', { url: String(url ?? '') });
+        return true;
+      } catch (error) {
+        console.warn('[Tavro Calculate] could not open the address', error);
+        return false;
+      }
+    },
     currentFile: () => (file ? publicFile(file) : null),
   };
   return adapter;

@@ -4,6 +4,7 @@
 // an entry. The cache holds at most a few packages and a fixed number of bytes, and a cache
 // that fails never fails the save or open it accompanies.
 import type { KeyValueStore } from './key-value-store';
+import { bytesBase64 } from './base64-chunks';
 import { appKey } from './key-value-store';
 
 export const MAX_CACHED_PACKAGES = 5;
@@ -85,8 +86,10 @@ export class RecentPackages {
     }
   }
 
-  // Records a file in the recent list and caches its package; never throws.
-  async remember(id: string, name: string, base64: string, mime: string): Promise<void> {
+  // Records a file in the recent list and caches its package; never throws. The package is
+  // given as bytes when its Base64 text has not been made yet: a package too large to keep is
+  // then never encoded on the page at all.
+  async remember(id: string, name: string, payload: string | Uint8Array, mime: string): Promise<void> {
     const now = this.#now().toISOString();
     try {
       const rows = (await this.list()).filter((row) => row.path !== id);
@@ -96,7 +99,9 @@ export class RecentPackages {
       console.warn('[Tavro Calculate] could not record the recent file', error);
     }
     try {
-      await this.#cache(id, { version: 1, name, format: 'tcalc', mime, updatedAt: now, base64 });
+      const base64 = typeof payload === 'string' ? payload : Math.ceil(payload.length / 3) * 4 > MAX_CACHED_BYTES ? null : bytesBase64(payload);
+      if (base64 === null) await this.#forget(id);
+      else await this.#cache(id, { version: 1, name, format: 'tcalc', mime, updatedAt: now, base64 });
     } catch (error) {
       console.warn('[Tavro Calculate] could not cache the package', error);
     }
@@ -111,6 +116,14 @@ export class RecentPackages {
     }
   }
 
+  // Drops the cached copy of a file, keeping the others.
+  async #forget(id: string): Promise<void> {
+    const indexKey = appKey(this.#appId, INDEX_KEY);
+    const stored = await this.#store.get(indexKey);
+    await this.#store.delete(appKey(this.#appId, PAYLOAD_KEY + encodeURIComponent(id)));
+    await this.#store.set(indexKey, (Array.isArray(stored) ? (stored as IndexRow[]) : []).filter((row) => row.id !== id));
+  }
+
   async #cache(id: string, entry: CachedPackage): Promise<void> {
     const indexKey = appKey(this.#appId, INDEX_KEY);
     const stored = await this.#store.get(indexKey);
@@ -121,8 +134,7 @@ export class RecentPackages {
     };
     if (size > MAX_CACHED_BYTES) {
       // Too large to keep: drop any older copy of this file, keep the rest.
-      await evict([{ id, size: 0, updatedAt: '' }]);
-      await this.#store.set(indexKey, index);
+      await this.#forget(id);
       return;
     }
     index.unshift({ id, size, updatedAt: entry.updatedAt });

@@ -2,13 +2,14 @@
 // browser's file picker and saved to the chosen file or as a download, signed with the
 // browser's own evidence identity; recent files and their packages are remembered.
 import type { DocumentSource } from '../export/export-client';
-import { bytesBase64 } from './base64-chunks';
 import type { AdapterDialogs } from './dialogs/adapter-dialogs';
-import type { PackageTools, OdsWriter, SavePayload } from './desktop-adapter';
+import type { PackageTools, OdsWriter, SavePayload, SaveWriter } from './desktop-adapter';
+import { textLanguage } from '../ui/texts';
+import { adapterText } from './adapter-texts';
 import { appKey, STORAGE_NAMESPACE, type KeyValueStore } from './key-value-store';
 import { printHtml } from './print-frame';
 import { FileIdentities, RecentPackages } from './recent-packages';
-import { download, pickFile, pickSaveHandle, safeBase, writeHandle, type PickedFile } from './web-files';
+import { download, openInNewWindow, pickFile, pickSaveHandle, safeBase, writeHandle, type PickedFile } from './web-files';
 
 export const WEB_APP_ID = 'tavro-calculate-orv';
 export const ONLY_TCALC = 'Only .tcalc workbooks can be opened.';
@@ -28,6 +29,7 @@ export interface WebAdapterDeps {
   packages: PackageTools;
   dialogs: AdapterDialogs;
   writeOds: OdsWriter;
+  saver?: SaveWriter;
   store: KeyValueStore;
   files?: WebFiles;
   identities?: FileIdentities;
@@ -38,6 +40,8 @@ interface WebFile {
   name: string;
   handle: object | null;
   bytes: Uint8Array;
+  // The package as a Blob made off the page, handed to the next save without a copy.
+  blob?: Blob;
   manifest: Record<string, unknown>;
   authorship: Record<string, unknown>;
   verification: Record<string, unknown>;
@@ -77,10 +81,10 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     event.returnValue = '';
   });
 
-  async function openBytes(name: string, bytes: Uint8Array, handle: object | null, deferAdoption: boolean) {
+  async function openBytes(name: string, bytes: Uint8Array, handle: object | null, deferAdoption: boolean, knownId?: string) {
     if (!/\.tcalc$/i.test(name)) return { error: ONLY_TCALC };
     const inspected = await packages.inspect(bytes, options);
-    const id = await identities.idOf(handle);
+    const id = knownId ?? (await identities.idOf(handle));
     const next: WebFile = {
       id,
       name,
@@ -92,7 +96,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     };
     const adopt = () => {
       file = next;
-      void recent.remember(id, name, bytesBase64(bytes), MIME);
+      void recent.remember(id, name, bytes, MIME);
     };
     if (!deferAdoption) adopt();
     return {
@@ -125,29 +129,36 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       handle = chosen ?? null;
       picked = chosen !== undefined;
     }
-    const content = typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data;
-    const built = await packages.build(content, {
+    const request = {
       ...options,
       previousBytes: current?.bytes ?? null,
       title,
-      studentOwnerMode: 'required',
-      studentOwner: owner,
+      studentOwnerMode: 'required' as const,
+      studentOwner: owner as { firstName: string; lastName: string } | null,
       eventType: !current ? 'create-and-save' : payload.saveAs || picked ? 'save-as' : 'save',
-    });
+    };
+    let built: { buffer: Uint8Array; manifest: Record<string, unknown>; authorship: unknown; verification: unknown; base64?: string; blob?: Blob };
+    if (payload.document && deps.saver) {
+      built = await deps.saver.pack(payload.document(), current?.blob ? { ...request, previousBytes: null, previousBlob: current.blob } : request);
+    } else {
+      const content = typeof payload.data === 'string' ? JSON.parse(payload.data) : payload.data;
+      built = await packages.build(content, request);
+    }
     const savedName = handle ? String(Reflect.get(handle, 'name') ?? name) : name;
     if (handle) await files.write(handle, built.buffer);
-    else files.download(savedName, built.buffer as BlobPart, MIME);
+    else files.download(savedName, built.blob ?? (built.buffer as BlobPart), MIME);
     const id = handle === current?.handle && current ? current.id : await identities.idOf(handle);
     file = {
       id,
       name: savedName,
       handle,
       bytes: built.buffer,
+      ...(built.blob ? { blob: built.blob } : {}),
       manifest: built.manifest,
       authorship: asRecord(built.authorship),
       verification: asRecord(built.verification),
     };
-    await recent.remember(id, savedName, bytesBase64(built.buffer), MIME);
+    await recent.remember(id, savedName, built.base64 ?? built.buffer, MIME);
     return { path: savedName, name: savedName, format: 'tcalc', manifest: built.manifest, authorship: file.authorship, verification: file.verification, warnings: [] };
   }
 
@@ -174,6 +185,15 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       return openBytes(String(record['name'] ?? 'Book1.tcalc'), decode(record['base64']), null, true);
     },
     listRecentWorkbooks: async () => (await recent.list()).map((row) => row.name),
+    // The recent list with the id each entry is kept under, for the recent-files menu.
+    listRecentFiles: async () => (await recent.list()).map((row) => ({ name: row.name, path: row.path })),
+    // Opens a recent entry from the browser's cache of packages; an entry whose package was
+    // not kept (too large, evicted, storage cleared) says so.
+    openWorkbookPath: async (id: string) => {
+      const cached = await recent.cached(id);
+      if (!cached || typeof cached.base64 !== 'string') return { error: adapterText('notCached', textLanguage()) };
+      return openBytes(cached.name, decode(cached.base64), null, true, id);
+    },
     // The page's title is the shell's; the adapter only needs the flag for the leave warning.
     setDirty: (isDirty: boolean) => {
       dirty = isDirty;
@@ -183,7 +203,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
     },
     getCurrentEvidence: () => {
       if (!file) return { available: false, reason: 'unsaved' };
-      const { bytes: _b, handle: _h, ...rest } = file;
+      const { bytes: _b, handle: _h, blob: _blob, ...rest } = file;
       return { ...rest, available: true, dirty };
     },
     printHtml: (payload: unknown) => printHtml(doc, typeof payload === 'string' ? payload : String(asRecord(payload)['html'] ?? '')),
@@ -195,7 +215,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
         return { ...CANCELED };
       }
       const name = `${safeBase(payload.title || 'Book1', ['ods'])}.ods`;
-      files.download(name, ods.bytes as BlobPart, 'application/vnd.oasis.opendocument.spreadsheet');
+      files.download(name, ods.blob ?? (ods.bytes as BlobPart), 'application/vnd.oasis.opendocument.spreadsheet');
       return { canceled: false, path: name, warnings: ods.warnings };
     },
     exportCsv: async (payload: { text?: string; title?: string }) => {
@@ -204,21 +224,7 @@ export function createWebAdapter(deps: WebAdapterDeps) {
       return { canceled: false, path: name };
     },
     // True only when the browser actually opened a window for the address.
-    openExternal: async (url: string) => {
-      let opened: Window | null = null;
-      try {
-        opened = win.open(url, '_blank');
-      } catch {
-        opened = null;
-      }
-      if (!opened) return false;
-      try {
-        opened.opener = null;
-      } catch {
-        // Cross-origin already: nothing to detach.
-      }
-      return true;
-    },
+    openExternal: async (url: string) => openInNewWindow(win, url),
     recentCache: recent,
     storeKey: (key: string) => appKey(WEB_APP_ID, key),
   };

@@ -102,3 +102,21 @@ export function safeBase(value: string, strip: readonly string[] = []): string {
   }
   return base;
 }
+
+// Opens `url` in a new browser window, cut off from this page at once; true only when a
+// window opened.
+export function openInNewWindow(win: Window, url: string): boolean {
+  let opened: Window | null = null;
+  try {
+    opened = win.open(url, '_blank');
+  } catch {
+    opened = null;
+  }
+  if (!opened) return false;
+  try {
+    opened.opener = null;
+  } catch {
+    // Cross-origin already: nothing to detach.
+  }
+  return true;
+}

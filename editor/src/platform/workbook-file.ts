@@ -8,6 +8,8 @@ export interface CurrentFile {
   format: WorkbookFormat;
   requiresCopy: boolean;
   bytes?: Uint8Array;
+  // The same package as a Blob, when one was made off the page: the next save hands it on.
+  blob?: Blob;
   manifest?: Record<string, unknown>;
   authorship?: Record<string, unknown>;
   verification?: Record<string, unknown>;
@@ -57,7 +59,7 @@ export function saveEventType(asCopy: boolean, previous: CurrentFile | null): 's
   return asCopy ? 'save-as' : 'save';
 }
 
-export function publicFile(file: CurrentFile): Omit<CurrentFile, 'bytes'> {
-  const { bytes: _bytes, ...rest } = file;
+export function publicFile(file: CurrentFile): Omit<CurrentFile, 'bytes' | 'blob'> {
+  const { bytes: _bytes, blob: _blob, ...rest } = file;
   return rest;
 }

@@ -138,6 +138,7 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
     { toast, confirm: (message) => win.confirm(message), setDocumentTitle: view.setDocumentTitle },
     shellHooks,
     desktop,
+    () => streamModel(module, session.model),
   );
   const exportFlows = new ExportFlows(session, adapter as ExportAdapter | null, exportWriter(win), storage, toast, () =>
     streamModel(module, session.model),

@@ -5,10 +5,11 @@
 // playback is tracked and whose gate holds the checks until it is closed.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchBrowser, openRecordedPage, requireBuiltSite, siteDir, startServer } from './support/harness.mjs';
+import { wavTone } from './support/sound.mjs';
+import { seriousViolations } from './support/axe.mjs';
 
 const TIMEOUT = 15000;
 const COL = 96;
@@ -33,22 +34,7 @@ after(async () => {
 
 /** A WAV file of a short tone, as a data URL. */
 function wavDataUrl(seconds = 0.6, rate = 8000) {
-  const samples = Math.round(seconds * rate);
-  const data = Buffer.alloc(44 + samples * 2);
-  data.write('RIFF', 0);
-  data.writeUInt32LE(36 + samples * 2, 4);
-  data.write('WAVEfmt ', 8);
-  data.writeUInt32LE(16, 16);
-  data.writeUInt16LE(1, 20);
-  data.writeUInt16LE(1, 22);
-  data.writeUInt32LE(rate, 24);
-  data.writeUInt32LE(rate * 2, 28);
-  data.writeUInt16LE(2, 32);
-  data.writeUInt16LE(16, 34);
-  data.write('data', 36);
-  data.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i++) data.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), 44 + i * 2);
-  return `data:audio/wav;base64,${data.toString('base64')}`;
+  return `data:audio/wav;base64,${wavTone(seconds, rate).toString('base64')}`;
 }
 
 /** A short WebM video recorded from a canvas in the browser, as a data URL. */
@@ -123,17 +109,7 @@ async function shot(/** @type {import('playwright-core').Page} */ page, /** @typ
 
 /** axe-core on the panel: no serious or critical violation. */
 async function audit(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ state) {
-  if (!(await page.evaluate(() => 'axe' in window))) {
-    // Served from the page's own origin, as the page's policy asks of every script.
-    const file = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-    await page.route('**/__axe.min.js', (route) => route.fulfill({ path: file, contentType: 'text/javascript' }));
-    await page.addScriptTag({ url: `${new URL(page.url()).origin}/__axe.min.js` });
-  }
-  const found = await page.evaluate(async () => {
-    const result = await /** @type {any} */ (window).axe.run('#tavroActivityPanel', { resultTypes: ['violations'] });
-    return result.violations.map((/** @type {any} */ v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((/** @type {any} */ n) => n.target.join(' ')).slice(0, 3) }));
-  });
-  const bad = found.filter((/** @type {{ impact: string }} */ v) => v.impact === 'serious' || v.impact === 'critical');
+  const bad = await seriousViolations(page, '#tavroActivityPanel');
   assert.deepEqual(bad, [], `${state}: ${JSON.stringify(bad)}`);
 }
 

@@ -157,6 +157,38 @@ describe('web adapter', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('the recent-files menu reopens a saved package from the browser\'s cache', async () => {
+    const { page, errors } = await openPage([fakePickers]);
+    await edit(page, 'kept');
+    await page.evaluate(() => /** @type {any} */ (window).__nextSave.push('ocjene.tcalc'));
+    const saving = page.evaluate(() => /** @type {any} */ (window).TavroSheetsApp.saveWorkbook(false));
+    await page.locator('.tavro-owner-prompt').waitFor({ timeout: TIMEOUT });
+    await signPrompt(page);
+    assert.equal(await saving, true);
+    await edit(page, 'not kept');
+
+    await page.click('[data-ribbon-tab="file"]');
+    await page.click('.ribbon-panel[data-ribbon-panel="file"] [data-tavro-recent]');
+    const entry = page.locator('.tavro-recent-menu [role="menuitem"]', { hasText: /^ocjene\.tcalc$/ }).first();
+    await entry.waitFor({ timeout: TIMEOUT });
+    await entry.click();
+    // The edit since the save is unsaved: the usual question first.
+    await page.click('.tavro-unsaved-dialog button[data-action="discard"]');
+    await page.waitForFunction(
+      () => JSON.parse(/** @type {any} */ (window).TavroSheetsApp.workbookDocument()).sheets[0].cells.some((/** @type {any} */ c) => c[0] === 0 && c[1] === 0 && c[2].v === 'kept'),
+      null,
+      { timeout: TIMEOUT },
+    );
+    const evidence = await page.evaluate(() => /** @type {any} */ (window).tavroSheets.getCurrentEvidence());
+    assert.equal(evidence.verification.status, 'verified');
+    assert.equal(evidence.name, 'ocjene.tcalc');
+    // An entry whose package is not kept says so.
+    assert.deepEqual(await page.evaluate(() => /** @type {any} */ (window).tavroSheets.openWorkbookPath('no-such-file')), {
+      error: 'This workbook is no longer kept in this browser. Open it with Open.',
+    });
+    assert.deepEqual(errors, []);
+  });
+
   test('ODS export runs in the worker with a progress card and writes the parts convert writes', async () => {
     const { page, errors, violations } = await openPage([withoutPickers]);
     await edit(page, 'Name', 0);

@@ -20,6 +20,7 @@
 #include "tavro/host/command_router.hpp"
 #include "tavro/host/embedded_resource.hpp"
 #include "tavro/host/evidence/evidence_commands.hpp"
+#include "tavro/host/external_link.hpp"
 #include "tavro/host/files/workbook_open.hpp"
 #include "tavro/host/files/workbook_write.hpp"
 #include "tavro/host/large_stack.hpp"
@@ -115,6 +116,15 @@ int runApplication(int argc, char** argv) {
   {
     MainWindow window(context, contentManager, editor.dirty, std::move(testScript));
     registerCloseCommands(router, editor.dirty, window);
+    // Links open in the system's browser or mail program, parented to the window.
+    registerOpenUrlCommand(router, [&window](const std::string& url) -> std::optional<std::string> {
+      GError* error = nullptr;
+      if (gtk_show_uri_on_window(window.gtkWindow(), url.c_str(), GDK_CURRENT_TIME, &error))
+        return std::nullopt;
+      std::string text = error != nullptr ? error->message : "The address could not be opened.";
+      if (error != nullptr) g_error_free(error);
+      return text;
+    });
     const auto parent = [&window] { return window.gtkWindow(); };
     if (const auto answers = testDialogAnswers()) {
       files::registerPickCommands(router, editor, testOpenDialog(*answers),

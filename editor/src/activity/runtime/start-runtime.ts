@@ -8,8 +8,8 @@ import { activityConfigUrl, ENGINE_VERSION, identity, randomUuid } from './ids';
 import { authorMediaReader, MediaResolver } from './media';
 import { ActivityPanel, errorPanel } from './panel';
 import { openIndexedStore, type StateStore } from './store';
+import { waitForActivityBridge } from '../wait-bridge';
 
-const BRIDGE_READY = 'tavro:activity-bridge-ready';
 const MUTATION = 'tavro:activity-mutation';
 const PREVIEW_SLOT = 'tavro.activity.author.preview.v1';
 // A definition carries its media as data URLs; past this it is refused rather than parsed.
@@ -61,19 +61,7 @@ async function readDefinition(win: Window, query: URLSearchParams, draft: boolea
 }
 
 function waitForBridge(win: Window): Promise<RuntimeBridge> {
-  const now = Reflect.get(win, 'TavroCalculateActivityBridge') as RuntimeBridge | undefined;
-  if (now) return Promise.resolve(now);
-  return new Promise((resolve, reject) => {
-    const done = () => {
-      win.clearTimeout(timer);
-      win.removeEventListener(BRIDGE_READY, done);
-      const bridge = Reflect.get(win, 'TavroCalculateActivityBridge') as RuntimeBridge | undefined;
-      if (bridge) resolve(bridge);
-      else reject(new ActivityStartError('Calculate Activity bridge nije dostupan.'));
-    };
-    const timer = win.setTimeout(done, 3000);
-    win.addEventListener(BRIDGE_READY, done);
-  });
+  return waitForActivityBridge<RuntimeBridge>(win, 3000, () => new ActivityStartError('Calculate Activity bridge nije dostupan.'));
 }
 
 // The panel floats at the right edge, under the ribbon however tall the ribbon has wrapped.

@@ -117,7 +117,8 @@ export function validateCondition(condition: unknown, bridge: ConditionBridge): 
       const accepted = accept.filter((f): f is string => typeof f === 'string' && f.trim() !== '');
       const at = parseA1(c['cell']);
       const record = at ? bridge.cell(sheet, at.row, at.col) : null;
-      const raw = typeof record?.f === 'string' ? record.f : '';
+      // Stored formulas may keep the spaces typed before "=".
+      const raw = typeof record?.f === 'string' ? record.f.trim() : '';
       const actual = raw === '' ? '' : raw.startsWith('=') ? raw : `=${raw}`;
       const mine = normalizeFormula(actual, formulaOptions);
       const ok = actual !== '' && accepted.some((f) => normalizeFormula(f, formulaOptions) === mine);

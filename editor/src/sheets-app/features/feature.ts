@@ -21,7 +21,7 @@ export interface SheetsApp {
   readonly desktop: boolean;
 }
 
-export type RibbonTabId = 'home' | 'insert' | 'pageLayout' | 'formulas' | 'data' | 'review' | 'view' | 'help';
+export type RibbonTabId = 'home' | 'insert' | 'pageLayout' | 'formulas' | 'data' | 'review' | 'view' | 'help' | 'activity';
 
 // One entry of a ribbon menu or split button.
 export interface RibbonMenuItem {

@@ -15,6 +15,7 @@ import { linesFeature } from './lines/index';
 import { namesFeature } from './names/index';
 import { objectsFeature } from './objects/index';
 import { protectionFeature } from './protection/index';
+import { recentFilesFeature } from './recent-files/index';
 import { reviewFeature } from './review/index';
 import { scenariosFeature } from './scenarios/index';
 import { settingsFeature } from './settings/index';
@@ -26,6 +27,7 @@ import { validationFeature } from './validation';
 import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
 import { helpFeature } from './help/index';
+import { activityAuthorFeature } from './activity-author/index';
 
 export const FEATURES: readonly Feature[] = [
   clipboardFeature,
@@ -43,6 +45,7 @@ export const FEATURES: readonly Feature[] = [
   validationFeature,
   reviewFeature,
   protectionFeature,
+  recentFilesFeature,
   viewFeature,
   languageFeature,
   sheetsFeature,
@@ -54,4 +57,5 @@ export const FEATURES: readonly Feature[] = [
   evidenceFeature,
   settingsFeature,
   helpFeature,
+  activityAuthorFeature,
 ];

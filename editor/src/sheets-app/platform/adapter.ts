@@ -1,6 +1,7 @@
 // The platform adapter `tavroSheets` as the shell sees it: every operation is optional, and the
 // shell skips what an adapter does not offer.
 import type { JsonRecord } from '../../engine/workbook-model';
+import type { DocumentSource } from '../../export/export-client';
 
 export interface OpenResult {
   canceled?: boolean;
@@ -17,15 +18,18 @@ export interface OpenResult {
 }
 
 export interface SavePayload {
-  data: JsonRecord;
+  // The workbook document; with `document` present, built only when read.
+  data?: JsonRecord;
   title: string;
   saveAs: boolean;
   studentOwner: unknown;
   locale: string;
   // The workbook document as JSON text, for writers that take text (the host's XLSX export).
   dataText?: string;
+  // The workbook streamed from the model in pieces, taken when called.
+  document?: () => DocumentSource;
   // The document to export as ODS, and the student-owner prompt, for adapters that save those.
-  prepareOds?: () => string;
+  prepareOds?: () => DocumentSource;
   requestStudentOwner?: () => Promise<unknown>;
 }
 

@@ -4,13 +4,14 @@
 import { isForeignSignerError } from '../../evidence/foreign-signer';
 import type { Checkpoint } from '../history/history';
 import type { ShellHooks } from '../hooks';
-import { offers, type OpenResult, type ReplaceDecision, type SheetsAdapter } from '../platform/adapter';
+import { offers, type OpenResult, type ReplaceDecision, type SavePayload, type SheetsAdapter } from '../platform/adapter';
 import { textLanguage, t } from '../../ui/texts';
 import { documentTitle, workbookWindowTitle, type DocumentState } from '../view/window-title';
 import { engineAbortText, isEngineAbort } from '../../engine/engine-failure';
 import { unsignedNoticeText, unsignedPackage } from './unsigned-notice';
 import type { JsonRecord } from '../../engine/workbook-model';
 import type { DocumentSession } from './session';
+import type { DocumentSource } from '../../export/export-client';
 
 export interface FlowUi {
   toast(message: string, type?: 'error' | 'info'): void;
@@ -53,11 +54,15 @@ export class DocumentFlows {
   readonly #ui: FlowUi;
   readonly #hooks: ShellHooks;
   readonly #desktop: boolean;
+  readonly #stream: (() => DocumentSource) | null;
   #replacing = false;
   #saving: Promise<boolean> | null = null;
   #state: DocumentState = '';
 
-  constructor(session: DocumentSession, adapter: SheetsAdapter | null, ui: FlowUi, hooks: ShellHooks, desktop: boolean) {
+  // `stream` hands the current workbook over in pieces, so that a save never serialises a
+  // large workbook on the page in one go.
+  constructor(session: DocumentSession, adapter: SheetsAdapter | null, ui: FlowUi, hooks: ShellHooks, desktop: boolean, stream?: () => DocumentSource) {
+    this.#stream = stream ?? null;
     this.#session = session;
     this.#adapter = adapter;
     this.#ui = ui;
@@ -219,6 +224,25 @@ export class DocumentFlows {
     }
   }
 
+  #payload(model: DocumentSession['model'], saveAs: boolean, studentOwner: unknown, requestOwner: ShellHooks['requestStudentOwner']): SavePayload {
+    const common = {
+      title: model.title || 'Book1',
+      saveAs,
+      studentOwner,
+      locale: textLanguage(),
+      ...(requestOwner ? { requestStudentOwner: requestOwner } : {}),
+    };
+    const stream = this.#stream;
+    if (!stream) {
+      const dataText = model.serialize();
+      return { ...common, data: JSON.parse(dataText) as JsonRecord, dataText, prepareOds: () => dataText };
+    }
+    const payload: SavePayload = { ...common, document: stream, prepareOds: stream };
+    // An adapter that takes the document itself still gets it, built only when it asks.
+    Object.defineProperty(payload, 'data', { get: () => JSON.parse(model.serialize()) as JsonRecord, enumerable: false });
+    return payload;
+  }
+
   #startSave(saveAs: boolean): Promise<boolean> {
     if (this.#saving) return this.#saving;
     const running = this.#runSave(saveAs).finally(() => {
@@ -247,17 +271,7 @@ export class DocumentFlows {
       }
       const checkpoint = this.#session.history.checkpoint();
       const model = this.#session.model;
-      const dataText = model.serialize();
-      const result = await adapter.saveWorkbook({
-        data: JSON.parse(dataText) as JsonRecord,
-        dataText,
-        title: model.title || 'Book1',
-        saveAs,
-        studentOwner,
-        locale: textLanguage(),
-        prepareOds: () => dataText,
-        ...(requestOwner ? { requestStudentOwner: requestOwner } : {}),
-      });
+      const result = await adapter.saveWorkbook(this.#payload(model, saveAs, studentOwner, requestOwner));
       if (!result || result.canceled) return false;
       if (result.error) {
         this.#ui.toast(String(result.error), 'error');

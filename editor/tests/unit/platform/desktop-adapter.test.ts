@@ -241,8 +241,11 @@ describe('desktop adapter: copies and the rest', () => {
     assert.deepEqual(host.named('preferences_write')[0]?.args, { settings: {} });
   });
 
-  test('openExternal reports that nothing was opened', async () => {
-    const { adapter } = setUp();
-    assert.equal(await adapter.openExternal('https://example.org'), false);
+  test('openExternal is true only when the host opened the address', async () => {
+    const opened = setUp();
+    assert.equal(await opened.adapter.openExternal('https://example.org'), true);
+    assert.deepEqual(opened.host.named('open_url')[0]?.args, { url: 'https://example.org' });
+    const refused = setUp({ open_url: new Error('Only web and e-mail addresses can be opened.') });
+    assert.equal(await refused.adapter.openExternal('file:///etc/passwd'), false);
   });
 });

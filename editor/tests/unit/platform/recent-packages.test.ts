@@ -41,6 +41,17 @@ describe('recent packages', () => {
     }
   });
 
+  test('packages given as bytes are encoded only when they fit; a file that grew too large loses its old copy', async () => {
+    const store = memoryStore();
+    const recent = new RecentPackages(store, APP);
+    await recent.remember('a', 'a.tcalc', new Uint8Array([65, 65, 65]), 'm');
+    assert.equal((await recent.cached('a'))?.base64, 'QUFB');
+    // Too large once encoded: the older copy goes, the recent entry stays.
+    await recent.remember('a', 'a.tcalc', new Uint8Array((MAX_CACHED_BYTES / 4) * 3 + 3), 'm');
+    assert.equal(await recent.cached('a'), null);
+    assert.equal((await recent.list())[0]?.path, 'a');
+  });
+
   test('a failing store never fails the caller', async () => {
     const broken: KeyValueStore = {
       get: async () => {
