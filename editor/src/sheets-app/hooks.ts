@@ -24,6 +24,11 @@ export interface ShellHooks {
   // A text frame being edited takes the Home tab's text formatting for its selected text;
   // true when it did, so the cells are left alone.
   formatEditedText?: (patch: Record<string, unknown>) => boolean;
+  // The help panel hears about analysis runs (goal seek, data tables, scenarios, solver), so a
+  // guide step can check that the tool ran with the expected settings.
+  helpAnalysisEvent?: (kind: string, result: Record<string, unknown>) => void;
+  // The open pivot dialog's source and field lists, for the pivot guide; null when closed.
+  helpPivotBuilder?: () => { sourceSheetId: string; sourceRange: { minRow: number; maxRow: number; minCol: number; maxCol: number }; rows: number[]; columns: number[]; values: { field: number; aggregate: string }[] } | null;
 }
 
 export const shellHooks: ShellHooks = {};

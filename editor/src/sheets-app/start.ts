@@ -250,6 +250,17 @@ export async function startSheetsApp({ win, module, icons, host, version }: Star
     exportOds: () => exportFlows.exportOds(),
     exportCsv: () => exportFlows.exportCsv(),
     historyCounts: () => ({ undo: session.history.undoEntries.length, redo: session.history.redoEntries.length }),
+    // A guide's practice workbook in place of the current one, after the unsaved-changes question:
+    // "loaded", "kept" (the learner kept the current work) or "failed".
+    startHelpWorkbook: async (data: unknown, title: string): Promise<'loaded' | 'kept' | 'failed'> => {
+      let failed = false;
+      const loaded = await flows.replaceWorkbook(async () => {
+        adapter?.newIdentity?.(title);
+        failed = !flows.loadWorkbookData(data, '');
+        return !failed;
+      });
+      return loaded ? 'loaded' : failed ? 'failed' : 'kept';
+    },
   });
 
   if (activitiesRequested(query, doc)) {

@@ -67,6 +67,7 @@ import ungroupIcon from 'lucide-static/icons/ungroup.svg';
 import x from 'lucide-static/icons/x.svg';
 import { FAMILY_DRAWINGS } from './icons-families';
 import { PRINT_DRAWINGS } from './icons-print';
+import { HELP_DRAWINGS } from './icons-help';
 import { RIBBON_DRAWINGS } from './icons-ribbon';
 // Charts and sparklines.
 import chartsIconChartNoAxesCombined from 'lucide-static/icons/chart-no-axes-combined.svg';
@@ -146,6 +147,7 @@ const DRAWINGS: ReadonlyMap<string, Drawing> = new Map<string, Drawing>([
   ...RIBBON_DRAWINGS,
   ...FAMILY_DRAWINGS,
   ...PRINT_DRAWINGS,
+  ...HELP_DRAWINGS,
   ['chart-no-axes-combined', chartsIconChartNoAxesCombined],
   ['activity', chartsIconActivity],
   ['plus', chartsIconPlus],

@@ -93,7 +93,7 @@ describe('ribbon', () => {
     assert.equal(await page.getAttribute('[data-ribbon-tab="insert"]', 'aria-selected'), 'true');
     assert.equal(await page.isVisible('[data-ribbon-panel="home"]'), false);
     await page.keyboard.press('End');
-    assert.equal(await page.getAttribute('[data-ribbon-tab="draw"]', 'aria-selected'), 'true');
+    assert.equal(await page.getAttribute('[data-ribbon-tab="help"]', 'aria-selected'), 'true');
     await page.keyboard.press('ArrowRight');
     assert.equal(await page.getAttribute('[data-ribbon-tab="file"]', 'aria-selected'), 'true', 'wraps around');
     await page.keyboard.press('ArrowRight');

@@ -21,7 +21,7 @@ export interface SheetsApp {
   readonly desktop: boolean;
 }
 
-export type RibbonTabId = 'file' | 'home' | 'insert' | 'pageLayout' | 'formulas' | 'data' | 'review' | 'view' | 'draw' | 'activity';
+export type RibbonTabId = 'file' | 'home' | 'insert' | 'pageLayout' | 'formulas' | 'data' | 'review' | 'view' | 'draw' | 'help' | 'activity';
 
 // One entry of a ribbon menu or split button.
 export interface RibbonMenuItem {

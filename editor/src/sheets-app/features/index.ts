@@ -28,6 +28,7 @@ import { viewFeature } from './view/index';
 import { whatIfFeature } from './what-if/index';
 import { printFeature } from './print/index';
 import { exportPicturesFeature } from './export-pictures/index';
+import { helpFeature } from './help/index';
 import { activityAuthorFeature } from './activity-author/index';
 import { pivotsFeature } from './pivots/index';
 
@@ -60,6 +61,7 @@ export const FEATURES: readonly Feature[] = [
   settingsFeature,
   printFeature,
   exportPicturesFeature,
+  helpFeature,
   activityAuthorFeature,
   pivotsFeature,
 ];

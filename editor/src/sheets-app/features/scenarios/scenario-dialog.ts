@@ -227,6 +227,7 @@ export function openScenarioDialog(app: SheetsApp): void {
       blocks: scenario.inputs.map((input) => ({ row: input.ref.row, col: input.ref.col, rows: [[input.value]] })),
     });
     if (!result.ok) return void status.error(result.reason);
+    app.hooks.helpAnalysisEvent?.('scenarioApply', { name: scenario.name });
     app.toast(t('scenario.applied', 'Scenario applied.'), 'info');
     dialog.close('apply');
   });
@@ -278,6 +279,7 @@ export function openScenarioDialog(app: SheetsApp): void {
       line(scenario.name, answer.ok ? answer.result.values.map(shown) : null);
     }
     comparison.replaceChildren(table);
+    app.hooks.helpAnalysisEvent?.('scenarioCompare', { outputs: cells.map((c) => cellRef(c.row, c.col)).sort() });
   });
   refreshList('');
   name.focus();

@@ -6,6 +6,7 @@ import type { RangeRecord } from '../../../engine/workbook-model';
 import { createDialog } from '../../../ui/kit/dialog';
 import { t } from '../../../ui/texts';
 import type { SheetsApp } from '../feature';
+import { cellRef } from '../../view/formula-refs';
 import { actionButton, checkbox, dialogLabels, field, statusLine } from './dialog-parts';
 import { cellFacts, inRange, parseCell, type Cell } from './input-cells';
 
@@ -127,6 +128,10 @@ export function runDataTable(app: SheetsApp, request: DataTableRequest): DataTab
     blocks: [{ row: area.minRow, col: area.minCol, rows: answer.result.rows }],
   });
   if (!result.ok) return { ok: false, message: result.reason };
+  const a1 = (cell: Cell | null): string => (cell ? cellRef(cell.row, cell.col) : '');
+  const corner = a1({ row: range.minRow, col: range.minCol });
+  const end = a1({ row: range.maxRow, col: range.maxCol });
+  app.hooks.helpAnalysisEvent?.('dataTable', { range: corner === end ? corner : `${corner}:${end}`, row: a1(rowInput), column: a1(colInput) });
   return { ok: true, message: t('whatIf.tableDone', 'Data table calculated.') };
 }
 

@@ -49,6 +49,7 @@ export function runGoalSeek(app: SheetsApp, request: GoalSeekRequest): GoalSeekO
     const result = app.dispatch({ type: 'whatIfResult', label: t('whatIf.goalSeek', 'Goal Seek'), sheet, blocks: [{ ...changing, rows: [[found.value]] }] });
     if (!result.ok) return { ok: false, message: result.reason };
   }
+  app.hooks.helpAnalysisEvent?.('goalSeek', { objective: ref(setCell), input: ref(changing), target });
   return { ok: true, message: `${ref(changing)} = ${shortNumber(found.value)} · ${ref(setCell)} = ${shortNumber(found.objective)}` };
 }
 

@@ -110,6 +110,7 @@ export function applySolverAnswer(app: SheetsApp, sheet: string, form: SolverFor
     reports,
   });
   if (!result.ok) return { ok: false, message: result.reason };
+  app.hooks.helpAnalysisEvent?.('solver', {});
   return { ok: true, message: solverSummary(checked, found, reports.length) };
 }
 
