@@ -290,8 +290,10 @@ describe('the live pivot guide', () => {
     await selectRange(page, 'A1:D5');
     await page.waitForFunction(() => document.getElementById('sheetsHelpStepStatus')?.textContent === 'Correct', null, { timeout: TIMEOUT });
     await next(page).click();
-    // Without a pivot builder on the page, the builder step says how to open it.
+    // Until the builder is open, the step says how to open it; opening it passes the step.
     assert.equal(await status(page).textContent(), 'Open the Pivot Table builder from the selected range.');
+    await clickRibbonAction(page, 'insert-pivot');
+    await page.waitForFunction(() => document.getElementById('sheetsHelpStepStatus')?.textContent === 'Correct', null, { timeout: TIMEOUT });
   });
 });
 

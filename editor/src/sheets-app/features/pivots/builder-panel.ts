@@ -35,6 +35,13 @@ export function builderOpen(): boolean {
   return state !== null && state.panel.open;
 }
 
+// The open builder's source and field lists, for the guides that check a learner's pivot.
+export function pivotBuilderState(): { sourceSheetId: string; sourceRange: RangeRecord; rows: number[]; columns: number[]; values: { field: number; aggregate: string }[] } | null {
+  if (!state || !state.panel.open) return null;
+  const { sourceSheet, sourceRange, layout } = state;
+  return { sourceSheetId: sourceSheet, sourceRange: { ...sourceRange }, rows: [...layout.rows], columns: [...layout.columns], values: layout.values.map((v) => ({ field: v.field, aggregate: v.aggregate })) };
+}
+
 // Draws the open panel again, in the current interface language.
 export function redrawPivotBuilder(): void {
   if (!state) return;
@@ -153,6 +160,13 @@ function open(app: SheetsApp, init: Omit<BuilderState, 'app' | 'panel' | 'choice
   state = { app, panel, choices: new Map(), ...init };
   render();
   app.grid?.schedule();
+  tellGuides(app);
+}
+
+// A guide watching the builder checks it again at once.
+function tellGuides(app: SheetsApp): void {
+  const help = Reflect.get(app.win, 'TavroSheetsHelp') as { updateLive?: () => void } | undefined;
+  help?.updateLive?.();
 }
 
 function fieldName(s: BuilderState, field: number): string {
@@ -163,6 +177,7 @@ function update(layout: PivotLayout): void {
   if (!state) return;
   state.layout = layout;
   render();
+  tellGuides(state.app);
 }
 
 function iconButton(doc: Document, name: string, label: string, run: () => void): HTMLButtonElement {

@@ -6,7 +6,7 @@ import { insertChart } from '../charts/chart-insert';
 import { openChartDialog } from '../charts/chart-dialog';
 import type { Feature, RibbonAction, SheetsApp } from '../feature';
 import { LOCALE_EVENT } from '../language/page-texts';
-import { redrawPivotBuilder, showPivotDialog, showPivotFields } from './builder-panel';
+import { pivotBuilderState, redrawPivotBuilder, showPivotDialog, showPivotFields } from './builder-panel';
 import { showPivotControlDialog } from './control-dialog';
 import { PivotControlLayer } from './control-layer';
 import { pivotAt, pivotAtOrFirst } from './pivot-records';
@@ -63,6 +63,7 @@ export const pivotsFeature: Feature = {
   actions,
   install(app) {
     if (app.grid) controls = new PivotControlLayer(app);
+    app.hooks.helpPivotBuilder = pivotBuilderState;
     app.win.addEventListener(LOCALE_EVENT, () => {
       redrawPivotBuilder();
       controls?.reload();
