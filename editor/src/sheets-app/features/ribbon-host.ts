@@ -19,6 +19,7 @@ export interface RibbonHost {
 const GROUP_ORDER: Readonly<Record<string, readonly string[]>> = {
   home: ['clipboard', 'font', 'alignment', 'number', 'styles', 'cells', 'editing'],
   insert: ['tables', 'illustrations', 'charts', 'sparklines', 'codes'],
+  pageLayout: ['page-setup', 'print-scale', 'arrange'],
   data: ['sort-filter', 'data-tools', 'what-if', 'outline'],
 };
 
