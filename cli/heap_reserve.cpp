@@ -1,6 +1,7 @@
 #include "heap_reserve.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -25,7 +26,9 @@ void reserveHeapFor(std::size_t fileBytes) {
   // Blocks up to 32 MiB come from the heap and freed ones stay there, so the reserved span is
   // what later allocations use.
   mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
-  mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(want, 1024 * kMiB)));
+  // The trim threshold is above the whole reserve (top padding included), or freeing the
+  // pieces below would hand the span straight back.
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(2 * want + 64 * kMiB, INT_MAX)));
   mallopt(M_TOP_PAD, static_cast<int>(kPiece));
   auto* const low = static_cast<char*>(sbrk(0));
   std::vector<void*> pieces;
