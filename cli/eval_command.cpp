@@ -200,13 +200,17 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
       sheets.push_back(s.get());
   if (sheets.empty()) return std::nullopt;
   for (const model::Sheet* s : sheets) engine.ensureDynamicSpills(s->id);
+  // Each sheet's stored cells are walked once for their extent (it costs a pass over them).
+  std::vector<std::optional<model::Range>> stored;
+  for (const model::Sheet* s : sheets)
+    stored.push_back(s->cells.size() ? std::optional(wb.usedRange(s->id)) : std::nullopt);
 
   std::string out;
   // Printing in pieces keeps a million rows of text out of memory; whether the results fit
   // their budget is known only once every formula is calculated, and then nothing is printed.
   if (stream != nullptr) {
-    for (const model::Sheet* s : sheets)
-      if (s->cells.size()) calculateAll(engine, *s, wb.usedRange(s->id));
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+      if (stored[i]) calculateAll(engine, *sheets[i], *stored[i]);
     if (engine.resultMemoryExceeded()) {
       if (memoryExceeded != nullptr) *memoryExceeded = true;
       return out;
@@ -220,9 +224,9 @@ std::optional<std::string> renderWith(calc::CalculationEngine& engine,
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   if (format == EvalFormat::Json) out += "{\"sheets\":[";
   bool firstSheet = true;
-  for (const model::Sheet* s : sheets) {
-    std::optional<model::Range> used;
-    if (s->cells.size()) used = wb.usedRange(s->id);
+  for (std::size_t sheetIndex = 0; sheetIndex < sheets.size(); ++sheetIndex) {
+    const model::Sheet* s = sheets[sheetIndex];
+    std::optional<model::Range> used = stored[sheetIndex];
     // Arrays placed beyond the stored cells belong to the used range too (their anchors are
     // stored cells, so they meet it).
     if (used)

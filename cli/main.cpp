@@ -9,6 +9,7 @@
 
 #include "convert_command.hpp"
 #include "eval_command.hpp"
+#include "heap_reserve.hpp"
 #include "tavro/version.hpp"
 
 namespace {
@@ -70,7 +71,10 @@ int dispatch(int argc, char** argv) {
   }
   const std::vector<std::string_view> rest(argv + 2, argv + argc);
   if (arg == "convert") return tavro::cli::runConvert(rest);
-  if (arg == "eval") return tavro::cli::runEval(rest, stdout, stderr);
+  if (arg == "eval") {
+    tavro::cli::reserveHeapForEval(rest);
+    return tavro::cli::runEval(rest, stdout, stderr);
+  }
   std::fprintf(stderr, "tavro-calc: unknown command '%.*s' (see --help)\n",
                static_cast<int>(arg.size()), arg.data());
   return 2;

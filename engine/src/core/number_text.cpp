@@ -3,6 +3,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "tavro/coerce.hpp"
@@ -23,6 +24,12 @@ void appendNumberText(std::string& out, double x) {
     return;
   }
   char buf[64];
+  // Whole numbers below 2^53, most numbers of a sheet: the neighbouring doubles lie at most 1
+  // apart, so the shortest round-trip text is the integer itself.
+  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x)) {
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x)).ptr);
+    return;
+  }
   auto end = fmt::format_to(buf, FMT_COMPILE("{}"), x);
   std::string_view s(buf, size_t(end - buf));
   bool negative = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "tavro/address.hpp"
@@ -73,6 +75,27 @@ TEST(NumberText, MatchesJavaScriptString) {
   for (const auto& c : cases) EXPECT_EQ(numberToText(c.x), c.text) << c.text;
   EXPECT_EQ(numberToText(std::numeric_limits<double>::infinity()), "Infinity");
   EXPECT_EQ(numberToText(std::nan("")), "NaN");
+}
+
+// Whole numbers take a shorter way than fractions; both sides of where it ends.
+TEST(NumberText, WholeNumbersAsIntegers) {
+  struct Case { double x; const char* text; };
+  const Case cases[] = {
+      {-42, "-42"}, {1200, "1200"}, {4503599627370497.0, "4503599627370497"},
+      {9007199254740991.0, "9007199254740991"}, {-9007199254740991.0, "-9007199254740991"},
+      {9007199254740992.0, "9007199254740992"}, {-9007199254740994.0, "-9007199254740994"},
+      {1e16, "10000000000000000"}, {123456789012345678.0, "123456789012345680"},
+      {std::pow(2.0, 60), "1152921504606847000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numberToText(c.x), c.text) << c.text;
+  std::uint64_t seed = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    const double x = static_cast<double>(static_cast<long long>(seed >> (11 + i % 50))) * (i % 2 ? -1 : 1);
+    const std::string text = numberToText(x);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+    ASSERT_EQ(text.find_first_of(".e"), std::string::npos) << text;
+  }
 }
 
 TEST(ToNumber, CoercionTable) {
