@@ -2,7 +2,7 @@
 // in this Node process, reads the native figures from the native benchmark binary, and prints
 // every time with the ratios. Usage: see README.md.
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import vm from 'node:vm';
@@ -11,7 +11,7 @@ import { asGrid, workloads } from './workloads.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../..');
 const engineDir = process.env.TAVRO_ENGINE_DIR ?? path.join(root, 'build/site/engine');
-const nativeBench = process.env.TAVRO_NATIVE_BENCH ?? path.join(root, 'build/release/engine/tavro_engine_bench');
+const nativeBench = process.env.TAVRO_NATIVE_BENCH ?? [path.join(root, 'build/release/engine/tavro_engine_bench'), path.join(root, 'build/native/engine/tavro_engine_bench')].find(existsSync) ?? path.join(root, 'build/native/engine/tavro_engine_bench');
 const rounds = Number(process.env.TAVRO_BENCH_ROUNDS ?? 3);
 
 async function loadWasm() {
