@@ -22,10 +22,6 @@
 namespace tavro::analysis {
 namespace {
 
-constexpr std::size_t kMaxWorkers = 8;
-// Below this many pairs per thread the copies' cold first evaluations cost more than they save.
-constexpr std::size_t kMinPairsPerWorker = 32;
-
 struct Table {
   const DataTableCells& spec;
   std::size_t rows = 0;
@@ -59,12 +55,20 @@ bool runPairs(CellTrials& trials, const Table& table, std::size_t begin, std::si
   return true;
 }
 
+#if TAVRO_DATA_TABLE_THREADS
+constexpr std::size_t kMaxWorkers = 8;
+// Below this many pairs per thread the copies' cold first evaluations cost more than they save.
+constexpr std::size_t kMinPairsPerWorker = 32;
+
 // Copies on other threads share the workbook's text and formula pools, which writing a text
 // would grow; numbers, logicals and clearing never do.
 bool poolFreeValues(const std::vector<model::JsonValue>& values) {
   return std::all_of(values.begin(), values.end(),
                      [](const model::JsonValue& v) { return v.isNumber() || v.isBool() || v.isNull(); });
 }
+
+
+#endif
 
 std::size_t workersFor(const Table& table, std::size_t limit) {
 #if TAVRO_DATA_TABLE_THREADS
@@ -88,8 +92,10 @@ bool runTable(CellTrials& trials, const Table& table, std::size_t workers,
 #if TAVRO_DATA_TABLE_THREADS
   // A pass over every input value on the prepared copy first, so that the workers' writes
   // (the same values into the same cells) find everything they intern already pooled.
-  for (const model::JsonValue& v : table.spec.colValues) trials.write(*table.spec.colInput, v);
-  for (const model::JsonValue& v : table.spec.rowValues) trials.write(*table.spec.rowInput, v);
+  if (table.spec.colInput)
+    for (const model::JsonValue& v : table.spec.colValues) trials.write(*table.spec.colInput, v);
+  if (table.spec.rowInput)
+    for (const model::JsonValue& v : table.spec.rowValues) trials.write(*table.spec.rowInput, v);
   std::vector<std::unique_ptr<CellTrials>> copies;
   for (std::size_t w = 0; w < workers; ++w) copies.push_back(std::make_unique<CellTrials>(trials.model(), true));
   std::vector<std::exception_ptr> errors(workers);

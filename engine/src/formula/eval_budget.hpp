@@ -12,6 +12,10 @@ namespace tavro {
 // the like included. Far above what a real workbook needs; past it the result is "#CALC!"
 // instead of an evaluation that runs for hours (a LAMBDA calling itself twice per level).
 inline constexpr std::int64_t kMaxEvalSteps = 20'000'000;
+// The step-by-step evaluator behind Evaluate Formula takes about four times as long per step
+// (it walks a tree of named nodes), so a trace gets a quarter of the steps and a runaway
+// formula stops there about as soon as in its cell.
+inline constexpr std::int64_t kMaxTraceSteps = kMaxEvalSteps / 4;
 // Bytes of text one evaluation may make in array elements and LAMBDA results (each text is at
 // most 32,767 characters, but MAP or "&" over 200,000 elements would make gigabytes).
 inline constexpr std::size_t kMaxEvalTextBytes = std::size_t{256} << 20;
