@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/trial_order.hpp"
 #include "analysis/trial_results.hpp"
 #include "tavro/analysis/what_if.hpp"
 
@@ -22,42 +23,76 @@
 namespace tavro::analysis {
 namespace {
 
+// Cells an order may visit before the table runs without one.
+constexpr std::size_t kMaxOrderCells = 1'000'000;
+
+// A table as trials: one assignment of the input values each. With both inputs a trial is one
+// pair (row i takes the i-th column value, column j the j-th row value) and reads the formula;
+// with one input a trial is one value and reads every formula.
 struct Table {
   const DataTableCells& spec;
   std::size_t rows = 0;
   std::size_t cols = 0;
+  std::vector<CellRef> order;
 
-  const CellRef& formulaAt(std::size_t i, std::size_t j) const {
-    if (spec.rowInput && spec.colInput) return spec.formulas[0];
-    return spec.rowInput ? spec.formulas[i] : spec.formulas[j];
+  [[nodiscard]] bool both() const { return spec.rowInput && spec.colInput; }
+  [[nodiscard]] std::size_t trials() const { return both() ? rows * cols : spec.rowInput ? cols : rows; }
+
+  void write(CellTrials& trials, std::size_t t, std::size_t& lastI, std::size_t& lastJ) const {
+    const std::size_t i = both() ? t / cols : t, j = both() ? t % cols : t;
+    if (spec.colInput && i != lastI) trials.write(*spec.colInput, spec.colValues[i]);
+    if (spec.rowInput && j != lastJ) trials.write(*spec.rowInput, spec.rowValues[j]);
+    lastI = i;
+    lastJ = j;
+  }
+
+  // The cells trial t reads, with the place of each result.
+  template <class Read>
+  bool read(std::size_t t, Read&& readOne) const {
+    if (both()) return readOne(spec.formulas[0], t / cols, t % cols);
+    for (std::size_t k = 0; k < spec.formulas.size(); ++k) {
+      const bool ok = spec.rowInput ? readOne(spec.formulas[k], k, t) : readOne(spec.formulas[k], t, k);
+      if (!ok) return false;
+    }
+    return true;
   }
 };
 
-// Pairs [begin, end) in row order (row i takes the i-th column value, column j the j-th row
-// value); false at the first result that is not one value, or once another thread found one.
-bool runPairs(CellTrials& trials, const Table& table, std::size_t begin, std::size_t end,
-              std::vector<std::vector<model::JsonValue>>& out, std::atomic<bool>& failed) {
+// Trials [begin, end); false at the first result that is not one value, or once another
+// thread found one.
+bool runTrials(CellTrials& trials, const Table& table, std::size_t begin, std::size_t end,
+               std::vector<std::vector<model::JsonValue>>& out, std::atomic<bool>& failed) {
   std::size_t lastI = SIZE_MAX, lastJ = SIZE_MAX;
-  for (std::size_t k = begin; k < end; ++k) {
+  for (std::size_t t = begin; t < end; ++t) {
     if (failed.load(std::memory_order_relaxed)) return false;
-    const std::size_t i = k / table.cols, j = k % table.cols;
-    if (table.spec.colInput && i != lastI) trials.write(*table.spec.colInput, table.spec.colValues[i]);
-    if (table.spec.rowInput && j != lastJ) trials.write(*table.spec.rowInput, table.spec.rowValues[j]);
-    lastI = i;
-    lastJ = j;
-    std::optional<model::JsonValue> value = scalarOf(trials.value(table.formulaAt(i, j)));
-    if (!value) {
+    table.write(trials, t, lastI, lastJ);
+    for (const CellRef& cell : table.order) (void)trials.value(cell);
+    const bool ok = table.read(t, [&](const CellRef& formula, std::size_t i, std::size_t j) {
+      std::optional<model::JsonValue> value = scalarOf(trials.value(formula));
+      if (!value) return false;
+      out[i][j] = std::move(*value);
+      return true;
+    });
+    if (!ok) {
       failed.store(true, std::memory_order_relaxed);
       return false;
     }
-    out[i][j] = std::move(*value);
   }
   return true;
 }
 
+// The schedule, found on the prepared copy after one evaluation of the formulas.
+std::vector<CellRef> orderFor(CellTrials& trials, const DataTableCells& spec) {
+  std::vector<CellRef> inputs;
+  if (spec.rowInput) inputs.push_back(*spec.rowInput);
+  if (spec.colInput) inputs.push_back(*spec.colInput);
+  for (const CellRef& formula : spec.formulas) (void)trials.value(formula);
+  return trialOrder(trials, inputs, spec.formulas, kMaxOrderCells);
+}
+
 #if TAVRO_DATA_TABLE_THREADS
 constexpr std::size_t kMaxWorkers = 8;
-// Below this many pairs per thread the copies' cold first evaluations cost more than they save.
+// Below this many trials per thread the copies' cold first evaluations cost more than they save.
 constexpr std::size_t kMinPairsPerWorker = 32;
 
 // Copies on other threads share the workbook's text and formula pools, which writing a text
@@ -75,7 +110,7 @@ std::size_t workersFor(const Table& table, std::size_t limit) {
   if (!poolFreeValues(table.spec.rowValues) || !poolFreeValues(table.spec.colValues)) return 1;
   std::size_t workers = limit;
   if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
-  workers = std::min({workers, kMaxWorkers, table.rows * table.cols / kMinPairsPerWorker});
+  workers = std::min({workers, kMaxWorkers, table.trials() / kMinPairsPerWorker});
   return std::max<std::size_t>(workers, 1);
 #else
   (void)table;
@@ -86,9 +121,9 @@ std::size_t workersFor(const Table& table, std::size_t limit) {
 
 bool runTable(CellTrials& trials, const Table& table, std::size_t workers,
               std::vector<std::vector<model::JsonValue>>& out) {
-  const std::size_t pairs = table.rows * table.cols;
+  const std::size_t count = table.trials();
   std::atomic<bool> failed{false};
-  if (workers <= 1) return runPairs(trials, table, 0, pairs, out, failed);
+  if (workers <= 1) return runTrials(trials, table, 0, count, out, failed);
 #if TAVRO_DATA_TABLE_THREADS
   // A pass over every input value on the prepared copy first, so that the workers' writes
   // (the same values into the same cells) find everything they intern already pooled.
@@ -102,7 +137,7 @@ bool runTable(CellTrials& trials, const Table& table, std::size_t workers,
   std::vector<char> done(workers, 0);
   const auto work = [&](std::size_t w) {
     try {
-      done[w] = runPairs(*copies[w], table, pairs * w / workers, pairs * (w + 1) / workers, out, failed);
+      done[w] = runTrials(*copies[w], table, count * w / workers, count * (w + 1) / workers, out, failed);
     } catch (...) {
       errors[w] = std::current_exception();
       failed.store(true);
@@ -175,7 +210,8 @@ Outcome<DataTableFound> dataTableCellsOn(const model::WorkbookModel& model, cons
 
   CellTrials trials(model);
   if (spec.resultArea) trials.clear(spec.sheet, *spec.resultArea);
-  const Table table{spec, rows, cols};
+  Table table{spec, rows, cols, {}};
+  table.order = orderFor(trials, spec);
   DataTableFound found;
   found.rows.assign(rows, std::vector<model::JsonValue>(cols));
   if (!runTable(trials, table, workersFor(table, maxThreads), found.rows)) {

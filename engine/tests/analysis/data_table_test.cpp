@@ -68,6 +68,43 @@ TEST(DataTable, ThreadsGiveWhatOneThreadGives) {
   EXPECT_EQ(t.b.model.revision(), revision);
 }
 
+// Each result checked against the same inputs tried one at a time on a copy: dependencies
+// that change with the inputs (a branch, INDIRECT) and one-input tables of several formulas.
+TEST(DataTable, ResultsFollowDependenciesThatChangeBetweenTrials) {
+  ChainTable t(12, 10);
+  t.b.set(0, 2, "=A2*100");                                    // C1
+  for (int r = 1; r < 30; ++r) t.b.set(r, 2, "=" + cellRef(r - 1, 2) + "+A1");
+  t.b.set(0, 4, "=IF(A1>4,B60,C30)+INDIRECT(\"B\"&(A1+1))");   // E1
+  t.b.set(1, 4, "=C30-A2");                                     // E2
+  struct Shape {
+    bool row, col;
+  };
+  for (const Shape shape : {Shape{true, true}, Shape{true, false}, Shape{false, true}}) {
+    DataTableCells spec = t.spec;
+    if (!shape.row) spec.rowInput.reset();
+    if (!shape.col) spec.colInput.reset();
+    spec.formulas = shape.row && shape.col ? std::vector<CellRef>{t.b.at(0, 4)}
+                                           : std::vector<CellRef>{t.b.at(0, 4), t.b.at(1, 4), t.b.at(59, 1)};
+    for (std::size_t threads : {1u, 3u}) {
+      const auto found = dataTableCellsOn(t.b.model, spec, threads);
+      ASSERT_TRUE(found.ok()) << found.refusal;
+      ASSERT_TRUE(found.value->success);
+      const auto& rows = found.value->rows;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; j < rows[i].size(); ++j) {
+          ValuesWithInputs one;
+          one.sheet = t.b.sheet;
+          if (spec.colInput) one.inputs.push_back(InputValue{*spec.colInput, spec.colValues[i]});
+          if (spec.rowInput) one.inputs.push_back(InputValue{*spec.rowInput, spec.rowValues[j]});
+          one.results = {shape.row && shape.col ? spec.formulas[0] : spec.formulas[shape.row ? i : j]};
+          const auto expected = valuesWithInputs(t.b.model, one);
+          ASSERT_TRUE(expected.ok());
+          EXPECT_EQ(rows[i][j], expected.value->values[0]) << shape.row << shape.col << " " << i << "," << j;
+        }
+    }
+  }
+}
+
 TEST(DataTable, ANonScalarResultOnAnyThreadStopsTheTable) {
   ChainTable t(40, 40);
   t.b.set(59, 2, "=IF(AND(A1=33,A2=9),1/0,B60)");
