@@ -159,6 +159,52 @@ describe('what-if tools', { timeout: 120000 }, () => {
     assert.deepEqual(results, [15, 25, 16, 26]);
     assert.deepEqual(errors, []);
   });
+
+  test('data-table texts stay texts, and a stop rule over the results refuses the table', async () => {
+    const { page, errors } = await openEditor();
+    // B1 makes a text that reads like a formula from the input C1; A2:A3 the column values.
+    for (const [address, entry] of /** @type {[string, string][]} */ ([
+      ['C1', '1'],
+      ['B1', '="="&C1*3'],
+      ['A2', '2'],
+      ['A3', '5'],
+    ])) {
+      await put(page, address, entry);
+    }
+    await page.locator('.name-box').fill('A1:B3');
+    await page.locator('.name-box').press('Enter');
+    await clickRibbonAction(page, 'data-table');
+    await fill(page, 'Column input cell', 'C1');
+    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    await page.locator('.what-if-dialog').waitFor({ state: 'detached', timeout: TIMEOUT });
+    assert.deepEqual([await value(page, 1, 1), await value(page, 2, 1)], ['=6', '=15']);
+    const stored = await page.evaluate(() => JSON.parse(/** @type {any} */ (window).TavroSheetsApp.workbookDocument()).sheets[0].cells);
+    const b2 = stored.find((/** @type {any[]} */ c) => c[0] === 1 && c[1] === 1)?.[2];
+    assert.equal(b2?.v, '=6');
+    assert.equal(b2?.f, undefined);
+
+    // A stop rule allowing texts of at most two characters over B2:B3: "=15" is refused.
+    const applied = await page.evaluate(() => {
+      const app = /** @type {any} */ (window).TavroSheetsApp;
+      const sheet = app.selection().sheetId;
+      return app.dispatch({
+        type: 'applyValidation',
+        sheet,
+        range: { minRow: 1, maxRow: 2, minCol: 1, maxCol: 1 },
+        rule: { type: 'textLength', operator: 'lessThanOrEqual', formula1: 2, errorStyle: 'stop' },
+      }).ok;
+    });
+    assert.equal(applied, true);
+    await page.locator('.name-box').fill('A1:B3');
+    await page.locator('.name-box').press('Enter');
+    await clickRibbonAction(page, 'data-table');
+    await fill(page, 'Column input cell', 'C1');
+    await page.locator('.what-if-dialog label', { hasText: 'Replace data' }).locator('input').check();
+    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    await page.locator('.what-if-dialog', { hasText: 'A result does not pass data validation.' }).waitFor({ timeout: TIMEOUT });
+    await page.screenshot({ path: path.join(shots, 'data-table-validation.png') });
+    assert.deepEqual(errors, []);
+  });
 });
 
 describe('formula auditing', { timeout: 120000 }, () => {
