@@ -1,6 +1,7 @@
 // Step-by-step evaluation for the editor's formula evaluation tool. The formula is parsed into
 // a syntax tree (every call ordinary) and walked node by node, recording steps.
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "formula/eval_budget.hpp"
@@ -170,15 +171,29 @@ bool isInspectingForm(std::string_view name) {
          name == "ERROR.TYPE";
 }
 
+// Stack the step-by-step evaluator may use below its first frame. Its frames are several times
+// the main evaluator's (texts of every step), so counting frames alone does not keep a deep
+// LAMBDA recursion inside the 4 MB stack of the WebAssembly build; natively the deepest
+// formula the main evaluator accepts needs about 1.5 MB here.
+constexpr std::uintptr_t kMaxTraceStackBytes = std::uintptr_t{2} << 20;
+
+// How far the stack has grown since `base` (stacks grow downwards on every target we build).
+std::uintptr_t stackUsedSince(std::uintptr_t base) {
+  char here = 0;
+  const auto now = reinterpret_cast<std::uintptr_t>(&here);
+  return base > now ? base - now : 0;
+}
+
 class TraceEvaluator {
  public:
-  TraceEvaluator(int maxSteps) : maxSteps_(maxSteps) {}
+  TraceEvaluator(int maxSteps, std::uintptr_t stackBase) : maxSteps_(maxSteps), stackBase_(stackBase) {}
 
   Value eval(const AstNode& node, Scope& scope) {
     ++frames_;
-    Value v = frames_ > kMaxEvalFrames ? makeError(ErrorCode::Num)
-              : !spendEvalStep()       ? makeError(ErrorCode::Calc)
-                                       : evalNode(node, scope);
+    const bool tooDeep = frames_ > kMaxEvalFrames || stackUsedSince(stackBase_) > kMaxTraceStackBytes;
+    Value v = tooDeep             ? makeError(ErrorCode::Num)
+              : !spendEvalStep()  ? makeError(ErrorCode::Calc)
+                                  : evalNode(node, scope);
     --frames_;
     return v;
   }
@@ -431,6 +446,7 @@ class TraceEvaluator {
   }
 
   int maxSteps_;
+  std::uintptr_t stackBase_;
   int frames_ = 0;
   Interpreter interp_;
   std::unordered_map<const Lambda*, AstPtr> bodies_;
@@ -506,7 +522,8 @@ TraceResult evaluateFormulaTrace(std::string_view formula, EvalContext& ctx, int
   }
   out.ast = toAst(*parsed.node);
   parsed.node.reset();
-  TraceEvaluator tracer(maxSteps);
+  char stackBase = 0;
+  TraceEvaluator tracer(maxSteps, reinterpret_cast<std::uintptr_t>(&stackBase));
   Scope root(&ctx, nullptr, 0);
   EvalBudget budget(kMaxTraceSteps);
   Value v = tracer.eval(*out.ast, root);
