@@ -3,15 +3,16 @@
 #include <limits>
 
 namespace tavro {
-namespace {
 
-constexpr std::int64_t kUnlimited = std::numeric_limits<std::int64_t>::max();
+namespace detail {
+constinit thread_local std::int64_t tStepsLeft = kUnlimitedSteps;
+constinit thread_local std::size_t tTextLeft = std::numeric_limits<std::size_t>::max();
+constinit thread_local bool tExhausted = false;
+}  // namespace detail
 
-thread_local std::int64_t tStepsLeft = kUnlimited;
-thread_local std::size_t tTextLeft = std::numeric_limits<std::size_t>::max();
-thread_local bool tExhausted = false;
-
-}  // namespace
+using detail::tExhausted;
+using detail::tStepsLeft;
+using detail::tTextLeft;
 
 EvalBudget::EvalBudget(std::int64_t steps)
     : saved_(tStepsLeft), savedText_(tTextLeft), savedExhausted_(tExhausted) {
@@ -31,15 +32,6 @@ bool EvalBudget::exhausted() const {
 }
 
 bool evalBudgetSpent() { return tExhausted; }
-
-bool spendEvalStep() {
-  if (tStepsLeft > 0 && !tExhausted) {
-    if (tStepsLeft != kUnlimited) --tStepsLeft;
-    return true;
-  }
-  tExhausted = true;
-  return false;
-}
 
 bool spendEvalText(const Value& v) {
   std::size_t bytes = 0;

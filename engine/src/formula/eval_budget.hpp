@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "tavro/value.hpp"
 
@@ -37,9 +38,26 @@ class EvalBudget {
   bool savedExhausted_;
 };
 
+namespace detail {
+inline constexpr std::int64_t kUnlimitedSteps = INT64_MAX;
+// The running evaluation's budget on this thread (constant-initialised, so every read is a
+// plain thread-local access: the step check runs once per formula node).
+extern constinit thread_local std::int64_t tStepsLeft;
+extern constinit thread_local std::size_t tTextLeft;
+extern constinit thread_local bool tExhausted;
+}  // namespace detail
+
 // Takes one step from the running evaluation's budget; false once it is spent. Outside any
 // EvalBudget nothing is counted.
-bool spendEvalStep();
+inline bool spendEvalStep() {
+  using namespace detail;
+  if (tStepsLeft > 0 && !tExhausted) [[likely]] {
+    if (tStepsLeft != kUnlimitedSteps) --tStepsLeft;
+    return true;
+  }
+  tExhausted = true;
+  return false;
+}
 // The text of `v` (a text, or an array's texts), counted against the same evaluation's text
 // budget; false once it is spent.
 bool spendEvalText(const Value& v);
