@@ -8,18 +8,13 @@
 #include "tavro/analysis/what_if.hpp"
 #include "tavro/edit/cell_inputs.hpp"
 #include "tavro/model/json_text.hpp"
+#include "trial_book.hpp"
 
 using namespace tavro;
 using namespace tavro::analysis;
+using tavro::analysis::testing::Book;
 
 namespace {
-
-struct Book {
-  model::WorkbookModel model;
-  std::string sheet = model.activeSheetId();
-  void set(int row, int col, model::JsonValue raw) { model.setRaw(sheet, row, col, raw); }
-  CellRef at(int row, int col) const { return CellRef{sheet, row, col}; }
-};
 
 // A1 row input, A2 column input; a chain in column B whose end is the formula; other sheets'
 // cells read by the chain, so the copies on each thread read shared sheets too.
