@@ -103,6 +103,11 @@ void BM_DataTable100x100Over1000Formulas(benchmark::State& state) {
   state.counters["success"] = ok ? 1 : 0;
 }
 // Argument: the thread limit (0: one per processor, at most 8).
-BENCHMARK(BM_DataTable100x100Over1000Formulas)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DataTable100x100Over1000Formulas)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

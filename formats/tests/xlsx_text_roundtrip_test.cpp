@@ -40,8 +40,7 @@ TEST(XlsxTextRoundTrip, ControlCharactersAndLiteralEscapesSurvive) {
 TEST(XlsxTextRoundTrip, FormulaTextsKeepNulAndLiteralEscapes) {
   const std::vector<std::string> formulas = {"=\"a" + std::string("\0", 1) + "b\"",
                                              "=LEN(\"x" + std::string("\0", 1) + "y\")",
-                                             "=\"_x0041_\"&\"_X00e9_\"",
-                                             "=\"x_y\"&\"_x12_\""};
+                                             "=\"_x0041_\"&\"_X00e9_\"", "=\"x_y\"&\"_x12_\""};
   // The text column's records, each turned into a formula record.
   model::JsonValue document = testing::textColumnDocument(formulas);
   model::JsonObject& sheet = document.asObject().find("sheets")->asArray().at(0).asObject();

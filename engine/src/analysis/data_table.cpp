@@ -36,7 +36,9 @@ struct Table {
   std::vector<CellRef> order;
 
   [[nodiscard]] bool both() const { return spec.rowInput && spec.colInput; }
-  [[nodiscard]] std::size_t trials() const { return both() ? rows * cols : spec.rowInput ? cols : rows; }
+  [[nodiscard]] std::size_t trials() const {
+    return both() ? rows * cols : spec.rowInput ? cols : rows;
+  }
 
   void write(CellTrials& trials, std::size_t t, std::size_t& lastI, std::size_t& lastJ) const {
     const std::size_t i = both() ? t / cols : t, j = both() ? t % cols : t;
@@ -51,7 +53,8 @@ struct Table {
   bool read(std::size_t t, Read&& readOne) const {
     if (both()) return readOne(spec.formulas[0], t / cols, t % cols);
     for (std::size_t k = 0; k < spec.formulas.size(); ++k) {
-      const bool ok = spec.rowInput ? readOne(spec.formulas[k], k, t) : readOne(spec.formulas[k], t, k);
+      const bool ok =
+          spec.rowInput ? readOne(spec.formulas[k], k, t) : readOne(spec.formulas[k], t, k);
       if (!ok) return false;
     }
     return true;
@@ -98,10 +101,10 @@ constexpr std::size_t kMinPairsPerWorker = 32;
 // Copies on other threads share the workbook's text and formula pools, which writing a text
 // would grow; numbers, logicals and clearing never do.
 bool poolFreeValues(const std::vector<model::JsonValue>& values) {
-  return std::all_of(values.begin(), values.end(),
-                     [](const model::JsonValue& v) { return v.isNumber() || v.isBool() || v.isNull(); });
+  return std::all_of(values.begin(), values.end(), [](const model::JsonValue& v) {
+    return v.isNumber() || v.isBool() || v.isNull();
+  });
 }
-
 
 #endif
 
@@ -132,12 +135,14 @@ bool runTable(CellTrials& trials, const Table& table, std::size_t workers,
   if (table.spec.rowInput)
     for (const model::JsonValue& v : table.spec.rowValues) trials.write(*table.spec.rowInput, v);
   std::vector<std::unique_ptr<CellTrials>> copies;
-  for (std::size_t w = 0; w < workers; ++w) copies.push_back(std::make_unique<CellTrials>(trials.model(), true));
+  for (std::size_t w = 0; w < workers; ++w)
+    copies.push_back(std::make_unique<CellTrials>(trials.model(), true));
   std::vector<std::exception_ptr> errors(workers);
   std::vector<char> done(workers, 0);
   const auto work = [&](std::size_t w) {
     try {
-      done[w] = runTrials(*copies[w], table, count * w / workers, count * (w + 1) / workers, out, failed);
+      done[w] =
+          runTrials(*copies[w], table, count * w / workers, count * (w + 1) / workers, out, failed);
     } catch (...) {
       errors[w] = std::current_exception();
       failed.store(true);
@@ -172,7 +177,8 @@ bool resultsPassStopRules(const model::WorkbookModel& model, const DataTableCell
   CellTrials trials(model);
   const model::Range& area = *spec.resultArea;
   const auto cellAt = [&](std::size_t i, std::size_t j) {
-    return CellRef{spec.sheet, area.minRow + static_cast<int>(i), area.minCol + static_cast<int>(j)};
+    return CellRef{spec.sheet, area.minRow + static_cast<int>(i),
+                   area.minCol + static_cast<int>(j)};
   };
   for (std::size_t i = 0; i < rows.size(); ++i)
     for (std::size_t j = 0; j < rows[i].size(); ++j) trials.writeValue(cellAt(i, j), rows[i][j]);
@@ -184,14 +190,16 @@ bool resultsPassStopRules(const model::WorkbookModel& model, const DataTableCell
 
 }  // namespace
 
-Outcome<DataTableFound> dataTableCells(const model::WorkbookModel& model, const DataTableCells& spec) {
+Outcome<DataTableFound> dataTableCells(const model::WorkbookModel& model,
+                                       const DataTableCells& spec) {
   return dataTableCellsOn(model, spec, 0);
 }
 
-Outcome<DataTableFound> dataTableCellsOn(const model::WorkbookModel& model, const DataTableCells& given,
-                                         std::size_t maxThreads) {
+Outcome<DataTableFound> dataTableCellsOn(const model::WorkbookModel& model,
+                                         const DataTableCells& given, std::size_t maxThreads) {
   DataTableCells spec = given;
-  if (!spec.rowInput && !spec.colInput) return Outcome<DataTableFound>::refused("A data table needs an input cell.");
+  if (!spec.rowInput && !spec.colInput)
+    return Outcome<DataTableFound>::refused("A data table needs an input cell.");
   if ((spec.rowInput && !placeCell(model, spec.sheet, *spec.rowInput)) ||
       (spec.colInput && !placeCell(model, spec.sheet, *spec.colInput)))
     return Outcome<DataTableFound>::refused(kBadCellText);

@@ -12,7 +12,8 @@ class CellKeys {
  public:
   std::uint64_t of(const std::string& sheet, int row, int col) {
     auto it = sheets_.try_emplace(sheet, static_cast<std::uint64_t>(sheets_.size())).first;
-    return it->second << 40 | static_cast<std::uint64_t>(row) << 16 | static_cast<std::uint64_t>(col);
+    return it->second << 40 | static_cast<std::uint64_t>(row) << 16 |
+           static_cast<std::uint64_t>(col);
   }
 
  private:
@@ -35,7 +36,8 @@ std::vector<CellRef> trialOrder(CellTrials& trials, const std::vector<CellRef>& 
                                 const std::vector<CellRef>& formulas, std::size_t limit) {
   CellKeys keys;
   std::unordered_map<std::uint64_t, Mark> marks;
-  for (const CellRef& input : inputs) marks[keys.of(input.sheet, input.row, input.col)] = Mark::Affected;
+  for (const CellRef& input : inputs)
+    marks[keys.of(input.sheet, input.row, input.col)] = Mark::Affected;
   std::vector<CellRef> order;
   std::vector<Frame> stack;
   const auto open = [&](const CellRef& cell, std::uint64_t key) {

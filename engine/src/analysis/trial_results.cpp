@@ -8,8 +8,8 @@ namespace tavro::analysis {
 
 bool placeCell(const model::WorkbookModel& model, const std::string& sheet, CellRef& cell) {
   if (cell.sheet.empty()) cell.sheet = sheet;
-  return model.sheetById(cell.sheet) != nullptr && cell.row >= 0 && cell.col >= 0 && cell.row < kMaxRows &&
-         cell.col < kMaxCols;
+  return model.sheetById(cell.sheet) != nullptr && cell.row >= 0 && cell.col >= 0 &&
+         cell.row < kMaxRows && cell.col < kMaxCols;
 }
 
 std::optional<model::JsonValue> scalarOf(const Value& v) {
@@ -28,7 +28,8 @@ bool stopRuleRefuses(CellTrials& trials, const CellRef& cell, const model::JsonV
   if (!sheet) return false;
   const model::JsonValue* rule = ranges::validationRuleAt(*sheet, cell.row, cell.col);
   if (!rule || ranges::refusalOf(*rule).style != ranges::AlertStyle::Stop) return false;
-  return !ranges::inputPasses(trials.model(), trials.engine(), cell.sheet, cell.row, cell.col, *rule, value);
+  return !ranges::inputPasses(trials.model(), trials.engine(), cell.sheet, cell.row, cell.col,
+                              *rule, value);
 }
 
 }  // namespace tavro::analysis

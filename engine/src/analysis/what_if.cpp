@@ -81,7 +81,8 @@ struct CellModel {
 
 Outcome<GoalSeekFound> goalSeekCells(const model::WorkbookModel& model, const GoalSeekCells& given) {
   GoalSeekCells spec = given;
-  if (!placeCell(model, spec.sheet, spec.setCell) || !placeCell(model, spec.sheet, spec.changingCell))
+  if (!placeCell(model, spec.sheet, spec.setCell) ||
+      !placeCell(model, spec.sheet, spec.changingCell))
     return Outcome<GoalSeekFound>::refused(kBadCell);
   CellTrials trials(model);
   const std::optional<double> start = startValue(trials, spec.changingCell);
@@ -107,7 +108,8 @@ Outcome<SolveFound> solveCells(const model::WorkbookModel& model, const SolveCel
     if (!placeCell(model, spec.sheet, v)) return Outcome<SolveFound>::refused(kBadCell);
   for (SolverConstraintCells& c : spec.constraints) {
     if (!placeCell(model, spec.sheet, c.lhs)) return Outcome<SolveFound>::refused(kBadCell);
-    if (c.rhsCell && !placeCell(model, spec.sheet, *c.rhsCell)) return Outcome<SolveFound>::refused(kBadCell);
+    if (c.rhsCell && !placeCell(model, spec.sheet, *c.rhsCell))
+      return Outcome<SolveFound>::refused(kBadCell);
   }
   const std::optional<SolveMode> mode = modeOf(spec.mode);
   if (!mode) return Outcome<SolveFound>::refused("mode: expected one of \"min\", \"max\", \"value\"");

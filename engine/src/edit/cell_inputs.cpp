@@ -7,7 +7,8 @@ namespace tavro::edit {
 bool setStoredValue(model::WorkbookModel& model, std::string_view sheet, int row, int col,
                     const model::JsonValue& value) {
   model::JsonObject record;
-  if (const std::optional<model::JsonValue> old = model.getCell(sheet, row, col); old && old->isObject())
+  if (const std::optional<model::JsonValue> old = model.getCell(sheet, row, col);
+      old && old->isObject())
     record = old->asObject();
   record.erase("f");
   record.erase("array");
@@ -36,11 +37,11 @@ Outcome<CellInputsWritten> setCellInputs(model::WorkbookModel& model, const Cell
   for (std::size_t r = 0; r < inputs.rows.size(); ++r)
     for (std::size_t c = 0; c < inputs.rows[r].size(); ++c)
       if (inputs.values)
-        setStoredValue(model, inputs.sheet, inputs.row + static_cast<int>(r), inputs.col + static_cast<int>(c),
-                       inputs.rows[r][c]);
+        setStoredValue(model, inputs.sheet, inputs.row + static_cast<int>(r),
+                       inputs.col + static_cast<int>(c), inputs.rows[r][c]);
       else
-        model.setRaw(inputs.sheet, inputs.row + static_cast<int>(r), inputs.col + static_cast<int>(c),
-                     inputs.rows[r][c]);
+        model.setRaw(inputs.sheet, inputs.row + static_cast<int>(r),
+                     inputs.col + static_cast<int>(c), inputs.rows[r][c]);
   return R::done(CellInputsWritten{count, model::Range{inputs.row, static_cast<int>(lastRow),
                                                        inputs.col, static_cast<int>(lastCol)}});
 }

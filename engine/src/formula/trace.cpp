@@ -186,14 +186,16 @@ std::uintptr_t stackUsedSince(std::uintptr_t base) {
 
 class TraceEvaluator {
  public:
-  TraceEvaluator(int maxSteps, std::uintptr_t stackBase) : maxSteps_(maxSteps), stackBase_(stackBase) {}
+  TraceEvaluator(int maxSteps, std::uintptr_t stackBase)
+      : maxSteps_(maxSteps), stackBase_(stackBase) {}
 
   Value eval(const AstNode& node, Scope& scope) {
     ++frames_;
-    const bool tooDeep = frames_ > kMaxEvalFrames || stackUsedSince(stackBase_) > kMaxTraceStackBytes;
-    Value v = tooDeep             ? makeError(ErrorCode::Num)
-              : !spendEvalStep()  ? makeError(ErrorCode::Calc)
-                                  : evalNode(node, scope);
+    const bool tooDeep =
+        frames_ > kMaxEvalFrames || stackUsedSince(stackBase_) > kMaxTraceStackBytes;
+    Value v = tooDeep            ? makeError(ErrorCode::Num)
+              : !spendEvalStep() ? makeError(ErrorCode::Calc)
+                                 : evalNode(node, scope);
     --frames_;
     return v;
   }
@@ -298,7 +300,8 @@ class TraceEvaluator {
       Value right = eval(*(*it)->children[1], scope);
       Value v = interp_.applyBinary(opOf((*it)->op), acc, right, scope);
       if (recording())
-        step("operator", traceDisplay(acc, scope) + " " + (*it)->op + " " + traceDisplay(right, scope), v,
+        step("operator",
+             traceDisplay(acc, scope) + " " + (*it)->op + " " + traceDisplay(right, scope), v,
              scope);
       acc = std::move(v);
     }
@@ -327,8 +330,9 @@ class TraceEvaluator {
                     : eval(*node.children[branch], scope);
       if (recording())
         step("function",
-             "IF(" + traceDisplay(cond, scope) + ", " + (held ? "true branch" : "false branch") + ")", v,
-             scope);
+             "IF(" + traceDisplay(cond, scope) + ", " + (held ? "true branch" : "false branch") +
+                 ")",
+             v, scope);
       return v;
     }
     if (name == "LAMBDA") {
@@ -372,7 +376,8 @@ class TraceEvaluator {
           return v;
         }
         Value v = eval(*node.children[i + 1], current ? *current : scope);
-        if (recording()) step("binding", nameNode.name + " = " + astFormulaText(*node.children[i + 1]), v, scope);
+        if (recording())
+          step("binding", nameNode.name + " = " + astFormulaText(*node.children[i + 1]), v, scope);
         std::shared_ptr<const Scope> parent = current;
         if (!parent) parent = scope.weak_from_this().lock();
         auto next = std::make_shared<Scope>(scope.base(), std::move(parent), scope.depth());
@@ -406,7 +411,8 @@ class TraceEvaluator {
     std::string shown;
     if (recording()) {
       shown = name + "(";
-      for (size_t i = 0; i < args.size(); ++i) shown += (i ? ", " : "") + traceDisplay(args[i], scope);
+      for (size_t i = 0; i < args.size(); ++i)
+        shown += (i ? ", " : "") + traceDisplay(args[i], scope);
       shown += ")";
     }
     Value v;

@@ -27,7 +27,8 @@ struct ChainTable {
     b.set(0, 0, 1.0);
     b.set(1, 0, 1.0);
     b.set(0, 1, "=A1*Rates!A1+A2");
-    for (int r = 1; r < 60; ++r) b.set(r, 1, "=" + cellRef(r - 1, 1) + "+MOD(A1*" + std::to_string(r) + ",7)");
+    for (int r = 1; r < 60; ++r)
+      b.set(r, 1, "=" + cellRef(r - 1, 1) + "+MOD(A1*" + std::to_string(r) + ",7)");
     spec.sheet = b.sheet;
     spec.rowInput = b.at(0, 0);
     spec.colInput = b.at(1, 0);
@@ -67,10 +68,10 @@ TEST(DataTable, ThreadsGiveWhatOneThreadGives) {
 // that change with the inputs (a branch, INDIRECT) and one-input tables of several formulas.
 TEST(DataTable, ResultsFollowDependenciesThatChangeBetweenTrials) {
   ChainTable t(12, 10);
-  t.b.set(0, 2, "=A2*100");                                    // C1
+  t.b.set(0, 2, "=A2*100");  // C1
   for (int r = 1; r < 30; ++r) t.b.set(r, 2, "=" + cellRef(r - 1, 2) + "+A1");
-  t.b.set(0, 4, "=IF(A1>4,B60,C30)+INDIRECT(\"B\"&(A1+1))");   // E1
-  t.b.set(1, 4, "=C30-A2");                                     // E2
+  t.b.set(0, 4, "=IF(A1>4,B60,C30)+INDIRECT(\"B\"&(A1+1))");  // E1
+  t.b.set(1, 4, "=C30-A2");                                   // E2
   struct Shape {
     bool row, col;
   };
@@ -78,8 +79,9 @@ TEST(DataTable, ResultsFollowDependenciesThatChangeBetweenTrials) {
     DataTableCells spec = t.spec;
     if (!shape.row) spec.rowInput.reset();
     if (!shape.col) spec.colInput.reset();
-    spec.formulas = shape.row && shape.col ? std::vector<CellRef>{t.b.at(0, 4)}
-                                           : std::vector<CellRef>{t.b.at(0, 4), t.b.at(1, 4), t.b.at(59, 1)};
+    spec.formulas = shape.row && shape.col
+                        ? std::vector<CellRef>{t.b.at(0, 4)}
+                        : std::vector<CellRef>{t.b.at(0, 4), t.b.at(1, 4), t.b.at(59, 1)};
     for (std::size_t threads : {1u, 3u}) {
       const auto found = dataTableCellsOn(t.b.model, spec, threads);
       ASSERT_TRUE(found.ok()) << found.refusal;
@@ -91,10 +93,12 @@ TEST(DataTable, ResultsFollowDependenciesThatChangeBetweenTrials) {
           one.sheet = t.b.sheet;
           if (spec.colInput) one.inputs.push_back(InputValue{*spec.colInput, spec.colValues[i]});
           if (spec.rowInput) one.inputs.push_back(InputValue{*spec.rowInput, spec.rowValues[j]});
-          one.results = {shape.row && shape.col ? spec.formulas[0] : spec.formulas[shape.row ? i : j]};
+          one.results = {shape.row && shape.col ? spec.formulas[0]
+                                                : spec.formulas[shape.row ? i : j]};
           const auto expected = valuesWithInputs(t.b.model, one);
           ASSERT_TRUE(expected.ok());
-          EXPECT_EQ(rows[i][j], expected.value->values[0]) << shape.row << shape.col << " " << i << "," << j;
+          EXPECT_EQ(rows[i][j], expected.value->values[0])
+              << shape.row << shape.col << " " << i << "," << j;
         }
     }
   }
@@ -129,9 +133,9 @@ TEST(DataTable, TextInputsAndTextResults) {
 
 TEST(DataTable, ResultsRefusedByAStopRuleAreNotOffered) {
   Book b;
-  b.set(0, 0, 1.0);            // A1 column input
-  b.set(0, 2, "=A1*10");       // C1 formula header
-  b.set(1, 1, 1.0);            // B2:B4 trial values
+  b.set(0, 0, 1.0);       // A1 column input
+  b.set(0, 2, "=A1*10");  // C1 formula header
+  b.set(1, 1, 1.0);       // B2:B4 trial values
   b.set(2, 1, 2.0);
   b.set(3, 1, 3.0);
   DataTableCells spec;
@@ -146,14 +150,17 @@ TEST(DataTable, ResultsRefusedByAStopRuleAreNotOffered) {
   };
   const Case cases[] = {
       {R"("type":"decimal","operator":"lessThanOrEqual","formula1":25)", false},
-      {R"("type":"decimal","operator":"lessThanOrEqual","formula1":25,"errorStyle":"warning")", true},
+      {R"("type":"decimal","operator":"lessThanOrEqual","formula1":25,"errorStyle":"warning")",
+       true},
       {R"("type":"decimal","operator":"lessThanOrEqual","formula1":30)", true},
       // Judged with the inputs as they are (A1 = 1): 30 > 1 * 20 refuses, on the copy only.
       {R"("type":"custom","formula1":"=C2<=$A$1*20")", false},
   };
   for (const Case& c : cases) {
     model::WorkbookModel copy(b.model.snapshot());
-    copy.setDataValidations(b.sheet, model::JsonValue(model::JsonArray{ruleOver(R"({"minRow":1,"maxRow":3,"minCol":2,"maxCol":2})", c.rule)}));
+    copy.setDataValidations(
+        b.sheet, model::JsonValue(model::JsonArray{
+                     ruleOver(R"({"minRow":1,"maxRow":3,"minCol":2,"maxCol":2})", c.rule)}));
     const auto found = dataTableCells(copy, spec);
     ASSERT_TRUE(found.ok()) << found.refusal;
     EXPECT_EQ(found.value->success, c.offered) << c.rule;
@@ -174,9 +181,15 @@ TEST(DataTable, AResultAreaOfAnotherSizeIsRefused) {
 
 TEST(DataTable, ResultsWrittenAsValuesStayTexts) {
   Book b;
-  b.model.applyStyle(b.sheet, model::Range{0, 0, 0, 0}, model::parseJson(R"({"bold":true})")->asObject());
+  b.model.applyStyle(b.sheet, model::Range{0, 0, 0, 0},
+                     model::parseJson(R"({"bold":true})")->asObject());
   b.set(0, 1, "=1+1");
-  edit::CellInputs inputs{b.sheet, 0, 0, {{model::JsonValue("=A9"), model::JsonValue("10%"), model::JsonValue(nullptr)}}, true};
+  edit::CellInputs inputs{
+      b.sheet,
+      0,
+      0,
+      {{model::JsonValue("=A9"), model::JsonValue("10%"), model::JsonValue(nullptr)}},
+      true};
   ASSERT_TRUE(edit::setCellInputs(b.model, inputs).ok());
   const auto a1 = b.model.getCell(b.sheet, 0, 0);
   ASSERT_TRUE(a1);
@@ -194,11 +207,13 @@ TEST(DataTable, ScenarioInputsAreJudgedByStopRulesOnTheCopy) {
   b.set(0, 1, 1.0);
   // B1 may not pass A1 (a rule that reads another input of the same scenario).
   b.model.setDataValidations(
-      b.sheet, model::JsonValue(model::JsonArray{ruleOver(R"({"minRow":0,"maxRow":0,"minCol":1,"maxCol":1})",
-                                                          R"("type":"custom","formula1":"=B1<=A1")")}));
+      b.sheet,
+      model::JsonValue(model::JsonArray{ruleOver(R"({"minRow":0,"maxRow":0,"minCol":1,"maxCol":1})",
+                                                 R"("type":"custom","formula1":"=B1<=A1")")}));
   ValuesWithInputs spec;
   spec.sheet = b.sheet;
-  spec.inputs = {InputValue{b.at(0, 0), model::JsonValue(10.0)}, InputValue{b.at(0, 1), model::JsonValue(8.0)}};
+  spec.inputs = {InputValue{b.at(0, 0), model::JsonValue(10.0)},
+                 InputValue{b.at(0, 1), model::JsonValue(8.0)}};
   auto found = valuesWithInputs(b.model, spec);
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found.value->inputsPass);

@@ -65,7 +65,8 @@ TEST(EvalBudget, ARunawayTraceStopsWithCalcErrorAndKeepsItsFirstSteps) {
   EXPECT_EQ(t.steps.size(), 64u);
   EXPECT_TRUE(t.truncated);
   // Work far below the budget is traced to its value.
-  const TraceResult small = evaluateFormulaTrace("=LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,16))", ctx, 64);
+  const TraceResult small =
+      evaluateFormulaTrace("=LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,16))", ctx, 64);
   EXPECT_EQ(std::get<double>(small.result), 65536.0);
 }
 

@@ -86,10 +86,13 @@ TEST(BrokenDocument, TextsPastTheBudgetRefuseTheWholeDocument) {
   const std::string text(32000, 'x');
   for (const char* key : {"v", "f"}) {
     std::string json = R"({"sheets":[{"id":"s","name":"S","cells":[)";
-    const std::string value = std::string(key) == "f" ? "=\"" + text.substr(0, 31000) + "\"&\"" + text.substr(0, 995) + "\"" : text;
+    const std::string value = std::string(key) == "f" ? "=\"" + text.substr(0, 31000) + "\"&\"" +
+                                                            text.substr(0, 995) + "\""
+                                                      : text;
     for (int r = 0; r < 4200; ++r) {
       if (r) json += ",";
-      json += "[" + std::to_string(r) + R"(,0,{")" + key + R"(":)" + writeJson(JsonValue(value), false) + "}]";
+      json += "[" + std::to_string(r) + R"(,0,{")" + key + R"(":)" +
+              writeJson(JsonValue(value), false) + "}]";
     }
     json += "]}]}";
     WorkbookModel m;
@@ -106,7 +109,8 @@ TEST(BrokenDocument, TextsPastTheBudgetRefuseTheWholeDocument) {
   }
   // The same cells under the budget load.
   std::string json = R"({"sheets":[{"id":"s","name":"S","cells":[)";
-  for (int r = 0; r < 3000; ++r) json += (r ? "," : "") + ("[" + std::to_string(r) + R"(,0,{"v":")" + text + "\"}]");
+  for (int r = 0; r < 3000; ++r)
+    json += (r ? "," : "") + ("[" + std::to_string(r) + R"(,0,{"v":")" + text + "\"}]");
   json += "]}]}";
   WorkbookModel m;
   EXPECT_TRUE(m.load(json).ok);

@@ -125,8 +125,8 @@ Outcome<SolveFound> solveCells(const model::WorkbookModel& model, const SolveCel
 Outcome<DataTableFound> dataTableCells(const model::WorkbookModel& model, const DataTableCells& spec);
 // The same on at most `maxThreads` threads (0: one per processor, at most 8); one without
 // threads in the WebAssembly build.
-Outcome<DataTableFound> dataTableCellsOn(const model::WorkbookModel& model, const DataTableCells& spec,
-                                         std::size_t maxThreads);
+Outcome<DataTableFound> dataTableCellsOn(const model::WorkbookModel& model,
+                                         const DataTableCells& spec, std::size_t maxThreads);
 Outcome<ValuesFound> valuesWithInputs(const model::WorkbookModel& model, const ValuesWithInputs& spec);
 
 }  // namespace tavro::analysis
@@ -258,8 +258,9 @@ struct Described<analysis::ValuesWithInputs> {
 
 template <>
 struct Described<analysis::ValuesFound> {
-  static constexpr auto fields = std::make_tuple(field("values", &analysis::ValuesFound::values),
-                                                 field("inputsPass", &analysis::ValuesFound::inputsPass));
+  static constexpr auto fields =
+      std::make_tuple(field("values", &analysis::ValuesFound::values),
+                      field("inputsPass", &analysis::ValuesFound::inputsPass));
 };
 
 }  // namespace tavro
