@@ -273,4 +273,36 @@ describe('scenario manager', { timeout: 120000 }, () => {
     assert.equal(await value(page, 0, 1), 6);
     assert.deepEqual(errors, []);
   });
+
+  test('a scenario whose input a stop rule refuses is neither applied nor compared', async () => {
+    const { page, errors } = await openEditor();
+    await put(page, 'A1', '2');
+    await put(page, 'B1', '=A1*3');
+    await page.locator('.name-box').fill('A1');
+    await page.locator('.name-box').press('Enter');
+    await clickRibbonAction(page, 'scenario-manager');
+    await page.locator('.scenario-dialog label', { hasText: 'Name' }).locator('input').fill('High');
+    await page.locator('.scenario-input input').nth(1).fill('10');
+    await page.locator('.scenario-dialog button', { hasText: 'Save' }).click();
+    await page.locator('.what-if-status', { hasText: 'Scenario saved.' }).waitFor({ timeout: TIMEOUT });
+    // A1 now takes whole numbers up to 5 only.
+    const applied = await page.evaluate(() => {
+      const app = /** @type {any} */ (window).TavroSheetsApp;
+      return app.dispatch({
+        type: 'applyValidation',
+        sheet: app.selection().sheetId,
+        range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 },
+        rule: { type: 'whole', operator: 'between', formula1: 0, formula2: 5, errorStyle: 'stop' },
+      }).ok;
+    });
+    assert.equal(applied, true);
+    await page.locator('.scenario-dialog button', { hasText: 'Apply' }).click();
+    await page.locator('.what-if-status', { hasText: 'One or more input cells are unavailable or fail data validation.' }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await value(page, 0, 0), 2);
+    await page.locator('.scenario-dialog label', { hasText: 'Result cells' }).locator('input').fill('B1');
+    await page.locator('.scenario-dialog button', { hasText: 'Compare' }).click();
+    const cells = await page.locator('.scenario-comparison td').allTextContents();
+    assert.deepEqual(cells, ['6', 'One or more input cells are unavailable or fail data validation.']);
+    assert.deepEqual(errors, []);
+  });
 });
