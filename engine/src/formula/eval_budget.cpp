@@ -1,5 +1,7 @@
 #include "formula/eval_budget.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace tavro {
@@ -14,10 +16,20 @@ using detail::tExhausted;
 using detail::tStepsLeft;
 using detail::tTextLeft;
 
+namespace {
+std::atomic<std::int64_t> gStepCap{detail::kUnlimitedSteps};
+std::atomic<std::size_t> gTextCap{kMaxEvalTextBytes};
+}  // namespace
+
+void capEvalBudgets(std::int64_t steps, std::size_t textBytes) {
+  gStepCap.store(std::min(steps, gStepCap.load()));
+  gTextCap.store(std::min(textBytes, gTextCap.load()));
+}
+
 EvalBudget::EvalBudget(std::int64_t steps)
     : saved_(tStepsLeft), savedText_(tTextLeft), savedExhausted_(tExhausted) {
-  tStepsLeft = steps;
-  tTextLeft = kMaxEvalTextBytes;
+  tStepsLeft = std::min(steps, gStepCap.load(std::memory_order_relaxed));
+  tTextLeft = gTextCap.load(std::memory_order_relaxed);
   tExhausted = false;
 }
 

@@ -38,6 +38,11 @@ class EvalBudget {
   bool savedExhausted_;
 };
 
+// Lowers the budgets every later evaluation in this process gets (never raises them). The
+// formula fuzz target uses it so that a runaway input stops after milliseconds instead of the
+// seconds a full budget takes under the sanitizers; the program itself never calls it.
+void capEvalBudgets(std::int64_t steps, std::size_t textBytes);
+
 namespace detail {
 inline constexpr std::int64_t kUnlimitedSteps = INT64_MAX;
 // The running evaluation's budget on this thread (constant-initialised, so every read is a
