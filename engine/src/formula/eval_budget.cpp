@@ -10,6 +10,7 @@ namespace detail {
 constinit thread_local std::int64_t tStepsLeft = kUnlimitedSteps;
 constinit thread_local std::size_t tTextLeft = std::numeric_limits<std::size_t>::max();
 constinit thread_local bool tExhausted = false;
+constinit thread_local std::uintptr_t tStackBase = 0;
 }  // namespace detail
 
 using detail::tExhausted;
@@ -27,13 +28,19 @@ void capEvalBudgets(std::int64_t steps, std::size_t textBytes) {
 }
 
 EvalBudget::EvalBudget(std::int64_t steps)
-    : saved_(tStepsLeft), savedText_(tTextLeft), savedExhausted_(tExhausted) {
+    : saved_(tStepsLeft),
+      savedText_(tTextLeft),
+      savedExhausted_(tExhausted),
+      savedStackBase_(detail::tStackBase) {
+  char here = 0;
+  if (detail::tStackBase == 0) detail::tStackBase = reinterpret_cast<std::uintptr_t>(&here);
   tStepsLeft = std::min(steps, gStepCap.load(std::memory_order_relaxed));
   tTextLeft = gTextCap.load(std::memory_order_relaxed);
   tExhausted = false;
 }
 
 EvalBudget::~EvalBudget() {
+  detail::tStackBase = savedStackBase_;
   tStepsLeft = saved_;
   tTextLeft = savedText_;
   tExhausted = savedExhausted_;

@@ -20,6 +20,11 @@ inline constexpr std::int64_t kMaxTraceSteps = kMaxEvalSteps / 4;
 // Bytes of text one evaluation may make in array elements and LAMBDA results (each text is at
 // most 32,767 characters, but MAP or "&" over 200,000 elements would make gigabytes).
 inline constexpr std::size_t kMaxEvalTextBytes = std::size_t{256} << 20;
+// Stack the evaluations on one thread may use below the outermost one. Counting frames alone
+// does not bound it: at the frame limit a formula of LET, LAMBDA and function calls takes
+// 2-4 MB natively and several times that under the sanitizers, and the WebAssembly build has
+// 4 MB. Past it the formula is "#NUM!", as past the frame limit.
+inline constexpr std::uintptr_t kMaxEvalStackBytes = std::uintptr_t{3} << 20;
 
 // Gives the current thread a fresh budget for one evaluation and puts back the one it replaced,
 // so a cell evaluated while another waits for it counts only its own work, whatever the order.
@@ -36,6 +41,7 @@ class EvalBudget {
   std::int64_t saved_;
   std::size_t savedText_;
   bool savedExhausted_;
+  std::uintptr_t savedStackBase_;
 };
 
 // Lowers the budgets every later evaluation in this process gets (never raises them). The
@@ -50,7 +56,17 @@ inline constexpr std::int64_t kUnlimitedSteps = INT64_MAX;
 extern constinit thread_local std::int64_t tStepsLeft;
 extern constinit thread_local std::size_t tTextLeft;
 extern constinit thread_local bool tExhausted;
+// Where the outermost evaluation on this thread began (0 outside any).
+extern constinit thread_local std::uintptr_t tStackBase;
 }  // namespace detail
+
+// Whether the running evaluations have used more than kMaxEvalStackBytes of stack (stacks grow
+// downwards on every target we build).
+inline bool evalStackTooDeep() {
+  char here = 0;
+  const auto now = reinterpret_cast<std::uintptr_t>(&here);
+  return detail::tStackBase > now && detail::tStackBase - now > kMaxEvalStackBytes;
+}
 
 // Takes one step from the running evaluation's budget; false once it is spent. Outside any
 // EvalBudget nothing is counted.
