@@ -133,6 +133,36 @@ describe('what-if tools', { timeout: 120000 }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('goal seek refuses a value a stop rule of the changing cell refuses', async () => {
+    const { page, errors } = await openEditor();
+    await typeRows(page, [['4', '=A1*2']]);
+    await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityBridge.value(null, 0, 1) === 8, null, { timeout: TIMEOUT });
+    // A1 takes whole numbers up to 6 only; reaching 20 needs 10.
+    const applied = await page.evaluate(() => {
+      const app = /** @type {any} */ (window).TavroSheetsApp;
+      return app.dispatch({
+        type: 'applyValidation',
+        sheet: app.selection().sheetId,
+        range: { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 },
+        rule: { type: 'whole', operator: 'between', formula1: 0, formula2: 6, errorStyle: 'stop' },
+      }).ok;
+    });
+    assert.equal(applied, true);
+    await clickRibbonAction(page, 'goal-seek');
+    await fill(page, 'Set cell', 'B1');
+    await fill(page, 'To value', '20');
+    await fill(page, 'By changing cell', 'A1');
+    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    await page.locator('.what-if-status[data-kind="error"]', { hasText: 'A result does not pass data validation.' }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await value(page, 0, 0), 4);
+    // Within the rule the value is written.
+    await fill(page, 'To value', '12');
+    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    await page.locator('.what-if-status[data-kind]', { hasText: 'A1 = 6' }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await value(page, 0, 0), 6);
+    assert.deepEqual(errors, []);
+  });
+
   test('a two-input data table fills every pair of the selection', async () => {
     const { page, errors } = await openEditor();
     // D1 holds the formula over the inputs A1 and A2; E1:F1 row values, D2:D3 column values.
