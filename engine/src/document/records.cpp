@@ -268,8 +268,9 @@ std::optional<JsonValue> normalizePivotRecord(const JsonValue& raw, std::string_
     for (const auto& f : list->asArray())
       if (validField(f.get("field"))) {
         const JsonValue* allowed = f.get("allowed");
-        filters.emplace_back(makeObject({{"field", f.get("field")->asNumber()},
-                                         {"allowed", allowed && allowed->isArray() ? *allowed : JsonValue(JsonArray{})}}));
+        filters.emplace_back(makeObject(
+            {{"field", f.get("field")->asNumber()},
+             {"allowed", allowed && allowed->isArray() ? *allowed : JsonValue(JsonArray{})}}));
       }
   p.set("filters", std::move(filters));
   p.set("showGrandTotals", falseOnlyIfFalse(raw.get("showGrandTotals")));

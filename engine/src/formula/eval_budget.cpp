@@ -52,6 +52,18 @@ bool EvalBudget::exhausted() const {
 
 bool evalBudgetSpent() { return tExhausted; }
 
+bool spendEvalSteps(std::int64_t steps) {
+  if (tExhausted) return false;
+  if (tStepsLeft == detail::kUnlimitedSteps || steps <= 0) return true;
+  if (steps > tStepsLeft) {
+    tStepsLeft = 0;
+    tExhausted = true;
+    return false;
+  }
+  tStepsLeft -= steps;
+  return true;
+}
+
 bool spendEvalText(const Value& v) {
   std::size_t bytes = 0;
   if (const auto* text = std::get_if<std::string>(&v)) {

@@ -57,6 +57,21 @@ TEST(EvalBudget, RunawayRecursionGivesCalcError) {
                 });
 }
 
+TEST(EvalBudget, ArrayElementsCountAsWork) {
+  // Few formula nodes, but each leaf works through arrays of 1,000 elements: 16,384 leaves pass
+  // the budget, 256 do not.
+  MapContext ctx;
+  runCases(ctx, {
+                    {"=LET(f,LAMBDA(g,n,IF(n=0,SUM(SEQUENCE(1000)*1),g(g,n-1)+g(g,n-1))),f(f,14))",
+                     err(ErrorCode::Calc)},
+                    {"=LET(f,LAMBDA(g,n,IF(n=0,SUM(-SEQUENCE(1000)),g(g,n-1)+g(g,n-1))),f(f,14))",
+                     err(ErrorCode::Calc)},
+                    {"=LET(f,LAMBDA(g,n,IF(n=0,SUM(SEQUENCE(1000)*1),g(g,n-1)+g(g,n-1))),f(f,8))",
+                     128128000.0},
+                    {"=SUM(SEQUENCE(100000)*2)", 10000100000.0},
+                });
+}
+
 TEST(EvalBudget, ARunawayTraceStopsWithCalcErrorAndKeepsItsFirstSteps) {
   MapContext ctx;
   const TraceResult t = evaluateFormulaTrace(std::string("=") + kTwice, ctx, 64);

@@ -58,18 +58,23 @@ TEST(TextFunctions, PiecesAndPositions) {
 TEST(TextFunctions, JoiningAndTheLengthCap) {
   MapContext ctx = sheet();
   runCases(ctx, {
-      {"=CONCAT(A1:A3,\"-\",B1)", txt("ac-1.5")}, {"=CONCATENATE(\"a\",TRUE,1/0)", err(ErrorCode::Div0)},
-      {"=TEXTJOIN(\",\",FALSE,A1:B3)", txt("a,1.5,c")}, {"=TEXTJOIN(\"-\",FALSE,\"a\",\"\",\"b\")", txt("a--b")},
-      {"=TEXTJOIN(\"-\",TRUE,\"a\",\"\",\"b\")", txt("a-b")}, {"=TEXTJOIN(\",\",TRUE,A1:B3)", txt("a,1.5,c")},
-      {"=TEXTJOIN(\"\",TRUE)", bad()},
-      {"=LEN(REPT(\"ab\",16383))", 32766.0}, {"=REPT(\"ab\",16384)", bad()}, {"=REPT(\"a\",-1)", bad()},
-      {"=REPT(\"x\",2.9)", txt("xx")},
-      {"=LEN(CONCAT(REPT(\"a\",30000),REPT(\"b\",2767)))", 32767.0},
-      {"=CONCAT(REPT(\"a\",30000),REPT(\"b\",2768))", bad()},
-      {"=TEXTJOIN(\",\",TRUE,REPT(\"a\",20000),REPT(\"b\",20000))", bad()},
-      {"=SUBSTITUTE(REPT(\"a\",20000),\"a\",\"bb\")", bad()},
-      {"=REPLACE(REPT(\"a\",32767),1,0,\"b\")", bad()},
-  });
+                    {"=CONCAT(A1:A3,\"-\",B1)", txt("ac-1.5")},
+                    {"=CONCATENATE(\"a\",TRUE,1/0)", err(ErrorCode::Div0)},
+                    {"=TEXTJOIN(\",\",FALSE,A1:B3)", txt("a,1.5,c")},
+                    {"=TEXTJOIN(\"-\",FALSE,\"a\",\"\",\"b\")", txt("a--b")},
+                    {"=TEXTJOIN(\"-\",TRUE,\"a\",\"\",\"b\")", txt("a-b")},
+                    {"=TEXTJOIN(\",\",TRUE,A1:B3)", txt("a,1.5,c")},
+                    {"=TEXTJOIN(\"\",TRUE)", bad()},
+                    {"=LEN(REPT(\"ab\",16383))", 32766.0},
+                    {"=REPT(\"ab\",16384)", bad()},
+                    {"=REPT(\"a\",-1)", bad()},
+                    {"=REPT(\"x\",2.9)", txt("xx")},
+                    {"=LEN(CONCAT(REPT(\"a\",30000),REPT(\"b\",2767)))", 32767.0},
+                    {"=CONCAT(REPT(\"a\",30000),REPT(\"b\",2768))", bad()},
+                    {"=TEXTJOIN(\",\",TRUE,REPT(\"a\",20000),REPT(\"b\",20000))", bad()},
+                    {"=SUBSTITUTE(REPT(\"a\",20000),\"a\",\"bb\")", bad()},
+                    {"=REPLACE(REPT(\"a\",32767),1,0,\"b\")", bad()},
+                });
 }
 
 TEST(TextFunctions, NumbersFromText) {
