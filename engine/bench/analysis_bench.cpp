@@ -3,7 +3,8 @@
 //  - goal seek with 100,000 formulas in the workbook (the set cell needs one of them; and the
 //    hard case where all 100,000 depend on the changing cell and the set cell sums them);
 //  - the nonlinear solver with 16 variables over 1,000 formulas, 1,600 iterations at most;
-//  - a two-input data table of 100 x 100 over a chain of 1,000 formulas.
+//  - a two-input data table of 100 x 100 over a chain of 1,000 formulas, on one thread (as the
+//    WebAssembly build runs it) and on as many as the machine gives (at most 8).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -93,13 +94,20 @@ void BM_DataTable100x100Over1000Formulas(benchmark::State& state) {
     spec.colValues.emplace_back(double(i) / 10);
   }
   spec.formulas = {CellRef{sheet, 999, 1}};
+  const auto threads = static_cast<std::size_t>(state.range(0));
   bool ok = true;
   for (auto _ : state) {
-    const auto found = dataTableCells(model, spec);
+    const auto found = dataTableCellsOn(model, spec, threads);
     ok = ok && found.ok() && found.value->success;
   }
   state.counters["success"] = ok ? 1 : 0;
 }
-BENCHMARK(BM_DataTable100x100Over1000Formulas)->Unit(benchmark::kMillisecond);
+// Argument: the thread limit (0: one per processor, at most 8).
+BENCHMARK(BM_DataTable100x100Over1000Formulas)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "formula/eval_budget.hpp"
 #include "formula/shared_form.hpp"
 #include "tavro/formula.hpp"
 
@@ -51,6 +52,14 @@ class FuzzContext : public tavro::EvalContext {
 };
 
 }  // namespace
+
+// A runaway input (a LAMBDA calling itself twice per level) still reaches the budgets and
+// their #CALC!, but after 200,000 steps and 16 MB of text rather than the full budgets, which
+// take tens of seconds under the sanitizers and would leave little time for anything else.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tavro::capEvalBudgets(200'000, std::size_t{16} << 20);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;

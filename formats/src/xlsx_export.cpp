@@ -36,7 +36,8 @@ bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Text as the writer takes it: a C string, whose NUL would end the text, and whose literal
+// Text and formula text as the writer takes it: a C string, whose NUL would end the text, and whose
+// literal
 // "_xHHHH_" a reader would decode as an escape. A NUL becomes "_x0000_" and the underscore of a
 // literal escape "_x005F_"; the writer escapes the other control characters itself.
 std::string writerText(std::string_view text) {
@@ -197,11 +198,13 @@ std::optional<std::string> writeCell(lxw_worksheet* ws, FormatCache& formats,
   if (f != nullptr && f->isString() && !f->asString().empty()) {
     if (const auto area = arrayArea(cell, *row, *col)) {
       // An array formula of older workbooks: written over its whole area, as it was read.
-      err = worksheet_write_array_formula(ws, r, c, static_cast<lxw_row_t>(*row + area->first - 1),
-                                          static_cast<lxw_col_t>(*col + area->second - 1),
-                                          xlsxFormulaText(f->asString()).c_str(), format);
+      err =
+          worksheet_write_array_formula(ws, r, c, static_cast<lxw_row_t>(*row + area->first - 1),
+                                        static_cast<lxw_col_t>(*col + area->second - 1),
+                                        writerText(xlsxFormulaText(f->asString())).c_str(), format);
     } else {
-      err = worksheet_write_formula(ws, r, c, xlsxFormulaText(f->asString()).c_str(), format);
+      err = worksheet_write_formula(ws, r, c, writerText(xlsxFormulaText(f->asString())).c_str(),
+                                    format);
     }
   } else if (v != nullptr && v->isBool()) {
     err = worksheet_write_boolean(ws, r, c, v->asBool() ? 1 : 0, format);

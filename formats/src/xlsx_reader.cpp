@@ -92,6 +92,8 @@ class SheetHandler : public XmlHandler {
     } else if (local == "rPh") {
       --phonetic_;
     } else if (local == "v" || local == "f" || local == "t") {
+      // Formula text is an escaped string of the format like any other ("_x0000_" a NUL).
+      if (local == "f" && target_ == &formula_) formula_ = decodeOoxmlText(formula_);
       target_ = nullptr;
     } else if (local == "sheetData") {
       inSheetData_ = false;  // merges and the like follow the cells

@@ -85,6 +85,8 @@ export interface CellInputsArgs {
   row: number;
   col: number;
   rows: CellInput[][];
+  // Stored as given instead of read as typed input: a text stays a text.
+  values?: boolean;
 }
 
 export interface CellInputsWritten {

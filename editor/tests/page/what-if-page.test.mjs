@@ -73,6 +73,47 @@ async function fill(/** @type {import('playwright-core').Page} */ page, /** @typ
   await input.fill(text);
 }
 
+/** Selects `range`, opens Data Table, fills the input cells and runs it. */
+async function runDataTable(/** @type {import('playwright-core').Page} */ page, /** @type {string} */ range, /** @type {{ row?: string, col?: string, replace?: boolean }} */ inputs) {
+  await page.locator('.name-box').fill(range);
+  await page.locator('.name-box').press('Enter');
+  await clickRibbonAction(page, 'data-table');
+  if (inputs.row) await fill(page, 'Row input cell', inputs.row);
+  if (inputs.col) await fill(page, 'Column input cell', inputs.col);
+  if (inputs.replace) await page.locator('.what-if-dialog label', { hasText: 'Replace data' }).locator('input').check();
+  await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+}
+
+/** Types entries at their addresses, in order. */
+async function putAll(/** @type {import('playwright-core').Page} */ page, /** @type {[string, string][]} */ entries) {
+  for (const [address, entry] of entries) await put(page, address, entry);
+}
+
+/** A1 = 2 and B1 = A1*3, and the scenario "High" setting A1 to 10 saved in the open manager. */
+async function saveHighScenario(/** @type {import('playwright-core').Page} */ page) {
+  await put(page, 'A1', '2');
+  await put(page, 'B1', '=A1*3');
+  await page.locator('.name-box').fill('A1');
+  await page.locator('.name-box').press('Enter');
+  await clickRibbonAction(page, 'scenario-manager');
+  await page.locator('.scenario-dialog label', { hasText: 'Name' }).locator('input').fill('High');
+  await page.locator('.scenario-input input').nth(1).fill('10');
+  await page.locator('.scenario-dialog button', { hasText: 'Save' }).click();
+  await page.locator('.what-if-status', { hasText: 'Scenario saved.' }).waitFor({ timeout: TIMEOUT });
+}
+
+/** Gives a range of the active sheet a data-validation rule with the "stop" alert, as one command. */
+async function applyStopRule(/** @type {import('playwright-core').Page} */ page, /** @type {object} */ range, /** @type {object} */ rule) {
+  const applied = await page.evaluate(
+    ([r, v]) => {
+      const app = /** @type {any} */ (window).TavroSheetsApp;
+      return app.dispatch({ type: 'applyValidation', sheet: app.selection().sheetId, range: r, rule: { ...v, errorStyle: 'stop' } }).ok;
+    },
+    [range, rule],
+  );
+  assert.equal(applied, true);
+}
+
 describe('what-if tools', { timeout: 120000 }, () => {
   test('goal seek writes the input that makes the formula reach the target, as one undoable entry', async () => {
     const { page, errors } = await openEditor();
@@ -133,10 +174,31 @@ describe('what-if tools', { timeout: 120000 }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('goal seek refuses a value a stop rule of the changing cell refuses', async () => {
+    const { page, errors } = await openEditor();
+    await typeRows(page, [['4', '=A1*2']]);
+    await page.waitForFunction(() => /** @type {any} */ (window).TavroCalculateActivityBridge.value(null, 0, 1) === 8, null, { timeout: TIMEOUT });
+    // A1 takes whole numbers up to 6 only; reaching 20 needs 10.
+    await applyStopRule(page, { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }, { type: 'whole', operator: 'between', formula1: 0, formula2: 6 });
+    await clickRibbonAction(page, 'goal-seek');
+    await fill(page, 'Set cell', 'B1');
+    await fill(page, 'To value', '20');
+    await fill(page, 'By changing cell', 'A1');
+    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    await page.locator('.what-if-status[data-kind="error"]', { hasText: 'A result does not pass data validation.' }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await value(page, 0, 0), 4);
+    // Within the rule the value is written.
+    await fill(page, 'To value', '12');
+    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    await page.locator('.what-if-status[data-kind]', { hasText: 'A1 = 6' }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await value(page, 0, 0), 6);
+    assert.deepEqual(errors, []);
+  });
+
   test('a two-input data table fills every pair of the selection', async () => {
     const { page, errors } = await openEditor();
     // D1 holds the formula over the inputs A1 and A2; E1:F1 row values, D2:D3 column values.
-    for (const [address, entry] of /** @type {[string, string][]} */ ([
+    await putAll(page, [
       ['A1', '1'],
       ['A2', '1'],
       ['D1', '=A1*10+A2'],
@@ -144,19 +206,37 @@ describe('what-if tools', { timeout: 120000 }, () => {
       ['F1', '2'],
       ['D2', '5'],
       ['D3', '6'],
-    ])) {
-      await put(page, address, entry);
-    }
-    await page.locator('.name-box').fill('D1:F3');
-    await page.locator('.name-box').press('Enter');
-    await clickRibbonAction(page, 'data-table');
-    await fill(page, 'Row input cell', 'A1');
-    await fill(page, 'Column input cell', 'A2');
-    await page.locator('.what-if-dialog button', { hasText: 'Run' }).click();
+    ]);
+    await runDataTable(page, 'D1:F3', { row: 'A1', col: 'A2' });
     await page.locator('.what-if-dialog').waitFor({ state: 'detached', timeout: TIMEOUT });
     const results = [];
     for (const row of [1, 2]) for (const col of [4, 5]) results.push(await value(page, row, col));
     assert.deepEqual(results, [15, 25, 16, 26]);
+    assert.deepEqual(errors, []);
+  });
+
+  test('data-table texts stay texts, and a stop rule over the results refuses the table', async () => {
+    const { page, errors } = await openEditor();
+    // B1 makes a text that reads like a formula from the input C1; A2:A3 the column values.
+    await putAll(page, [
+      ['C1', '1'],
+      ['B1', '="="&C1*3'],
+      ['A2', '2'],
+      ['A3', '5'],
+    ]);
+    await runDataTable(page, 'A1:B3', { col: 'C1' });
+    await page.locator('.what-if-dialog').waitFor({ state: 'detached', timeout: TIMEOUT });
+    assert.deepEqual([await value(page, 1, 1), await value(page, 2, 1)], ['=6', '=15']);
+    const stored = await page.evaluate(() => JSON.parse(/** @type {any} */ (window).TavroSheetsApp.workbookDocument()).sheets[0].cells);
+    const b2 = stored.find((/** @type {any[]} */ c) => c[0] === 1 && c[1] === 1)?.[2];
+    assert.equal(b2?.v, '=6');
+    assert.equal(b2?.f, undefined);
+
+    // A stop rule allowing texts of at most two characters over B2:B3: "=15" is refused.
+    await applyStopRule(page, { minRow: 1, maxRow: 2, minCol: 1, maxCol: 1 }, { type: 'textLength', operator: 'lessThanOrEqual', formula1: 2 });
+    await runDataTable(page, 'A1:B3', { col: 'C1', replace: true });
+    await page.locator('.what-if-dialog', { hasText: 'A result does not pass data validation.' }).waitFor({ timeout: TIMEOUT });
+    await page.screenshot({ path: path.join(shots, 'data-table-validation.png') });
     assert.deepEqual(errors, []);
   });
 });
@@ -205,15 +285,7 @@ describe('formula auditing', { timeout: 120000 }, () => {
 describe('scenario manager', { timeout: 120000 }, () => {
   test('a saved scenario is compared on a copy, then applied as one entry', async () => {
     const { page, errors } = await openEditor();
-    await put(page, 'A1', '2');
-    await put(page, 'B1', '=A1*3');
-    await page.locator('.name-box').fill('A1');
-    await page.locator('.name-box').press('Enter');
-    await clickRibbonAction(page, 'scenario-manager');
-    await page.locator('.scenario-dialog label', { hasText: 'Name' }).locator('input').fill('High');
-    await page.locator('.scenario-input input').nth(1).fill('10');
-    await page.locator('.scenario-dialog button', { hasText: 'Save' }).click();
-    await page.locator('.what-if-status', { hasText: 'Scenario saved.' }).waitFor({ timeout: TIMEOUT });
+    await saveHighScenario(page);
     await page.locator('.scenario-dialog label', { hasText: 'Result cells' }).locator('input').fill('B1');
     await page.locator('.scenario-dialog button', { hasText: 'Compare' }).click();
     const cells = await page.locator('.scenario-comparison td').allTextContents();
@@ -225,6 +297,21 @@ describe('scenario manager', { timeout: 120000 }, () => {
     assert.equal(await value(page, 0, 1), 30);
     await page.keyboard.press('Control+z');
     assert.equal(await value(page, 0, 1), 6);
+    assert.deepEqual(errors, []);
+  });
+
+  test('a scenario whose input a stop rule refuses is neither applied nor compared', async () => {
+    const { page, errors } = await openEditor();
+    await saveHighScenario(page);
+    // A1 now takes whole numbers up to 5 only.
+    await applyStopRule(page, { minRow: 0, maxRow: 0, minCol: 0, maxCol: 0 }, { type: 'whole', operator: 'between', formula1: 0, formula2: 5 });
+    await page.locator('.scenario-dialog button', { hasText: 'Apply' }).click();
+    await page.locator('.what-if-status', { hasText: 'One or more input cells are unavailable or fail data validation.' }).waitFor({ timeout: TIMEOUT });
+    assert.equal(await value(page, 0, 0), 2);
+    await page.locator('.scenario-dialog label', { hasText: 'Result cells' }).locator('input').fill('B1');
+    await page.locator('.scenario-dialog button', { hasText: 'Compare' }).click();
+    const cells = await page.locator('.scenario-comparison td').allTextContents();
+    assert.deepEqual(cells, ['6', 'One or more input cells are unavailable or fail data validation.']);
     assert.deepEqual(errors, []);
   });
 });

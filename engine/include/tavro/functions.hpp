@@ -140,6 +140,10 @@ inline constexpr int64_t kMaxElementwiseCells = 2097152;
 // Counts the text of one made element against the running evaluation's text budget; false once
 // it is passed (the element is then "#CALC!", and so is the evaluation's result).
 bool spendEvalText(const Value& v);
+// Counts `steps` units of work (array elements read or made) against the running evaluation's
+// step budget, as each formula node counts one: a node over a large array is that much work.
+// False once the budget is passed.
+bool spendEvalSteps(std::int64_t steps);
 // True once the running evaluation has spent its step or text budget: no more work is done.
 bool evalBudgetSpent();
 
@@ -160,6 +164,7 @@ Value elementwise(const Value& a, const Value& b, EvalContext& ctx, Op op) {
       (ma.cols != 1 && ma.cols != cols) || (mb.cols != 1 && mb.cols != cols))
     return makeError(ErrorCode::Value);
   if (int64_t(rows) * int64_t(cols) > kMaxElementwiseCells) return makeError(ErrorCode::Value);
+  if (!spendEvalSteps(int64_t(rows) * int64_t(cols))) return makeError(ErrorCode::Calc);
   std::vector<Value> out;
   out.reserve(size_t(rows) * size_t(cols));
   for (int32_t r = 0; r < rows; ++r)
@@ -178,6 +183,7 @@ Value mapElements(const Value& a, EvalContext& ctx, Op op) {
   if (!detail::isGrid(a)) return op(a);
   Matrix m = matrixView(a, ctx);
   if (m.error) return *m.error;
+  if (!spendEvalSteps(int64_t(m.values.size()))) return makeError(ErrorCode::Calc);
   std::vector<Value> out;
   out.reserve(m.values.size());
   for (const Value& v : m.values) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tavro/edit/cell_inputs.hpp"
+
 namespace tavro::analysis {
 
 CellTrials::CellTrials(const model::WorkbookModel& source)
@@ -19,8 +21,20 @@ double CellTrials::number(const CellRef& cell) {
   return std::numeric_limits<double>::quiet_NaN();
 }
 
+CellTrials::CellTrials(const model::WorkbookModel& source, bool ownSheets) {
+  model::WorkbookSnapshot snap = source.snapshot();
+  if (ownSheets)
+    for (auto& sheet : snap.state.sheets) sheet = std::make_shared<model::Sheet>(*sheet);
+  copy_ = std::make_unique<model::WorkbookModel>(snap);
+  engine_ = std::make_unique<calc::CalculationEngine>(copy_.get());
+}
+
 bool CellTrials::write(const CellRef& cell, const model::JsonValue& raw) {
   return copy_->setRaw(cell.sheet, cell.row, cell.col, raw);
+}
+
+bool CellTrials::writeValue(const CellRef& cell, const model::JsonValue& value) {
+  return edit::setStoredValue(*copy_, cell.sheet, cell.row, cell.col, value);
 }
 
 bool CellTrials::writeNumber(const CellRef& cell, double value) { return write(cell, model::JsonValue(value)); }

@@ -2,19 +2,14 @@
 
 #include <cmath>
 
+#include "analysis/trial_results.hpp"
+
 namespace tavro::analysis {
 namespace {
 
 std::optional<double> finite(double v) { return std::isfinite(v) ? std::optional<double>(v) : std::nullopt; }
 
-// Resolves the sheet of each reference and checks that it lies on an existing sheet.
-bool place(const model::WorkbookModel& model, const std::string& sheet, CellRef& cell) {
-  if (cell.sheet.empty()) cell.sheet = sheet;
-  return model.sheetById(cell.sheet) != nullptr && cell.row >= 0 && cell.col >= 0 && cell.row < kMaxRows &&
-         cell.col < kMaxCols;
-}
-
-constexpr const char* kBadCell = "A cell reference lies outside the workbook.";
+constexpr const char* kBadCell = kBadCellText;
 constexpr const char* kNotNumber = "Input cells must contain numbers or be empty.";
 
 // A start value: the cell's number, 0 when it is empty, nothing for any other value.
@@ -86,7 +81,8 @@ struct CellModel {
 
 Outcome<GoalSeekFound> goalSeekCells(const model::WorkbookModel& model, const GoalSeekCells& given) {
   GoalSeekCells spec = given;
-  if (!place(model, spec.sheet, spec.setCell) || !place(model, spec.sheet, spec.changingCell))
+  if (!placeCell(model, spec.sheet, spec.setCell) ||
+      !placeCell(model, spec.sheet, spec.changingCell))
     return Outcome<GoalSeekFound>::refused(kBadCell);
   CellTrials trials(model);
   const std::optional<double> start = startValue(trials, spec.changingCell);
@@ -107,12 +103,13 @@ Outcome<GoalSeekFound> goalSeekCells(const model::WorkbookModel& model, const Go
 
 Outcome<SolveFound> solveCells(const model::WorkbookModel& model, const SolveCells& given) {
   SolveCells spec = given;
-  if (!place(model, spec.sheet, spec.objective)) return Outcome<SolveFound>::refused(kBadCell);
+  if (!placeCell(model, spec.sheet, spec.objective)) return Outcome<SolveFound>::refused(kBadCell);
   for (CellRef& v : spec.variables)
-    if (!place(model, spec.sheet, v)) return Outcome<SolveFound>::refused(kBadCell);
+    if (!placeCell(model, spec.sheet, v)) return Outcome<SolveFound>::refused(kBadCell);
   for (SolverConstraintCells& c : spec.constraints) {
-    if (!place(model, spec.sheet, c.lhs)) return Outcome<SolveFound>::refused(kBadCell);
-    if (c.rhsCell && !place(model, spec.sheet, *c.rhsCell)) return Outcome<SolveFound>::refused(kBadCell);
+    if (!placeCell(model, spec.sheet, c.lhs)) return Outcome<SolveFound>::refused(kBadCell);
+    if (c.rhsCell && !placeCell(model, spec.sheet, *c.rhsCell))
+      return Outcome<SolveFound>::refused(kBadCell);
   }
   const std::optional<SolveMode> mode = modeOf(spec.mode);
   if (!mode) return Outcome<SolveFound>::refused("mode: expected one of \"min\", \"max\", \"value\"");
@@ -169,73 +166,22 @@ Outcome<SolveFound> solveCells(const model::WorkbookModel& model, const SolveCel
   return Outcome<SolveFound>::done(std::move(found));
 }
 
-namespace {
-
-// A single-cell result as the data table writes it; nothing for errors and larger arrays.
-std::optional<model::JsonValue> scalarOf(const Value& v) {
-  if (const double* d = std::get_if<double>(&v)) return std::isfinite(*d) ? std::optional(model::JsonValue(*d)) : std::nullopt;
-  if (const bool* b = std::get_if<bool>(&v)) return model::JsonValue(*b);
-  if (const std::string* s = std::get_if<std::string>(&v)) return model::JsonValue(*s);
-  if (isBlank(v)) return model::JsonValue(0.0);
-  if (const ArrayPtr* a = std::get_if<ArrayPtr>(&v))
-    if (*a && (*a)->rows == 1 && (*a)->cols == 1) return scalarOf((*a)->values[0]);
-  return std::nullopt;
-}
-
-}  // namespace
-
-Outcome<DataTableFound> dataTableCells(const model::WorkbookModel& model, const DataTableCells& given) {
-  DataTableCells spec = given;
-  if (!spec.rowInput && !spec.colInput) return Outcome<DataTableFound>::refused("A data table needs an input cell.");
-  if ((spec.rowInput && !place(model, spec.sheet, *spec.rowInput)) ||
-      (spec.colInput && !place(model, spec.sheet, *spec.colInput)))
-    return Outcome<DataTableFound>::refused(kBadCell);
-  for (CellRef& f : spec.formulas)
-    if (!place(model, spec.sheet, f)) return Outcome<DataTableFound>::refused(kBadCell);
-  if (spec.formulas.empty() || (spec.rowInput && spec.colInput && spec.formulas.size() != 1))
-    return Outcome<DataTableFound>::refused("A data table needs its formulas.");
-  const std::size_t rows = spec.colInput ? spec.colValues.size() : spec.formulas.size();
-  const std::size_t cols = spec.rowInput ? spec.rowValues.size() : spec.formulas.size();
-  if (rows == 0 || cols == 0 || rows * cols > kMaxDataTableCells)
-    return Outcome<DataTableFound>::refused("The data table's size is not supported.");
-
-  CellTrials trials(model);
-  if (spec.resultArea) trials.clear(spec.sheet, *spec.resultArea);
-  DataTableFound found;
-  found.rows.assign(rows, std::vector<model::JsonValue>(cols));
-  for (std::size_t i = 0; i < rows; ++i) {
-    if (spec.colInput) trials.write(*spec.colInput, spec.colValues[i]);
-    for (std::size_t j = 0; j < cols; ++j) {
-      if (spec.rowInput) trials.write(*spec.rowInput, spec.rowValues[j]);
-      const CellRef& formula = spec.rowInput && spec.colInput ? spec.formulas[0]
-                               : spec.rowInput                 ? spec.formulas[i]
-                                                               : spec.formulas[j];
-      const std::optional<model::JsonValue> value = scalarOf(trials.value(formula));
-      if (!value) {
-        found.reason = "non-scalar";
-        found.rows.clear();
-        return Outcome<DataTableFound>::done(std::move(found));
-      }
-      found.rows[i][j] = *value;
-    }
-  }
-  found.success = true;
-  return Outcome<DataTableFound>::done(std::move(found));
-}
-
 Outcome<ValuesFound> valuesWithInputs(const model::WorkbookModel& model, const ValuesWithInputs& given) {
   ValuesWithInputs spec = given;
   if (spec.inputs.size() > kMaxTrialCells || spec.results.size() > kMaxTrialCells)
     return Outcome<ValuesFound>::refused("Too many cells at once.");
   for (InputValue& input : spec.inputs) {
-    if (!place(model, spec.sheet, input.cell)) return Outcome<ValuesFound>::refused(kBadCell);
+    if (!placeCell(model, spec.sheet, input.cell)) return Outcome<ValuesFound>::refused(kBadCell);
     if (input.value.isArray() || input.value.isObject()) return Outcome<ValuesFound>::refused("A cell input must be a single value.");
   }
   for (CellRef& cell : spec.results)
-    if (!place(model, spec.sheet, cell)) return Outcome<ValuesFound>::refused(kBadCell);
+    if (!placeCell(model, spec.sheet, cell)) return Outcome<ValuesFound>::refused(kBadCell);
   CellTrials trials(model);
   for (const InputValue& input : spec.inputs) trials.write(input.cell, input.value);
   ValuesFound found;
+  // Each input judged as typed with all of them in place, as applying the scenario writes them.
+  for (const InputValue& input : spec.inputs)
+    if (stopRuleRefuses(trials, input.cell, input.value)) found.inputsPass = false;
   found.values.reserve(spec.results.size());
   for (const CellRef& cell : spec.results) {
     const Value v = trials.value(cell);

@@ -8,6 +8,7 @@
 #include "tavro/document/records.hpp"
 #include "tavro/model/ids.hpp"
 #include "tavro/model/json_text.hpp"
+#include "tavro/model/load_budget.hpp"
 #include "tavro/model/normalize.hpp"
 #include "tavro/model/picture_refs.hpp"
 #include "tavro/model/workbook_model.hpp"
@@ -30,6 +31,8 @@ class WorkbookLoader {
     if (!isInteger(&t[0]) || !isInteger(&t[1]) || !t[2].isObject()) return;
     const double row = t[0].asNumber(), col = t[1].asNumber();
     if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return;
+    // Past the budget nothing more is kept; load() then refuses the workbook.
+    if (!budget_.spendCell(t[2])) return;
     // A number past the double range (1e999) reads as infinite: it is the error a formula
     // would give, never a number that no text or JSON can show.
     if (const JsonValue* v = t[2].get("v"); v && v->isNumber() && !std::isfinite(v->asNumber())) {
@@ -109,6 +112,7 @@ class WorkbookLoader {
   static constexpr std::size_t kBatch = 4096;
 
   WorkbookModel& model_;
+  LoadTextBudget budget_;
   std::vector<CellStore> cells_;
   std::vector<Waiting> batch_;
   std::vector<std::string> batchFormulas_;
@@ -272,6 +276,7 @@ LoadResult WorkbookLoader::load(const JsonValue& doc, bool cellsStreamed) {
   const auto& list = sheetList->asArray();
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].isObject()) st.sheets.push_back(loadSheet(list[i], i, cellsStreamed));
+  if (budget_.passed()) return LoadResult{false, std::string(kLoadMemoryMessage)};
   if (st.sheets.empty()) {
     auto sheet = std::make_shared<Sheet>();
     sheet->id = uid("sheet");

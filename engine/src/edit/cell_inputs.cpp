@@ -4,6 +4,19 @@
 
 namespace tavro::edit {
 
+bool setStoredValue(model::WorkbookModel& model, std::string_view sheet, int row, int col,
+                    const model::JsonValue& value) {
+  model::JsonObject record;
+  if (const std::optional<model::JsonValue> old = model.getCell(sheet, row, col);
+      old && old->isObject())
+    record = old->asObject();
+  record.erase("f");
+  record.erase("array");
+  record.erase("v");
+  if (!value.isNull()) record.set("v", value);
+  return model.setCellObject(sheet, row, col, model::JsonValue(std::move(record)));
+}
+
 Outcome<CellInputsWritten> setCellInputs(model::WorkbookModel& model, const CellInputs& inputs) {
   using R = Outcome<CellInputsWritten>;
   if (model.sheetById(inputs.sheet) == nullptr) return R::refused("The sheet does not exist.");
@@ -23,8 +36,12 @@ Outcome<CellInputsWritten> setCellInputs(model::WorkbookModel& model, const Cell
     return R::refused("The block does not fit on the sheet.");
   for (std::size_t r = 0; r < inputs.rows.size(); ++r)
     for (std::size_t c = 0; c < inputs.rows[r].size(); ++c)
-      model.setRaw(inputs.sheet, inputs.row + static_cast<int>(r), inputs.col + static_cast<int>(c),
-                   inputs.rows[r][c]);
+      if (inputs.values)
+        setStoredValue(model, inputs.sheet, inputs.row + static_cast<int>(r),
+                       inputs.col + static_cast<int>(c), inputs.rows[r][c]);
+      else
+        model.setRaw(inputs.sheet, inputs.row + static_cast<int>(r),
+                     inputs.col + static_cast<int>(c), inputs.rows[r][c]);
   return R::done(CellInputsWritten{count, model::Range{inputs.row, static_cast<int>(lastRow),
                                                        inputs.col, static_cast<int>(lastCol)}});
 }

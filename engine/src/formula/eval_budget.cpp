@@ -1,26 +1,46 @@
 #include "formula/eval_budget.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace tavro {
+
+namespace detail {
+constinit thread_local std::int64_t tStepsLeft = kUnlimitedSteps;
+constinit thread_local std::size_t tTextLeft = std::numeric_limits<std::size_t>::max();
+constinit thread_local bool tExhausted = false;
+constinit thread_local std::uintptr_t tStackBase = 0;
+}  // namespace detail
+
+using detail::tExhausted;
+using detail::tStepsLeft;
+using detail::tTextLeft;
+
 namespace {
-
-constexpr std::int64_t kUnlimited = std::numeric_limits<std::int64_t>::max();
-
-thread_local std::int64_t tStepsLeft = kUnlimited;
-thread_local std::size_t tTextLeft = std::numeric_limits<std::size_t>::max();
-thread_local bool tExhausted = false;
-
+std::atomic<std::int64_t> gStepCap{detail::kUnlimitedSteps};
+std::atomic<std::size_t> gTextCap{kMaxEvalTextBytes};
 }  // namespace
 
+void capEvalBudgets(std::int64_t steps, std::size_t textBytes) {
+  gStepCap.store(std::min(steps, gStepCap.load()));
+  gTextCap.store(std::min(textBytes, gTextCap.load()));
+}
+
 EvalBudget::EvalBudget(std::int64_t steps)
-    : saved_(tStepsLeft), savedText_(tTextLeft), savedExhausted_(tExhausted) {
-  tStepsLeft = steps;
-  tTextLeft = kMaxEvalTextBytes;
+    : saved_(tStepsLeft),
+      savedText_(tTextLeft),
+      savedExhausted_(tExhausted),
+      savedStackBase_(detail::tStackBase) {
+  char here = 0;
+  if (detail::tStackBase == 0) detail::tStackBase = reinterpret_cast<std::uintptr_t>(&here);
+  tStepsLeft = std::min(steps, gStepCap.load(std::memory_order_relaxed));
+  tTextLeft = gTextCap.load(std::memory_order_relaxed);
   tExhausted = false;
 }
 
 EvalBudget::~EvalBudget() {
+  detail::tStackBase = savedStackBase_;
   tStepsLeft = saved_;
   tTextLeft = savedText_;
   tExhausted = savedExhausted_;
@@ -32,13 +52,16 @@ bool EvalBudget::exhausted() const {
 
 bool evalBudgetSpent() { return tExhausted; }
 
-bool spendEvalStep() {
-  if (tStepsLeft > 0 && !tExhausted) {
-    if (tStepsLeft != kUnlimited) --tStepsLeft;
-    return true;
+bool spendEvalSteps(std::int64_t steps) {
+  if (tExhausted) return false;
+  if (tStepsLeft == detail::kUnlimitedSteps || steps <= 0) return true;
+  if (steps > tStepsLeft) {
+    tStepsLeft = 0;
+    tExhausted = true;
+    return false;
   }
-  tExhausted = true;
-  return false;
+  tStepsLeft -= steps;
+  return true;
 }
 
 bool spendEvalText(const Value& v) {

@@ -138,6 +138,8 @@ void setCompileOwner(std::shared_ptr<const void> owner) {
 Value Interpreter::eval(const Node& node, Scope& scope) {
   FrameGuard g(frames_);
   if (frames_ > kMaxEvalFrames) return makeError(ErrorCode::Num);
+  // The first frame and every 16th: no 16 frames come near the margin left below 4 MB.
+  if ((frames_ & 15) == 1 && evalStackTooDeep()) return makeError(ErrorCode::Num);
   if (!spendEvalStep()) return makeError(ErrorCode::Calc);
   return evalNode(node, scope);
 }

@@ -1,6 +1,7 @@
 // Step-by-step evaluation for the editor's formula evaluation tool. The formula is parsed into
 // a syntax tree (every call ordinary) and walked node by node, recording steps.
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "formula/eval_budget.hpp"
@@ -170,24 +171,45 @@ bool isInspectingForm(std::string_view name) {
          name == "ERROR.TYPE";
 }
 
+// Stack the step-by-step evaluator may use below its first frame. Its frames are several times
+// the main evaluator's (texts of every step), so counting frames alone does not keep a deep
+// LAMBDA recursion inside the 4 MB stack of the WebAssembly build; natively the deepest
+// formula the main evaluator accepts needs about 1.5 MB here.
+constexpr std::uintptr_t kMaxTraceStackBytes = std::uintptr_t{2} << 20;
+
+// How far the stack has grown since `base` (stacks grow downwards on every target we build).
+std::uintptr_t stackUsedSince(std::uintptr_t base) {
+  char here = 0;
+  const auto now = reinterpret_cast<std::uintptr_t>(&here);
+  return base > now ? base - now : 0;
+}
+
 class TraceEvaluator {
  public:
-  TraceEvaluator(int maxSteps) : maxSteps_(maxSteps) {}
+  TraceEvaluator(int maxSteps, std::uintptr_t stackBase)
+      : maxSteps_(maxSteps), stackBase_(stackBase) {}
 
   Value eval(const AstNode& node, Scope& scope) {
     ++frames_;
-    Value v = frames_ > kMaxEvalFrames ? makeError(ErrorCode::Num)
-              : !spendEvalStep()       ? makeError(ErrorCode::Calc)
-                                       : evalNode(node, scope);
+    const bool tooDeep =
+        frames_ > kMaxEvalFrames || stackUsedSince(stackBase_) > kMaxTraceStackBytes;
+    Value v = tooDeep            ? makeError(ErrorCode::Num)
+              : !spendEvalStep() ? makeError(ErrorCode::Calc)
+                                 : evalNode(node, scope);
     --frames_;
     return v;
   }
 
+  // Whether another step is kept. Callers ask before building a step's texts: a runaway
+  // formula takes millions of steps after the last one kept.
+  bool recording() {
+    if (int(steps.size()) < maxSteps_) return true;
+    truncated = true;
+    return false;
+  }
+
   void step(std::string kind, std::string expression, const Value& result, Scope& scope) {
-    if (int(steps.size()) >= maxSteps_) {
-      truncated = true;
-      return;
-    }
+    if (!recording()) return;
     steps.push_back(TraceStep{std::move(kind), std::move(expression), traceDisplay(result, scope)});
   }
 
@@ -203,13 +225,13 @@ class TraceEvaluator {
     if (t == "ref") {
       RangeRef r = rangeOf(node);
       Value v = scope.getCellValue(r.start.row, r.start.col, r.sheetName());
-      step("reference", address(r), v, scope);
+      if (recording()) step("reference", address(r), v, scope);
       return v;
     }
     if (t == "range") {
       RangeRef r = rangeOf(node);
       if (r.whole) r = scope.usedPart(r);
-      step("range", address(r), r, scope);
+      if (recording()) step("range", address(r), r, scope);
       return r;
     }
     if (isReferenceOp(node)) {
@@ -235,8 +257,10 @@ class TraceEvaluator {
       Value arg = eval(*node.children[0], scope);
       Value v = t == "unary" ? interp_.applyUnary(node.op == "-" ? Op::Neg : Op::Plus, arg, scope)
                              : interp_.applyPercent(arg, scope);
-      std::string shown = traceDisplay(arg, scope);
-      step("operator", t == "unary" ? node.op + shown : shown + "%", v, scope);
+      if (recording()) {
+        std::string shown = traceDisplay(arg, scope);
+        step("operator", t == "unary" ? node.op + shown : shown + "%", v, scope);
+      }
       return v;
     }
     if (t == "binary") return evalBinary(node, scope);
@@ -275,8 +299,10 @@ class TraceEvaluator {
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
       Value right = eval(*(*it)->children[1], scope);
       Value v = interp_.applyBinary(opOf((*it)->op), acc, right, scope);
-      step("operator",
-           traceDisplay(acc, scope) + " " + (*it)->op + " " + traceDisplay(right, scope), v, scope);
+      if (recording())
+        step("operator",
+             traceDisplay(acc, scope) + " " + (*it)->op + " " + traceDisplay(right, scope), v,
+             scope);
       acc = std::move(v);
     }
     return acc;
@@ -294,7 +320,7 @@ class TraceEvaluator {
       Value cond = eval(*node.children[0], scope);
       Value t = truthy(scalarView(cond, scope));
       if (isError(t)) {
-        step("function", "IF(" + traceDisplay(cond, scope) + ")", t, scope);
+        if (recording()) step("function", "IF(" + traceDisplay(cond, scope) + ")", t, scope);
         return t;
       }
       bool held = std::get<bool>(t);
@@ -302,9 +328,11 @@ class TraceEvaluator {
       Value v = branch >= n || node.children[branch]->type == "omitted"
                     ? Value(held)
                     : eval(*node.children[branch], scope);
-      step("function",
-           "IF(" + traceDisplay(cond, scope) + ", " + (held ? "true branch" : "false branch") + ")",
-           v, scope);
+      if (recording())
+        step("function",
+             "IF(" + traceDisplay(cond, scope) + ", " + (held ? "true branch" : "false branch") +
+                 ")",
+             v, scope);
       return v;
     }
     if (name == "LAMBDA") {
@@ -348,7 +376,8 @@ class TraceEvaluator {
           return v;
         }
         Value v = eval(*node.children[i + 1], current ? *current : scope);
-        step("binding", nameNode.name + " = " + astFormulaText(*node.children[i + 1]), v, scope);
+        if (recording())
+          step("binding", nameNode.name + " = " + astFormulaText(*node.children[i + 1]), v, scope);
         std::shared_ptr<const Scope> parent = current;
         if (!parent) parent = scope.weak_from_this().lock();
         auto next = std::make_shared<Scope>(scope.base(), std::move(parent), scope.depth());
@@ -379,10 +408,13 @@ class TraceEvaluator {
       else
         args.push_back(eval(*k, scope));
     }
-    std::string shown = name + "(";
-    for (size_t i = 0; i < args.size(); ++i)
-      shown += (i ? ", " : "") + traceDisplay(args[i], scope);
-    shown += ")";
+    std::string shown;
+    if (recording()) {
+      shown = name + "(";
+      for (size_t i = 0; i < args.size(); ++i)
+        shown += (i ? ", " : "") + traceDisplay(args[i], scope);
+      shown += ")";
+    }
     Value v;
     auto named = scope.resolveName(name);
     if (named && isLambda(*named)) {
@@ -420,6 +452,7 @@ class TraceEvaluator {
   }
 
   int maxSteps_;
+  std::uintptr_t stackBase_;
   int frames_ = 0;
   Interpreter interp_;
   std::unordered_map<const Lambda*, AstPtr> bodies_;
@@ -495,9 +528,10 @@ TraceResult evaluateFormulaTrace(std::string_view formula, EvalContext& ctx, int
   }
   out.ast = toAst(*parsed.node);
   parsed.node.reset();
-  TraceEvaluator tracer(maxSteps);
+  char stackBase = 0;
+  TraceEvaluator tracer(maxSteps, reinterpret_cast<std::uintptr_t>(&stackBase));
   Scope root(&ctx, nullptr, 0);
-  EvalBudget budget;
+  EvalBudget budget(kMaxTraceSteps);
   Value v = tracer.eval(*out.ast, root);
   if (budget.exhausted()) v = makeError(ErrorCode::Calc);
   if (auto* r = std::get_if<RangeRef>(&v))

@@ -30,6 +30,10 @@ Matrix matrixView(const Value& v, EvalContext& ctx, bool distinguishBlank) {
   if (auto* a = std::get_if<ArrayPtr>(&v)) {
     m.rows = (*a)->rows;
     m.cols = (*a)->cols;
+    if (!spendEvalSteps(std::int64_t((*a)->values.size()))) {
+      m.error = makeError(ErrorCode::Calc);
+      return m;
+    }
     m.values = (*a)->values;
     return m;
   }
@@ -37,6 +41,10 @@ Matrix matrixView(const Value& v, EvalContext& ctx, bool distinguishBlank) {
     RangeRead read = ctx.getDenseRangeValues(*r, distinguishBlank);
     if (!read.ok()) {
       m.error = read.error;
+      return m;
+    }
+    if (!spendEvalSteps(std::int64_t(read.values.size()))) {
+      m.error = makeError(ErrorCode::Calc);
       return m;
     }
     m.cols = int32_t(r->cols());

@@ -5,18 +5,13 @@
 #include "tavro/boundary/command_table.hpp"
 #include "tavro/calc/calculation_engine.hpp"
 #include "tavro/model/json_text.hpp"
+#include "trial_book.hpp"
 
 using namespace tavro;
 using namespace tavro::analysis;
+using tavro::analysis::testing::Book;
 
 namespace {
-
-struct Book {
-  model::WorkbookModel model;
-  std::string sheet = model.activeSheetId();
-  void set(int row, int col, model::JsonValue raw) { model.setRaw(sheet, row, col, raw); }
-  CellRef at(int row, int col) const { return CellRef{sheet, row, col}; }
-};
 
 std::vector<model::JsonValue> numbers(std::initializer_list<double> list) {
   std::vector<model::JsonValue> out;

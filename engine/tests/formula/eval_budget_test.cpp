@@ -4,6 +4,7 @@
 
 #include "../functions/function_table.hpp"
 #include "formula/eval_budget.hpp"
+#include "tavro/formula.hpp"
 
 using namespace tavro;
 using namespace tavro::testing;
@@ -54,6 +55,34 @@ TEST(EvalBudget, RunawayRecursionGivesCalcError) {
                     {"=LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,12))", 4096.0},
                     {"=REDUCE(0,SEQUENCE(100000),LAMBDA(a,b,a+b))", 5000050000.0},
                 });
+}
+
+TEST(EvalBudget, ArrayElementsCountAsWork) {
+  // Few formula nodes, but each leaf works through arrays of 1,000 elements: 16,384 leaves pass
+  // the budget, 256 do not.
+  MapContext ctx;
+  runCases(ctx, {
+                    {"=LET(f,LAMBDA(g,n,IF(n=0,SUM(SEQUENCE(1000)*1),g(g,n-1)+g(g,n-1))),f(f,14))",
+                     err(ErrorCode::Calc)},
+                    {"=LET(f,LAMBDA(g,n,IF(n=0,SUM(-SEQUENCE(1000)),g(g,n-1)+g(g,n-1))),f(f,14))",
+                     err(ErrorCode::Calc)},
+                    {"=LET(f,LAMBDA(g,n,IF(n=0,SUM(SEQUENCE(1000)*1),g(g,n-1)+g(g,n-1))),f(f,8))",
+                     128128000.0},
+                    {"=SUM(SEQUENCE(100000)*2)", 10000100000.0},
+                });
+}
+
+TEST(EvalBudget, ARunawayTraceStopsWithCalcErrorAndKeepsItsFirstSteps) {
+  MapContext ctx;
+  const TraceResult t = evaluateFormulaTrace(std::string("=") + kTwice, ctx, 64);
+  ASSERT_TRUE(isError(t.result));
+  EXPECT_EQ(std::get<Error>(t.result).code, ErrorCode::Calc);
+  EXPECT_EQ(t.steps.size(), 64u);
+  EXPECT_TRUE(t.truncated);
+  // Work far below the budget is traced to its value.
+  const TraceResult small =
+      evaluateFormulaTrace("=LET(f,LAMBDA(g,n,IF(n=0,1,g(g,n-1)+g(g,n-1))),f(f,16))", ctx, 64);
+  EXPECT_EQ(std::get<double>(small.result), 65536.0);
 }
 
 TEST(EvalBudget, ArraysOfLongTextsStopAtTheTextBudget) {

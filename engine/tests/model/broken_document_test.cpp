@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tavro/model/json_text.hpp"
+#include "tavro/model/load_budget.hpp"
 #include "tavro/model/workbook_model.hpp"
 
 namespace tavro::model {
@@ -70,6 +71,49 @@ TEST(BrokenDocument, TextThatIsNotJsonSaysWhere) {
     EXPECT_FALSE(r.ok) << c.text;
     EXPECT_EQ(r.failure, c.failure) << c.text;
   }
+}
+
+}  // namespace
+}  // namespace tavro::model
+
+namespace tavro::model {
+namespace {
+
+// A 32,000-character text or formula in 4,200 cells: 134.4 MB once copied into cells, past the
+// 128 MB budget, though the pools would keep one copy. Both loaders refuse it and keep the
+// workbook they had.
+TEST(BrokenDocument, TextsPastTheBudgetRefuseTheWholeDocument) {
+  const std::string text(32000, 'x');
+  for (const char* key : {"v", "f"}) {
+    std::string json = R"({"sheets":[{"id":"s","name":"S","cells":[)";
+    const std::string value = std::string(key) == "f" ? "=\"" + text.substr(0, 31000) + "\"&\"" +
+                                                            text.substr(0, 995) + "\""
+                                                      : text;
+    for (int r = 0; r < 4200; ++r) {
+      if (r) json += ",";
+      json += "[" + std::to_string(r) + R"(,0,{")" + key + R"(":)" +
+              writeJson(JsonValue(value), false) + "}]";
+    }
+    json += "]}]}";
+    WorkbookModel m;
+    m.setRaw(m.activeSheetId(), 0, 0, JsonValue(7.0));
+    const LoadResult streamed = m.load(json);
+    EXPECT_FALSE(streamed.ok) << key;
+    EXPECT_EQ(streamed.failure, kLoadMemoryMessage);
+    EXPECT_EQ(valueAt(m, m.activeSheetId(), 0, 0), "7");
+    const auto doc = parseJson(json);
+    ASSERT_TRUE(doc);
+    const LoadResult whole = m.loadDocument(*doc);
+    EXPECT_FALSE(whole.ok) << key;
+    EXPECT_EQ(whole.failure, kLoadMemoryMessage);
+  }
+  // The same cells under the budget load.
+  std::string json = R"({"sheets":[{"id":"s","name":"S","cells":[)";
+  for (int r = 0; r < 3000; ++r)
+    json += (r ? "," : "") + ("[" + std::to_string(r) + R"(,0,{"v":")" + text + "\"}]");
+  json += "]}]}";
+  WorkbookModel m;
+  EXPECT_TRUE(m.load(json).ok);
 }
 
 }  // namespace

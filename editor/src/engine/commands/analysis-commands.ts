@@ -104,7 +104,8 @@ export interface DataTableArgs {
 
 export interface DataTableFound {
   success: boolean;
-  // "non-scalar" when a result is not one number, text or logical.
+  // "non-scalar" when a result is not one number, text or logical; "validation" when a "stop"
+  // rule of the result area refuses a result.
   reason: string;
   rows: DataTableValue[][];
 }
@@ -149,6 +150,7 @@ export interface ValuesWithInputsArgs {
 
 declare module '../core-commands' {
   interface CoreCommands {
-    valuesWithInputs: { args: ValuesWithInputsArgs; result: { values: DataTableValue[] } };
+    // inputsPass: false when a "stop" validation rule refuses an input (all inputs in place).
+    valuesWithInputs: { args: ValuesWithInputsArgs; result: { values: DataTableValue[]; inputsPass: boolean } };
   }
 }

@@ -23,6 +23,9 @@ struct CellRef {
 class CellTrials {
  public:
   explicit CellTrials(const model::WorkbookModel& source);
+  // A copy that also owns its sheet records (their cells stay shared): copies used on other
+  // threads at once must not share a sheet, whose cell store keeps a cache of recent reads.
+  CellTrials(const model::WorkbookModel& source, bool ownSheets);
   CellTrials(const CellTrials&) = delete;
   CellTrials& operator=(const CellTrials&) = delete;
 
@@ -33,8 +36,11 @@ class CellTrials {
   // Writes one input as typed input is stored (a number, a text, a logical, or null to clear).
   bool write(const CellRef& cell, const model::JsonValue& raw);
   bool writeNumber(const CellRef& cell, double value);
+  // Stores a result as a value (a text stays a text), as an accepted table is written.
+  bool writeValue(const CellRef& cell, const model::JsonValue& value);
   void clear(std::string_view sheet, const model::Range& range);
   [[nodiscard]] const model::WorkbookModel& model() const { return *copy_; }
+  [[nodiscard]] calc::CalculationEngine& engine() { return *engine_; }
 
  private:
   std::unique_ptr<model::WorkbookModel> copy_;

@@ -92,7 +92,9 @@ struct DataTableCells {
 
 struct DataTableFound {
   bool success = false;
-  std::string reason;  // "non-scalar" when a result is not one number, text or logical
+  // "non-scalar" when a result is not one number, text or logical; "validation" when a "stop"
+  // rule refuses a result in the result area (checked with the inputs as they are).
+  std::string reason;
   std::vector<std::vector<model::JsonValue>> rows;
 };
 
@@ -111,6 +113,8 @@ struct ValuesWithInputs {
 
 struct ValuesFound {
   std::vector<model::JsonValue> values;
+  // False when a "stop" data-validation rule refuses one of the inputs.
+  bool inputsPass = true;
 };
 
 inline constexpr std::size_t kMaxDataTableCells = 1000 * 1000;
@@ -119,6 +123,10 @@ inline constexpr std::size_t kMaxTrialCells = 10000;
 Outcome<GoalSeekFound> goalSeekCells(const model::WorkbookModel& model, const GoalSeekCells& spec);
 Outcome<SolveFound> solveCells(const model::WorkbookModel& model, const SolveCells& spec);
 Outcome<DataTableFound> dataTableCells(const model::WorkbookModel& model, const DataTableCells& spec);
+// The same on at most `maxThreads` threads (0: one per processor, at most 8); one without
+// threads in the WebAssembly build.
+Outcome<DataTableFound> dataTableCellsOn(const model::WorkbookModel& model,
+                                         const DataTableCells& spec, std::size_t maxThreads);
 Outcome<ValuesFound> valuesWithInputs(const model::WorkbookModel& model, const ValuesWithInputs& spec);
 
 }  // namespace tavro::analysis
@@ -250,7 +258,9 @@ struct Described<analysis::ValuesWithInputs> {
 
 template <>
 struct Described<analysis::ValuesFound> {
-  static constexpr auto fields = std::make_tuple(field("values", &analysis::ValuesFound::values));
+  static constexpr auto fields =
+      std::make_tuple(field("values", &analysis::ValuesFound::values),
+                      field("inputsPass", &analysis::ValuesFound::inputsPass));
 };
 
 }  // namespace tavro

@@ -20,6 +20,8 @@ struct CellInputs {
   int row = 0;
   int col = 0;
   std::vector<std::vector<model::JsonValue>> rows;
+  // Stored as given instead of read as typed: a text stays a text (what-if results).
+  bool values = false;
 };
 
 struct CellInputsWritten {
@@ -32,6 +34,11 @@ struct CellInputsWritten {
 inline constexpr long long kMaxInputCells = 1 << 20;
 Outcome<CellInputsWritten> setCellInputs(model::WorkbookModel& model, const CellInputs& inputs);
 
+// Stores a scalar as a value (null clears it), dropping the cell's formula and keeping
+// everything else it carries (style, note, link).
+bool setStoredValue(model::WorkbookModel& model, std::string_view sheet, int row, int col,
+                    const model::JsonValue& value);
+
 }  // namespace tavro::edit
 
 namespace tavro {
@@ -40,7 +47,8 @@ template <>
 struct Described<edit::CellInputs> {
   static constexpr auto fields = std::make_tuple(
       field("sheet", &edit::CellInputs::sheet), field("row", &edit::CellInputs::row),
-      field("col", &edit::CellInputs::col), field("rows", &edit::CellInputs::rows));
+      field("col", &edit::CellInputs::col), field("rows", &edit::CellInputs::rows),
+      field("values", &edit::CellInputs::values));
 };
 
 template <>

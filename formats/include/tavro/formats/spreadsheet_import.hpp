@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tavro/model/json_value.hpp"
+#include "tavro/model/load_budget.hpp"
 
 namespace tavro::formats {
 
@@ -42,7 +43,7 @@ static_assert(kMaxImportStyledCells * (kDesktopBytesPerImportedCell + kDesktopBy
                   kImportMemoryBudget,
               "the largest accepted formatted workbook must fit the memory budget");
 // Bytes of texts and formulas over all cells of the imported document.
-inline constexpr std::size_t kMaxImportTextBytes = std::size_t{128} << 20;
+inline constexpr std::size_t kMaxImportTextBytes = model::kMaxLoadTextBytes;
 
 struct ImportOptions {
   // Distinct cells over the whole workbook; the host always uses the default.
@@ -58,8 +59,7 @@ inline constexpr std::string_view kImportOutsideSheetMessage =
     "A cell lies outside the supported sheet dimensions.";
 inline constexpr std::string_view kImportCellLimitMessage =
     "The workbook exceeds the 440,000-cell limit of this build.";
-inline constexpr std::string_view kImportMemoryMessage =
-    "The workbook is too large to open: its texts and formulas would take more than 128 MB.";
+inline constexpr std::string_view kImportMemoryMessage = model::kLoadMemoryMessage;
 inline constexpr std::string_view kImportStyledCellLimitMessage =
     "The workbook exceeds the limit of 230,000 formatted cells of this build.";
 inline constexpr std::string_view kImportUnknownFormatMessage = "Unknown spreadsheet format.";

@@ -66,11 +66,20 @@ export function checkScenario(app: SheetsApp, sheet: string, form: ScenarioForm)
 }
 
 // Whether every input of the scenario can still take a value.
+// Every input still takes a value, and with all of them written on a copy no "stop" validation
+// rule refuses one.
 export function applicable(app: SheetsApp, sheet: string, scenario: ScenarioRecord): boolean {
-  return scenario.inputs.every((input) => {
+  const available = scenario.inputs.every((input) => {
     const facts = cellFacts(app.session, sheet, input.ref);
     return !facts.formula && !facts.merged && !facts.table && !facts.spill;
   });
+  if (!available) return false;
+  const tried = app.session.runner.run('valuesWithInputs', {
+    sheet,
+    inputs: scenario.inputs.map((input) => ({ cell: { sheet: '', ...input.ref }, value: input.value })),
+    results: [],
+  });
+  return tried.ok && tried.result.inputsPass;
 }
 
 export function parseCompared(text: string): Cell[] | null {

@@ -120,12 +120,13 @@ export function runDataTable(app: SheetsApp, request: DataTableRequest): DataTab
     resultArea: area,
   });
   if (!answer.ok) return { ok: false, message: answer.error };
+  if (!answer.result.success && answer.result.reason === 'validation') return fail('whatIf.resultInvalid', 'A result does not pass data validation.');
   if (!answer.result.success) return fail('whatIf.tableNonScalar', 'The formulas could not be evaluated as single-cell results.');
   const result = app.dispatch({
     type: 'whatIfResult',
     label: t('whatIf.dataTable', 'Data Table'),
     sheet,
-    blocks: [{ row: area.minRow, col: area.minCol, rows: answer.result.rows }],
+    blocks: [{ row: area.minRow, col: area.minCol, rows: answer.result.rows, values: true }],
   });
   if (!result.ok) return { ok: false, message: result.reason };
   const a1 = (cell: Cell | null): string => (cell ? cellRef(cell.row, cell.col) : '');

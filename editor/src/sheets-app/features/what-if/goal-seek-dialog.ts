@@ -8,6 +8,7 @@ import { cellRef } from '../../view/formula-refs';
 import { actionButton, dialogLabels, field, statusLine } from './dialog-parts';
 import { acceptsNumber, cellFacts, parseCell, shortNumber, type Cell } from './input-cells';
 import { sheetRefusal } from '../../session/protection';
+import { stopRefusal } from '../../session/validation-stop';
 
 export interface GoalSeekRequest {
   setCell: string;
@@ -43,6 +44,9 @@ export function runGoalSeek(app: SheetsApp, request: GoalSeekRequest): GoalSeekO
   const found = answer.ok ? answer.result : null;
   if (!found || !found.success || found.objective === null || Math.abs(found.objective - target) > 1e-6) {
     return { ok: false, message: t('whatIf.noSolution', 'No numeric solution was found.') };
+  }
+  if (stopRefusal(session.runner, { sheet, ...changing }, found.value) !== null) {
+    return { ok: false, message: t('whatIf.resultInvalid', 'A result does not pass data validation.') };
   }
   const before = session.model.getCell(sheet, changing.row, changing.col)?.v;
   if (before !== found.value) {

@@ -11,6 +11,8 @@ export interface WhatIfBlock {
   row: number;
   col: number;
   rows: CellInput[][];
+  // Stored as values (a text result stays a text) rather than read as typed input.
+  values?: boolean;
 }
 
 export interface ReportSheet {
@@ -45,7 +47,7 @@ export const whatIfResult: CommandHandler<WhatIfResultCommand> = {
   run({ model, runner }, command) {
     if (!model.sheetById(command.sheet)) return failed();
     for (const block of command.blocks) {
-      const answer = runner.run('setCellInputs', { sheet: command.sheet, row: block.row, col: block.col, rows: block.rows });
+      const answer = runner.run('setCellInputs', { sheet: command.sheet, row: block.row, col: block.col, rows: block.rows, values: block.values === true });
       if (!answer.ok) return { ok: false, reason: answer.error || t('command.failed') };
     }
     if (command.solverModel) {
