@@ -56,6 +56,10 @@ class WorkbookLoader {
     const double row = streamed.row, col = streamed.col;
     if (std::trunc(row) != row || std::trunc(col) != col) return;
     if (row < 0 || row >= MAX_ROWS || col < 0 || col >= MAX_COLS) return;
+    // The same budget as addTriple: a text or formula counts for every cell it is copied into.
+    const std::size_t text = (streamed.kind == StreamedCell::Kind::Text ? streamed.text.size() : 0) +
+                             (streamed.hasFormula ? streamed.formula.size() : 0);
+    if (!budget_.spend(text)) return;
     batch_.push_back({index, static_cast<int>(row), static_cast<int>(col),
                       encodeStreamedCell(*model_.pools_, streamed)});
     if (streamed.hasFormula) {
