@@ -108,10 +108,11 @@ export function restoreState(text: string | null, fresh: StudyState): StudyState
   for (const [key, value] of Object.entries(fresh)) {
     const given = stored[key];
     if (given === undefined) continue;
-    if (Array.isArray(value)) out[key] = Array.isArray(given) ? given : value;
+    // The score is the one field whose fresh null stands for a number, not a record.
+    if (key === 'finalScore') out[key] = typeof given === 'number' && Number.isFinite(given) ? given : null;
+    else if (Array.isArray(value)) out[key] = Array.isArray(given) ? given : value;
     else if (value === null || isRecord(value)) out[key] = isRecord(given) || (value === null && given === null) ? given : value;
     else if (typeof value === typeof given) out[key] = given;
-    else if (key === 'finalScore' && typeof given === 'number') out[key] = given;
   }
   if (!isPhase(out['phase'])) out['phase'] = 'ENTRY';
   out['runtimeVersion'] = RUNTIME_VERSION;

@@ -80,6 +80,9 @@ describe('study state', () => {
     const back = restoreState(JSON.stringify(stored), fresh());
     assert.deepEqual([back.phase, back.condition, back.startedActivityIds, back.events.length], ['SIMS', 'C2', [], 1]);
     assert.equal(restoreState(JSON.stringify({ ...stored, phase: 'NOPE' }), fresh()).phase, 'ENTRY');
+    // A reload after the final test keeps its score; a score of the wrong kind is dropped.
+    assert.equal(restoreState(JSON.stringify({ ...stored, finalScore: 40 }), fresh()).finalScore, 40);
+    assert.equal(restoreState(JSON.stringify({ ...stored, finalScore: { x: 1 } }), fresh()).finalScore, null);
   });
   test('pruning keeps every pending event and only a tail of acknowledged ones', () => {
     const events = Array.from({ length: 1000 }, (_, i) => ({ id: `e${i}` }) as StudyEvent);
